@@ -1,0 +1,165 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace VQ::Platform {
+namespace {
+
+bool WriteAll(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+std::string StripTrailingSlashes(std::string p) {
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+bool g_removeFailed = false;
+
+int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
+  const int rc = (type == FTW_DP) ? ::rmdir(path) : ::unlink(path);
+  if (rc != 0) g_removeFailed = true;
+  return 0;
+}
+
+}  // namespace
+
+std::string MakePrivateDir(const std::string& base, const std::string& prefix) {
+  std::string tmpl = StripTrailingSlashes(base) + "/" + prefix + "XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data()) == nullptr) return {};
+  // mkdtemp already uses 0700; make sure a permissive umask changed nothing.
+  ::chmod(buf.data(), 0700);
+  return std::string(buf.data());
+}
+
+bool CopyRegularFile(const std::string& from, const std::string& to, bool overwrite) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    errno = EINVAL;
+    return false;
+  }
+  struct stat target {};
+  if (::lstat(to.c_str(), &target) == 0) {
+    if (!overwrite) {
+      ::close(in);
+      errno = EEXIST;
+      return false;
+    }
+    if (!S_ISREG(target.st_mode)) {
+      ::close(in);
+      errno = EINVAL;
+      return false;
+    }
+  }
+  std::string tmp = to + ".cpyXXXXXX";
+  std::vector<char> name(tmp.begin(), tmp.end());
+  name.push_back('\0');
+  const int out = ::mkostemp(name.data(), O_CLOEXEC);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  std::vector<char> chunk(1 << 20);
+  for (;;) {
+    const ssize_t r = ::read(in, chunk.data(), chunk.size());
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    if (!WriteAll(out, chunk.data(), static_cast<std::size_t>(r))) {
+      ok = false;
+      break;
+    }
+  }
+  const int savedErrno = errno;
+  ::fchmod(out, st.st_mode & 0777);
+  ok = (::close(out) == 0) && ok;
+  ::close(in);
+  if (ok && ::rename(name.data(), to.c_str()) == 0) return true;
+  ::unlink(name.data());
+  errno = savedErrno ? savedErrno : EIO;
+  return false;
+}
+
+std::string HomeDir() {
+  if (const char* h = std::getenv("HOME"); h && *h) return StripTrailingSlashes(h);
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return {};
+}
+
+std::string CanonicalPath(const std::string& path) {
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf) == nullptr) return {};
+  return buf;
+}
+
+bool IsProtectedDir(const std::string& path) {
+  std::string canon = CanonicalPath(path);
+  if (canon.empty()) canon = StripTrailingSlashes(path);
+  if (canon.empty() || canon == "/") return true;
+  const std::string home = CanonicalPath(HomeDir());
+  if (!home.empty()) {
+    // The home folder itself or any folder above it.
+    if (canon == home) return true;
+    if (home.compare(0, canon.size(), canon) == 0 && home.size() > canon.size() &&
+        home[canon.size()] == '/') {
+      return true;
+    }
+  }
+  struct stat self {};
+  struct stat parent {};
+  if (::stat(canon.c_str(), &self) == 0 && ::stat((canon + "/..").c_str(), &parent) == 0) {
+    if (self.st_dev != parent.st_dev) return true;  // a mount point
+  }
+  return false;
+}
+
+bool RemoveTree(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0;
+  if (IsProtectedDir(path)) return false;
+  // nftw keeps process-wide state in the callback; one removal at a time.
+  static std::mutex* m = new std::mutex;
+  std::lock_guard<std::mutex> lock(*m);
+  g_removeFailed = false;
+  if (::nftw(path.c_str(), RemoveEntry, 64, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) != 0) return false;
+  return !g_removeFailed;
+}
+
+std::string UserDataDir(const std::string& appName) {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') {
+    return StripTrailingSlashes(x) + "/" + appName;
+  }
+  return HomeDir() + "/.local/share/" + appName;
+}
+
+}  // namespace VQ::Platform

@@ -1,0 +1,33 @@
+#pragma once
+// POSIX file services the rest of the system calls where the original platform had its own:
+// private folders, safe copies and safe removal. Paths are UTF-8 with '/'. Thread-safe.
+#include <string>
+
+namespace VQ::Platform {
+
+// A new folder "<base>/<prefix>XXXXXX" only this user can enter (0700); "" on failure.
+std::string MakePrivateDir(const std::string& base, const std::string& prefix);
+
+// Copies a regular file. Symlinks are not followed, neither as source nor as target;
+// the copy is written beside the target and renamed over it, so a failure leaves the
+// old target intact. Returns false (errno set) on failure.
+bool CopyRegularFile(const std::string& from, const std::string& to, bool overwrite);
+
+// True when removing this folder tree would be a disaster: the root, the home folder,
+// a folder holding the home folder, or a mount point.
+bool IsProtectedDir(const std::string& path);
+
+// Removes a folder tree without following symlinks or crossing file systems.
+// Refuses protected folders. Returns false when anything could not be removed.
+bool RemoveTree(const std::string& path);
+
+// The current user's home folder ("" when unknown).
+std::string HomeDir();
+
+// The per-user data folder, "$XDG_DATA_HOME/<app>" or "~/.local/share/<app>", no trailing '/'.
+std::string UserDataDir(const std::string& appName);
+
+// Canonical absolute form of an existing path ("" when it does not exist).
+std::string CanonicalPath(const std::string& path);
+
+}  // namespace VQ::Platform

@@ -1,0 +1,160 @@
+#include "platform/memory.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace VQ::Platform {
+namespace {
+
+// x86-64 user address space (47 bits).
+constexpr std::uint64_t kAddressSpace = std::uint64_t(1) << 47;
+
+std::mutex g_overrideMutex;
+std::optional<MemoryStatus> g_override;
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return {};
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::optional<std::uint64_t> ParseNumber(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+  return std::strtoull(text.c_str() + i, nullptr, 10);
+}
+
+// The cgroup (v2 unified, else v1 memory controller) this process belongs to.
+void ReadCgroup(MemorySources& src) {
+  const std::string self = ReadWholeFile("/proc/self/cgroup");
+  std::istringstream lines(self);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // v2: "0::/path"; v1: "N:memory:/path"
+    const auto first = line.find(':');
+    const auto second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    std::string base;
+    std::string limitFile;
+    std::string usageFile;
+    if (controllers.empty()) {
+      base = "/sys/fs/cgroup" + path;
+      limitFile = "/memory.max";
+      usageFile = "/memory.current";
+    } else if (controllers.find("memory") != std::string::npos) {
+      base = "/sys/fs/cgroup/memory" + path;
+      limitFile = "/memory.limit_in_bytes";
+      usageFile = "/memory.usage_in_bytes";
+    } else {
+      continue;
+    }
+    const auto limit = ParseCgroupLimit(ReadWholeFile(base + limitFile));
+    if (limit) {
+      src.cgroupLimit = limit;
+      src.cgroupUsage = ParseNumber(ReadWholeFile(base + usageFile));
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> ParseMeminfoField(const std::string& text, const std::string& key) {
+  const std::string wanted = key + ":";
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.compare(0, wanted.size(), wanted) != 0) continue;
+    const auto value = ParseNumber(line.substr(wanted.size()));
+    if (!value) return std::nullopt;
+    const bool kb = line.find("kB") != std::string::npos;
+    return kb ? *value * 1024 : *value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> ParseCgroupLimit(const std::string& text) {
+  const auto value = ParseNumber(text);
+  if (!value) return std::nullopt;
+  // cgroup v1 reports "unlimited" as a page-rounded LONG_MAX.
+  if (*value >= (std::uint64_t(1) << 60)) return std::nullopt;
+  return value;
+}
+
+MemoryStatus ComputeMemoryStatus(const MemorySources& src) {
+  MemoryStatus st;
+  st.totalPhysical = ParseMeminfoField(src.meminfo, "MemTotal").value_or(0);
+  auto avail = ParseMeminfoField(src.meminfo, "MemAvailable");
+  if (!avail) {
+    // Older kernels: free plus page cache is the usual estimate.
+    avail = ParseMeminfoField(src.meminfo, "MemFree").value_or(0) +
+            ParseMeminfoField(src.meminfo, "Cached").value_or(0);
+  }
+  st.availPhysical = std::min(*avail, st.totalPhysical);
+  if (src.cgroupLimit) {
+    st.totalPhysical = std::min(st.totalPhysical, *src.cgroupLimit);
+    const std::uint64_t used = src.cgroupUsage.value_or(0);
+    const std::uint64_t left = used < *src.cgroupLimit ? *src.cgroupLimit - used : 0;
+    st.availPhysical = std::min(st.availPhysical, left);
+  }
+  st.totalVirtual = kAddressSpace;
+  st.availVirtual = st.availPhysical;
+  if (src.asLimit) {
+    st.totalVirtual = std::min(st.totalVirtual, *src.asLimit);
+    const std::uint64_t left = src.vmSize < *src.asLimit ? *src.asLimit - src.vmSize : 0;
+    st.availVirtual = std::min(st.availVirtual, left);
+  }
+  return st;
+}
+
+MemorySources ReadMemorySources() {
+  MemorySources src;
+  src.meminfo = ReadWholeFile("/proc/meminfo");
+  ReadCgroup(src);
+  rlimit rl{};
+  if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
+    src.asLimit = static_cast<std::uint64_t>(rl.rlim_cur);
+  }
+  src.vmSize = ParseMeminfoField(ReadWholeFile("/proc/self/status"), "VmSize").value_or(0);
+  return src;
+}
+
+MemoryStatus QueryMemoryStatus() {
+  {
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    if (g_override) return *g_override;
+  }
+  return ComputeMemoryStatus(ReadMemorySources());
+}
+
+void SetMemoryStatusOverride(std::optional<MemoryStatus> status) {
+  std::lock_guard<std::mutex> lock(g_overrideMutex);
+  g_override = status;
+}
+
+std::uint64_t TotalPhysicalMemory() {
+  {
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    if (g_override) return g_override->totalPhysical;
+  }
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages > 0 && pageSize > 0) {
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  }
+  return ParseMeminfoField(ReadWholeFile("/proc/meminfo"), "MemTotal").value_or(0);
+}
+
+}  // namespace VQ::Platform

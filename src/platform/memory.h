@@ -1,0 +1,41 @@
+#pragma once
+// Memory figures of the operating system, as the render planner and the cached-image budget
+// read them. Thread-safe.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace VQ::Platform {
+
+struct MemoryStatus {
+  std::uint64_t totalPhysical = 0;  // bytes; MemTotal capped by the cgroup limit
+  std::uint64_t availPhysical = 0;  // bytes; MemAvailable capped by what the cgroup still allows
+  std::uint64_t totalVirtual = 0;   // bytes; the address space, capped by RLIMIT_AS
+  std::uint64_t availVirtual = 0;   // bytes; availPhysical capped by what RLIMIT_AS still allows
+};
+
+// The raw inputs the status is computed from; tests build these by hand.
+struct MemorySources {
+  std::string meminfo;                      // text of /proc/meminfo
+  std::optional<std::uint64_t> cgroupLimit; // bytes, none when unlimited
+  std::optional<std::uint64_t> cgroupUsage; // bytes in use by the cgroup
+  std::optional<std::uint64_t> asLimit;     // RLIMIT_AS in bytes, none when unlimited
+  std::uint64_t vmSize = 0;                 // this process's address-space use in bytes
+};
+
+MemoryStatus ComputeMemoryStatus(const MemorySources& src);
+MemorySources ReadMemorySources();
+
+// The live status, or the override a test installed.
+MemoryStatus QueryMemoryStatus();
+void SetMemoryStatusOverride(std::optional<MemoryStatus> status);
+
+// Total physical memory in bytes, 0 when it cannot be read.
+std::uint64_t TotalPhysicalMemory();
+
+// A "Key:   1234 kB" field of a /proc/meminfo text in bytes.
+std::optional<std::uint64_t> ParseMeminfoField(const std::string& text, const std::string& key);
+// A cgroup memory.max / memory.limit_in_bytes text; "max" and absurd v1 figures mean no limit.
+std::optional<std::uint64_t> ParseCgroupLimit(const std::string& text);
+
+}  // namespace VQ::Platform

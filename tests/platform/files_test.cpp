@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/tempdir.h"
+#include "support/temp_dir.h"
+
+namespace {
+using VQ::Test::ReadFileText;
+using VQ::Test::TempDir;
+using VQ::Test::WriteFileText;
+
+mode_t ModeOf(const std::string& p) {
+  struct stat st {};
+  lstat(p.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st {};
+  return lstat(p.c_str(), &st) == 0;
+}
+
+TEST(PrivateDir, IsOwnerOnly) {
+  TempDir t;
+  const mode_t old = umask(0);
+  const auto d = VQ::Platform::MakePrivateDir(t.path(), "x-");
+  umask(old);
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(ModeOf(d), 0700u);
+  EXPECT_TRUE(VQ::Platform::MakePrivateDir(t.file("missing/deeper"), "x-").empty());
+}
+
+TEST(CopyRegularFile, CopiesAndRefusesLinks) {
+  TempDir t;
+  ASSERT_TRUE(WriteFileText(t.file("a"), "hello"));
+  EXPECT_TRUE(VQ::Platform::CopyRegularFile(t.file("a"), t.file("b"), false));
+  EXPECT_EQ(ReadFileText(t.file("b")), "hello");
+  ASSERT_TRUE(WriteFileText(t.file("a"), "again"));
+  EXPECT_FALSE(VQ::Platform::CopyRegularFile(t.file("a"), t.file("b"), false));
+  EXPECT_EQ(ReadFileText(t.file("b")), "hello");
+  EXPECT_TRUE(VQ::Platform::CopyRegularFile(t.file("a"), t.file("b"), true));
+  EXPECT_EQ(ReadFileText(t.file("b")), "again");
+
+  // A symlinked source is not followed, nor is a symlinked target overwritten through.
+  ASSERT_TRUE(WriteFileText(t.file("secret"), "private"));
+  ASSERT_EQ(symlink(t.file("secret").c_str(), t.file("link").c_str()), 0);
+  EXPECT_FALSE(VQ::Platform::CopyRegularFile(t.file("link"), t.file("c"), true));
+  EXPECT_FALSE(Exists(t.file("c")));
+  EXPECT_FALSE(VQ::Platform::CopyRegularFile(t.file("a"), t.file("link"), true));
+  EXPECT_EQ(ReadFileText(t.file("secret")), "private");
+  EXPECT_FALSE(VQ::Platform::CopyRegularFile(t.file("nothing"), t.file("d"), true));
+}
+
+TEST(RemoveTree, RemovesWithoutFollowingLinks) {
+  TempDir t;
+  TempDir outside;
+  ASSERT_TRUE(WriteFileText(outside.file("keep"), "x"));
+  const std::string root = t.file("tree");
+  ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((root + "/sub").c_str(), 0700), 0);
+  ASSERT_TRUE(WriteFileText(root + "/sub/f", "y"));
+  ASSERT_TRUE(WriteFileText(root + "/.hidden", "z"));
+  ASSERT_EQ(symlink(outside.path().c_str(), (root + "/out").c_str()), 0);
+  EXPECT_TRUE(VQ::Platform::RemoveTree(root));
+  EXPECT_FALSE(Exists(root));
+  EXPECT_TRUE(Exists(outside.file("keep")));
+  EXPECT_TRUE(VQ::Platform::RemoveTree(root));  // already gone
+}
+
+TEST(RemoveTree, RefusesRootHomeAndAncestors) {
+  EXPECT_TRUE(VQ::Platform::IsProtectedDir("/"));
+  EXPECT_TRUE(VQ::Platform::IsProtectedDir("//"));
+  EXPECT_FALSE(VQ::Platform::RemoveTree("/"));
+  const auto home = VQ::Platform::HomeDir();
+  ASSERT_FALSE(home.empty());
+  EXPECT_TRUE(VQ::Platform::IsProtectedDir(home));
+  EXPECT_TRUE(VQ::Platform::IsProtectedDir(home + "/"));
+  EXPECT_TRUE(VQ::Platform::IsProtectedDir(home + "/.."));
+  TempDir t;
+  EXPECT_FALSE(VQ::Platform::IsProtectedDir(t.path()));
+}
+
+TEST(ProgramTempDir, PrivateAndRemovedWhole) {
+  TempDir configured;
+  ASSERT_TRUE(VQ::Platform::RemoveProgramTempDir());
+  const auto d = VQ::Platform::InitProgramTempDir(configured.path());
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d.rfind(configured.path() + "/", 0), 0u);
+  EXPECT_EQ(ModeOf(d), 0700u);
+  EXPECT_EQ(VQ::Platform::ProgramTempDir(), d);
+  ASSERT_TRUE(WriteFileText(d + "/swap", "s"));
+  ASSERT_TRUE(WriteFileText(configured.file("user-file"), "u"));
+  EXPECT_TRUE(VQ::Platform::RemoveProgramTempDir());
+  EXPECT_FALSE(Exists(d));
+  // The configured folder and what the user kept there stay.
+  EXPECT_TRUE(Exists(configured.file("user-file")));
+}
+
+TEST(UserDataDir, FollowsXdg) {
+  const char* old = getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", "/data/x/", 1);
+  EXPECT_EQ(VQ::Platform::UserDataDir("Velquin"), "/data/x/Velquin");
+  setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
+  EXPECT_EQ(VQ::Platform::UserDataDir("Velquin"),
+            VQ::Platform::HomeDir() + "/.local/share/Velquin");
+  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "platform/memory.h"
+
+namespace {
+using VQ::Platform::ComputeMemoryStatus;
+using VQ::Platform::MemorySources;
+
+constexpr std::uint64_t kKiB = 1024;
+constexpr std::uint64_t kMiB = 1024 * kKiB;
+
+const char* kMeminfo =
+    "MemTotal:       16000000 kB\n"
+    "MemFree:         2000000 kB\n"
+    "MemAvailable:    8000000 kB\n"
+    "Cached:          5000000 kB\n";
+
+struct MemCase {
+  const char* name;
+  std::optional<std::uint64_t> cgroupLimit, cgroupUsage, asLimit;
+  std::uint64_t vmSize;
+  std::uint64_t totalPhys, availPhys, availVirtual;
+};
+
+const MemCase kCases[] = {
+    {"NoLimits", std::nullopt, std::nullopt, std::nullopt, 0, 16000000 * kKiB, 8000000 * kKiB,
+     8000000 * kKiB},
+    {"CgroupCapsTotalAndAvail", 4096 * kMiB, 1024 * kMiB, std::nullopt, 0, 4096 * kMiB,
+     3072 * kMiB, 3072 * kMiB},
+    {"CgroupOverUsedGivesZero", 1024 * kMiB, 2048 * kMiB, std::nullopt, 0, 1024 * kMiB, 0, 0},
+    {"AddressLimitCapsVirtual", std::nullopt, std::nullopt, 3000 * kMiB, 1000 * kMiB,
+     16000000 * kKiB, 8000000 * kKiB, 2000 * kMiB},
+    {"AddressLimitExhausted", std::nullopt, std::nullopt, 1000 * kMiB, 2000 * kMiB,
+     16000000 * kKiB, 8000000 * kKiB, 0},
+};
+
+class MemoryStatusCase : public ::testing::TestWithParam<MemCase> {};
+
+TEST_P(MemoryStatusCase, Computes) {
+  const auto& c = GetParam();
+  MemorySources src;
+  src.meminfo = kMeminfo;
+  src.cgroupLimit = c.cgroupLimit;
+  src.cgroupUsage = c.cgroupUsage;
+  src.asLimit = c.asLimit;
+  src.vmSize = c.vmSize;
+  const auto st = ComputeMemoryStatus(src);
+  EXPECT_EQ(st.totalPhysical, c.totalPhys);
+  EXPECT_EQ(st.availPhysical, c.availPhys);
+  EXPECT_EQ(st.availVirtual, c.availVirtual);
+  // The available virtual figure is never the address-space size.
+  EXPECT_LE(st.availVirtual, st.availPhysical);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, MemoryStatusCase, ::testing::ValuesIn(kCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(MemoryParse, FieldsAndLimits) {
+  EXPECT_EQ(VQ::Platform::ParseMeminfoField(kMeminfo, "MemFree"), 2000000 * kKiB);
+  EXPECT_FALSE(VQ::Platform::ParseMeminfoField(kMeminfo, "SwapTotal").has_value());
+  // Without MemAvailable the estimate is free + cache.
+  MemorySources old;
+  old.meminfo = "MemTotal: 100 kB\nMemFree: 10 kB\nCached: 20 kB\n";
+  EXPECT_EQ(ComputeMemoryStatus(old).availPhysical, 30 * kKiB);
+  EXPECT_FALSE(VQ::Platform::ParseCgroupLimit("max\n").has_value());
+  EXPECT_FALSE(VQ::Platform::ParseCgroupLimit("9223372036854771712\n").has_value());
+  EXPECT_EQ(VQ::Platform::ParseCgroupLimit("536870912\n"), 536870912u);
+}
+
+TEST(MemoryQuery, LiveFiguresAndOverride) {
+  const auto live = VQ::Platform::QueryMemoryStatus();
+  EXPECT_GT(live.totalPhysical, 0u);
+  EXPECT_LE(live.availPhysical, live.totalPhysical);
+  const auto total = VQ::Platform::TotalPhysicalMemory();
+  const auto memTotal = VQ::Platform::ComputeMemoryStatus(VQ::Platform::ReadMemorySources());
+  // sysconf and MemTotal agree within 1% (cgroup limits aside, which only lower MemTotal here).
+  if (memTotal.totalPhysical == live.totalPhysical) {
+    EXPECT_NEAR(double(total), double(live.totalPhysical), 0.01 * double(total));
+  }
+  VQ::Platform::MemoryStatus fake;
+  fake.totalPhysical = 123;
+  fake.availPhysical = 45;
+  VQ::Platform::SetMemoryStatusOverride(fake);
+  EXPECT_EQ(VQ::Platform::QueryMemoryStatus().availPhysical, 45u);
+  EXPECT_EQ(VQ::Platform::TotalPhysicalMemory(), 123u);
+  VQ::Platform::SetMemoryStatusOverride(std::nullopt);
+  EXPECT_EQ(VQ::Platform::QueryMemoryStatus().totalPhysical, live.totalPhysical);
+}
+
+}  // namespace
