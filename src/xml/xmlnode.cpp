@@ -1,0 +1,390 @@
+#include <locale.h>
+
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+
+#include "xml/xmlinternal.h"
+#include "xml/xmlnodebase.h"
+
+namespace VQ::Xml {
+
+namespace Internal {
+
+struct Access {
+  static std::vector<XmlNodePtr>* Children(XmlNode& node) {
+    auto* base = dynamic_cast<XmlNodeBase*>(&node);
+    return base ? &base->children_ : nullptr;
+  }
+  static const wxString* Name(const XmlNode& node) {
+    auto* base = dynamic_cast<const XmlNodeBase*>(&node);
+    return base ? &base->name_ : nullptr;
+  }
+};
+
+void SetModified(XmlNode& node, bool modified) {
+  if (auto* base = dynamic_cast<XmlNodeBase*>(&node)) base->SetModified(modified);
+}
+
+bool AppendNew(XmlNode& parent, const XmlNodePtr& child) {
+  if (!child || !parent.IsElement()) return false;
+  std::vector<XmlNodePtr>* children = Access::Children(parent);
+  if (!children) return parent.AppendChild(child);
+  children->push_back(child);
+  SetModified(parent, true);
+  return true;
+}
+
+bool FindSlot(XmlNode& node, const wxString& path, Slot& slot) {
+  XmlNode* current = &node;
+  wxString rest = path;
+  for (;;) {
+    const size_t cut = rest.find('/');
+    const wxString head = cut == wxString::npos ? rest : rest.substr(0, cut);
+    rest = cut == wxString::npos ? wxString() : rest.substr(cut + 1);
+    XmlNode* match = nullptr;
+    unsigned index = 0;
+    if (std::vector<XmlNodePtr>* children = Access::Children(*current)) {
+      for (; index < children->size(); ++index) {
+        XmlNode& child = *(*children)[index];
+        const wxString* name = Access::Name(child);
+        if (name ? *name == head : child.GetName() == head) {
+          match = &child;
+          break;
+        }
+      }
+    } else {
+      for (; index < current->GetChildCount(); ++index) {
+        XmlNodePtr child = current->GetChild(index);
+        if (child && child->GetName() == head) {
+          match = child.get();
+          break;
+        }
+      }
+    }
+    if (!match) return false;
+    if (rest.empty()) {
+      slot.holder = current;
+      slot.index = index;
+      return true;
+    }
+    current = match;
+  }
+}
+
+}  // namespace Internal
+
+// ---- XmlNodeBase ----
+
+XmlNodeBase::XmlNodeBase(int kind) : kind_(kind) {}
+
+XmlNodeBase::~XmlNodeBase() = default;
+
+unsigned XmlNodeBase::GetChildCount() const { return static_cast<unsigned>(children_.size()); }
+
+int XmlNodeBase::IsElement() const { return kind_; }
+
+XmlNodePtr XmlNodeBase::GetChild(unsigned index) {
+  if (!IsElement() || index >= children_.size()) return {};
+  return children_[index];
+}
+
+XmlNodePtr XmlNodeBase::GetChild(const wxString& path) {
+  XmlNodePtr found;
+  if (!IsElement()) return found;
+  Internal::Slot slot;
+  if (Internal::FindSlot(*this, path, slot)) found = slot.holder->GetChild(slot.index);
+  return found;
+}
+
+bool XmlNodeBase::RemoveChild(const XmlNodePtr& node) {
+  if (!IsElement() || children_.empty()) return false;
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (*it == node) {
+      children_.erase(it);
+      modified_ = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool XmlNodeBase::RemoveChild(unsigned index) {
+  if (!IsElement() || index >= children_.size()) return false;
+  children_.erase(children_.begin() + index);
+  modified_ = true;
+  return true;
+}
+
+bool XmlNodeBase::RemoveChild(const wxString& path) {
+  if (!IsElement()) return false;
+  Internal::Slot slot;
+  if (!Internal::FindSlot(*this, path, slot)) return false;
+  return slot.holder->RemoveChild(slot.index);
+}
+
+bool XmlNodeBase::WouldCycle(const XmlNode* node) const {
+  if (node == this) return true;
+  std::vector<const XmlNode*> pending{node};
+  while (!pending.empty()) {
+    const XmlNode* n = pending.back();
+    pending.pop_back();
+    if (const auto* base = dynamic_cast<const XmlNodeBase*>(n)) {
+      for (const XmlNodePtr& c : base->children_) {
+        if (c.get() == this) return true;
+        pending.push_back(c.get());
+      }
+    } else {
+      auto* other = const_cast<XmlNode*>(n);
+      for (unsigned i = 0; i < other->GetChildCount(); ++i) {
+        XmlNodePtr c = other->GetChild(i);
+        if (c.get() == this) return true;
+        if (c) pending.push_back(c.get());
+      }
+    }
+  }
+  return false;
+}
+
+bool XmlNodeBase::AppendChild(const XmlNodePtr& node) {
+  if (!IsElement() || !node) return false;
+  for (const XmlNodePtr& c : children_) {
+    if (c == node) return false;
+  }
+  if (WouldCycle(node.get())) return false;
+  children_.push_back(node);
+  modified_ = true;
+  return true;
+}
+
+bool XmlNodeBase::InsertChild(unsigned index, const XmlNodePtr& node) {
+  if (!IsElement() || !node || index > children_.size()) return false;
+  if (WouldCycle(node.get())) return false;
+  children_.insert(children_.begin() + index, node);
+  modified_ = true;
+  return true;
+}
+
+wxString XmlNodeBase::GetName() const { return name_; }
+
+bool XmlNodeBase::SetName(const wxString& name) {
+  if (name != name_) {
+    name_ = name;
+    modified_ = true;
+  }
+  return true;
+}
+
+wxString XmlNodeBase::GetValue() const { return value_; }
+
+bool XmlNodeBase::SetValue(const wxString& value) {
+  if (value != value_) {
+    value_ = value;
+    modified_ = true;
+  }
+  return true;
+}
+
+wxString XmlNodeBase::GetFilePath() const { return IsElement() ? filePath_ : wxString(); }
+
+bool XmlNodeBase::SetFilePath(const wxString& path) {
+  if (!IsElement()) return false;
+  if (path != filePath_) {
+    filePath_ = path;
+    modified_ = true;
+  }
+  return true;
+}
+
+bool XmlNodeBase::Save() {
+  if (filePath_.empty()) return false;
+  if (!IsModified()) return true;
+  return Internal::SaveToFile(*this, filePath_);
+}
+
+std::string XmlNodeBase::ToString() { return Internal::ToUtf8String(*this); }
+
+bool XmlNodeBase::Load() { return Internal::LoadFromFile(*this, filePath_); }
+
+bool XmlNodeBase::Parse(const wxString& text) { return Internal::ParseString(*this, text); }
+
+bool XmlNodeBase::Reserved() { return false; }
+
+bool XmlNodeBase::RemoveAllChildren() {
+  children_.clear();
+  modified_ = true;
+  return true;
+}
+
+bool XmlNodeBase::IsModified() const {
+  if (modified_) return true;
+  if (!IsElement()) return false;
+  for (const XmlNodePtr& c : children_) {
+    if (const auto* base = dynamic_cast<const XmlNodeBase*>(c.get()); base && base->IsModified()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void XmlNodeBase::SetModified(bool modified) { modified_ = modified; }
+
+// ---- free functions ----
+
+XmlNodePtr NewElement() { return XmlNodePtr(new XmlNodeBase(XmlNodeBase::kElement)); }
+
+XmlNodePtr NewAttribute() { return XmlNodePtr(new XmlNodeBase(XmlNodeBase::kAttribute)); }
+
+bool FindNode(const XmlNodePtr& node, const wxString& path, XmlNodePtr& found) {
+  if (!node) return false;
+  Internal::Slot slot;
+  if (!Internal::FindSlot(*node, path, slot)) return false;
+  found = slot.holder->GetChild(slot.index);
+  return static_cast<bool>(found);
+}
+
+namespace {
+
+XmlNodePtr AddNode(int kind, const wxString& path, const wxString& value,
+                   const XmlNodePtr& node) {
+  if (!node) return {};
+  XmlNodePtr parent;
+  wxString name;
+  const size_t cut = path.rfind('/');
+  if (cut == wxString::npos) {
+    parent = node;
+    name = path;
+  } else {
+    const wxString parentPath = path.substr(0, cut);
+    name = path.substr(cut + 1);
+    if (!FindNode(node, parentPath, parent)) {
+      AddNode(XmlNodeBase::kElement, parentPath, wxString(), node);
+      if (!FindNode(node, parentPath, parent)) return {};
+    }
+  }
+  XmlNodePtr made(new XmlNodeBase(kind));
+  made->SetName(name);
+  made->SetValue(value);
+  Internal::AppendNew(*parent, made);
+  return made;
+}
+
+// Numbers are read in the "C" numeric convention without touching the process locale,
+// which other threads may be using.
+locale_t CLocale() {
+  static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
+bool FindValue(const wxString& path, const XmlNodePtr& node, wxString& value) {
+  if (!node || !node->IsElement()) return false;
+  XmlNodePtr found;
+  if (!FindNode(node, path, found)) return false;
+  value = found->GetValue();
+  return true;
+}
+
+int ParseInt(const wxString& text) {
+  const wxScopedCharBuffer utf8 = text.utf8_str();
+  const locale_t loc = CLocale();
+  const long long v =
+      loc ? strtoll_l(utf8.data(), nullptr, 10, loc) : std::strtoll(utf8.data(), nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+double ParseDouble(const wxString& text) {
+  const wxScopedCharBuffer utf8 = text.utf8_str();
+  if (const locale_t loc = CLocale()) return strtod_l(utf8.data(), nullptr, loc);
+  // Without a "C" locale object: the same reading for ordinary decimal text.
+  const char* p = utf8.data();
+  const char* end = p + utf8.length();
+  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+  if (p < end && *p == '+') ++p;
+  double v = 0.0;
+  std::from_chars(p, end, v);
+  return v;
+}
+
+}  // namespace
+
+wxString IntToText(int value) { return wxString::FromAscii(std::to_string(value).c_str()); }
+
+wxString DoubleToText(double value) {
+  char buf[64];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof(buf), value);
+  return wxString::FromAscii(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+wxString BoolToText(bool value) { return value ? wxString("true") : wxString("false"); }
+
+XmlNodePtr AddElement(const wxString& path, const wxString& value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kElement, path, value, node);
+}
+XmlNodePtr AddElement(const wxString& path, const wchar_t* value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kElement, path, value ? wxString(value) : wxString(), node);
+}
+XmlNodePtr AddElement(const wxString& path, const char* value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kElement, path, value ? wxString::FromUTF8(value) : wxString(),
+                 node);
+}
+XmlNodePtr AddElement(const wxString& path, int value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kElement, path, IntToText(value), node);
+}
+XmlNodePtr AddElement(const wxString& path, double value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kElement, path, DoubleToText(value), node);
+}
+XmlNodePtr AddElement(const wxString& path, bool value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kElement, path, BoolToText(value), node);
+}
+
+XmlNodePtr AddAttribute(const wxString& path, const wxString& value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kAttribute, path, value, node);
+}
+XmlNodePtr AddAttribute(const wxString& path, const wchar_t* value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kAttribute, path, value ? wxString(value) : wxString(), node);
+}
+XmlNodePtr AddAttribute(const wxString& path, const char* value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kAttribute, path, value ? wxString::FromUTF8(value) : wxString(),
+                 node);
+}
+XmlNodePtr AddAttribute(const wxString& path, int value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kAttribute, path, IntToText(value), node);
+}
+XmlNodePtr AddAttribute(const wxString& path, double value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kAttribute, path, DoubleToText(value), node);
+}
+XmlNodePtr AddAttribute(const wxString& path, bool value, const XmlNodePtr& node) {
+  return AddNode(XmlNodeBase::kAttribute, path, BoolToText(value), node);
+}
+
+wxString GetString(const wxString& path, const XmlNodePtr& node) {
+  return GetString(path, wxString(), node);
+}
+wxString GetString(const wxString& path, const wxString& def, const XmlNodePtr& node) {
+  wxString value;
+  return FindValue(path, node, value) ? value : def;
+}
+
+int GetInt(const wxString& path, const XmlNodePtr& node) { return GetInt(path, 0, node); }
+int GetInt(const wxString& path, int def, const XmlNodePtr& node) {
+  wxString value;
+  return FindValue(path, node, value) ? ParseInt(value) : def;
+}
+
+double GetDouble(const wxString& path, const XmlNodePtr& node) {
+  return GetDouble(path, 0.0, node);
+}
+double GetDouble(const wxString& path, double def, const XmlNodePtr& node) {
+  wxString value;
+  return FindValue(path, node, value) ? ParseDouble(value) : def;
+}
+
+bool GetBool(const wxString& path, const XmlNodePtr& node) { return GetBool(path, false, node); }
+bool GetBool(const wxString& path, bool def, const XmlNodePtr& node) {
+  wxString value;
+  return FindValue(path, node, value) ? value == wxS("true") : def;
+}
+
+}  // namespace VQ::Xml
