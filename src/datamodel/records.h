@@ -1,0 +1,136 @@
+#pragma once
+// Records of the project's data model: a photo, its lens description, its optimised camera
+// parameters, the viewpoint-corrected photo's shift parameters and the panorama-wide
+// parameters. Plain values; copies never follow later changes of the original, except the
+// blend-mask lists of CommParam, which copies share. Any thread, one at a time per object.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vigra/basicimage.hxx>
+
+// Lens description of a photo; the circle is in shown pixels (after orientation).
+struct ImageInfo {
+  int32_t Type = 0;  // 0 circular fisheye, 1 drum fisheye, 2 full-frame fisheye, 3 normal
+  double HFov = 0;
+  double VFov = 0;
+  int32_t Center_X = 0;
+  int32_t Center_Y = 0;
+  int32_t Radius = 0;
+};
+
+// Rectangle of the stored, unturned pixels of a photo.
+struct ImageRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// One photo of the project. A default record is the empty record (empty FileName, numbers 0,
+// flags false) that lookups return when they find nothing. The Exif list joins with the
+// image pool.
+struct SourceImage {
+  std::string FileName;  // full path, the photo's identity
+  int32_t BitDepth = 0;
+  bool Enable = false;
+  bool Shift = false;
+  int32_t Orientation = 0;  // 1..8 in a record built from a path
+  ImageRect Rect;
+  ImageInfo Info;
+};
+
+// Optimised camera parameters of one photo (attribute names of the project file).
+struct ImageParam {
+  double Pitch = 0;
+  double Yaw = 0;
+  double Roll = 0;
+  double Hfov = 0;
+  double Alpha = 0;
+  double Beta = 0;
+  double Gamma = 0;
+  double Shift_X = 0;
+  double Shift_Y = 0;
+  double Shear_X = 0;
+  double Shear_Y = 0;
+  int32_t Src_Type = 0;
+  double Center_X = 0;
+  double Center_Y = 0;
+  double Radius = 0;
+  bool B_Use_Mask = false;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool Tilt = false;
+  bool Trans = false;
+  double Tilt_X = 0;
+  double Tilt_Y = 0;
+  double Tilt_Z = 0;
+  double Tilt_Scale = 0;
+  double Trans_X = 0;
+  double Trans_Y = 0;
+  double Trans_Z = 0;
+  bool expos_correct = false;
+  bool expos_correct_valid = false;
+  bool expos_use_exif = false;
+  int32_t expos_correct_ref_idx = -1;
+  bool expos_correct_avg_ref = false;
+  double gain_R = 1.0;
+  double gain_G = 1.0;
+  double gain_B = 1.0;
+};
+
+// Shift parameters of the viewpoint-corrected photo: source, destination and final solve.
+struct ShiftParam {
+  int32_t src_img_type = -1;
+  float src_opt_hfov = 0;
+  float src_opt_y = 0;
+  float src_opt_p = 0;
+  float src_opt_r = 0;
+  float src_opt_a = 0;
+  float src_opt_b = 0;
+  float src_opt_c = 0;
+  float src_opt_d = 0;
+  float src_opt_e = 0;
+  float src_opt_tilt_x = 0;
+  float src_opt_tilt_y = 0;
+  float src_opt_tilt_z = 0;
+  float src_opt_tilt_s = 0;
+  float src_opt_trans_x = 0;
+  float src_opt_trans_y = 0;
+  float src_opt_trans_z = 0;
+  int32_t dst_opt_pano_w = 0;
+  int32_t dst_opt_pano_h = 0;
+  int32_t dst_img_w = 0;
+  int32_t dst_img_h = 0;
+  float dst_opt_hfov = 0;
+  float dst_opt_y = 0;
+  float dst_opt_p = 0;
+  float dst_opt_r = 0;
+  float dst_opt_a = 0;
+  float dst_opt_b = 0;
+  float dst_opt_c = 0;
+  float dst_opt_d = 0;
+  float dst_opt_e = 0;
+  float fin_opt_y = 0;
+  float fin_opt_p = 0;
+  float fin_opt_r = 0;
+};
+
+using BlendMask8List = std::vector<vigra::BasicImage<vigra::UInt8>>;
+using BlendMask16List = std::vector<vigra::BasicImage<vigra::UInt16>>;
+
+// Panorama-wide parameters. Copies share the two blend-mask lists.
+struct CommParam {
+  int32_t BitDepth = 0;  // blend-mask list in force: 0 none, 8 Masks8, 16 Masks16
+  std::shared_ptr<BlendMask8List> Masks8;
+  std::shared_ptr<BlendMask16List> Masks16;
+  int32_t IgnoreMasks = 0;
+  double sph_pano_hfov_left = 0;
+  double sph_pano_hfov_right = 360;
+  double sph_pano_vfov_top = 0;
+  double sph_pano_vfov_bottom = 180;
+  double sph_roi_hfov = 360;
+  bool bOriginal_opt = true;
+  int32_t OptimizerSetting = -1;  // viewpoint-correction photo index; not stored in the file
+};

@@ -1,0 +1,74 @@
+#pragma once
+// Bilinear sample of an RGB image region with per-channel gains: the renderer's photo sampler.
+// Positions at or beyond an edge repeat the edge pixels. Results are rounded half up and
+// limited to the sample type's range (0..255, 0..65535). Inline, so per-pixel loops of any
+// image kind (in memory, cached) compile it in place. Re-entrant; the image is only read.
+#include <cmath>
+
+#include <vigra/diff2d.hxx>
+#include <vigra/numerictraits.hxx>
+#include <vigra/rgbvalue.hxx>
+#include <vigra/utilities.hxx>
+
+namespace VQ::Render::detail {
+
+// Floor of v as a column or row index clamped to [0, last]; NaN counts as 0.
+inline int ClampedIndex(double v, int last) {
+  if (!(v >= 0.0)) return 0;
+  if (v >= static_cast<double>(last)) return last;
+  return static_cast<int>(v);
+}
+
+template <class T>
+T GainAndRound(double v, float gain) {
+  const double full = static_cast<double>(vigra::NumericTraits<T>::max());
+  const double g = static_cast<double>(static_cast<float>(v) * gain);
+  if (!(g > 0.0)) return T(0);
+  if (g >= full) return vigra::NumericTraits<T>::max();
+  return static_cast<T>(g + 0.5);
+}
+
+}  // namespace VQ::Render::detail
+
+// (x, y) are relative to the region's upper-left corner; gains are red, green, blue.
+template <class SrcIterator, class SrcAccessor>
+typename SrcAccessor::value_type SampleBilinearRGB(SrcIterator upperLeft, SrcIterator lowerRight,
+                                                   SrcAccessor a, double x, double y, float gainR,
+                                                   float gainG, float gainB) {
+  using Pixel = typename SrcAccessor::value_type;
+  using Component = typename Pixel::value_type;
+  const int w = lowerRight.x - upperLeft.x;
+  const int h = lowerRight.y - upperLeft.y;
+  if (w <= 0 || h <= 0) return Pixel(Component(0), Component(0), Component(0));
+
+  // The weights follow the unclamped floor, so left of or above the region they still move.
+  const double fx0 = std::floor(x);
+  const double fy0 = std::floor(y);
+  const double fx = x - fx0;
+  const double fy = y - fy0;
+  const int c0 = VQ::Render::detail::ClampedIndex(fx0, w - 1);
+  const int c1 = c0 + 1 < w ? c0 + 1 : w - 1;
+  const int r0 = VQ::Render::detail::ClampedIndex(fy0, h - 1);
+  const int r1 = r0 + 1 < h ? r0 + 1 : h - 1;
+
+  const Pixel p00 = a(upperLeft, vigra::Diff2D(c0, r0));
+  const Pixel p10 = a(upperLeft, vigra::Diff2D(c1, r0));
+  const Pixel p01 = a(upperLeft, vigra::Diff2D(c0, r1));
+  const Pixel p11 = a(upperLeft, vigra::Diff2D(c1, r1));
+
+  auto channel = [&](int k, float gain) {
+    const double top = static_cast<double>(p00[k]) * (1.0 - fx) + static_cast<double>(p10[k]) * fx;
+    const double bottom =
+        static_cast<double>(p01[k]) * (1.0 - fx) + static_cast<double>(p11[k]) * fx;
+    return VQ::Render::detail::GainAndRound<Component>(top * (1.0 - fy) + bottom * fy, gain);
+  };
+  return Pixel(channel(0, gainR), channel(1, gainG), channel(2, gainB));
+}
+
+// Argument-object form: SampleBilinearRGB(srcImageRange(img), x, y, gains...).
+template <class SrcIterator, class SrcAccessor>
+typename SrcAccessor::value_type SampleBilinearRGB(
+    const vigra::triple<SrcIterator, SrcIterator, SrcAccessor>& src, double x, double y,
+    float gainR, float gainG, float gainB) {
+  return SampleBilinearRGB(src.first, src.second, src.third, x, y, gainR, gainG, gainB);
+}
