@@ -1,0 +1,401 @@
+#include "cached_file_image/cfimage_manager.h"
+
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/pool/pool.hpp>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+namespace vigra {
+namespace cf_detail {
+
+std::atomic<bool> g_hitPathFence{false};
+
+namespace {
+bool g_membarrierReady = false;
+
+// Registers the process for expedited private barriers; without them, hits pay for a fence.
+void SetUpBarrier() {
+#if defined(__SANITIZE_THREAD__)
+  g_hitPathFence.store(true);
+#else
+  const long cmds = ::syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+  if (cmds >= 0 && (cmds & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
+      ::syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0) {
+    g_membarrierReady = true;
+  } else {
+    g_hitPathFence.store(true);
+  }
+#endif
+}
+}  // namespace
+
+void ProcessWideBarrier() {
+  if (g_membarrierReady &&
+      ::syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+    return;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void Diagnostic(const char* text) { std::fprintf(stderr, "%s\n", text); }
+
+}  // namespace cf_detail
+
+// Unregisters a thread's slot when the thread ends.
+class ThreadSlotOwner {
+ public:
+  ThreadSlotOwner() : slot_(new cf_detail::HazardSlot) {
+    CFImageManager& m = CFImageManager::Instance();
+    std::lock_guard<std::recursive_mutex> lock(m.mutex_);
+    m.hazardSlots_.push_back(slot_);
+  }
+  ~ThreadSlotOwner() {
+    CFImageManager& m = CFImageManager::Instance();
+    {
+      std::lock_guard<std::recursive_mutex> lock(m.mutex_);
+      m.hazardSlots_.erase(std::remove(m.hazardSlots_.begin(), m.hazardSlots_.end(), slot_),
+                           m.hazardSlots_.end());
+    }
+    cf_detail::t_hazardSlot = nullptr;
+    delete slot_;
+  }
+  ThreadSlotOwner(const ThreadSlotOwner&) = delete;
+  ThreadSlotOwner& operator=(const ThreadSlotOwner&) = delete;
+  cf_detail::HazardSlot* slot() const { return slot_; }
+
+ private:
+  cf_detail::HazardSlot* slot_;
+};
+
+cf_detail::HazardSlot* cf_detail::RegisterThisThread() {
+  static thread_local ThreadSlotOwner owner;
+  t_hazardSlot = owner.slot();
+  return t_hazardSlot;
+}
+
+bool CFImageManager::TileInUseElsewhere(const void* store, std::int64_t tile) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const cf_detail::HazardSlot* self = cf_detail::t_hazardSlot;
+  for (const cf_detail::HazardSlot* s : hazardSlots_) {
+    if (s == self) continue;
+    if (s->store.load(std::memory_order_seq_cst) == store &&
+        s->tile.load(std::memory_order_seq_cst) == tile)
+      return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CFOpaqueBase::~CFOpaqueBase() = default;
+
+void CFOpaqueBase::EndLock() {
+  std::lock_guard<std::recursive_mutex> lock(CFImageManager::Instance().Mutex());
+  UnlockRegion();
+  lockedTiles_ = 0;
+  lockRect_ = Rect2D(0, 0, 0, 0);
+}
+
+CFRegionLock CFOpaqueBase::LockScoped(const Rect2D& rect) {
+  const bool locked = LockRegion(rect);
+  return CFRegionLock(this, locked);
+}
+
+CFRegionLock::~CFRegionLock() {
+  if (store_) store_->EndLock();
+  store_ = nullptr;
+}
+
+CFRegionLock::CFRegionLock(CFRegionLock&& other) noexcept
+    : store_(other.store_), locked_(other.locked_) {
+  other.store_ = nullptr;
+  other.locked_ = false;
+}
+
+CFRegionLock& CFRegionLock::operator=(CFRegionLock&& other) noexcept {
+  if (this != &other) {
+    if (store_) store_->EndLock();
+    store_ = other.store_;
+    locked_ = other.locked_;
+    other.store_ = nullptr;
+    other.locked_ = false;
+  }
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kSwapName = ".graph_tmp00XXXXXX";
+
+std::int32_t BlocksFor(std::int64_t bytes) {
+  if (bytes <= 0) return 0;
+  const std::int64_t n = (bytes + CFImageManager::kBlockSize - 1) / CFImageManager::kBlockSize;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
+}
+}  // namespace
+
+CFImageManager& CFImageManager::Instance() {
+  static CFImageManager manager;
+  return manager;
+}
+
+CFImageManager::CFImageManager() : swapTemplate_(kSwapName) {
+  cf_detail::SetUpBarrier();
+  NewPool();
+}
+
+CFImageManager::~CFImageManager() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  reserveBlock_ = nullptr;
+  blockPool_.reset();
+  images_.clear();
+  lruImages_.clear();
+}
+
+void CFImageManager::NewPool() {
+  const auto growth = static_cast<std::size_t>(std::max(poolGrowth_, 1));
+  reserveBlock_ = nullptr;
+  blockPool_.reset();
+  blockPool_ = std::make_unique<boost::pool<boost::default_user_allocator_new_delete>>(
+      static_cast<std::size_t>(kBlockSize), growth, growth);
+  reserveBlock_ = static_cast<char*>(blockPool_->malloc());
+}
+
+char* CFImageManager::TakePoolBlock() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (reserveBlock_ && blockLimit_ == blocksInUse_ + 1) {
+    char* b = reserveBlock_;
+    reserveBlock_ = nullptr;
+    return b;
+  }
+  return static_cast<char*>(blockPool_->malloc());
+}
+
+char* CFImageManager::AllocBlock(CFOpaqueBase* requester) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (blocksInUse_ < blockLimit_) {
+    if (char* b = TakePoolBlock()) {
+      ++blocksInUse_;
+      return b;
+    }
+    cf_detail::Diagnostic("alloc pool block error!");
+    blockLimit_ = blocksInUse_ + 1;
+    if (reserveBlock_) {
+      char* b = reserveBlock_;
+      reserveBlock_ = nullptr;
+      ++blocksInUse_;
+      return b;
+    }
+  }
+  // Images used by other threads may refuse to give up the one tile they are using now; the
+  // choice is then made again among the others. When only such tiles are left, their threads
+  // move on within moments (a miss of theirs waits for this mutex and frees its old tile).
+  std::vector<CFOpaqueBase*> refused;
+  std::chrono::steady_clock::time_point giveUp{};
+  for (;;) {
+    CFOpaqueBase* victim = ChooseVictim(requester, refused);
+    if (!victim) {
+      const auto now = std::chrono::steady_clock::now();
+      if (refused.empty() || (giveUp != std::chrono::steady_clock::time_point{} && now > giveUp))
+        throw std::runtime_error("cached image: no memory block available");
+      if (giveUp == std::chrono::steady_clock::time_point{}) giveUp = now + std::chrono::seconds(2);
+      refused.clear();
+      std::this_thread::yield();
+      continue;
+    }
+    char* block = victim->ReleaseLruBlock();
+    if (victim->ResidentTileCount() == 0) RemoveFromLruLocked(victim);
+    if (block) return block;
+    refused.push_back(victim);
+  }
+}
+
+CFOpaqueBase* CFImageManager::ChooseVictim(CFOpaqueBase* requester,
+                                           const std::vector<CFOpaqueBase*>& refused) {
+  auto isRefused = [&](CFOpaqueBase* s) {
+    return std::find(refused.begin(), refused.end(), s) != refused.end();
+  };
+  CFOpaqueBase* best = nullptr;
+  CFOpaqueBase* oldest = nullptr;
+  std::int64_t bestRatio = 0;
+  std::uint64_t kMin = 0, kMax = 0;
+  for (std::size_t i = 0; i < lruImages_.size();) {
+    CFOpaqueBase* s = lruImages_[i];
+    if (s->ResidentTileCount() == 0) {
+      lruImages_.erase(lruImages_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    ++i;
+    if (isRefused(s)) continue;
+    const std::int64_t p = s->PixelsPerResidentTile();
+    const std::uint64_t k = s->Clock();
+    if (!best || p < bestRatio || (p == bestRatio && best == requester)) {
+      best = s;
+      bestRatio = p;
+    }
+    if (!oldest || k < kMin) {
+      oldest = s;
+      kMin = k;
+    }
+    kMax = std::max(kMax, k);
+  }
+  if (!best) return nullptr;
+  std::int32_t tolerance = 1;
+  if (requester) {
+    if (kMax > requester->Clock()) requester->SetClock(kMax);
+    tolerance = requester->BlockPixels();
+  }
+  if (kMax - kMin > static_cast<std::uint64_t>(std::max(tolerance, 0))) return oldest;
+  if (best->ResidentTileCount() == 1) {
+    CFOpaqueBase* most = nullptr;
+    std::int32_t mostTiles = 0;
+    for (CFOpaqueBase* s : lruImages_) {
+      if (isRefused(s)) continue;
+      const std::int32_t n = s->ResidentTileCount();
+      if (n > mostTiles) {
+        most = s;
+        mostTiles = n;
+      }
+    }
+    if (mostTiles > 1) return most;
+  }
+  return best;
+}
+
+void CFImageManager::FreeBlock(char* block) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (block) blockPool_->free(block);
+  if (blocksInUse_ > 0) --blocksInUse_;
+}
+
+void CFImageManager::AddImage(CFOpaqueBase* store) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  images_.push_back(store);
+}
+
+void CFImageManager::RemoveImage(CFOpaqueBase* store) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  images_.erase(std::remove(images_.begin(), images_.end(), store), images_.end());
+  RemoveFromLruLocked(store);
+}
+
+void CFImageManager::AddToLru(CFOpaqueBase* store) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  lruImages_.push_back(store);
+}
+
+void CFImageManager::RemoveFromLru(CFOpaqueBase* store) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  RemoveFromLruLocked(store);
+}
+
+void CFImageManager::RemoveFromLruLocked(CFOpaqueBase* store) {
+  lruImages_.erase(std::remove(lruImages_.begin(), lruImages_.end(), store), lruImages_.end());
+}
+
+bool CFImageManager::SetMemoryBudget(std::int64_t bytes) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!blockPool_ || !images_.empty()) return false;
+  memoryBudget_ = bytes;
+  const std::int32_t n = BlocksFor(bytes);
+  blocksInUse_ = 0;
+  blockLimit_ = static_cast<std::uint64_t>(n);
+  if (n < poolGrowth_) {
+    poolGrowth_ = n;
+    blockPool_->set_max_size(static_cast<std::size_t>(std::max(n, 1)));
+  }
+  return true;
+}
+
+bool CFImageManager::Reset() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!images_.empty()) return false;
+  const std::int32_t n = BlocksFor(memoryBudget_);
+  blocksInUse_ = 0;
+  blockLimit_ = static_cast<std::uint64_t>(n);
+  poolGrowth_ = std::min(n, 64);
+  NewPool();
+  return true;
+}
+
+bool CFImageManager::ReleasePool() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!images_.empty()) return false;
+  NewPool();
+  return true;
+}
+
+bool CFImageManager::SetSwapDirectory(const char* dir) {
+  if (!dir || !*dir) return false;
+  try {
+    std::string t(dir);
+    if (t.back() != '/') t.push_back('/');
+    t += kSwapName;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    swapTemplate_.swap(t);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+std::int32_t CFImageManager::BlockSize() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return static_cast<std::int32_t>(blockPool_->get_requested_size());
+}
+
+std::string CFImageManager::SwapTemplate() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return swapTemplate_;
+}
+
+std::uint64_t CFImageManager::MaxClock() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::uint64_t k = 0;
+  for (const CFOpaqueBase* s : images_) k = std::max(k, s->Clock());
+  return k;
+}
+
+std::int32_t CFImageManager::LruImageCount() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return static_cast<std::int32_t>(lruImages_.size());
+}
+
+std::int64_t CFImageManager::MemoryBudget() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return memoryBudget_;
+}
+
+std::uint64_t CFImageManager::BlocksInUse() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return blocksInUse_;
+}
+
+std::uint64_t CFImageManager::BlockLimit() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return blockLimit_;
+}
+
+std::int32_t CFImageManager::PoolGrowth() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return poolGrowth_;
+}
+
+bool CFImageManager::HoldsReserveBlock() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return reserveBlock_ != nullptr;
+}
+
+std::size_t CFImageManager::ImageCount() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return images_.size();
+}
+
+}  // namespace vigra

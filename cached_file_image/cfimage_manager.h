@@ -1,0 +1,189 @@
+#pragma once
+// The process-wide block manager of all cached images: one memory budget, 1 MiB blocks from a
+// pool, and the choice of which image gives up a tile when the budget is used up. Also the
+// abstract tile store it talks to (CFOpaqueBase) and the scope guard of region locks.
+//
+// Threads: every manager operation is thread-safe. One recursive mutex guards the lists,
+// counters and pool; stores take it for every operation except the pixel-access hit path, so
+// a hit never locks. Each image is still used by one thread at a time.
+#include <boost/pool/poolfwd.hpp>
+#include <vigra/diff2d.hxx>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vigra {
+
+class CFRegionLock;
+
+namespace cf_detail {
+
+// What one thread accesses right now: the store and tile of its latest pixel access. Another
+// thread's miss never takes away that tile, whose address the thread may still be using.
+struct HazardSlot {
+  std::atomic<const void*> store{nullptr};
+  std::atomic<std::int64_t> tile{-1};
+};
+
+inline thread_local HazardSlot* t_hazardSlot = nullptr;
+
+// Creates and registers the calling thread's slot (once per thread).
+HazardSlot* RegisterThisThread();
+
+inline HazardSlot* ThisThreadSlot() {
+  HazardSlot* s = t_hazardSlot;
+  return s ? s : RegisterThisThread();
+}
+
+// Makes every store of every thread of the process that precedes this call visible to the
+// caller, and the caller's earlier stores visible to every thread. The pixel-access hit path
+// then only needs compiler ordering, see CFOpaqueInterface::PixelRef.
+void ProcessWideBarrier();
+
+// True when ProcessWideBarrier is not available and hits must order themselves with a fence.
+extern std::atomic<bool> g_hitPathFence;
+
+// Diagnostics of the cached-image code; they do not stop the program.
+void Diagnostic(const char* text);
+
+}  // namespace cf_detail
+
+// The part of a tile store that the manager reads and changes.
+class CFOpaqueBase {
+ public:
+  CFOpaqueBase() = default;
+  virtual ~CFOpaqueBase();
+  CFOpaqueBase(const CFOpaqueBase&) = delete;
+  CFOpaqueBase& operator=(const CFOpaqueBase&) = delete;
+
+  // Swaps out the tile at the front of the tile queue and returns its block; null when the
+  // queue is empty (or, for another thread's image, holds only the tile in use right now).
+  virtual char* ReleaseLruBlock() = 0;
+  // Tiles in the tile queue; pinned tiles are not counted.
+  virtual std::int32_t ResidentTileCount() const = 0;
+  // Image pixels per queued tile; 2,147,483,647 without a queue.
+  virtual std::int64_t PixelsPerResidentTile() const = 0;
+  // Pins the tiles covering a pixel rectangle (right and bottom exclusive); false if refused.
+  virtual bool LockRegion(const Rect2D& rect) = 0;
+  // Returns the pinned tiles to the front of the queue; the lock state is reset by the caller.
+  virtual void UnlockRegion() = 0;
+
+  // UnlockRegion, then no region locked and lockRect (0, 0, 0, 0).
+  void EndLock();
+  // LockRegion with a guard that ends the lock; the guard tells whether the lock was taken.
+  CFRegionLock LockScoped(const Rect2D& rect);
+
+  std::uint64_t Clock() const { return clock_.load(std::memory_order_relaxed); }
+  void SetClock(std::uint64_t value) { clock_.store(value, std::memory_order_relaxed); }
+  std::int32_t LockedTiles() const { return lockedTiles_; }
+  const Rect2D& LockRect() const { return lockRect_; }
+  std::int32_t BlockPixels() const { return blockPixels_; }
+
+ protected:
+  std::atomic<std::uint64_t> clock_{0};  // pixel accesses, raised by the manager and by copies
+  std::int32_t lockedTiles_ = 0;         // tiles pinned by the region lock; 0 = none
+  Rect2D lockRect_{-1, -1, -1, -1};      // pinned tile rectangle, right/bottom exclusive
+  std::int32_t blockPixels_ = 1;         // clock spread tolerated when this store asks
+};
+
+// Ends a region lock when it goes out of scope.
+class CFRegionLock {
+ public:
+  CFRegionLock() = default;
+  CFRegionLock(CFOpaqueBase* store, bool locked) : store_(store), locked_(locked) {}
+  ~CFRegionLock();
+  CFRegionLock(const CFRegionLock&) = delete;
+  CFRegionLock& operator=(const CFRegionLock&) = delete;
+  CFRegionLock(CFRegionLock&& other) noexcept;
+  CFRegionLock& operator=(CFRegionLock&& other) noexcept;
+
+  // False when the store refused the region: nothing is pinned, so the caller must not
+  // rely on the region staying in memory (work serially or in smaller bands).
+  bool Locked() const { return locked_; }
+  explicit operator bool() const { return locked_; }
+
+ private:
+  CFOpaqueBase* store_ = nullptr;
+  bool locked_ = false;
+};
+
+class CFImageManager {
+ public:
+  static constexpr std::int64_t kDefaultBudget = 268435456;  // 256 MiB
+  static constexpr std::int32_t kBlockSize = 1048576;
+
+  // The manager, created on first use.
+  static CFImageManager& Instance();
+
+  // One block for the requester: from the pool while the limit allows, else taken from an
+  // image. Throws std::runtime_error when no block can be had at all.
+  char* AllocBlock(CFOpaqueBase* requester);
+  // The pool branch alone (reserve or pool), without counting the block; null on failure.
+  char* TakePoolBlock();
+  // Returns a block to the pool; the in-use count drops in every case.
+  void FreeBlock(char* block);
+
+  void AddImage(CFOpaqueBase* store);
+  void RemoveImage(CFOpaqueBase* store);
+  void AddToLru(CFOpaqueBase* store);
+  void RemoveFromLru(CFOpaqueBase* store);
+
+  // These three refuse (false) and change nothing while any cached image exists.
+  bool SetMemoryBudget(std::int64_t bytes);
+  bool Reset();
+  bool ReleasePool();
+  // Swap files created later go to `dir`; false for an empty or unusable directory.
+  bool SetSwapDirectory(const char* dir);
+
+  std::int32_t BlockSize() const;
+  std::string SwapTemplate() const;
+  std::uint64_t MaxClock() const;
+  std::int32_t LruImageCount() const;
+
+  std::int64_t MemoryBudget() const;
+  std::uint64_t BlocksInUse() const;
+  std::uint64_t BlockLimit() const;
+  std::int32_t PoolGrowth() const;
+  bool HoldsReserveBlock() const;
+  std::size_t ImageCount() const;
+
+  // Taken by the stores around everything but the hit path.
+  std::recursive_mutex& Mutex() const { return mutex_; }
+
+  // True when a thread other than the caller is using this tile of this store right now.
+  // Call with the mutex held, after hiding the tile and ProcessWideBarrier.
+  bool TileInUseElsewhere(const void* store, std::int64_t tile) const;
+
+ private:
+  CFImageManager();
+  ~CFImageManager();
+  CFImageManager(const CFImageManager&) = delete;
+  CFImageManager& operator=(const CFImageManager&) = delete;
+
+  void NewPool();
+  CFOpaqueBase* ChooseVictim(CFOpaqueBase* requester, const std::vector<CFOpaqueBase*>& refused);
+  void RemoveFromLruLocked(CFOpaqueBase* store);
+
+  mutable std::recursive_mutex mutex_;
+  std::int64_t memoryBudget_ = kDefaultBudget;
+  std::uint64_t blocksInUse_ = 0;
+  std::uint64_t blockLimit_ = 256;
+  std::int32_t poolGrowth_ = 64;
+  std::unique_ptr<boost::pool<boost::default_user_allocator_new_delete>> blockPool_;
+  char* reserveBlock_ = nullptr;
+  std::vector<CFOpaqueBase*> images_;
+  std::vector<CFOpaqueBase*> lruImages_;
+  std::string swapTemplate_;
+  std::vector<cf_detail::HazardSlot*> hazardSlots_;
+
+  friend class ThreadSlotOwner;
+};
+
+}  // namespace vigra
+
+// The rest of the system names the manager without the namespace.
+using vigra::CFImageManager;

@@ -1,0 +1,81 @@
+#include "cf_test_util.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <stdexcept>
+
+#include "platform/tempdir.h"
+
+namespace cf_test {
+namespace {
+// The program's private folder that swap files default to goes when the tests end.
+class RemovePrivateFolder : public ::testing::Environment {
+ public:
+  void TearDown() override { VQ::Platform::RemoveProgramTempDir(); }
+};
+[[maybe_unused]] ::testing::Environment* const g_cleanup =
+    ::testing::AddGlobalTestEnvironment(new RemovePrivateFolder);
+}  // namespace
+
+BudgetScope::BudgetScope(std::int64_t bytes) {
+  auto& m = CFImageManager::Instance();
+  if (!m.SetMemoryBudget(bytes) || !m.Reset())
+    throw std::logic_error("cached images still alive when a test set its budget");
+}
+
+BudgetScope::~BudgetScope() {
+  auto& m = CFImageManager::Instance();
+  m.SetMemoryBudget(CFImageManager::kDefaultBudget);
+  m.Reset();
+}
+
+SwapDirScope::SwapDirScope(const std::string& dir) {
+  CFImageManager::Instance().SetSwapDirectory(dir.c_str());
+}
+
+SwapDirScope::~SwapDirScope() {
+  CFImageManager::Instance().SetSwapDirectory(VQ::Platform::ProgramTempDir().c_str());
+}
+
+std::vector<std::string> OpenSwapFiles() {
+  std::vector<std::string> out;
+  for (const std::string& e : FolderEntries("/proc/self/fd")) {
+    char buf[PATH_MAX + 1];
+    const std::string link = "/proc/self/fd/" + e;
+    const ssize_t n = ::readlink(link.c_str(), buf, PATH_MAX);
+    if (n <= 0) continue;
+    const std::string target(buf, static_cast<std::size_t>(n));
+    if (target.find(".graph_tmp") != std::string::npos) out.push_back(target);
+  }
+  return out;
+}
+
+unsigned ModeOfDescriptor(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return 07777;
+  return st.st_mode & 07777;
+}
+
+std::int64_t SizeOfDescriptor(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return -1;
+  return st.st_size;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> out;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") out.push_back(name);
+  }
+  ::closedir(d);
+  return out;
+}
+
+}  // namespace cf_test

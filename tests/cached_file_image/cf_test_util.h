@@ -1,0 +1,47 @@
+#pragma once
+// Helpers of the cached-image tests: budgets set for one test, swap-file observation through
+// /proc/self/fd, pixel patterns.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cached_file_image/cfimage_manager.h"
+
+namespace cf_test {
+
+// Sets the manager's budget (and a fresh pool) for one test and restores the default after.
+// Only valid while no cached image exists.
+class BudgetScope {
+ public:
+  explicit BudgetScope(std::int64_t bytes);
+  ~BudgetScope();
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
+};
+
+// Points swap files at `dir` for one test; afterwards at the program's private folder.
+class SwapDirScope {
+ public:
+  explicit SwapDirScope(const std::string& dir);
+  ~SwapDirScope();
+  SwapDirScope(const SwapDirScope&) = delete;
+  SwapDirScope& operator=(const SwapDirScope&) = delete;
+};
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+// Targets of this process's open descriptors whose name holds ".graph_tmp".
+std::vector<std::string> OpenSwapFiles();
+// Permission bits of the file behind an open descriptor.
+unsigned ModeOfDescriptor(int fd);
+// Size of the file behind an open descriptor.
+std::int64_t SizeOfDescriptor(int fd);
+// Entries of a folder, "." and ".." left out.
+std::vector<std::string> FolderEntries(const std::string& dir);
+
+// A value that differs between neighbouring pixels and between seeds.
+inline std::uint8_t PatternByte(int x, int y, int c, int seed = 0) {
+  return static_cast<std::uint8_t>(x * 7 + y * 13 + c * 101 + seed * 31 + (x >> 8) * 3 + (y >> 8) * 5);
+}
+
+}  // namespace cf_test

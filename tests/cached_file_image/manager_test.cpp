@@ -1,0 +1,281 @@
+// The block manager: budget and pool figures, refusals while images live, the victim rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cached_file_image/cachedfileimage.h"
+#include "cached_file_image/cfimage_manager.h"
+#include "cf_test_util.h"
+#include "platform/tempdir.h"
+
+namespace {
+using cf_test::BudgetScope;
+using cf_test::kMiB;
+using vigra::CFOpaqueBase;
+
+// A store whose queue, size and clock the test sets directly.
+class FakeStore : public CFOpaqueBase {
+ public:
+  explicit FakeStore(std::int64_t pixels) : pixels_(pixels) {
+    CFImageManager::Instance().AddImage(this);
+  }
+  ~FakeStore() override {
+    for (char* b : blocks_) CFImageManager::Instance().FreeBlock(b);
+    CFImageManager::Instance().RemoveImage(this);
+  }
+  // Takes `n` blocks from the manager and queues them.
+  void Hold(int n) {
+    for (int i = 0; i < n; ++i) {
+      char* b = CFImageManager::Instance().AllocBlock(this);
+      if (blocks_.empty()) CFImageManager::Instance().AddToLru(this);
+      blocks_.push_back(b);
+    }
+  }
+  // Gives every block back without leaving the LRU list, as a lazily dropped store does.
+  void DropAllSilently() {
+    for (char* b : blocks_) CFImageManager::Instance().FreeBlock(b);
+    blocks_.clear();
+  }
+  char* ReleaseLruBlock() override {
+    if (blocks_.empty()) return nullptr;
+    ++released;
+    char* b = blocks_.front();
+    blocks_.pop_front();
+    return b;
+  }
+  std::int32_t ResidentTileCount() const override {
+    return static_cast<std::int32_t>(blocks_.size());
+  }
+  std::int64_t PixelsPerResidentTile() const override {
+    return blocks_.empty() ? INT32_MAX : pixels_ / static_cast<std::int64_t>(blocks_.size());
+  }
+  bool LockRegion(const vigra::Rect2D&) override { return false; }
+  void UnlockRegion() override {}
+  void SetBlockPixels(std::int32_t v) { blockPixels_ = v; }
+  const std::deque<char*>& Blocks() const { return blocks_; }
+
+  int released = 0;
+
+ private:
+  std::int64_t pixels_;
+  std::deque<char*> blocks_;
+};
+
+TEST(CFManager, FreshManagerGives256PoolBlocksThenEvicts) {
+  BudgetScope budget(CFImageManager::kDefaultBudget);
+  auto& m = CFImageManager::Instance();
+  EXPECT_EQ(m.BlockLimit(), 256u);
+  EXPECT_EQ(m.PoolGrowth(), 64);
+  EXPECT_EQ(m.BlockSize(), 1048576);
+  EXPECT_EQ(m.SwapTemplate().substr(m.SwapTemplate().size() - 18), ".graph_tmp00XXXXXX");
+  FakeStore s(1 << 30);
+  s.Hold(255);
+  EXPECT_TRUE(m.HoldsReserveBlock()) << "the reserve is the last block within the limit";
+  s.Hold(1);
+  EXPECT_FALSE(m.HoldsReserveBlock());
+  EXPECT_EQ(m.BlocksInUse(), 256u);
+  EXPECT_EQ(s.released, 0);
+  char* front = s.Blocks().front();
+  char* b = m.AllocBlock(&s);
+  EXPECT_EQ(s.released, 1) << "the 257th request evicts";
+  EXPECT_EQ(b, front) << "the tile at the front of the queue gives up its block";
+  EXPECT_EQ(m.BlocksInUse(), 256u) << "a block passed on is not counted again";
+  m.FreeBlock(b);
+  EXPECT_EQ(m.BlocksInUse(), 255u);
+}
+
+struct BudgetCase {
+  const char* name;
+  std::int64_t bytes;
+  std::uint64_t limit;
+  std::int32_t growth;
+};
+
+class CFBudgetFigures : public ::testing::TestWithParam<BudgetCase> {};
+
+TEST_P(CFBudgetFigures, LimitIsCeilAndGrowthOnlyShrinks) {
+  const BudgetCase& c = GetParam();
+  BudgetScope fresh(CFImageManager::kDefaultBudget);
+  auto& m = CFImageManager::Instance();
+  ASSERT_TRUE(m.SetMemoryBudget(c.bytes));
+  EXPECT_EQ(m.MemoryBudget(), c.bytes);
+  EXPECT_EQ(m.BlockLimit(), c.limit);
+  EXPECT_EQ(m.PoolGrowth(), c.growth);
+  EXPECT_EQ(m.BlocksInUse(), 0u);
+  ASSERT_TRUE(m.Reset());
+  EXPECT_EQ(m.BlockLimit(), c.limit);
+  EXPECT_EQ(m.PoolGrowth(), static_cast<std::int32_t>(std::min<std::uint64_t>(c.limit, 64)));
+  EXPECT_TRUE(m.HoldsReserveBlock());
+}
+
+const BudgetCase kBudgets[] = {
+    {"OneByte", 1, 1, 1},
+    {"OneBlock", kMiB, 1, 1},
+    {"OneBlockAndAByte", kMiB + 1, 2, 2},
+    {"Hundred", 100 * kMiB, 100, 64},
+    {"Default", 256 * kMiB, 256, 64},
+    {"TwoGiB", 2048 * kMiB, 2048, 64},
+};
+INSTANTIATE_TEST_SUITE_P(All, CFBudgetFigures, ::testing::ValuesIn(kBudgets),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(CFManager, OneBlockBudgetHandsOutTheReserveThenEvicts) {
+  BudgetScope budget(CFImageManager::kDefaultBudget);
+  auto& m = CFImageManager::Instance();
+  ASSERT_TRUE(m.SetMemoryBudget(1));  // growth drops to 1 without a new pool
+  FakeStore s(100);
+  s.Hold(1);
+  EXPECT_FALSE(m.HoldsReserveBlock());
+  s.Hold(1);
+  EXPECT_EQ(s.released, 1);
+  EXPECT_EQ(m.BlocksInUse(), 1u);
+}
+
+TEST(CFManager, RefusesBudgetChangesWhileAnImageLives) {
+  BudgetScope budget(8 * kMiB);
+  auto& m = CFImageManager::Instance();
+  vigra::CachedFileImage<unsigned char> img(100, 100, 0);
+  img.PixelRef(5, 5) = 1;
+  const auto before = std::make_tuple(m.MemoryBudget(), m.BlockLimit(), m.BlocksInUse(),
+                                      m.PoolGrowth());
+  EXPECT_FALSE(m.SetMemoryBudget(64 * kMiB));
+  EXPECT_FALSE(m.Reset());
+  EXPECT_FALSE(m.ReleasePool());
+  EXPECT_EQ(before, std::make_tuple(m.MemoryBudget(), m.BlockLimit(), m.BlocksInUse(),
+                                    m.PoolGrowth()));
+  EXPECT_EQ(img.PixelRef(5, 5), 1) << "the image kept its tile";
+}
+
+TEST(CFManager, ReleasePoolKeepsFigures) {
+  BudgetScope budget(12 * kMiB);
+  auto& m = CFImageManager::Instance();
+  ASSERT_TRUE(m.ReleasePool());
+  EXPECT_EQ(m.MemoryBudget(), 12 * kMiB);
+  EXPECT_EQ(m.BlockLimit(), 12u);
+  EXPECT_EQ(m.PoolGrowth(), 12);
+  EXPECT_TRUE(m.HoldsReserveBlock());
+}
+
+TEST(CFManager, NoBlockAtAllThrowsInsteadOfReturningNull) {
+  BudgetScope budget(2 * kMiB);
+  auto& m = CFImageManager::Instance();
+  FakeStore pinned(100);
+  // Two blocks in use, none of them queued anywhere.
+  char* a = m.AllocBlock(&pinned);
+  char* b = m.AllocBlock(&pinned);
+  FakeStore asker(100);
+  EXPECT_THROW(m.AllocBlock(&asker), std::runtime_error);
+  m.FreeBlock(a);
+  m.FreeBlock(b);
+}
+
+TEST(CFManager, SwapDirectoryWithOrWithoutSlashGivesOneTemplate) {
+  auto& m = CFImageManager::Instance();
+  const std::string old = m.SwapTemplate();
+  ASSERT_TRUE(m.SetSwapDirectory("/var/tmp/x"));
+  const std::string a = m.SwapTemplate();
+  ASSERT_TRUE(m.SetSwapDirectory("/var/tmp/x/"));
+  EXPECT_EQ(a, m.SwapTemplate());
+  EXPECT_EQ(a, "/var/tmp/x/.graph_tmp00XXXXXX");
+  EXPECT_FALSE(m.SetSwapDirectory(""));
+  EXPECT_FALSE(m.SetSwapDirectory(nullptr));
+  EXPECT_EQ(a, m.SwapTemplate()) << "a refused directory keeps the old template";
+  m.SetSwapDirectory(VQ::Platform::ProgramTempDir().c_str());
+}
+
+TEST(CFManager, MaxClockAndLruCount) {
+  BudgetScope budget(8 * kMiB);
+  auto& m = CFImageManager::Instance();
+  EXPECT_EQ(m.MaxClock(), 0u);
+  FakeStore a(10), b(10);
+  a.SetClock(7);
+  b.SetClock(42);
+  EXPECT_EQ(m.MaxClock(), 42u);
+  EXPECT_EQ(m.LruImageCount(), 0);
+  a.Hold(1);
+  b.Hold(2);
+  EXPECT_EQ(m.LruImageCount(), 2);
+  m.RemoveFromLru(&a);
+  EXPECT_EQ(m.LruImageCount(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Victim rule. Every store holds the given queued tiles; the budget is exactly their sum, so
+// the next request evicts.
+
+struct FakeSpec {
+  int tiles;
+  std::int64_t pixels;
+  std::uint64_t clock;
+  bool listedButEmpty = false;  // in the LRU list with an empty queue
+};
+
+struct VictimCase {
+  const char* name;
+  std::vector<FakeSpec> stores;
+  int requester;  // index into stores, or -1 for a separate store holding nothing
+  std::int32_t requesterBlockPixels;
+  int victim;  // index of the store expected to give up a tile
+  int lruAfter;
+};
+
+class CFVictimRule : public ::testing::TestWithParam<VictimCase> {};
+
+TEST_P(CFVictimRule, PicksTheStatedImage) {
+  const VictimCase& c = GetParam();
+  int total = 0;
+  for (const FakeSpec& s : c.stores) total += s.tiles;
+  BudgetScope budget(total * kMiB);
+  auto& m = CFImageManager::Instance();
+  std::vector<std::unique_ptr<FakeStore>> stores;
+  for (const FakeSpec& s : c.stores) {
+    stores.push_back(std::make_unique<FakeStore>(s.pixels));
+    if (s.listedButEmpty) {
+      stores.back()->Hold(1);
+      stores.back()->DropAllSilently();
+    }
+    stores.back()->Hold(s.tiles);
+  }
+  FakeStore extra(1000);
+  for (std::size_t i = 0; i < stores.size(); ++i) stores[i]->SetClock(c.stores[i].clock);
+  FakeStore* requester = c.requester < 0 ? &extra : stores[static_cast<std::size_t>(c.requester)].get();
+  requester->SetBlockPixels(c.requesterBlockPixels);
+  std::uint64_t kMax = 0;
+  for (const FakeSpec& s : c.stores)
+    if (s.tiles > 0) kMax = std::max(kMax, s.clock);
+  const std::uint64_t expectedClock = std::max(kMax, requester->Clock());
+
+  char* block = m.AllocBlock(requester);
+  ASSERT_NE(block, nullptr);
+  for (std::size_t i = 0; i < stores.size(); ++i)
+    EXPECT_EQ(stores[i]->released, static_cast<int>(i) == c.victim ? 1 : 0) << "store " << i;
+  EXPECT_EQ(m.LruImageCount(), c.lruAfter);
+  EXPECT_EQ(requester->Clock(), expectedClock) << "the requester catches up with the newest";
+  m.FreeBlock(block);
+}
+
+const VictimCase kVictims[] = {
+    // Clocks 4900 apart, tolerance 100: the image that fell behind is drained first, although
+    // the other holds more tiles for its size.
+    {"SpreadTakesTheOldest", {{5, 500, 5000}, {1, 1000000, 100}}, -1, 100, 1, 1},
+    {"SpreadWithinToleranceTakesTheSmallestRatio", {{4, 4000, 50}, {2, 4000, 0}}, -1, 100, 0, 2},
+    {"SpreadBeyondToleranceTakesTheOldest", {{4, 4000, 50}, {2, 4000, 0}}, -1, 10, 1, 2},
+    {"EqualRatiosTakeTheEarlier", {{2, 2000, 10}, {2, 2000, 10}}, -1, 100, 0, 2},
+    {"EqualRatiosSpareTheRequester", {{2, 2000, 10}, {2, 2000, 10}}, 0, 100, 1, 2},
+    {"SingleTileBestYieldsToFive", {{1, 100, 10}, {5, 100000, 10}}, -1, 100, 1, 2},
+    {"AllSingleGiveTheSmallestRatio", {{1, 5000, 1}, {1, 1000, 1}, {1, 3000, 1}}, -1, 100, 1, 2},
+    // The empty store would be the oldest; it is dropped from the list and never chosen.
+    {"EmptyQueueIsDropped", {{0, 10, 0, true}, {2, 1000, 1000}}, -1, 10, 1, 1},
+    {"RequesterMayBeTheVictim", {{3, 300, 10}, {1, 100000, 10}}, 0, 100, 0, 2},
+};
+INSTANTIATE_TEST_SUITE_P(All, CFVictimRule, ::testing::ValuesIn(kVictims),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Several threads, each with images of its own, under one small shared budget: blocks move
+// between the threads' images all the time and no pixel may be lost or land elsewhere.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cached_file_image/cachedfileimage.h"
+#include "cf_test_util.h"
+#include "support/temp_dir.h"
+
+namespace {
+using cf_test::BudgetScope;
+using cf_test::kMiB;
+using cf_test::PatternByte;
+using Rgb8 = vigra::RGBValue<unsigned char>;
+
+// Runs `work(i)` on `n` threads at once; rethrows the first failure.
+template <class F>
+void RunOnThreads(int n, F work) {
+  std::vector<std::thread> threads;
+  std::vector<std::exception_ptr> errors(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    threads.emplace_back([&, i] {
+      try {
+        work(i);
+      } catch (...) {
+        errors[static_cast<std::size_t>(i)] = std::current_exception();
+      }
+    });
+  for (auto& t : threads) t.join();
+  for (auto& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+long long WriteAndVerify(int w, int h, int seed, int rounds) {
+  vigra::CachedFileImage<Rgb8> img(w, h);
+  long long bad = 0;
+  for (int r = 0; r < rounds; ++r) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        img.PixelRef(x, y) = Rgb8(PatternByte(x, y, 0, seed + r), PatternByte(x, y, 1, seed + r),
+                                  PatternByte(x, y, 2, seed + r));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const Rgb8 p = img.PixelRef(x, y);
+        bad += p != Rgb8(PatternByte(x, y, 0, seed + r), PatternByte(x, y, 1, seed + r),
+                         PatternByte(x, y, 2, seed + r));
+      }
+  }
+  return bad;
+}
+
+TEST(CFThreads, TwoThreadsTwoImages) {
+  VQ::Test::TempDir dir;
+  cf_test::SwapDirScope swapDir(dir.path());
+  BudgetScope budget(6 * kMiB);
+  std::vector<long long> bad(2, -1);
+  RunOnThreads(2, [&](int i) { bad[static_cast<std::size_t>(i)] = WriteAndVerify(1600, 1100, i * 50, 2); });
+  EXPECT_EQ(bad[0], 0);
+  EXPECT_EQ(bad[1], 0);
+  EXPECT_EQ(CFImageManager::Instance().BlocksInUse(), 0u);
+}
+
+TEST(CFThreads, FiveJobsAndTheGuiThread) {
+  VQ::Test::TempDir dir;
+  cf_test::SwapDirScope swapDir(dir.path());
+  BudgetScope budget(14 * kMiB);
+  std::vector<long long> bad(6, -1);
+  RunOnThreads(6, [&](int i) {
+    // Each thread also copies and locks, the operations that take many blocks at once.
+    bad[static_cast<std::size_t>(i)] = WriteAndVerify(900 + 40 * i, 700, i * 17, 1);
+    vigra::CachedFileImage<unsigned short> a(1300, 600, static_cast<unsigned short>(i));
+    for (int y = 0; y < 600; y += 3)
+      for (int x = 0; x < 1300; x += 7) a.PixelRef(x, y) = static_cast<unsigned short>(x + y + i);
+    const vigra::CachedFileImage<unsigned short> b(a);
+    vigra::CFRegionLock lock = a.LockScoped(vigra::Rect2D(0, 0, 600, 300));
+    long long wrong = 0;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 1300; ++x) {
+        const unsigned short expect = (y % 3 == 0 && x % 7 == 0) ? x + y + i : i;
+        wrong += b.PixelRef(x, y) != expect;
+        wrong += a.PixelRef(x, y) != expect;
+      }
+    bad[static_cast<std::size_t>(i)] += wrong;
+  });
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(bad[static_cast<std::size_t>(i)], 0) << "thread " << i;
+}
+
+TEST(CFThreads, TileInUseIsNotTakenByAnotherThread) {
+  VQ::Test::TempDir dir;
+  cf_test::SwapDirScope swapDir(dir.path());
+  BudgetScope budget(2 * kMiB);
+  std::atomic<bool> stop{false};
+  std::atomic<long long> lostWrites{0}, foreignPixels{0};
+  RunOnThreads(2, [&](int i) {
+    if (i == 0) {
+      // One tile, always the one in use: the other thread's misses keep choosing it.
+      vigra::CachedFileImage<unsigned char> mine(1, 1, 0);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+      unsigned char last = 0;
+      while (std::chrono::steady_clock::now() < until) {
+        for (int k = 0; k < 1000; ++k) {
+          // Volatile: each value must really go to the tile and come back from it. A write
+          // through an address whose block was taken away would be missing next time.
+          volatile unsigned char& p = mine.PixelRef(0, 0);
+          if (p != last) ++lostWrites;
+          p = ++last;
+          for (int spin = 0; spin < 50; ++spin) std::atomic_signal_fence(std::memory_order_seq_cst);
+        }
+      }
+      stop = true;
+      if (mine.GetStore()->HasSwapFile()) ++lostWrites;  // its tile was taken at least once
+    } else {
+      // Three one-tile images take turns in one block. They hold far more pixels per tile
+      // than the other thread's image, so the victim rule keeps pointing at that one.
+      std::vector<vigra::CachedFileImage<unsigned char>> others;
+      for (int k = 0; k < 3; ++k)
+        others.emplace_back(1024, 1024, static_cast<unsigned char>(200 + k));
+      while (!stop) {
+        for (int k = 0; k < 3; ++k) {
+          volatile unsigned char& p = others[static_cast<std::size_t>(k)].PixelRef(0, 0);
+          if (p != 200 + k) ++foreignPixels;
+          p = static_cast<unsigned char>(200 + k);
+        }
+      }
+    }
+  });
+  EXPECT_EQ(lostWrites.load(), 0);
+  EXPECT_EQ(foreignPixels.load(), 0);
+}
+
+}  // namespace
