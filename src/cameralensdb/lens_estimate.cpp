@@ -1,0 +1,319 @@
+#include "cameralensdb/lens_estimate.h"
+
+#include <tinyxml.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <new>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace VQ::LensDb {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kFullFrameDiagonal = 43.266615;
+
+std::string TrimSpaces(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string();
+  const auto e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+std::string Upper(std::string s) {
+  for (char& ch : s)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return s;
+}
+
+// A leading decimal number of the attribute; the target keeps its value when it is absent.
+void ReadNumber(const TiXmlElement* e, const char* name, double& target) {
+  const char* v = e->Attribute(name);
+  if (v) target = std::strtod(v, nullptr);
+}
+
+TiXmlElement* Cameras(TiXmlDocument* db) {
+  if (!db) return nullptr;
+  TiXmlElement* root = db->FirstChildElement("lensdatabase");
+  return root ? root->FirstChildElement("cameras") : nullptr;
+}
+
+// Visits the cameras whose Exif make and model equal the given ones (after trimming, and
+// upper-casing when caseless).
+template <class Fn>
+bool ForMatchingCameras(TiXmlDocument* db, const std::string& make, const std::string& model,
+                        bool caseless, Fn fn) {
+  TiXmlElement* cameras = Cameras(db);
+  if (!cameras) return false;
+  const std::string wantMake = caseless ? Upper(make) : make;
+  const std::string wantModel = caseless ? Upper(model) : model;
+  for (TiXmlElement* cam = cameras->FirstChildElement("camera"); cam;
+       cam = cam->NextSiblingElement("camera")) {
+    const TiXmlElement* exif = cam->FirstChildElement("exif");
+    if (!exif) continue;
+    const char* m = exif->Attribute("make");
+    const char* o = exif->Attribute("model");
+    if (!m || !o) continue;
+    std::string em = TrimSpaces(m), eo = TrimSpaces(o);
+    if (caseless) {
+      em = Upper(em);
+      eo = Upper(eo);
+    }
+    if (em == wantMake && eo == wantModel && fn(cam)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SameFocalLength(double a, double b) {
+  return static_cast<float>(a) == static_cast<float>(b) || std::fabs(a - b) < 1e-3;
+}
+
+int ClassifyLens(double focalLength, double cropFactor) {
+  const double f35 = focalLength * cropFactor;
+  if (f35 <= 8.0) return 0;
+  if (f35 < 15.0) return 1;
+  if (f35 <= 16.0 || std::fabs(f35 - 16.0) < 0.1) return 2;
+  return 3;
+}
+
+void ComputeFieldOfView(int width, int height, double f, double k, int lensType, double& hfov,
+                        double& vfov) {
+  const double w = width, h = height;
+  const double diagonal = std::sqrt(w * w + h * h);
+  const double s = kFullFrameDiagonal / k;
+  const double sw = w * s / diagonal, sh = h * s / diagonal;
+  double hr, vr;
+  if (lensType == 3) {
+    hr = 2.0 * std::atan(sw / (2.0 * f));
+    vr = 2.0 * std::atan(sh / (2.0 * f));
+  } else {
+    const double rw = sw / (4.0 * f), rh = sh / (4.0 * f);
+    hr = rw <= 1.0 ? 4.0 * std::asin(rw) : 2.0 * kPi;
+    vr = rh <= 1.0 ? 4.0 * std::asin(rh) : 0.0;
+  }
+  hfov = hr * 360.0 / (2.0 * kPi);
+  vfov = vr * 360.0 / (2.0 * kPi);
+}
+
+template <class Iter>
+bool HasDarkBorder(Iter ul, Iter lr) {
+  const int w = lr.x - ul.x, h = lr.y - ul.y;
+  if (w <= 0 || h <= 0) return false;
+  using Pixel = typename std::decay<decltype(ul(0, 0))>::type;
+  const double full = sizeof(typename Pixel::value_type) == 1 ? 255.0 : 65535.0;
+  auto lum = [full](const Pixel& p) {
+    const double v = 0.3 * p.red() + 0.59 * p.green() + 0.11 * p.blue();
+    if (v <= 0.0) return 0.0;
+    if (v >= full) return full;
+    return std::floor(v + 0.5);
+  };
+  double rowSum = 0, colSum = 0;
+  for (int x = 0; x < w; ++x) rowSum += lum(ul(x, 0)) + lum(ul(x, h - 1));
+  for (int y = 0; y < h; ++y) colSum += lum(ul(0, y)) + lum(ul(w - 1, y));
+  return rowSum < w * 60.0 && colSum < h * 60.0;
+}
+
+template <class Iter>
+int ClassifyImageLens(Iter ul, Iter lr, double focalLength, double cropFactor, double& hfov,
+                      double& vfov) {
+  int type = ClassifyLens(focalLength, cropFactor);
+  ComputeFieldOfView(lr.x - ul.x, lr.y - ul.y, focalLength, cropFactor, type, hfov, vfov);
+  if (type == 3) {
+    if (HasDarkBorder(ul, lr)) {
+      hfov = vfov = 180.0;
+      type = 0;
+    }
+  } else if (type == 0) {
+    hfov = vfov = 180.0;
+  }
+  return type;
+}
+
+bool ReadExifInfo(const std::string& imagePath, std::string& make, std::string& model,
+                  double& focal, int& orientation, float& fNumber, float& exposureTime, int& iso) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  try {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(imagePath);
+    if (!image.get()) return false;
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    if (exif.empty()) {
+      std::printf("No exif data found in the image file.\n");
+      return false;
+    }
+    auto find = [&exif](const char* key) { return exif.findKey(Exiv2::ExifKey(key)); };
+    auto text = [&](const char* key) {
+      const auto it = find(key);
+      return it == exif.end() ? std::string() : it->toString();
+    };
+    make = text("Exif.Image.Make");
+    model = text("Exif.Image.Model");
+    if (make.empty() || model.empty()) std::printf("No exif make or model information.\n");
+    std::cout << "Exif Make is " << make << "\n" << "Exif Model is " << model << std::endl;
+
+    focal = 0.0;
+    auto it = find("Exif.Photo.FocalLength");
+    if (it != exif.end() && it->count() > 0) {
+      const Exiv2::Rational r = it->toRational(0);
+      // A zero denominator carries no value.
+      if (r.second != 0) focal = static_cast<double>(static_cast<float>(r.first) / static_cast<float>(r.second));
+    }
+    std::cout << "Exif FocalLength is " << focal << std::endl;
+
+    orientation = 1;
+    it = find("Exif.Image.Orientation");
+    if (it != exif.end() && it->count() > 0) orientation = static_cast<int>(it->toLong(0));
+    if (orientation < 1 || orientation > 8) {
+      std::printf("[warning] Orientation is not between 1 and 8. Set the value of orientation to 1.\n");
+      orientation = 1;
+    }
+    std::printf("Exif orientation is %d\n", orientation);
+
+    auto rational = [&](const char* key) {
+      const auto r = find(key);
+      return (r != exif.end() && r->count() > 0) ? r->toRational(0) : Exiv2::Rational(0, 0);
+    };
+    const Exiv2::Rational fn = rational("Exif.Photo.FNumber");
+    const Exiv2::Rational et = rational("Exif.Photo.ExposureTime");
+    std::cout << "Exif.Photo.FNumber first value is " << fn.first << "\n"
+              << "Exif.Photo.FNumbe second value is " << fn.second << "\n"
+              << "Exif.Photo.ExposureTime first value is " << et.first << "\n"
+              << "Exif.Photo.ExposureTime second value is " << et.second << std::endl;
+    if (fn.second != 0) fNumber = static_cast<float>(static_cast<double>(fn.first) / fn.second);
+    if (et.second != 0)
+      exposureTime = static_cast<float>(static_cast<double>(et.first) / et.second);
+
+    it = find("Exif.Photo.ISOSpeedRatings");
+    if (it != exif.end() && it->count() > 0) iso = static_cast<int>(it->toLong(0));
+    std::cout << "Exif.Photo.ISOSpeedRatings is " << iso << "\n"
+              << "FNumber is " << fNumber << "\n"
+              << "ExposureTime is " << exposureTime << std::endl;
+    return true;
+  } catch (const Exiv2::AnyError&) {
+  } catch (const std::exception&) {
+  }
+#pragma GCC diagnostic pop
+  // Metadata the library cannot read is treated as absent.
+  std::printf("No exif data found in the image file.\n");
+  return false;
+}
+
+bool LookupCameraCropFactor(TiXmlDocument* database, std::string make, std::string model,
+                            double& cropFactor) {
+  if (make.empty() || model.empty()) {
+    std::printf("No exif make or model information.\n");
+  } else if (!database) {
+    std::printf("Fail to initialize lens database.\n");
+  } else {
+    make = TrimSpaces(make);
+    model = TrimSpaces(model);
+    const bool found = ForMatchingCameras(database, make, model, true, [&](TiXmlElement* cam) {
+      ReadNumber(cam, "cropfactor", cropFactor);
+      return true;
+    });
+    if (found) return true;
+  }
+  std::printf("[warning] No matching camera in lens.xml.\n");
+  return false;
+}
+
+bool LookupLensDistortion(TiXmlDocument* database, std::string make, std::string model,
+                          double focal, LensCalibration& calibration) {
+  if (make.empty() || model.empty()) {
+    std::printf("No exif make or model information.\n");
+  } else if (!database) {
+    std::printf("Fail to initialize lens database.\n");
+  } else {
+    make = TrimSpaces(make);
+    model = TrimSpaces(model);
+    const bool found = ForMatchingCameras(database, make, model, false, [&](TiXmlElement* cam) {
+      TiXmlElement* cal = cam->FirstChildElement("calibration");
+      if (!cal) return false;
+      for (TiXmlElement* d = cal->FirstChildElement("distortion"); d;
+           d = d->NextSiblingElement("distortion")) {
+        ReadNumber(d, "focal", calibration.focal);
+        if (SameFocalLength(calibration.focal, focal)) {
+          ReadNumber(d, "a", calibration.a);
+          ReadNumber(d, "b", calibration.b);
+          ReadNumber(d, "c", calibration.c);
+          return true;
+        }
+      }
+      return false;
+    });
+    if (found) return true;
+  }
+  std::printf("[Info] Not find distortion parameters in lens.xml!\n");
+  return false;
+}
+
+bool ReadLensInfo(const std::string& imagePath, const std::string& lensDatabasePath,
+                  double& focal, double& cropFactor, int& orientation,
+                  LensCalibration& calibration, float& fNumber, float& exposureTime, int& iso) {
+  focal = 0;
+  orientation = 1;
+  fNumber = 0;
+  exposureTime = 0;
+  iso = 0;
+  calibration = LensCalibration();
+  std::string make, model;
+  if (!ReadExifInfo(imagePath, make, model, focal, orientation, fNumber, exposureTime, iso))
+    return false;
+  std::unique_ptr<TiXmlDocument> doc(new (std::nothrow) TiXmlDocument());
+  if (!doc) {
+    std::printf("bad alloc()!\n");
+    return false;
+  }
+  doc->LoadFile(lensDatabasePath.c_str());
+  if (!LookupCameraCropFactor(doc.get(), make, model, cropFactor)) return false;
+  LookupLensDistortion(doc.get(), make, model, focal, calibration);
+  return true;
+}
+
+template <class Iter>
+bool EstimateLensFromExif(Iter ul, Iter lr, const std::string& imagePath,
+                          const std::string& lensDatabasePath, LensEstimate& e) {
+  e.hfov = e.vfov = 0;
+  e.a = e.b = e.c = 0;
+  double crop = 0;
+  LensCalibration cal;
+  if (!ReadLensInfo(imagePath, lensDatabasePath, e.focal_length, crop, e.orientation, cal,
+                    e.f_number, e.exposure_time, e.iso))
+    return false;
+  if (e.focal_length <= 0) {
+    std::printf("Source image focal length is %f\n", e.focal_length);
+    std::printf("[warning] Focal length is equal or less than 0.\n");
+    return false;
+  }
+  std::printf("Source image focallength = %f, cropfactor = %f\n", e.focal_length, crop);
+  if (SameFocalLength(cal.focal, e.focal_length)) {
+    e.a = cal.a;
+    e.b = cal.b;
+    e.c = cal.c;
+    std::printf("Calibration distortion params: a = %f, b = %f, c = %f\n", e.a, e.b, e.c);
+  }
+  e.lens_type = ClassifyImageLens(ul, lr, e.focal_length, crop, e.hfov, e.vfov);
+  std::printf("Source image hfov = %f, vfov = %f\n", e.hfov, e.vfov);
+  return true;
+}
+
+#define VQ_LENS_INST(V)                                                                         \
+  template bool EstimateLensFromExif<V>(V, V, const std::string&, const std::string&,           \
+                                        LensEstimate&);                                         \
+  template int ClassifyImageLens<V>(V, V, double, double, double&, double&);                   \
+  template bool HasDarkBorder<V>(V, V);
+VQ_LENS_INST(CachedView8)
+VQ_LENS_INST(CachedView16)
+
+}  // namespace VQ::LensDb

@@ -1,0 +1,545 @@
+// The single-channel stage of the SIFT detector: scale space, extrema, refinement,
+// orientations and descriptors. All state belongs to one call.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+#include <utility>
+
+#include "features/sift_internal.h"
+
+namespace VQ::Features {
+
+// ---- SiftImage ----
+
+namespace {
+constexpr std::size_t kAlign = 128;
+constexpr int kSlack = 32;  // floats after the last row, so vector reads past it stay inside
+
+float* AllocFloats(std::size_t n) {
+  void* p = nullptr;
+  const std::size_t bytes = ((n * sizeof(float) + kAlign - 1) / kAlign) * kAlign;
+  if (posix_memalign(&p, kAlign, bytes) != 0) throw std::bad_alloc();
+  return static_cast<float*>(p);
+}
+inline int PaddedStride(int cols) { return (cols + 3) & ~3; }
+}  // namespace
+
+SiftImage::SiftImage(int r, int c) : rows(r), cols(c), stride(PaddedStride(c)) {
+  capacity_ = static_cast<std::size_t>(std::max(0, r)) * static_cast<std::size_t>(stride) + kSlack;
+  pixels = AllocFloats(capacity_);
+  std::memset(pixels, 0, capacity_ * sizeof(float));
+}
+
+SiftImage::~SiftImage() { std::free(pixels); }
+
+SiftImage::SiftImage(SiftImage&& o) noexcept
+    : rows(o.rows), cols(o.cols), pixels(o.pixels), stride(o.stride), capacity_(o.capacity_) {
+  o.pixels = nullptr;
+  o.rows = o.cols = o.stride = 0;
+  o.capacity_ = 0;
+}
+
+SiftImage& SiftImage::operator=(SiftImage&& o) noexcept {
+  if (this != &o) {
+    std::free(pixels);
+    rows = o.rows; cols = o.cols; pixels = o.pixels; stride = o.stride; capacity_ = o.capacity_;
+    o.pixels = nullptr;
+    o.rows = o.cols = o.stride = 0;
+    o.capacity_ = 0;
+  }
+  return *this;
+}
+
+void SiftImage::Shrink(int r, int c) {
+  const int s = PaddedStride(c);
+  const std::size_t need = static_cast<std::size_t>(std::max(0, r)) * static_cast<std::size_t>(s) + kSlack;
+  if (need > capacity_) {
+    std::free(pixels);
+    pixels = AllocFloats(need);
+    capacity_ = need;
+    std::memset(pixels, 0, capacity_ * sizeof(float));
+  }
+  rows = r;
+  cols = c;
+  stride = s;
+}
+
+// ---- Working size ----
+
+SiftWorkingSize ComputeSiftWorkingSize(int W, int H, unsigned lensType) {
+  SiftWorkingSize s{W, H, false, 1.0f};
+  if (lensType >= 2) {
+    const int m = std::max(W, H);
+    if (m != kSiftLongSide) {
+      if (H >= W) {
+        s.width = W * kSiftLongSide / H;
+        s.height = kSiftLongSide;
+      } else {
+        s.width = kSiftLongSide;
+        s.height = H * kSiftLongSide / W;
+      }
+    }
+  }
+  if (s.width == W || s.height == H) {
+    s.width = W;
+    s.height = H;
+  } else {
+    s.resize = true;
+    s.factor = static_cast<float>(W) / static_cast<float>(s.width);
+  }
+  return s;
+}
+
+// ---- Detector ----
+
+namespace {
+
+constexpr float kPeakFisheye = 0.0016666666f;
+constexpr float kPeakNormal = 0.0025f;
+constexpr float kInitSigma = 1.6f;
+constexpr int kLevels = 6;       // G0..G5
+constexpr int kDiffLevels = 5;   // D0..D4
+constexpr int kBorder = 5;
+constexpr int kMaxMoves = 5;
+constexpr int kOrientationBins = 36;
+
+struct Candidate {
+  long scan;  // scan position, for the occupancy order
+  int r, c;   // refined pixel
+  float orow, ocol, oscale;
+};
+
+struct Peaks {
+  int count = 0;
+  float orientation[kOrientationBins / 2 + 1];
+};
+
+class Detector {
+ public:
+  Detector(const SiftImage& grey, unsigned lensType)
+      : lensType_(lensType), threshold_(lensType < 2 ? kPeakFisheye : kPeakNormal) {
+    const int rows = grey.rows, cols = grey.cols;
+    G_[0] = SiftImage(rows, cols);
+    for (int r = 0; r < rows; ++r) std::memcpy(G_[0].Row(r), grey.Row(r), sizeof(float) * cols);
+#pragma omp parallel sections
+    {
+#pragma omp section
+      for (int i = 1; i < kLevels; ++i) G_[i] = SiftImage(rows, cols);
+#pragma omp section
+      for (int i = 0; i < kDiffLevels; ++i) D_[i] = SiftImage(rows, cols);
+    }
+    work_ = SiftImage(rows, cols);
+    mag_ = SiftImage(rows, cols);
+    ori_ = SiftImage(rows, cols);
+    occupancy_.resize(static_cast<std::size_t>(rows) * cols);
+  }
+
+  std::vector<SiftKeypoint> Run() {
+    const float initial = std::sqrt(2.5600002f - 0.5f * 0.5f);
+    detail::BlurSiftImage(G_[0], G_[0], Kernel(initial), work_);
+    float p = 1.0f;
+    const float k = std::pow(2.0f, 0.33333334f);
+    const float t = std::sqrt(k * k - 1.0f);
+    while (G_[0].rows > 12 && G_[0].cols > 12) {
+      const int rows = G_[0].rows, cols = G_[0].cols;
+      float sigma = kInitSigma;
+      for (int i = 0; i < kDiffLevels; ++i) {
+        detail::BlurSiftImage(G_[i + 1], G_[i], Kernel(sigma * t), work_);
+        D_[i].Shrink(rows, cols);
+        Subtract(G_[i], G_[i + 1], D_[i]);
+        sigma *= k;
+      }
+      FindOctaveKeypoints(p);
+      // Next octave from G3: every second pixel of every second row.
+      const int nr = rows / 2, nc = cols / 2;
+      SiftImage& g0 = G_[0];
+      const SiftImage& g3 = G_[3];
+      g0.Shrink(nr, nc);
+#pragma omp parallel for schedule(static)
+      for (int r = 0; r < nr; ++r) {
+        const float* s = g3.Row(2 * r);
+        float* d = g0.Row(r);
+        for (int c = 0; c < nc; ++c) d[c] = s[2 * c];
+      }
+      p *= 2.0f;
+    }
+    return std::move(keypoints_);
+  }
+
+ private:
+  const std::vector<float>& Kernel(float sigma) {
+    for (auto& e : kernels_)
+      if (std::fabs(e.first - sigma) < 0.001f) return e.second;
+    kernels_.emplace_back(sigma, SiftGaussianKernel(sigma));
+    return kernels_.back().second;
+  }
+
+  static void Subtract(const SiftImage& a, const SiftImage& b, SiftImage& d) {
+    const int rows = a.rows, w = a.stride;
+#pragma omp parallel for schedule(dynamic, 32)
+    for (int r = 0; r < rows; ++r) {
+      const float* pa = a.Row(r);
+      const float* pb = b.Row(r);
+      float* pd = d.Row(r);
+      for (int c = 0; c < w; ++c) pd[c] = pa[c] - pb[c];
+    }
+  }
+
+  void Gradients(const SiftImage& g) {
+    const int rows = g.rows, cols = g.cols;
+    mag_.Shrink(rows, cols);
+    ori_.Shrink(rows, cols);
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int r = 0; r < rows; ++r) {
+      const float* row = g.Row(r);
+      const float* up = g.Row(r > 0 ? r - 1 : 0);
+      const float* down = g.Row(r < rows - 1 ? r + 1 : rows - 1);
+      float* m = mag_.Row(r);
+      float* o = ori_.Row(r);
+      for (int c = 0; c < cols; ++c) {
+        float dx, dy;
+        if (c == 0) dx = 2.0f * (row[1] - row[0]);
+        else if (c == cols - 1) dx = 2.0f * (row[c] - row[c - 1]);
+        else dx = row[c + 1] - row[c - 1];
+        if (r == 0) dy = 2.0f * (row[c] - down[c]);
+        else if (r == rows - 1) dy = 2.0f * (up[c] - row[c]);
+        else dy = up[c] - down[c];
+        m[c] = std::sqrt(dx * dx + dy * dy);
+        o[c] = std::atan2(dy, dx);
+      }
+    }
+  }
+
+  bool IsExtremum(int s, int r, int c) const {
+    const float v = D_[s].At(r, c);
+    for (int l = s - 1; l <= s + 1; ++l) {
+      const SiftImage& d = D_[l];
+      for (int rr = r - 1; rr <= r + 1; ++rr) {
+        const float* p = d.Row(rr) + c - 1;
+        if (v > 0.0f) {
+          if (p[0] > v || p[1] > v || p[2] > v) return false;
+        } else {
+          if (p[0] < v || p[1] < v || p[2] < v) return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  bool PassesEdgeTest(const SiftImage& d, int r, int c) const {
+    const float v = d.At(r, c);
+    const float dxx = d.At(r, c - 1) - 2.0f * v + d.At(r, c + 1);
+    const float dyy = d.At(r - 1, c) - 2.0f * v + d.At(r + 1, c);
+    const float dxy = ((d.At(r + 1, c + 1) - d.At(r + 1, c - 1)) -
+                       (d.At(r - 1, c + 1) - d.At(r - 1, c - 1))) * 0.25f;
+    return (dxx * dyy - dxy * dxy) * 11.0f * 11.0f > (dxx + dyy) * (dxx + dyy) * 10.0f;
+  }
+
+  // Fits a quadratic at (s, r, c); offsets in the order scale, row, column.
+  void Fit(int s, int r, int c, float o[3], float& value) const {
+    const SiftImage& d0 = D_[s - 1];
+    const SiftImage& d1 = D_[s];
+    const SiftImage& d2 = D_[s + 1];
+    const float v = d1.At(r, c);
+    const float g[3] = {(d2.At(r, c) - d0.At(r, c)) * 0.5f,
+                        (d1.At(r + 1, c) - d1.At(r - 1, c)) * 0.5f,
+                        (d1.At(r, c + 1) - d1.At(r, c - 1)) * 0.5f};
+    const float dss = d0.At(r, c) - 2.0f * v + d2.At(r, c);
+    const float drr = d1.At(r - 1, c) - 2.0f * v + d1.At(r + 1, c);
+    const float dcc = d1.At(r, c - 1) - 2.0f * v + d1.At(r, c + 1);
+    const float dsr = ((d2.At(r + 1, c) - d2.At(r - 1, c)) - (d0.At(r + 1, c) - d0.At(r - 1, c))) * 0.25f;
+    const float dsc = ((d2.At(r, c + 1) - d2.At(r, c - 1)) - (d0.At(r, c + 1) - d0.At(r, c - 1))) * 0.25f;
+    const float drc = ((d1.At(r + 1, c + 1) - d1.At(r + 1, c - 1)) -
+                       (d1.At(r - 1, c + 1) - d1.At(r - 1, c - 1))) * 0.25f;
+    float a[3][4] = {{dss, dsr, dsc, -g[0]}, {dsr, drr, drc, -g[1]}, {dsc, drc, dcc, -g[2]}};
+    for (int col = 0; col < 3; ++col) {
+      int piv = col;
+      for (int row = col + 1; row < 3; ++row)
+        if (std::fabs(a[row][col]) > std::fabs(a[piv][col])) piv = row;
+      if (piv != col)
+        for (int k = 0; k < 4; ++k) std::swap(a[col][k], a[piv][k]);
+      for (int row = col + 1; row < 3; ++row) {
+        const float f = a[row][col] / a[col][col];
+        for (int k = col; k < 4; ++k) a[row][k] -= f * a[col][k];
+      }
+    }
+    for (int row = 2; row >= 0; --row) {
+      float sum = a[row][3];
+      for (int k = row + 1; k < 3; ++k) sum -= a[row][k] * o[k];
+      o[row] = sum / a[row][row];
+    }
+    value = v + 0.5f * (g[0] * o[0] + g[1] * o[1] + g[2] * o[2]);
+  }
+
+  // Refinement without the occupancy step, which runs afterwards in scan order.
+  bool Refine(int s, int r, int c, Candidate& out) const {
+    const int rows = D_[s].rows, cols = D_[s].cols;
+    for (int moves = kMaxMoves;; --moves) {
+      float o[3], value;
+      Fit(s, r, c, o, value);
+      int nr = r, nc = c;
+      if (o[1] > 0.6f && r < rows - 3) nr = r + 1;
+      else if (o[1] < -0.6f && r > 3) nr = r - 1;
+      if (o[2] > 0.6f && c < cols - 3) nc = c + 1;
+      else if (o[2] < -0.6f && c > 3) nc = c - 1;
+      if (moves > 0 && (nr != r || nc != c)) {
+        r = nr;
+        c = nc;
+        continue;
+      }
+      // A singular fit gives non-finite offsets: rejected like a far one.
+      if (!(std::fabs(o[0]) <= 1.5f && std::fabs(o[1]) <= 1.5f && std::fabs(o[2]) <= 1.5f))
+        return false;
+      if (!(std::fabs(value) >= threshold_)) return false;
+      out.r = r;
+      out.c = c;
+      out.oscale = o[0];
+      out.orow = o[1];
+      out.ocol = o[2];
+      return true;
+    }
+  }
+
+  void ScanInterval(int s, std::vector<Candidate>& found) const {
+    const SiftImage& d = D_[s];
+    const int rows = d.rows, cols = d.cols;
+    found.clear();
+    if (rows <= 2 * kBorder || cols <= 2 * kBorder) return;
+    const float contrast = 0.8f * threshold_;
+    const bool disc = lensType_ < 2;
+    const float discR = 0.2f * static_cast<float>(cols);
+    const int hr = rows / 2, hc = cols / 2;
+    const int threads = omp_get_max_threads();
+    std::vector<std::vector<Candidate>> perThread(static_cast<std::size_t>(threads));
+#pragma omp parallel num_threads(threads)
+    {
+      std::vector<Candidate>& mine = perThread[static_cast<std::size_t>(omp_get_thread_num())];
+#pragma omp for schedule(dynamic, 8)
+      for (int r = kBorder; r <= rows - kBorder - 1; ++r) {
+        const float* row = d.Row(r);
+        for (int c = kBorder; c <= cols - kBorder - 1; ++c) {
+          const float v = row[c];
+          if (!(std::fabs(v) > contrast)) continue;
+          if (disc) {
+            const float dr = static_cast<float>(r - hr), dc = static_cast<float>(c - hc);
+            if (dr * dr + dc * dc <= discR * discR) continue;
+          }
+          if (!IsExtremum(s, r, c) || !PassesEdgeTest(d, r, c)) continue;
+          Candidate cand;
+          cand.scan = static_cast<long>(r) * cols + c;
+          if (Refine(s, r, c, cand)) mine.push_back(cand);
+        }
+      }
+    }
+    for (auto& v : perThread) found.insert(found.end(), v.begin(), v.end());
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.scan < b.scan; });
+  }
+
+  void Orientations(float sigma, float y, float x, Peaks& peaks) const {
+    const int rows = mag_.rows, cols = mag_.cols;
+    float hist[kOrientationBins] = {};
+    const int R = static_cast<int>(sigma * 1.5f * 3.0f);
+    const int yi = static_cast<int>(y + 0.5f), xi = static_cast<int>(x + 0.5f);
+    const float limit = static_cast<float>(R * R) + 0.5f;
+    const float denom = 4.5f * sigma * sigma;
+    for (int rr = std::max(0, yi - R); rr <= yi + R && rr < rows - 2; ++rr) {
+      const float* m = mag_.Row(rr);
+      const float* o = ori_.Row(rr);
+      const float dy = static_cast<float>(rr) - y;
+      for (int cc = std::max(0, xi - R); cc <= xi + R && cc < cols - 2; ++cc) {
+        if (!(m[cc] > 0.0f)) continue;
+        const float dx = static_cast<float>(cc) - x;
+        const float d2 = dy * dy + dx * dx;
+        if (!(d2 < limit)) continue;
+        int bin = static_cast<int>(o[cc] * 5.729578f + 18.00573f);
+        if (bin == kOrientationBins) bin = kOrientationBins - 1;
+        if (bin > kOrientationBins) {
+          std::fprintf(stderr, "bin %d\n", bin);
+          bin = 0;
+        }
+        if (bin < 0) bin = 0;
+        hist[bin] += std::exp(-d2 / denom) * m[cc];
+      }
+    }
+    for (int pass = 0; pass < 6; ++pass) {
+      float prev[kOrientationBins];
+      std::memcpy(prev, hist, sizeof(hist));
+      for (int b = 0; b < kOrientationBins; ++b) {
+        const float l = prev[(b + kOrientationBins - 1) % kOrientationBins];
+        const float n = prev[(b + 1) % kOrientationBins];
+        const float f = b == kOrientationBins - 1 ? 0.3333333f : 0.33333334f;
+        hist[b] = (l + prev[b] + n) * f;
+      }
+    }
+    float m = hist[0];
+    for (int b = 1; b < kOrientationBins; ++b) m = std::max(m, hist[b]);
+    peaks.count = 0;
+    for (int b = 0; b < kOrientationBins; ++b) {
+      const float v = hist[b];
+      const float l = hist[(b + kOrientationBins - 1) % kOrientationBins];
+      const float n = hist[(b + 1) % kOrientationBins];
+      if (v > l && v > n && v >= 0.8f * m) {
+        const float offset = 0.5f * (l - n) / (l - 2.0f * v + n);
+        peaks.orientation[peaks.count++] =
+            (static_cast<float>(b) + offset) * 0.17453294f - 3.0543263f;
+      }
+    }
+  }
+
+  void Descriptor(SiftKeypoint& kp, float sigma, float y, float x) const {
+    const int rows = mag_.rows, cols = mag_.cols;
+    float* desc = kp.descriptor;
+    std::fill(desc, desc + kSiftDescriptorLength, 0.0f);
+    const float spacing = 3.0f * sigma;
+    const int R = static_cast<int>(spacing * 1.4142137f * 5.0f * 0.5f + 0.5f);
+    const int iy = static_cast<int>(y + 0.5f), ix = static_cast<int>(x + 0.5f);
+    const float st = std::sin(kp.orientation), ct = std::cos(kp.orientation);
+    const float fy = y - static_cast<float>(iy), fx = x - static_cast<float>(ix);
+    const int j0 = std::max(-R, -iy), j1 = std::min(R, rows - 1 - iy);
+    const int k0 = std::max(-R, -ix), k1 = std::min(R, cols - 1 - ix);
+    for (int j = j0; j <= j1; ++j) {
+      const float* m = mag_.Row(iy + j) + ix;
+      const float* o = ori_.Row(iy + j) + ix;
+      const float fj = static_cast<float>(j);
+      for (int k = k0; k <= k1; ++k) {
+        const float fk = static_cast<float>(k);
+        const float rpos = (fk * st + fj * ct - fy) / spacing;
+        const float cpos = (fk * ct - fj * st - fx) / spacing;
+        const float rx = rpos + 1.5f, cx = cpos + 1.5f;
+        if (!(rx > -0.9999f && rx < 3.9999f && cx > -0.9999f && cx < 3.9999f)) continue;
+        const float w = m[k] * std::exp(-(rpos * rpos + cpos * cpos) * 0.125f);
+        float phi = o[k] - kp.orientation;
+        while (phi > 6.2831855f) phi -= 6.2831855f;
+        while (phi < 0.0f) phi += 6.2831855f;
+        const float ob = phi * 1.2732395f;
+        const float frx = std::floor(rx), fcx = std::floor(cx), fob = std::floor(ob);
+        const int r0 = static_cast<int>(frx), c0 = static_cast<int>(fcx);
+        const int o0 = static_cast<int>(fob);
+        const float dr = rx - frx, dc = cx - fcx, dob = ob - fob;
+        for (int a = 0; a < 2; ++a) {
+          const int cr = r0 + a;
+          if (cr < 0 || cr > 3) continue;
+          const float wr = w * (a ? dr : 1.0f - dr);
+          for (int b = 0; b < 2; ++b) {
+            const int cc = c0 + b;
+            if (cc < 0 || cc > 3) continue;
+            const float wc = wr * (b ? dc : 1.0f - dc);
+            float* cell = desc + (cr * 4 + cc) * 8;
+            cell[o0 & 7] += wc * (1.0f - dob);
+            cell[(o0 + 1) & 7] += wc * dob;
+          }
+        }
+      }
+    }
+    float s2 = 0.0f;
+    for (int i = 0; i < kSiftDescriptorLength; ++i) s2 += desc[i] * desc[i];
+    const float cap = 0.2f * std::sqrt(s2);
+    for (int i = 0; i < kSiftDescriptorLength; ++i) {
+      if (desc[i] > cap) {
+        s2 -= desc[i] * desc[i] - cap * cap;
+        desc[i] = cap;
+      }
+    }
+    const float norm = std::sqrt(s2);
+    for (int i = 0; i < kSiftDescriptorLength; ++i) desc[i] /= norm;
+  }
+
+  void FindOctaveKeypoints(float p) {
+    const int rows = D_[0].rows, cols = D_[0].cols;
+    std::fill(occupancy_.begin(), occupancy_.begin() + static_cast<std::ptrdiff_t>(rows) * cols, 0);
+    std::vector<Candidate> found;
+    std::vector<Peaks> peaks;
+    std::vector<int> first;
+    for (int s = 1; s <= 3; ++s) {
+      ScanInterval(s, found);
+      // At most one refined point per pixel per octave, the first in scan order.
+      std::size_t kept = 0;
+      for (const Candidate& c : found) {
+        unsigned char& o = occupancy_[static_cast<std::size_t>(c.r) * cols + c.c];
+        if (o) continue;
+        o = 1;
+        found[kept++] = c;
+      }
+      found.resize(kept);
+      if (found.empty()) continue;
+      Gradients(G_[s]);
+
+      const int n = static_cast<int>(found.size());
+      peaks.resize(found.size());
+#pragma omp parallel for schedule(dynamic, 8)
+      for (int i = 0; i < n; ++i) {
+        const Candidate& c = found[static_cast<std::size_t>(i)];
+        const float sigma = kInitSigma * std::pow(2.0f, (static_cast<float>(s) + c.oscale) / 3.0f);
+        Orientations(sigma, static_cast<float>(c.r) + c.orow, static_cast<float>(c.c) + c.ocol,
+                     peaks[static_cast<std::size_t>(i)]);
+      }
+      first.assign(found.size() + 1, 0);
+      for (int i = 0; i < n; ++i) first[static_cast<std::size_t>(i) + 1] = first[static_cast<std::size_t>(i)] + peaks[static_cast<std::size_t>(i)].count;
+      const std::size_t base = keypoints_.size();
+      keypoints_.resize(base + static_cast<std::size_t>(first.back()));
+#pragma omp parallel for schedule(dynamic, 4)
+      for (int i = 0; i < n; ++i) {
+        const Candidate& c = found[static_cast<std::size_t>(i)];
+        const float sigma = kInitSigma * std::pow(2.0f, (static_cast<float>(s) + c.oscale) / 3.0f);
+        const float y = static_cast<float>(c.r) + c.orow, x = static_cast<float>(c.c) + c.ocol;
+        const Peaks& pk = peaks[static_cast<std::size_t>(i)];
+        for (int q = 0; q < pk.count; ++q) {
+          SiftKeypoint& kp = keypoints_[base + static_cast<std::size_t>(first[static_cast<std::size_t>(i)] + q)];
+          kp.row = y * p;
+          kp.col = x * p;
+          kp.scale = sigma * p;
+          kp.orientation = pk.orientation[q];
+          Descriptor(kp, sigma, y, x);
+        }
+      }
+    }
+  }
+
+  unsigned lensType_;
+  float threshold_;
+  SiftImage G_[kLevels];
+  SiftImage D_[kDiffLevels];
+  SiftImage work_, mag_, ori_;
+  std::vector<unsigned char> occupancy_;
+  std::vector<std::pair<float, std::vector<float>>> kernels_;
+  std::vector<SiftKeypoint> keypoints_;
+};
+
+}  // namespace
+
+std::vector<SiftKeypoint> DetectSiftKeypoints(const SiftImage& grey, unsigned lensType) {
+  if (grey.rows <= 12 || grey.cols <= 12) return {};
+  Detector d(grey, lensType);
+  return d.Run();
+}
+
+void AppendSiftFeatures(const std::vector<SiftKeypoint>& keypoints, float factor,
+                        std::vector<SiftFeature>& features) {
+  features.reserve(features.size() + keypoints.size());
+  for (const SiftKeypoint& kp : keypoints) {
+    bool finite = true;
+    for (int i = 0; i < kSiftDescriptorLength; ++i) finite = finite && std::isfinite(kp.descriptor[i]);
+    if (!finite) {
+      std::printf("[console vq] a SIFT point with a floating-point exception was detected and deleted\n");
+      continue;
+    }
+    SiftFeature f;
+    f.x = static_cast<double>(factor * kp.col);
+    f.y = static_cast<double>(factor * kp.row);
+    f.length = kSiftDescriptorLength;
+    f.descriptor.resize(kSiftDescriptorLength);
+    for (int i = 0; i < kSiftDescriptorLength; ++i)
+      f.descriptor[static_cast<std::size_t>(i)] = 255.0 * static_cast<double>(kp.descriptor[i]);
+    f.flag = false;
+    features.push_back(std::move(f));
+  }
+}
+
+}  // namespace VQ::Features

@@ -1,0 +1,148 @@
+#include "kdtreematch/kdtree_match.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "kdtreematch/minpq.h"
+
+namespace VQ::KdTree {
+
+namespace {
+
+struct Found {
+  int count = 0;
+  KdFeature* nb[kMatchNeighbours] = {nullptr, nullptr};
+  double dist[kMatchNeighbours] = {0, 0};
+};
+
+struct QueueDeleter {
+  void operator()(MinPriorityQueue* q) const {
+    if (q && q->entries) minpq_destroy(&q);
+    else std::free(q);
+  }
+};
+using QueuePtr = std::unique_ptr<MinPriorityQueue, QueueDeleter>;
+
+// A queue that lost its array to a failed growth is replaced before the next search.
+MinPriorityQueue* Usable(QueuePtr& q) {
+  if (!q || !q->entries) q.reset(minpq_create());
+  return q.get();
+}
+
+void Search(KdTreeNode* root, const KdFeature* q, QueuePtr& queue, Found& f) {
+  MinPriorityQueue* pq = Usable(queue);
+  f.count = pq ? kdtree_nearest_into(root, q, kMatchNeighbours, f.nb, f.dist, kMatchMaxChecks, pq)
+               : -1;
+}
+
+// Queries searched ahead in parallel before the sequential decisions. A search only skips
+// matched records at the leaves it visits, and which leaves it visits does not depend on the
+// matched flags, so a result stays exact while neither neighbour has been matched since.
+constexpr int kBatch = 1024;
+
+}  // namespace
+
+bool MatchInsideBorder(const KdFeature& p1, const KdFeature& p2, int height, int width) {
+  const double loX = static_cast<float>(width) * 0.03f, hiX = static_cast<float>(width) * 0.97f;
+  const double loY = static_cast<float>(height) * 0.03f, hiY = static_cast<float>(height) * 0.97f;
+  auto inside = [&](const KdFeature& p) {
+    return loX <= p.x && p.x <= hiX && loY <= p.y && p.y <= hiY;
+  };
+  return inside(p1) && inside(p2);
+}
+
+bool MatchFeaturesKdTree(const std::vector<ImageFeatureSet>& sets,
+                         std::vector<ImageMatch>& matches, int height, int width) {
+  if (sets.empty()) {
+    std::printf("There are not enough images to take part in the operation.\n");
+    return false;
+  }
+  std::size_t total = 0;
+  int images = static_cast<int>(sets.size());
+  for (const ImageFeatureSet& s : sets) {
+    total += s.features.size();
+    images = std::max(images, s.image + 1);
+  }
+  std::unique_ptr<KdFeature[]> records(new KdFeature[total > 0 ? total : 1]);
+  std::size_t r = 0;
+  for (const ImageFeatureSet& s : sets) {
+    for (const SiftFeature& f : s.features) {
+      KdFeature& k = records[r++];
+      const int len = std::min<int>(std::min<int>(f.length, kDescriptorCapacity),
+                                    static_cast<int>(f.descriptor.size()));
+      k.length = std::max(0, len);
+      for (int j = 0; j < k.length; ++j) k.descriptor[j] = f.descriptor[static_cast<std::size_t>(j)] * 255.0;
+      for (int j = k.length; j < kDescriptorCapacity; ++j) k.descriptor[j] = 0.0;
+      k.x = f.x;
+      k.y = f.y;
+      k.image = s.image;
+      k.matched = false;
+    }
+  }
+  const int n = static_cast<int>(total);
+  KdTreeNode* root = kdtree_build(n > 0 ? records.get() : nullptr, n);
+  if (!root) return true;
+
+  std::vector<int> count(static_cast<std::size_t>(images) * images, 0);
+  auto pairCount = [&](int a, int b) -> int& {
+    return count[static_cast<std::size_t>(a) * images + b];
+  };
+  std::vector<std::pair<KdFeature*, KdFeature*>> accepted;
+
+  const int threads = omp_get_max_threads();
+  std::vector<QueuePtr> queues(static_cast<std::size_t>(threads));
+  std::vector<Found> ahead(kBatch);
+  QueuePtr ownQueue;
+
+  for (int start = 0; start < n; start += kBatch) {
+    const int end = std::min(n, start + kBatch);
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
+    for (int i = start; i < end; ++i) {
+      Found& f = ahead[static_cast<std::size_t>(i - start)];
+      f.count = 0;
+      if (records[i].matched) continue;
+      Search(root, &records[i], queues[static_cast<std::size_t>(omp_get_thread_num())], f);
+    }
+    for (int i = start; i < end; ++i) {
+      KdFeature& q = records[i];
+      if (q.matched) continue;
+      Found f = ahead[static_cast<std::size_t>(i - start)];
+      if (f.count == kMatchNeighbours && (f.nb[0]->matched || f.nb[1]->matched))
+        Search(root, &q, ownQueue, f);
+      if (f.count != kMatchNeighbours) continue;
+      KdFeature& m = *f.nb[0];
+      const double dm = f.dist[0], ds = f.dist[1];
+      if (!(dm < kMatchRatio * ds)) continue;
+      if (pairCount(m.image, q.image) + pairCount(q.image, m.image) >= kMaxMatchesPerPair)
+        continue;
+      if (!MatchInsideBorder(q, m, height, width)) continue;
+      m.matched = true;
+      q.matched = true;
+      accepted.emplace_back(&q, &m);
+      ++pairCount(q.image, m.image);
+    }
+  }
+
+  for (const auto& p : accepted) {
+    const KdFeature& q = *p.first;
+    const KdFeature& m = *p.second;
+    ImageMatch im;
+    if (q.image < m.image) {
+      im.image1 = q.image; im.image2 = m.image;
+      im.x1 = q.x; im.y1 = q.y; im.x2 = m.x; im.y2 = m.y;
+    } else {
+      im.image1 = m.image; im.image2 = q.image;
+      im.x1 = m.x; im.y1 = m.y; im.x2 = q.x; im.y2 = q.y;
+    }
+    im.user_flag = false;
+    im.weight = 1.0f;
+    matches.push_back(im);
+  }
+  kdtree_free(root);
+  return true;
+}
+
+}  // namespace VQ::KdTree

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include <omp.h>
+
+#include "features/sift.h"
+#include "features/sift_internal.h"
+
+namespace {
+
+using namespace VQ::Features;
+
+// A continuous textured scene: colour Gaussian blobs plus band-limited noise (random plane
+// waves), so every view of it can be sampled exactly.
+struct Scene {
+  struct Blob { double x, y, s, r, g, b; };
+  struct Wave { double kx, ky, phase, amp; };
+  std::vector<Blob> blobs;
+  std::vector<Wave> waves;
+  explicit Scene(unsigned seed, double w, double h) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int i = 0; i < 260; ++i)
+      blobs.push_back({u(rng) * w, u(rng) * h, 4 + 22 * u(rng), u(rng) - 0.5, u(rng) - 0.5, u(rng) - 0.5});
+    for (int i = 0; i < 40; ++i) {
+      const double period = 8 + 30 * u(rng), a = u(rng) * 6.283185307;
+      waves.push_back({std::cos(a) * 6.283185307 / period, std::sin(a) * 6.283185307 / period,
+                       u(rng) * 6.283185307, 0.02 * u(rng)});
+    }
+  }
+  vigra::RGBValue<double> At(double x, double y) const {
+    double r = 0.5, g = 0.5, b = 0.5, n = 0;
+    for (const Blob& o : blobs) {
+      if (std::fabs(x - o.x) > 5 * o.s || std::fabs(y - o.y) > 5 * o.s) continue;
+      const double e = std::exp(-((x - o.x) * (x - o.x) + (y - o.y) * (y - o.y)) / (2 * o.s * o.s));
+      r += o.r * e;
+      g += o.g * e;
+      b += o.b * e;
+    }
+    for (const Wave& w : waves) n += w.amp * std::sin(w.kx * x + w.ky * y + w.phase);
+    return vigra::RGBValue<double>(r + n, g + n, b + n);
+  }
+};
+
+template <class F>
+SiftImage GreyView(int w, int h, F toScene, const Scene& s) {
+  SiftImage g(h, w);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double sx, sy;
+      toScene(x, y, sx, sy);
+      const auto p = s.At(sx, sy);
+      const double v = 0.299 * p.red() + 0.587 * p.green() + 0.114 * p.blue();
+      g.At(y, x) = static_cast<float>(std::min(1.0, std::max(0.0, v)));
+    }
+  return g;
+}
+
+RGB8Image RgbView(int w, int h, const Scene& s) {
+  RGB8Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto p = s.At(x, y);
+      auto c = [](double v) { return static_cast<unsigned char>(std::min(255.0, std::max(0.0, v * 255 + 0.5))); };
+      img(x, y) = vigra::RGBValue<unsigned char>(c(p.red()), c(p.green()), c(p.blue()));
+    }
+  return img;
+}
+
+double Distance(const SiftFeature& a, const SiftFeature& b) {
+  double s = 0;
+  for (int i = 0; i < 128; ++i) {
+    const double d = a.descriptor[static_cast<std::size_t>(i)] - b.descriptor[static_cast<std::size_t>(i)];
+    s += d * d;
+  }
+  return std::sqrt(s);
+}
+
+struct SizeCase {
+  const char* name;
+  int w, h;
+  unsigned lens;
+  int ew, eh;
+  bool resize;
+  float factor;
+};
+class WorkingSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(WorkingSize, FollowsTheLongSideRule) {
+  const SizeCase& c = GetParam();
+  const SiftWorkingSize s = ComputeSiftWorkingSize(c.w, c.h, c.lens);
+  EXPECT_EQ(s.width, c.ew);
+  EXPECT_EQ(s.height, c.eh);
+  EXPECT_EQ(s.resize, c.resize);
+  EXPECT_FLOAT_EQ(s.factor, c.factor);
+}
+INSTANTIATE_TEST_SUITE_P(
+    All, WorkingSize,
+    ::testing::Values(SizeCase{"Landscape4000", 4000, 3000, 3, 1024, 768, true, 3.90625f},
+                      SizeCase{"Portrait4000", 3000, 4000, 3, 768, 1024, true, 3.90625f},
+                      SizeCase{"Already1024", 1024, 700, 3, 1024, 700, false, 1.0f},
+                      SizeCase{"FisheyeKeepsSize", 4000, 3000, 0, 4000, 3000, false, 1.0f},
+                      SizeCase{"DrumKeepsSize", 1024, 1024, 1, 1024, 1024, false, 1.0f}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(SiftBlur, EqualsThePlainConvolution) {
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<float> u(0, 1);
+  for (const auto& [rows, cols] : {std::pair{37, 29}, std::pair{64, 133}, std::pair{13, 5}}) {
+    SiftImage src(rows, cols);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) src.At(r, c) = u(rng);
+    for (float sigma : {0.8f, 1.2262f, 3.09f}) {
+      SiftImage fast(rows, cols), ref(rows, cols);
+      BlurSiftImage(fast, src, sigma);
+      detail::BlurSiftImageReference(ref, src, sigma);
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+          ASSERT_EQ(fast.At(r, c), ref.At(r, c)) << rows << "x" << cols << " s" << sigma << " @" << r << "," << c;
+    }
+  }
+}
+
+TEST(SiftBlur, KernelIsOddNormalisedAndAtLeastThreeWide) {
+  EXPECT_EQ(SiftGaussianKernel(0.1f).size(), 3u);
+  EXPECT_EQ(SiftGaussianKernel(1.6f).size(), 13u);  // trunc(13.8) = 13
+  EXPECT_EQ(SiftGaussianKernel(2.0f).size(), 17u);  // 17
+  EXPECT_EQ(SiftGaussianKernel(1.5f).size(), 13u);  // 13
+  EXPECT_EQ(SiftGaussianKernel(1.75f).size(), 15u);  // 15
+  EXPECT_EQ(SiftGaussianKernel(1.9f).size(), 17u);  // 16 made odd
+  float s = 0;
+  for (float v : SiftGaussianKernel(2.3f)) s += v;
+  EXPECT_NEAR(s, 1.0f, 1e-6);  // float sum of normalised taps
+}
+
+TEST(SiftDetect, NothingOnUniformOrTinyImages) {
+  std::vector<SiftFeature> f;
+  RGB8Image flat(300, 200, vigra::RGBValue<unsigned char>(120, 90, 60));
+  testing::internal::CaptureStdout();
+  DetectSiftFeatures(flat, f, 3);
+  RGB8Image tiny = RgbView(12, 400, Scene(2, 12, 400));
+  DetectSiftFeatures(tiny, f, 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(f.empty());
+  const Scene s(3, 13, 13);
+  EXPECT_TRUE(DetectSiftKeypoints(GreyView(12, 12, [](int x, int y, double& a, double& b) { a = x; b = y; }, s), 3).empty());
+}
+
+class SiftScene : public ::testing::Test {
+ protected:
+  static constexpr int kW = 640, kH = 480;
+  Scene scene{7, kW, kH};
+};
+
+TEST_F(SiftScene, DescriptorsAreUnitVectorsTimes255) {
+  std::vector<SiftFeature> f;
+  testing::internal::CaptureStdout();
+  DetectSiftFeatures(RgbView(kW, kH, scene), f, 0);
+  testing::internal::GetCapturedStdout();
+  ASSERT_GT(f.size(), 100u);
+  for (const auto& x : f) {
+    ASSERT_EQ(x.length, 128);
+    ASSERT_EQ(x.descriptor.size(), 128u);
+    double s = 0;
+    for (double v : x.descriptor) {
+      EXPECT_GE(v, 0.0);
+      s += v * v;
+    }
+    EXPECT_NEAR(std::sqrt(s), 255.0, 1e-3);  // float unit vector times 255
+    EXPECT_FALSE(x.flag);
+    EXPECT_GE(x.x, 0.0);
+    EXPECT_LT(x.x, kW);
+    EXPECT_GE(x.y, 0.0);
+    EXPECT_LT(x.y, kH);
+  }
+}
+
+TEST_F(SiftScene, ResultDoesNotDependOnThreadCount) {
+  const SiftImage g = GreyView(kW, kH, [](int x, int y, double& a, double& b) { a = x; b = y; }, scene);
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const auto one = DetectSiftKeypoints(g, 3);
+  omp_set_num_threads(std::max(2, before));
+  const auto many = DetectSiftKeypoints(g, 3);
+  omp_set_num_threads(before);
+  ASSERT_EQ(one.size(), many.size());
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(one[i].row, many[i].row);
+    EXPECT_EQ(one[i].col, many[i].col);
+    EXPECT_EQ(std::vector<float>(one[i].descriptor, one[i].descriptor + 128),
+              std::vector<float>(many[i].descriptor, many[i].descriptor + 128));
+  }
+}
+
+// The fisheye lens types skip a disc of 0.2 x the width around the centre in every octave.
+TEST_F(SiftScene, FisheyeSkipsTheCentreDisc) {
+  constexpr int n = 512;
+  const Scene s(9, n, n);
+  const SiftImage g = GreyView(n, n, [](int x, int y, double& a, double& b) { a = x; b = y; }, s);
+  const auto fish = DetectSiftKeypoints(g, 1);
+  const auto normal = DetectSiftKeypoints(g, 3);
+  auto dist = [](const SiftKeypoint& k) { return std::hypot(k.row - n / 2.0, k.col - n / 2.0); };
+  int inner = 0;
+  for (const auto& k : normal) inner += dist(k) < 0.2 * n - 10 ? 1 : 0;
+  EXPECT_GT(inner, 10);
+  int ring = 0;
+  for (const auto& k : fish) {
+    // Refinement moves a point by up to 6.5 octave pixels; the scale bounds the octave.
+    EXPECT_GE(dist(k), 0.2 * n - 5.0 * k.scale - 2.0) << k.row << "," << k.col << " s" << k.scale;
+    ring += dist(k) < 0.3 * n ? 1 : 0;
+  }
+  EXPECT_GT(ring, 5);
+}
+
+// The same scene turned 90 degrees and scaled by 0.7: most matches agree with the known map.
+TEST_F(SiftScene, FeaturesSurviveRotationAndScale) {
+  const double s = 0.7;
+  const int w2 = static_cast<int>(kH * s), h2 = static_cast<int>(kW * s);
+  // view 2 point p2 = s * R90 * (p1 - c1) + c2, R90 (x, y) -> (-y, x)
+  const double c1x = kW / 2.0, c1y = kH / 2.0, c2x = w2 / 2.0, c2y = h2 / 2.0;
+  const SiftImage g1 = GreyView(kW, kH, [](int x, int y, double& a, double& b) { a = x; b = y; }, scene);
+  const SiftImage g2 = GreyView(w2, h2, [&](int x, int y, double& a, double& b) {
+    const double u = (x - c2x) / s, v = (y - c2y) / s;
+    a = v + c1x;   // inverse rotation (u, v) -> (v, -u)
+    b = -u + c1y;
+  }, scene);
+  std::vector<SiftFeature> f1, f2;
+  AppendSiftFeatures(DetectSiftKeypoints(g1, 3), 1.0f, f1);
+  AppendSiftFeatures(DetectSiftKeypoints(g2, 3), 1.0f, f2);
+  ASSERT_GT(f1.size(), 100u);
+  ASSERT_GT(f2.size(), 50u);
+  int matches = 0, consistent = 0;
+  for (const auto& b : f2) {
+    double best = 1e30, second = 1e30;
+    const SiftFeature* m = nullptr;
+    for (const auto& a : f1) {
+      const double d = Distance(a, b);
+      if (d < best) {
+        second = best;
+        best = d;
+        m = &a;
+      } else if (d < second) {
+        second = d;
+      }
+    }
+    if (!(best < 0.8 * second)) continue;
+    ++matches;
+    const double px = -s * (m->y - c1y) + c2x, py = s * (m->x - c1x) + c2y;
+    consistent += std::hypot(px - b.x, py - b.y) < 3.0 ? 1 : 0;  // a few pixels of keypoint jitter
+  }
+  EXPECT_GE(matches, 30);
+  EXPECT_GE(consistent, matches / 2) << consistent << " of " << matches;
+}
+
+TEST_F(SiftScene, ResizedPhotoReportsPhotoCoordinates) {
+  const Scene big(11, 2048, 1536);
+  std::vector<SiftFeature> f;
+  testing::internal::CaptureStdout();
+  DetectSiftFeatures(RgbView(2048, 1536, big), f, 3);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("SIFT resize to(1024,768)"), std::string::npos) << out;
+  ASSERT_GT(f.size(), 50u);
+  double maxX = 0, maxY = 0;
+  for (const auto& x : f) {
+    maxX = std::max(maxX, x.x);
+    maxY = std::max(maxY, x.y);
+  }
+  EXPECT_GT(maxX, 1500.0);
+  EXPECT_LT(maxX, 2048.0);
+  EXPECT_GT(maxY, 1100.0);
+  EXPECT_LT(maxY, 1536.0);
+}
+
+}  // namespace
