@@ -1,6 +1,7 @@
 #pragma once
 // Records through which panorama production hands a render job to the engine.
 // Plain values, filled on the caller's thread and read by the render.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,3 +68,53 @@ struct PanoOutputParams {
   int32_t cpuReserveMB = 0;
   std::string workFolder = "./";  // ends in a separator: file names are appended as they stand
 };
+
+// A rotation of the output view: by the three angles (degrees) when |yaw| + |pitch| + |roll| is
+// at least 1e-4, else the rotation that brings the output pixel (centerX, centerY) to the
+// panorama centre when |centerX| + |centerY| is at least 1e-4, else nothing.
+struct ViewTransform {
+  float yaw = 0;
+  float pitch = 0;
+  float roll = 0;
+  float centerX = 0;
+  float centerY = 0;
+};
+
+// Rendering modes of the mode loop; a job's forced mode is one of them or -1 (automatic).
+enum RenderMode : int32_t {
+  kRenderModeAuto = -1,
+  kRenderModeCpuWhole = 0,  // CPU, whole image at once, OpenMP
+  kRenderModeCpuStrips = 1, // CPU, strip-wise (out of core), OpenMP
+  kRenderModeGpuWhole = 2,  // GPU, whole image at once, OpenCL
+  kRenderModeGpuStrips = 3, // GPU, strip-wise, OpenCL
+};
+
+// One prepared projection transform as the OpenCL kernels read it: 104 bytes, little-endian,
+// no padding beyond the reserved words, which the converter never writes.
+struct GpuProjParams {
+  float distance;
+  float matrix[9];  // row by row
+  float radial[4];  // constant term first
+  float radialLimit;
+  float radialNorm;
+  uint8_t reserved[8];
+  float shiftX;
+  float shiftY;
+  float yawShift;
+  float scaleX;
+  float scaleY;
+  int32_t direction;  // 0 panorama to photo, 1 photo to panorama
+  int32_t panoType;   // 4 equirectangular, 5 cylindrical, 6 stereographic
+  int32_t imageType;  // lens type 0..3
+};
+static_assert(sizeof(GpuProjParams) == 104, "the kernels read a 104-byte block");
+static_assert(offsetof(GpuProjParams, matrix) == 4 && offsetof(GpuProjParams, radial) == 40 &&
+                  offsetof(GpuProjParams, radialLimit) == 56 &&
+                  offsetof(GpuProjParams, radialNorm) == 60 &&
+                  offsetof(GpuProjParams, reserved) == 64 &&
+                  offsetof(GpuProjParams, shiftX) == 72 && offsetof(GpuProjParams, yawShift) == 80 &&
+                  offsetof(GpuProjParams, scaleX) == 84 && offsetof(GpuProjParams, scaleY) == 88 &&
+                  offsetof(GpuProjParams, direction) == 92 &&
+                  offsetof(GpuProjParams, panoType) == 96 &&
+                  offsetof(GpuProjParams, imageType) == 100,
+              "kernel block layout");
