@@ -96,6 +96,33 @@ struct OptimizerParams {
   double ComputeSeamGapShift() const;
   // Centres the yaws, then stores the spherical range.
   void CentreSphericalRange();
+
+  // Maps both points of every control point into the optimiser panorama with the result set
+  // and stores the per-point errors and positions (-1 and 0 for rejected points) and the
+  // statistics of all points and of the viewpoint-correction points. (optimizer_params_errors.cpp)
+  void ComputeControlPointErrors();
+  // Writes every image's orientation turned by the target rotation into `target`, which may
+  // be this object.
+  void ApplyTargetRotation(OptimizerParams& target) const;
+  // Derives the viewpoint-correction image's pose from where its control points fall and
+  // writes it, with a neutral lens, into `target`.
+  void ComputeVirtualImagePose(OptimizerParams& target) const;
+
+  // One pass of the bad-match stage: orientation solve, optional bad-pair search, lens
+  // passes, levelling, range and errors. Defined in the optimiser library (vq_optimizer,
+  // optimizer/bad_match.cpp), which builds on this one.
+  bool RunBadMatchStage();
+};
+
+// Camera pose of one image for single-point mappings into the optimiser panorama.
+struct ImagePose {
+  int32_t pano_width = 0, pano_height = 0;
+  int32_t lens_type = 0;  // image_type codes
+  int32_t width = 0, height = 0;
+  float a = 0, b = 0, c = 0, yaw = 0, pitch = 0, roll = 0, d = 0, e = 0, hfov = 0;
+
+  // Panorama pixel of image pixel (x, y); false when the mapping fails.
+  bool MapToPano(double x, double y, double& X, double& Y) const;
 };
 
 // Stores the spherical range of the set without changing any yaw.

@@ -1,0 +1,497 @@
+#include "optimizer/lmdif.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "optimizer/residual.h"
+
+namespace {
+
+// Precision floors of the Jacobian step and of the column-norm update.
+constexpr double kStepEpsilon = 1.2e-16;
+// Smallest positive magnitude the parameter search works with.
+constexpr double kDwarf = 1e-38;
+
+inline double& At(double* a, int lda, int i, int j) { return a[i + static_cast<size_t>(j) * lda]; }
+
+// Forward-difference Jacobian of fcn at x into fjac; wa receives the shifted residuals.
+int fdjac2(const LmResidualFn& fcn, int m, int n, double* x, const double* fvec, double* fjac,
+           int ldfjac, double epsfcn, double* wa) {
+  const double eps = std::sqrt(std::max(epsfcn, kStepEpsilon));
+  for (int j = 0; j < n; ++j) {
+    const double temp = x[j];
+    double h = eps * std::fabs(temp);
+    if (h == 0.0) h = eps;
+    x[j] = temp + h;
+    const int iflag = fcn(m, n, x, wa, 2);
+    x[j] = temp;
+    if (iflag < 0) return iflag;
+    for (int i = 0; i < m; ++i) At(fjac, ldfjac, i, j) = (wa[i] - fvec[i]) / h;
+  }
+  return 0;
+}
+
+}  // namespace
+
+double enorm(int n, const double* x) {
+  constexpr double rdwarf = 3.834e-20;
+  constexpr double rgiant = 1.304e19;
+  double s1 = 0, s2 = 0, s3 = 0, x1max = 0, x3max = 0;
+  if (n <= 0) return 0.0;
+  const double agiant = rgiant / n;
+  for (int i = 0; i < n; ++i) {
+    const double xabs = std::fabs(x[i]);
+    if (xabs > rdwarf && xabs < agiant) {
+      s2 += xabs * xabs;
+    } else if (xabs <= rdwarf) {
+      if (xabs > x3max) {
+        const double r = x3max / xabs;
+        s3 = 1.0 + s3 * r * r;
+        x3max = xabs;
+      } else if (xabs != 0.0) {
+        const double r = xabs / x3max;
+        s3 += r * r;
+      }
+    } else {
+      if (xabs > x1max) {
+        const double r = x1max / xabs;
+        s1 = 1.0 + s1 * r * r;
+        x1max = xabs;
+      } else {
+        const double r = xabs / x1max;
+        s1 += r * r;
+      }
+    }
+  }
+  if (s1 != 0.0) return x1max * std::sqrt(s1 + (s2 / x1max) / x1max);
+  if (s2 != 0.0) {
+    if (s2 >= x3max) return std::sqrt(s2 * (1.0 + (x3max / s2) * (x3max * s3)));
+    return std::sqrt(x3max * ((s2 / x3max) + (x3max * s3)));
+  }
+  return x3max * std::sqrt(s3);
+}
+
+void qrfac(int m, int n, double* a, int lda, bool pivot, int* ipvt, double* rdiag,
+           double* acnorm, double* wa) {
+  for (int j = 0; j < n; ++j) {
+    acnorm[j] = enorm(m, &At(a, lda, 0, j));
+    rdiag[j] = acnorm[j];
+    wa[j] = rdiag[j];
+    if (pivot) ipvt[j] = j;
+  }
+  const int minmn = std::min(m, n);
+  for (int j = 0; j < minmn; ++j) {
+    if (pivot) {
+      // Bring the column of largest remaining norm to the pivot position.
+      int kmax = j;
+      for (int k = j; k < n; ++k)
+        if (rdiag[k] > rdiag[kmax]) kmax = k;
+      if (kmax != j) {
+        for (int i = 0; i < m; ++i) std::swap(At(a, lda, i, j), At(a, lda, i, kmax));
+        rdiag[kmax] = rdiag[j];
+        wa[kmax] = wa[j];
+        std::swap(ipvt[j], ipvt[kmax]);
+      }
+    }
+    // Householder transformation that zeroes column j below the diagonal.
+    double ajnorm = enorm(m - j, &At(a, lda, j, j));
+    if (ajnorm != 0.0) {
+      if (At(a, lda, j, j) < 0.0) ajnorm = -ajnorm;
+      for (int i = j; i < m; ++i) At(a, lda, i, j) /= ajnorm;
+      At(a, lda, j, j) += 1.0;
+      for (int k = j + 1; k < n; ++k) {
+        double sum = 0.0;
+        for (int i = j; i < m; ++i) sum += At(a, lda, i, j) * At(a, lda, i, k);
+        const double temp = sum / At(a, lda, j, j);
+        for (int i = j; i < m; ++i) At(a, lda, i, k) -= temp * At(a, lda, i, j);
+        if (pivot && rdiag[k] != 0.0) {
+          const double t = At(a, lda, j, k) / rdiag[k];
+          rdiag[k] *= std::sqrt(std::max(0.0, 1.0 - t * t));
+          const double ratio = rdiag[k] / wa[k];
+          if (0.05 * ratio * ratio <= kStepEpsilon) {
+            rdiag[k] = enorm(m - j - 1, &At(a, lda, j + 1, k));
+            wa[k] = rdiag[k];
+          }
+        }
+      }
+    }
+    rdiag[j] = -ajnorm;
+  }
+}
+
+void qrsolv(int n, double* r, int ldr, const int* ipvt, const double* diag, const double* qtb,
+            double* x, double* sdiag, double* wa) {
+  // Copy R and Q^T b; keep the diagonal of R in x.
+  for (int j = 0; j < n; ++j) {
+    for (int i = j; i < n; ++i) At(r, ldr, i, j) = At(r, ldr, j, i);
+    x[j] = At(r, ldr, j, j);
+    wa[j] = qtb[j];
+  }
+  // Eliminate the diagonal matrix D with Givens rotations.
+  for (int j = 0; j < n; ++j) {
+    const int l = ipvt[j];
+    if (diag[l] != 0.0) {
+      for (int k = j; k < n; ++k) sdiag[k] = 0.0;
+      sdiag[j] = diag[l];
+      double qtbpj = 0.0;
+      for (int k = j; k < n; ++k) {
+        if (sdiag[k] == 0.0) continue;
+        double sn, cs;
+        const double rkk = At(r, ldr, k, k);
+        if (std::fabs(rkk) < std::fabs(sdiag[k])) {
+          const double cotan = rkk / sdiag[k];
+          sn = 0.5 / std::sqrt(0.25 + 0.25 * cotan * cotan);
+          cs = sn * cotan;
+        } else {
+          const double tn = sdiag[k] / rkk;
+          cs = 0.5 / std::sqrt(0.25 + 0.25 * tn * tn);
+          sn = cs * tn;
+        }
+        At(r, ldr, k, k) = cs * rkk + sn * sdiag[k];
+        const double temp = cs * wa[k] + sn * qtbpj;
+        qtbpj = -sn * wa[k] + cs * qtbpj;
+        wa[k] = temp;
+        for (int i = k + 1; i < n; ++i) {
+          const double t = cs * At(r, ldr, i, k) + sn * sdiag[i];
+          sdiag[i] = -sn * At(r, ldr, i, k) + cs * sdiag[i];
+          At(r, ldr, i, k) = t;
+        }
+      }
+    }
+    sdiag[j] = At(r, ldr, j, j);
+    At(r, ldr, j, j) = x[j];
+  }
+  // Back substitution; a singular system gets a least-squares solution.
+  int nsing = n;
+  for (int j = 0; j < n; ++j) {
+    if (sdiag[j] == 0.0 && nsing == n) nsing = j;
+    if (nsing < n) wa[j] = 0.0;
+  }
+  for (int j = nsing - 1; j >= 0; --j) {
+    double sum = 0.0;
+    for (int i = j + 1; i < nsing; ++i) sum += At(r, ldr, i, j) * wa[i];
+    wa[j] = (wa[j] - sum) / sdiag[j];
+  }
+  for (int j = 0; j < n; ++j) x[ipvt[j]] = wa[j];
+}
+
+void lmpar(int n, double* r, int ldr, const int* ipvt, const double* diag, const double* qtb,
+           double delta, double& par, double* x, double* sdiag, double* wa1, double* wa2) {
+  // Gauss-Newton direction (least squares if R is singular).
+  int nsing = n;
+  for (int j = 0; j < n; ++j) {
+    wa1[j] = qtb[j];
+    if (At(r, ldr, j, j) == 0.0 && nsing == n) nsing = j;
+    if (nsing < n) wa1[j] = 0.0;
+  }
+  for (int j = nsing - 1; j >= 0; --j) {
+    wa1[j] /= At(r, ldr, j, j);
+    const double temp = wa1[j];
+    for (int i = 0; i < j; ++i) wa1[i] -= At(r, ldr, i, j) * temp;
+  }
+  for (int j = 0; j < n; ++j) x[ipvt[j]] = wa1[j];
+
+  int iter = 0;
+  for (int j = 0; j < n; ++j) wa2[j] = diag[j] * x[j];
+  double dxnorm = enorm(n, wa2);
+  double fp = dxnorm - delta;
+  if (fp <= 0.1 * delta) {
+    par = 0.0;
+    return;
+  }
+
+  // Lower bound of the parameter (zero when the Jacobian is rank-deficient).
+  double parl = 0.0;
+  if (nsing >= n) {
+    for (int j = 0; j < n; ++j) {
+      const int l = ipvt[j];
+      wa1[j] = diag[l] * (wa2[l] / dxnorm);
+    }
+    for (int j = 0; j < n; ++j) {
+      double sum = 0.0;
+      for (int i = 0; i < j; ++i) sum += At(r, ldr, i, j) * wa1[i];
+      wa1[j] = (wa1[j] - sum) / At(r, ldr, j, j);
+    }
+    const double temp = enorm(n, wa1);
+    parl = ((fp / delta) / temp) / temp;
+  }
+
+  // Upper bound.
+  for (int j = 0; j < n; ++j) {
+    double sum = 0.0;
+    for (int i = 0; i <= j; ++i) sum += At(r, ldr, i, j) * qtb[i];
+    wa1[j] = sum / diag[ipvt[j]];
+  }
+  const double gnorm = enorm(n, wa1);
+  double paru = gnorm / delta;
+  if (paru == 0.0) paru = kDwarf / std::min(delta, 0.1);
+
+  par = std::max(par, parl);
+  par = std::min(par, paru);
+  if (par == 0.0) par = gnorm / dxnorm;
+
+  for (;;) {
+    ++iter;
+    if (par == 0.0) par = std::max(kDwarf, 0.001 * paru);
+    const double sp = std::sqrt(par);
+    for (int j = 0; j < n; ++j) wa1[j] = sp * diag[j];
+    qrsolv(n, r, ldr, ipvt, wa1, qtb, x, sdiag, wa2);
+    for (int j = 0; j < n; ++j) wa2[j] = diag[j] * x[j];
+    dxnorm = enorm(n, wa2);
+    const double previous = fp;
+    fp = dxnorm - delta;
+    if (std::fabs(fp) <= 0.1 * delta || (parl == 0.0 && fp <= previous && previous < 0.0) ||
+        iter == 10)
+      break;
+    // Newton correction.
+    for (int j = 0; j < n; ++j) {
+      const int l = ipvt[j];
+      wa1[j] = diag[l] * (wa2[l] / dxnorm);
+    }
+    for (int j = 0; j < n; ++j) {
+      wa1[j] /= sdiag[j];
+      const double temp = wa1[j];
+      for (int i = j + 1; i < n; ++i) wa1[i] -= At(r, ldr, i, j) * temp;
+    }
+    const double temp = enorm(n, wa1);
+    const double parc = ((fp / delta) / temp) / temp;
+    if (fp > 0.0) parl = std::max(parl, par);
+    if (fp < 0.0) paru = std::min(paru, par);
+    par = std::max(parl, par + parc);
+  }
+}
+
+void lmdif(const LmResidualFn& fcn, int m, int n, double* x, double* fvec, double ftol,
+           double xtol, double gtol, int maxfev, double epsfcn, double* diag, int mode,
+           double factor, int nprint, int& info, int& nfev, double* fjac, int ldfjac, int* ipvt,
+           double* qtf, double* wa1, double* wa2, double* wa3, double* wa4) {
+  constexpr double epsmch = kLmEpsilon;
+  info = 0;
+  nfev = 0;
+  int iflag = 0;
+  if (n <= 0 || m < n || ldfjac < m || ftol < 0.0 || xtol < 0.0 || gtol < 0.0 || maxfev <= 0 ||
+      factor <= 0.0)
+    return;
+  if (mode == 2)
+    for (int j = 0; j < n; ++j)
+      if (diag[j] <= 0.0) return;
+
+  double fnorm = 0, xnorm = 0, delta = 0, par = 0;
+  auto finish = [&]() {
+    if (iflag < 0) info = iflag;
+    if (nprint > 0) fcn(m, n, x, fvec, 0);
+  };
+
+  iflag = fcn(m, n, x, fvec, 1);
+  nfev = 1;
+  if (iflag < 0) return finish();
+  fnorm = enorm(m, fvec);
+
+  int iter = 1;
+  for (;;) {
+    // Jacobian.
+    iflag = fdjac2(fcn, m, n, x, fvec, fjac, ldfjac, epsfcn, wa4);
+    nfev += n;
+    if (iflag < 0) return finish();
+
+    if (nprint > 0 && (iter - 1) % nprint == 0) {
+      iflag = fcn(m, n, x, fvec, 0);
+      if (iflag < 0) return finish();
+    }
+
+    qrfac(m, n, fjac, ldfjac, true, ipvt, wa1, wa2, wa3);
+
+    if (iter == 1) {
+      if (mode != 2)
+        for (int j = 0; j < n; ++j) diag[j] = wa2[j] == 0.0 ? 1.0 : wa2[j];
+      for (int j = 0; j < n; ++j) wa3[j] = diag[j] * x[j];
+      xnorm = enorm(n, wa3);
+      delta = factor * xnorm;
+      if (delta == 0.0) delta = factor;
+    }
+
+    // Q^T fvec; its first n entries go to qtf.
+    for (int i = 0; i < m; ++i) wa4[i] = fvec[i];
+    for (int j = 0; j < n; ++j) {
+      if (At(fjac, ldfjac, j, j) != 0.0) {
+        double sum = 0.0;
+        for (int i = j; i < m; ++i) sum += At(fjac, ldfjac, i, j) * wa4[i];
+        const double temp = -sum / At(fjac, ldfjac, j, j);
+        for (int i = j; i < m; ++i) wa4[i] += At(fjac, ldfjac, i, j) * temp;
+      }
+      At(fjac, ldfjac, j, j) = wa1[j];
+      qtf[j] = wa4[j];
+    }
+
+    // Scaled gradient norm.
+    double gnorm = 0.0;
+    if (fnorm != 0.0) {
+      for (int j = 0; j < n; ++j) {
+        const int l = ipvt[j];
+        if (wa2[l] != 0.0) {
+          double sum = 0.0;
+          for (int i = 0; i <= j; ++i) sum += At(fjac, ldfjac, i, j) * (qtf[i] / fnorm);
+          gnorm = std::max(gnorm, std::fabs(sum / wa2[l]));
+        }
+      }
+    }
+    if (gnorm <= gtol) info = 4;
+    if (info != 0) return finish();
+
+    if (mode != 2)
+      for (int j = 0; j < n; ++j) diag[j] = std::max(diag[j], wa2[j]);
+
+    double ratio = 0.0;
+    do {
+      lmpar(n, fjac, ldfjac, ipvt, diag, qtf, delta, par, wa1, wa2, wa3, wa4);
+      for (int j = 0; j < n; ++j) {
+        wa1[j] = -wa1[j];
+        wa2[j] = x[j] + wa1[j];
+        wa3[j] = diag[j] * wa1[j];
+      }
+      const double pnorm = enorm(n, wa3);
+      if (iter == 1) delta = std::min(delta, pnorm);
+
+      iflag = fcn(m, n, wa2, wa4, 1);
+      ++nfev;
+      if (iflag < 0) return finish();
+      const double fnorm1 = enorm(m, wa4);
+
+      double actred = -1.0;
+      if (0.1 * fnorm1 < fnorm) {
+        const double t = fnorm1 / fnorm;
+        actred = 1.0 - t * t;
+      }
+      // Predicted reduction and directional derivative.
+      for (int j = 0; j < n; ++j) {
+        wa3[j] = 0.0;
+        const double temp = wa1[ipvt[j]];
+        for (int i = 0; i <= j; ++i) wa3[i] += At(fjac, ldfjac, i, j) * temp;
+      }
+      const double temp1 = enorm(n, wa3) / fnorm;
+      const double temp2 = (std::sqrt(par) * pnorm) / fnorm;
+      const double prered = temp1 * temp1 + temp2 * temp2 / 0.5;
+      const double dirder = -(temp1 * temp1 + temp2 * temp2);
+      ratio = prered != 0.0 ? actred / prered : 0.0;
+
+      if (ratio <= 0.25) {
+        double temp = actred >= 0.0 ? 0.5 : 0.5 * dirder / (dirder + 0.5 * actred);
+        if (0.1 * fnorm1 >= fnorm || temp < 0.1) temp = 0.1;
+        delta = temp * std::min(delta, pnorm / 0.1);
+        par /= temp;
+      } else if (par == 0.0 || ratio >= 0.75) {
+        delta = pnorm / 0.5;
+        par *= 0.5;
+      }
+
+      if (ratio >= 1e-4) {
+        for (int j = 0; j < n; ++j) {
+          x[j] = wa2[j];
+          wa2[j] = diag[j] * x[j];
+        }
+        for (int i = 0; i < m; ++i) fvec[i] = wa4[i];
+        xnorm = enorm(n, wa2);
+        fnorm = fnorm1;
+        ++iter;
+      }
+
+      const bool small_reduction =
+          std::fabs(actred) <= ftol && prered <= ftol && 0.5 * ratio <= 1.0;
+      if (small_reduction) info = 1;
+      if (delta <= xtol * xnorm) info = 2;
+      if (small_reduction && info == 2) info = 3;
+      if (info != 0) return finish();
+
+      if (nfev >= maxfev) info = 5;
+      if (std::fabs(actred) <= epsmch && prered <= epsmch && 0.5 * ratio <= 1.0) info = 6;
+      if (delta <= epsmch * xnorm) info = 7;
+      if (gnorm <= epsmch) info = 8;
+      if (info != 0) return finish();
+    } while (ratio < 1e-4);
+  }
+}
+
+void lmdif(int m, int n, double* x, double* fvec, double ftol, double xtol, double gtol,
+           int maxfev, double epsfcn, double* diag, int mode, double factor, int nprint,
+           int& info, int& nfev, double* fjac, int ldfjac, int* ipvt, double* qtf, double* wa1,
+           double* wa2, double* wa3, double* wa4, OptProblem& problem, int strategy) {
+  const LmResidualFn fcn = [&problem, strategy](int mm, int nn, const double* xx, double* ff,
+                                                int iflag) {
+    return fcnPano(mm, nn, xx, ff, problem, strategy, iflag);
+  };
+  lmdif(fcn, m, n, x, fvec, ftol, xtol, gtol, maxfev, epsfcn, diag, mode, factor, nprint, info,
+        nfev, fjac, ldfjac, ipvt, qtf, wa1, wa2, wa3, wa4);
+}
+
+int32_t LMState::Alloc() {
+  if (n <= 0 || m <= 0 || m < n) {
+    std::printf("LM n = %d, m = %d\n", n, m);
+    return -1;
+  }
+  try {
+    const size_t sn = static_cast<size_t>(n), sm = static_cast<size_t>(m);
+    x.assign(sn, 0.0);
+    fvec.assign(sm, 0.0);
+    diag.assign(sn, 0.0);
+    fjac.assign(sm * sn, 0.0);
+    ipvt.assign(sn, 0);
+    qtf.assign(sn, 0.0);
+    wa1.assign(sn, 0.0);
+    wa2.assign(sn, 0.0);
+    wa3.assign(sn, 0.0);
+    wa4.assign(sm, 0.0);
+  } catch (const std::bad_alloc&) {
+    Free();
+    return -1;
+  }
+  ftol = kLmEpsilon;
+  xtol = kLmEpsilon;
+  gtol = kLmEpsilon;
+  maxfev = 10000 * (n + 1);
+  epsfcn = 2.220446049250313e-15;
+  ldfjac = m;
+  return 0;
+}
+
+void LMState::Free() {
+  for (auto* v : {&x, &fvec, &diag, &fjac, &qtf, &wa1, &wa2, &wa3, &wa4}) {
+    v->clear();
+    v->shrink_to_fit();
+  }
+  ipvt.clear();
+  ipvt.shrink_to_fit();
+}
+
+void RunOptimizer(OptProblem& problem) {
+  for (int pass = 1; pass <= 2; ++pass) {
+    LMState st;
+    st.n = problem.variable_count;
+    st.m = std::max(pass * problem.control_point_count(), st.n);
+    if (st.Alloc() != 0) {
+      std::printf("Alloc LM error\n");
+      return;
+    }
+    if (PackVariables(st.x.data(), problem) != 0) {
+      st.Free();
+      return;
+    }
+    fcnPano(st.m, st.n, st.x.data(), st.fvec.data(), problem, pass, kFcnStart);
+    // The second pass measures the field-of-view penalty against the first pass's start.
+    if (pass == 2) problem.fov.need_initial_avg_fov = false;
+    st.ftol = pass == 1 ? 0.05 : 1e-6;
+    st.mode = 1;
+    st.factor = 100.0;
+    st.nprint = 1;
+    st.ldfjac = st.m;
+    st.info = 0;
+    lmdif(st.m, st.n, st.x.data(), st.fvec.data(), st.ftol, st.xtol, st.gtol, st.maxfev,
+          st.epsfcn, st.diag.data(), st.mode, st.factor, st.nprint, st.info, st.nfev,
+          st.fjac.data(), st.ldfjac, st.ipvt.data(), st.qtf.data(), st.wa1.data(), st.wa2.data(),
+          st.wa3.data(), st.wa4.data(), problem, pass);
+    UnpackVariables(st.x.data(), problem);
+    fcnPano(st.m, st.n, st.x.data(), st.fvec.data(), problem, pass, kFcnEnd);
+    st.Free();
+  }
+}

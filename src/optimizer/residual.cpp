@@ -1,0 +1,225 @@
+#include "optimizer/residual.h"
+
+#include <cmath>
+#include <vector>
+
+#include "optimizer/inverse_stack.h"
+#include "optimizer/script_parser.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// Pack order of the slots.
+constexpr int kPackOrder[] = {
+    OptVariables::kY,   OptVariables::kP,   OptVariables::kR,   OptVariables::kV,
+    OptVariables::kA,   OptVariables::kB,   OptVariables::kC,   OptVariables::kD,
+    OptVariables::kE,   OptVariables::kTiX, OptVariables::kTiY, OptVariables::kTiZ,
+    OptVariables::kTiS, OptVariables::kTrX, OptVariables::kTrY, OptVariables::kTrZ};
+
+bool IsRadialSlot(int slot) {
+  return slot == OptVariables::kA || slot == OptVariables::kB || slot == OptVariables::kC;
+}
+
+double WrapAngle(double v) {
+  if (!std::isfinite(v)) return v;
+  if (std::fabs(v) > 3600.0) v = std::remainder(v, 360.0);
+  while (v > 180.0) v -= 360.0;
+  while (v < -180.0) v += 360.0;
+  return v;
+}
+
+double StoredValue(int slot, double entry) {
+  switch (slot) {
+    case OptVariables::kY:
+    case OptVariables::kP:
+    case OptVariables::kR:
+      return WrapAngle(entry);
+    case OptVariables::kV:
+      return std::fabs(entry);
+    case OptVariables::kA:
+    case OptVariables::kB:
+    case OptVariables::kC:
+      return entry / 100.0;
+    case OptVariables::kTiS:
+      return std::fabs(entry == 0.0 ? 0.001 : entry);
+    default:
+      return entry;
+  }
+}
+
+struct SpherePoint {
+  double lon = 0, colat = 0;
+  double b[3] = {0, 0, 0};
+};
+
+SpherePoint MapToSphere(const OptImage& im, const TransformStack& stack, double px, double py) {
+  double X, Y;
+  ExecuteStack(px - (im.width / 2.0 - 0.5), py - (im.height / 2.0 - 0.5), X, Y, stack);
+  SpherePoint s;
+  s.lon = X * kPi / 180.0;
+  s.colat = Y * kPi / 180.0 + kPi / 2.0;
+  s.b[0] = std::sin(s.lon) * std::sin(s.colat);
+  s.b[1] = std::cos(s.colat);
+  s.b[2] = -std::cos(s.lon) * std::sin(s.colat);
+  return s;
+}
+
+SphereDistance DistanceBetween(const SpherePoint& a, const SpherePoint& b, double factor) {
+  double dlon = a.lon - b.lon;
+  if (dlon < -kPi) dlon += 2.0 * kPi;
+  if (dlon > kPi) dlon -= 2.0 * kPi;
+  SphereDistance r;
+  r.component[0] = dlon * std::sin((a.colat + b.colat) / 2.0) * factor;
+  r.component[1] = (a.colat - b.colat) * factor;
+  const double cx = a.b[1] * b.b[2] - a.b[2] * b.b[1];
+  const double cy = a.b[2] * b.b[0] - a.b[0] * b.b[2];
+  const double cz = a.b[0] * b.b[1] - a.b[1] * b.b[0];
+  // Rounding can take the cross product's length of two unit vectors just above 1.
+  const double sine = std::fmin(1.0, std::sqrt(cx * cx + cy * cy + cz * cz));
+  double angle = std::asin(sine);
+  if (a.b[0] * b.b[0] + a.b[1] * b.b[1] + a.b[2] * b.b[2] < 0.0) angle = kPi - angle;
+  r.distance = angle * factor;
+  return r;
+}
+
+struct ResidualContext {
+  const OptProblem* problem = nullptr;
+  const TransformStack* stacks = nullptr;  // one per image
+  double factor = 0;                       // panorama pixels per radian
+  double ratio = 1;                        // field-of-view penalty, applied when above 1
+  int strategy = 1;
+};
+
+// Residual entries of control point i.
+void ResidualWorker(const ResidualContext& ctx, int i, double* fvec) {
+  const OptProblem& pr = *ctx.problem;
+  const OptControlPoint& cp = pr.control_points[static_cast<size_t>(i)];
+  const int first = ctx.strategy == 1 ? i : 2 * i;
+  const int width = ctx.strategy == 1 ? 1 : 2;
+  if (cp.type == 0) {
+    const size_t in = static_cast<size_t>(cp.n), iN = static_cast<size_t>(cp.N);
+    const SphereDistance d =
+        DistanceBetween(MapToSphere(pr.images[in], ctx.stacks[in], cp.x, cp.y),
+                        MapToSphere(pr.images[iN], ctx.stacks[iN], cp.X, cp.Y), ctx.factor);
+    if (ctx.strategy == 1) {
+      fvec[first] = d.distance;
+    } else {
+      fvec[first] = d.component[0];
+      fvec[first + 1] = d.component[1];
+    }
+  } else {
+    for (int k = 0; k < width; ++k) fvec[first + k] = 0.0;
+  }
+  if (ctx.ratio > 1.0)
+    for (int k = 0; k < width; ++k) fvec[first + k] *= ctx.ratio;
+}
+
+double PanoPixelsPerRadian(const OptProblem& problem) {
+  return problem.panorama.width / (problem.panorama.hfov * kPi / 180.0);
+}
+
+}  // namespace
+
+int32_t CountMarkedSlots(const OptProblem& problem) {
+  int32_t count = 0;
+  for (const OptVariables& v : problem.variables)
+    for (int slot : kPackOrder)
+      if (v.slot[slot] == 1) ++count;
+  return count;
+}
+
+int32_t PackVariables(double* x, const OptProblem& problem) {
+  if (CountMarkedSlots(problem) != problem.variable_count) return -1;
+  int32_t j = 0;
+  for (size_t i = 0; i < problem.images.size() && i < problem.variables.size(); ++i) {
+    const OptImage& im = problem.images[i];
+    for (int slot : kPackOrder) {
+      if (problem.variables[i].slot[slot] != 1) continue;
+      const double v = SlotValue(im, slot);
+      x[j++] = IsRadialSlot(slot) ? v * 100.0 : v;
+    }
+  }
+  return 0;
+}
+
+int32_t UnpackVariables(const double* x, OptProblem& problem) {
+  const int32_t marked = CountMarkedSlots(problem);
+  const int32_t usable = marked < problem.variable_count ? marked : problem.variable_count;
+  int32_t j = 0;
+  const size_t count = problem.images.size() < problem.variables.size() ? problem.images.size()
+                                                                         : problem.variables.size();
+  for (size_t i = 0; i < count; ++i) {
+    OptImage& im = problem.images[i];
+    for (int slot : kPackOrder) {
+      const int32_t s = problem.variables[i].slot[slot];
+      if (s == 1) {
+        // Never read past the vector the solver owns.
+        if (j < usable) SlotValue(im, slot) = StoredValue(slot, x[j]);
+        ++j;
+      } else if (s >= 2 && static_cast<size_t>(s - 2) < problem.images.size()) {
+        SlotValue(im, slot) = SlotValue(problem.images[static_cast<size_t>(s - 2)], slot);
+      }
+    }
+  }
+  double sum = 0;
+  for (OptImage& im : problem.images) {
+    im.radial[0][0] = 1.0 - (im.radial[0][1] + im.radial[0][2] + im.radial[0][3]);
+    sum += im.hfov;
+  }
+  problem.fov.avg_fov_from_sap = problem.images.empty() ? 0.0 : sum / problem.images.size();
+  return marked == problem.variable_count ? 0 : -1;
+}
+
+SphereDistance ControlPointSphereDistance(const OptProblem& problem, int32_t index) {
+  const OptControlPoint& cp = problem.control_points[static_cast<size_t>(index)];
+  const OptImage& a = problem.images[static_cast<size_t>(cp.n)];
+  const OptImage& b = problem.images[static_cast<size_t>(cp.N)];
+  TransformStack sa, sb;
+  StackParams pa, pb;
+  BuildInverseStack(sa, pa, a);
+  BuildInverseStack(sb, pb, b);
+  return DistanceBetween(MapToSphere(a, sa, cp.x, cp.y), MapToSphere(b, sb, cp.X, cp.Y),
+                         PanoPixelsPerRadian(problem));
+}
+
+int fcnPano(int m, int /*n*/, const double* x, double* fvec, OptProblem& problem, int strategy,
+            int iflag) {
+  if (iflag == kFcnStart) {
+    problem.fov.need_initial_avg_fov = true;
+    return 0;
+  }
+  if (iflag == kFcnEnd || iflag == kFcnProgress) return 0;
+
+  UnpackVariables(x, problem);
+  if (problem.fov.need_initial_avg_fov) {
+    problem.fov.initial_avg_fov = problem.fov.avg_fov_from_sap;
+    problem.fov.need_initial_avg_fov = false;
+  }
+
+  // One stack per image serves every point on it for this evaluation.
+  const size_t image_count = problem.images.size();
+  std::vector<StackParams> params(image_count);
+  std::vector<TransformStack> stacks(image_count);
+  for (size_t i = 0; i < image_count; ++i) BuildInverseStack(stacks[i], params[i], problem.images[i]);
+
+  ResidualContext ctx;
+  ctx.problem = &problem;
+  ctx.stacks = stacks.data();
+  ctx.factor = PanoPixelsPerRadian(problem);
+  ctx.ratio = problem.fov.initial_avg_fov / problem.fov.avg_fov_from_sap;
+  ctx.strategy = strategy;
+  const int count = problem.control_point_count();
+  // Each point writes only its own entries, so the split cannot change the result; small
+  // problems are not worth waking the team for.
+#pragma omp parallel for schedule(static) if (count >= 128)
+  for (int i = 0; i < count; ++i) ResidualWorker(ctx, i, fvec);
+
+  const int c = strategy == 1 ? count : 2 * count;
+  double sum = 0;
+  for (int i = 0; i < c; ++i) sum += fvec[i] * fvec[i];
+  // Without control points there is nothing to miss: the padding is 0, not 0/0.
+  const double rms = c > 0 ? std::sqrt(sum / c) : 0.0;
+  for (int i = c; i < m; ++i) fvec[i] = rms;
+  return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Bridge between the solver's plain vectors and an OptProblem: packing the marked unknowns,
+// writing a trial vector back, and the residuals of the control points (their angular
+// distance on the reference sphere, in pixels of the output panorama).
+//
+// Threads: one caller per problem; fcnPano spreads its residual loop over OpenMP workers,
+// which only read the problem and write their own entries.
+#include <cstdint>
+
+#include "optimizer/opt_problem.h"
+
+// iflag values of fcnPano besides 1 and 2 (residuals wanted).
+inline constexpr int kFcnStart = -100;
+inline constexpr int kFcnEnd = -99;
+inline constexpr int kFcnProgress = 0;
+
+// Number of entries PackVariables writes: the slots holding 1.
+int32_t CountMarkedSlots(const OptProblem& problem);
+
+// x := the marked values in image order, slots y p r v a b c d e TiX TiY TiZ TiS TrX TrY TrZ
+// (a, b, c times 100). -1 when the marked slots differ from the variable count (nothing written).
+int32_t PackVariables(double* x, const OptProblem& problem);
+
+// Writes x back (angles wrapped, hfov and tilt scale positive, links followed) and updates the
+// average field of view. -1 on the count mismatch (the values are written all the same).
+int32_t UnpackVariables(const double* x, OptProblem& problem);
+
+struct SphereDistance {
+  double distance = 0;     // panorama pixels
+  double component[2] = {0, 0};  // longitude and latitude parts
+};
+
+// Distance of control point `index` after both points are mapped onto the sphere.
+SphereDistance ControlPointSphereDistance(const OptProblem& problem, int32_t index);
+
+// The residual function of the solver. strategy 1: one distance per control point; 2: the
+// longitude and latitude parts. Entries past the control points hold their root mean square
+// (0 without control points). Always returns 0.
+int fcnPano(int m, int n, const double* x, double* fvec, OptProblem& problem, int strategy,
+            int iflag);

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "optimizer/bad_match.h"
+#include "optimizer/lmdif.h"
+#include "optimizer/residual.h"
+#include "optimizer/script_parser.h"
+#include "tests/optimizer/synthetic_rig.h"
+#include "velquin/optimize/optimizer_params.h"
+
+namespace {
+
+using VQ::Test::RotationDistance;
+using VQ::Test::MakeRing;
+using VQ::Test::Rig;
+using VQ::Test::RigParams;
+
+TEST(Enorm, PlainAndExtremeMagnitudes) {
+  const double v[2] = {3, 4};
+  EXPECT_DOUBLE_EQ(enorm(2, v), 5.0);
+  const double big[3] = {3e200, 4e200, 0};
+  EXPECT_NEAR(enorm(3, big) / 5e200, 1.0, 1e-15);  // no overflow to inf
+  const double tiny[2] = {3e-200, 4e-200};
+  EXPECT_NEAR(enorm(2, tiny) / 5e-200, 1.0, 1e-15);  // no underflow to 0
+  const double mixed[3] = {1e-25, 1.0, 1e25};
+  EXPECT_NEAR(enorm(3, mixed) / 1e25, 1.0, 1e-15);
+  EXPECT_EQ(enorm(0, v), 0.0);
+}
+
+struct LmRun {
+  std::vector<double> x, fvec, diag, fjac, qtf, wa1, wa2, wa3, wa4;
+  std::vector<int> ipvt;
+  int info = -1, nfev = 0;
+  void Solve(const LmResidualFn& f, int m, int n, std::vector<double> start, double ftol = 1e-12) {
+    x = std::move(start);
+    fvec.assign(m, 0);
+    diag.assign(n, 0);
+    fjac.assign(static_cast<size_t>(m) * n, 0);
+    qtf.assign(n, 0);
+    wa1.assign(n, 0);
+    wa2.assign(n, 0);
+    wa3.assign(n, 0);
+    wa4.assign(m, 0);
+    ipvt.assign(n, 0);
+    lmdif(f, m, n, x.data(), fvec.data(), ftol, 1e-12, 0.0, 2000 * (n + 1), 0.0, diag.data(), 1,
+          100.0, 0, info, nfev, fjac.data(), m, ipvt.data(), qtf.data(), wa1.data(), wa2.data(),
+          wa3.data(), wa4.data());
+  }
+};
+
+TEST(Lmdif, SolvesTheCurvedValley) {
+  const LmResidualFn f = [](int, int, const double* x, double* fv, int) {
+    fv[0] = 10.0 * (x[1] - x[0] * x[0]);
+    fv[1] = 1.0 - x[0];
+    return 0;
+  };
+  LmRun r;
+  r.Solve(f, 2, 2, {-1.2, 1.0});
+  EXPECT_GE(r.info, 1);
+  EXPECT_LE(r.info, 4);
+  EXPECT_NEAR(r.x[0], 1.0, 1e-8);  // exact minimum, tolerances 1e-12
+  EXPECT_NEAR(r.x[1], 1.0, 1e-8);
+}
+
+TEST(Lmdif, LinearLeastSquaresMatchesNormalEquations) {
+  // Fit y = p0 + p1 t to points off a line; the answer of the normal equations.
+  const std::vector<double> t = {0, 1, 2, 3, 4, 5};
+  const std::vector<double> y = {1.1, 2.9, 5.2, 7.1, 8.8, 11.2};
+  const LmResidualFn f = [&](int m, int, const double* x, double* fv, int) {
+    for (int i = 0; i < m; ++i) fv[i] = x[0] + x[1] * t[i] - y[i];
+    return 0;
+  };
+  double st = 0, sy = 0, stt = 0, sty = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    st += t[i];
+    sy += y[i];
+    stt += t[i] * t[i];
+    sty += t[i] * y[i];
+  }
+  const double n = static_cast<double>(t.size());
+  const double p1 = (n * sty - st * sy) / (n * stt - st * st);
+  const double p0 = (sy - p1 * st) / n;
+  LmRun r;
+  r.Solve(f, 6, 2, {0.0, 0.0});
+  EXPECT_NEAR(r.x[0], p0, 1e-8);  // linear problem: converges to rounding
+  EXPECT_NEAR(r.x[1], p1, 1e-8);
+}
+
+TEST(Lmdif, RankDeficientJacobianStillReducesTheResidual) {
+  // Only x0 + x1 matters.
+  const LmResidualFn f = [](int, int, const double* x, double* fv, int) {
+    fv[0] = x[0] + x[1] - 3.0;
+    fv[1] = 2.0 * (x[0] + x[1] - 3.0);
+    return 0;
+  };
+  LmRun r;
+  r.Solve(f, 2, 2, {0.0, 0.0});
+  EXPECT_NEAR(r.x[0] + r.x[1], 3.0, 1e-8);
+}
+
+TEST(Lmdif, BadInputEndsAtOnceWithInfoZero) {
+  const LmResidualFn f = [](int, int, const double*, double* fv, int) {
+    fv[0] = 1;
+    return 0;
+  };
+  LmRun r;
+  r.Solve(f, 1, 2, {0.0, 0.0});  // m < n
+  EXPECT_EQ(r.info, 0);
+  EXPECT_EQ(r.nfev, 0);
+}
+
+TEST(Lmdif, ResidualFunctionCanStopTheRun) {
+  int calls = 0;
+  const LmResidualFn f = [&](int, int, const double* x, double* fv, int iflag) {
+    fv[0] = x[0] - 2.0;
+    if (iflag == 2 && ++calls == 1) return -3;
+    return 0;
+  };
+  LmRun r;
+  r.Solve(f, 1, 1, {0.0});
+  EXPECT_EQ(r.info, -3);
+}
+
+TEST(LMState, AllocChecksSizes) {
+  LMState s;
+  s.n = 3;
+  s.m = 3;
+  ASSERT_EQ(s.Alloc(), 0);
+  EXPECT_EQ(s.fjac.size(), 9u);
+  EXPECT_EQ(s.maxfev, 40000);
+  EXPECT_DOUBLE_EQ(s.epsfcn, 2.220446049250313e-15);
+  EXPECT_DOUBLE_EQ(s.xtol, 2.220446049250313e-16);
+  EXPECT_EQ(s.ldfjac, 3);
+  s.Free();
+  EXPECT_TRUE(s.fjac.empty());
+
+  LMState t;
+  t.n = 3;
+  t.m = 2;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(t.Alloc(), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "LM n = 3, m = 2\n");
+}
+
+TEST(RunOptimizer, WithoutVariablesNothingRuns) {
+  OptProblem p;
+  ASSERT_EQ(ParseOptimizerScript("p w2000 h1000\ni w100 h100 f0 v50 y5\ni w100 h100 f0 v50 y9\n"
+                                 "c n0 N1 x50 y50 X50 Y50\n",
+                                 p),
+            0);
+  ::testing::internal::CaptureStdout();
+  RunOptimizer(p);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "LM n = 0, m = 1\nAlloc LM error\n");
+  EXPECT_DOUBLE_EQ(p.images[0].yaw, 5.0);
+  EXPECT_DOUBLE_EQ(p.images[1].yaw, 9.0);
+}
+
+TEST(RunOptimizer, ThreeVariablesAndOneControlPoint) {
+  // m = max(count, n) = 3: the two extra residuals repeat the rms of the one point.
+  OptProblem p;
+  ASSERT_EQ(ParseOptimizerScript("p w2000 h1000\ni w1000 h750 f0 v60\ni w1000 h750 f0 v60 y5\n"
+                                 "c n0 N1 x700 y300 X400 Y350\nv y1 p1 r1\n",
+                                 p),
+            0);
+  const double before = ControlPointSphereDistance(p, 0).distance;
+  RunOptimizer(p);
+  EXPECT_GT(before, 10.0);
+  EXPECT_LT(ControlPointSphereDistance(p, 0).distance, 1e-3);  // one point is met exactly
+}
+
+TEST(RunOptimizer, LinksAndRadialRelationHoldAfterSolving) {
+  Rig rig = MakeRing(3, 3, 60, 1000, 750, 25, false, 80.0);
+  OptimizerParams params = RigParams(rig);
+  params.start_hfov.assign(3, 56.0f);
+  std::string script, block;
+  ASSERT_TRUE(BuildOrientationScript(params, script, block));
+  script += "v v0 b0\n";
+  OptProblem p;
+  ASSERT_EQ(ParseOptimizerScript(script, p), 0);
+  RunOptimizer(p);
+  for (int k = 1; k < 3; ++k) {
+    EXPECT_EQ(p.images[k].hfov, p.images[0].hfov) << k;
+    EXPECT_EQ(p.images[k].b(), p.images[0].b()) << k;
+  }
+  for (const OptImage& im : p.images)
+    EXPECT_DOUBLE_EQ(im.radial[0][0], 1.0 - (im.a() + im.b() + im.c()));
+  EXPECT_NEAR(p.images[0].hfov, 60.0, 1e-3);  // noiseless truth, solver tolerance
+}
+
+// The orientation solve recovers a synthetic truth made with the camera model.
+struct RecoveryCase {
+  const char* name;
+  int32_t lens_type;
+  int32_t images;
+  double hfov;
+  int32_t width, height;
+  bool closed;
+  double span;
+};
+
+const RecoveryCase kRecoveries[] = {
+    {"RectilinearStrip", 3, 5, 60, 1000, 750, false, 160.0},
+    {"RectilinearRing", 3, 8, 75, 1200, 900, true, 360.0},
+    {"FullFrameFisheyeRing", 2, 6, 150, 1200, 800, true, 360.0},
+    {"CircularFisheyeRing", 0, 4, 185, 1000, 1000, true, 360.0},
+};
+
+class LmRecovery : public ::testing::TestWithParam<RecoveryCase> {};
+
+TEST_P(LmRecovery, OrientationsFromNoiselessPoints) {
+  const RecoveryCase& c = GetParam();
+  const Rig rig = MakeRing(c.lens_type, c.images, c.hfov, c.width, c.height, 30, c.closed, c.span);
+  OptimizerParams params = RigParams(rig);
+  ASSERT_GE(params.control_points.size(), static_cast<size_t>(25 * (c.images - 1)));
+  std::string script, block;
+  ASSERT_TRUE(BuildOrientationScript(params, script, block));
+  OptProblem p;
+  ASSERT_EQ(ParseOptimizerScript(script, p), 0);
+  RunOptimizer(p);
+
+  p.CopyToParams(params);
+  params.ComputeControlPointErrors();
+  EXPECT_LT(params.all_mean_error, 1e-3) << "mean error in panorama pixels";  // noiseless
+  for (int k = 0; k < c.images; ++k) {
+    // The solver may land on the other angle triple of the same rotation; compare rotations.
+    // 1e-3 px on a 2000 px panorama is 3e-6 rad; 2e-5 leaves room for the float result set.
+    const OptImage& im = p.images[k];
+    EXPECT_LT(RotationDistance(im.yaw, im.pitch, im.roll, rig.cams[k].yaw, rig.cams[k].pitch,
+                               rig.cams[k].roll),
+              2e-5)
+        << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, LmRecovery, ::testing::ValuesIn(kRecoveries),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
