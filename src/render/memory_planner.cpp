@@ -2,21 +2,15 @@
 // strip budgets of the strip-wise modes, the pyramid geometry of the render area and the
 // virtual zenith/nadir view. Every figure is a 64-bit byte count; the plan is also written to
 // "RuntimeMemStatus.txt" in the work folder.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <wx/log.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/memory.h"
 #include "render/pano_director.h"
+#include "render/work_files.h"
 
 namespace {
 
@@ -55,20 +49,10 @@ uint64_t LevelPixels(int levels, const int* widths, const int* heights) {
 
 uint64_t NonNegative(int64_t v) { return v > 0 ? static_cast<uint64_t>(v) : 0; }
 
-// The report file, opened without following a planted link; null (and one log line) when it
-// cannot be opened: the plan does not depend on it.
+// The report file; null (after one log line) when it cannot be opened: the plan does not
+// depend on it.
 FILE* OpenReport(const std::string& folder) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += "RuntimeMemStatus.txt";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
-  if (!f) {
-    const int err = errno;
-    if (fd >= 0) ::close(fd);
-    wxLogWarning("Memory plan not written to %s: %s", path, std::strerror(err));
-  }
-  return f;
+  return VQ::Render::OpenWorkFolderFile(folder, "RuntimeMemStatus.txt", false, "Memory plan");
 }
 
 void Line(FILE* f, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -10,6 +10,8 @@
 // inside with OpenMP. The listener is called from that thread only.
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include <vigra/basicimage.hxx>
@@ -69,6 +71,35 @@ class PanoDirectorBase {
   // strip budget to estimate, for mode 3 it is replaced by the GPU strip budget.
   void EstimateModeMemory(int mode, int& blockMB, uint64_t& hostBytes,
                           uint64_t& deviceBytes) const;
+
+  // ---- Seam rules shared by the colour and seam stages (no pixels). ----
+  // Working mask size of the output type: 800 x 400 sphere, 800 x the scaled height
+  // cylinder, 800 x 800 little planet. Another type leaves both unchanged. True.
+  bool GetZoomedMaskSize(int& width, int& height) const;
+  // 1 zenith photo (pitch >= 80), -1 nadir photo (pitch <= -80), 0 side photo.
+  int GetPoleSide(int i) const;
+  // Whether photos i and j get a seam (and are compared for colour); t, 0 on entry, becomes 1
+  // for a horizontal seam.
+  bool CheckSeamPair(int i, int j, int& t) const;
+  // The fisheye rule that leaves out every second side neighbour; `announce` tells whether
+  // the skip is reported.
+  bool SkipSeamPair(int i, int j, bool& announce) const;
+  // The highest photo index named in weakBlendImages, and the highest nadir photo that is
+  // not that one; -1 for none.
+  int WeakBlendImage() const;
+  int TrueNadirImage() const;
+  // Centred working-panorama x of photo i's centre.
+  double PhotoCentreX(int i) const;
+  // Columns that bring each photo's centre to the working panorama's centre column.
+  void ComputeCenterShifts();
+  // Scales, filters and summarises the colour samples of the pair a < b for the next gain
+  // solve; false when none is left.
+  bool UpdatePairStatistics(int a, int b);
+  // Appends the text to "blend_info.txt" in the work folder; dropped (one log line) when the
+  // file cannot be opened.
+  void AppendBlendInfo(const std::string& text) const;
+  // Whole-photo working projection fits in memory: photo bytes at most 600 MiB.
+  static bool UseWholeZoomMode(int width, int height, int bytesPerSample);
 
   // ---- Queries. ----
   bool IsWeakBlendImage(int i) const;
@@ -229,6 +260,31 @@ class PanoDirector : public PanoDirectorBase {
   virtual void FindGraphCutSeams();
   virtual void CreateFeatherMasks();
 
+  // ---- Steps of the working-scale stages. ----
+  // Photo i projected into the working panorama (colour and coverage, both W x H, zero
+  // outside), reading the whole photo into memory or strip by strip.
+  void ProjectZoomedPhoto(int i, bool wholeMode, RgbImage& image, Mask& coverage);
+  // Photo i's seam mask or coverage mask in the output's frame, into the top-left of out
+  // (at least GetZoomedMaskSize); only pixels a source value reaches are written. True.
+  bool GetZoomedSeamMask(int i, Mask& out);
+  bool GetZoomedImageMask(int i, Mask& out);
+  // Colour samples of the pair i < j into the gain solver and the correspondences.
+  bool SampleColorPair(int i, int j);
+  // Seam masks wrapped by the centre shifts into zoomedImageMasks (forward), or back.
+  void ShiftSeamMasks(bool forward);
+  // One pair's seam: the cheapest path (stored, applied later) or the ordered cut (applied to
+  // the shifted masks at once).
+  bool FindPairSeamPath(int i, int j);
+  bool FindPairSeamOrdered(int i, int j);
+  // Cuts photo i's seam mask along its stored paths. True.
+  bool ApplySeamPaths(int i);
+  // Takes pixels from, or gives them to, photo i by its edited mask. True.
+  bool ApplyEditedMask(int i);
+  // Working pixel (x, y) belongs to photo i alone.
+  void ForceSeamPixel(int i, int x, int y);
+  // Every covered working pixel ends in exactly one seam mask. True.
+  bool ResolveSeamLabels();
+
   // ---- Members with the sample type. ----
   std::vector<RenderImage<T>>* images = nullptr;
   Mask zoomedPanoMask;
@@ -249,7 +305,15 @@ class PanoDirector : public PanoDirectorBase {
  private:
   void ReprojectMaskToView(int i, const std::vector<Mask>& source);
   void HandBackSeamMasks();
+  bool GetZoomedMask(int i, const std::vector<Mask>& source, bool seam, Mask& out);
+  // Settles one working pixel in the final pass of the seam stage.
+  void ResolveSeamPixel(int x, int y, int weak, int trueNadir, std::vector<int>& coverers,
+                        std::vector<int>& weakList);
   bool released_ = false;
+  // Pairs of the ordered search that share a photo clear that photo's shifted mask one at a
+  // time; its log lines are kept per first photo and written in pair order.
+  std::unique_ptr<std::mutex[]> seamMaskLocks_;
+  std::vector<std::string> seamLog_;
 };
 
 extern template class PanoDirector<vigra::UInt8>;

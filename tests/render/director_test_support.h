@@ -8,6 +8,7 @@
 
 #include "platform/memory.h"
 #include "render/pano_director.h"
+#include "render/render_pixels.h"
 #include "support/temp_dir.h"
 
 namespace VQ::Test {
@@ -65,14 +66,22 @@ inline ImageRenderParams RectilinearPhoto(double yaw, double pitch, double hfov 
   return r;
 }
 
-// Everything a director points at, owned by the test. The photos' pixels are never read by
-// the stages under test, so they stay 1 x 1.
+// Everything a director points at, owned by the test. The photos are flat grey at the size
+// their records give, which is all the working-scale stages need of them here.
 template <class T>
 struct RenderJob {
   explicit RenderJob(int photos, int width = 2000, int height = 1000) {
     for (int i = 0; i < photos; ++i) {
       params.push_back(RectilinearPhoto(360.0 * i / photos - 180.0 + 180.0 / photos, 0.0));
-      images.emplace_back();
+      RenderImage<T> photo;
+      const T grey = T(VQ::Render::FullValue<T>() / 2);
+      photo.image.Resize(params.back().Width, params.back().Height,
+                         vigra::RGBValue<T>(grey, grey, grey));
+      photo.alpha.Resize(params.back().Width, params.back().Height, T(0));
+      // The first pixel read registers this thread with the image store for good; let that
+      // happen here rather than inside a stage whose allocations a test counts.
+      (void)photo.alpha.PixelRef(0, 0);
+      images.push_back(std::move(photo));
     }
     output.width = width;
     output.height = height;

@@ -365,7 +365,8 @@ TEST_F(DirectorInitialize, GainWorkspaceIsReadyForTheColourStage) {
   EXPECT_EQ(d.gainSolver.imageCount, 3);
   EXPECT_EQ(d.gainSolver.gains[1], std::vector<float>({1, 1, 1}));
   EXPECT_EQ(d.gainSolver.pairCounts.size(), 9u);
-  // Nothing corrected the colours, so nothing claims it.
+  // The three photos do not overlap, so the gain solve fails and nothing claims corrected
+  // colours.
   EXPECT_FALSE(d.colorCorrected);
 }
 
@@ -428,7 +429,7 @@ TYPED_TEST(SeamHandBack, EmptySeamsWhenNoStageMadeThem) {
   using T = TypeParam;
   RenderJob<T> job(3);
   job.GiveMasks(3, 1000, 1000);
-  auto d = MakeDirector(job);
+  auto d = MakeProbe(job);  // its stages make no working masks
   Quiet([&] { ASSERT_TRUE(d.Initialize()); });
   ASSERT_EQ(job.masks.size(), 3u);
   for (auto& m : job.masks) {
