@@ -6,45 +6,11 @@
 #include <string>
 #include <vector>
 
-// One photo's camera, lens and exposure record; fields and order as the project's per-photo
-// parameter record, whose keys are its field names.
-struct ImageRenderParams {
-  double Pitch = 0;
-  double Yaw = 0;
-  double Roll = 0;
-  double Hfov = 0;
-  double Alpha = 0;
-  double Beta = 0;
-  double Gamma = 0;
-  double Shift_X = 0;
-  double Shift_Y = 0;
-  double Shear_X = 0;
-  double Shear_Y = 0;
-  int32_t Src_Type = 0;
-  double Center_X = 0;
-  double Center_Y = 0;
-  double Radius = 0;
-  bool B_Use_Mask = false;
-  int32_t Width = 0;
-  int32_t Height = 0;
-  bool Tilt = false;
-  bool Trans = false;
-  double Tilt_X = 0;
-  double Tilt_Y = 0;
-  double Tilt_Z = 0;
-  double Tilt_Scale = 0;
-  double Trans_X = 0;
-  double Trans_Y = 0;
-  double Trans_Z = 0;
-  bool expos_correct = false;
-  bool expos_correct_valid = false;
-  bool expos_use_exif = false;
-  int32_t expos_correct_ref_idx = -1;
-  bool expos_correct_avg_ref = false;
-  double gain_R = 1.0;
-  double gain_G = 1.0;
-  double gain_B = 1.0;
-};
+#include "datamodel/records.h"
+
+// One photo's camera, lens and exposure record: the same fields, in the same order, as the
+// project's per-photo parameter record, whose keys are its field names.
+struct ImageRenderParams : ImageParam {};
 
 // Output description of a render job. A fresh record has empty lists and texts, blendMode 0,
 // seamMode 1, graphCutOption 0 and workFolder "./"; the filler sets the rest.
