@@ -18,14 +18,27 @@ struct ImageInfo {
   int32_t Center_X = 0;
   int32_t Center_Y = 0;
   int32_t Radius = 0;
+
+  // Keeps the circle within what the lens type allows on a photo shown at width x height:
+  // a circular fisheye's circle inside the photo (radius between 2/5 and all of half the
+  // shorter side), a drum fisheye's radius between half the shorter side and half the
+  // diagonal; other types have no circle (all 0). Fields of view and type never change.
+  void Clamp(int32_t width, int32_t height);
 };
 
-// Rectangle of the stored, unturned pixels of a photo.
+// Rectangle x, y, width, height; empty when width or height is not positive.
 struct ImageRect {
   int32_t x = 0;
   int32_t y = 0;
   int32_t width = 0;
   int32_t height = 0;
+
+  // Left and top inclusive, right and bottom exclusive.
+  bool Contains(int32_t px, int32_t py) const {
+    return px >= x && py >= y && px < x + width && py < y + height;
+  }
+  // The common part; all 0 when the two do not overlap.
+  ImageRect Intersect(const ImageRect& other) const;
 };
 
 // One photo of the project. A default record is the empty record (empty FileName, numbers 0,
@@ -37,8 +50,15 @@ struct SourceImage {
   bool Enable = false;
   bool Shift = false;
   int32_t Orientation = 0;  // 1..8 in a record built from a path
-  ImageRect Rect;
+  ImageRect Rect;           // the stored, unturned pixels
   ImageInfo Info;
+
+  // Shown size: Rect's size, exchanged for orientations outside 1..4.
+  int32_t ShownWidth() const;
+  int32_t ShownHeight() const;
+  // Where the photo's content lies in shown pixels: the whole photo, for circular and drum
+  // fisheyes cut to the square around the image circle.
+  ImageRect GetValidRect() const;
 };
 
 // Optimised camera parameters of one photo (attribute names of the project file).

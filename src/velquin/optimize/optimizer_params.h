@@ -112,6 +112,15 @@ struct OptimizerParams {
   // passes, levelling, range and errors. Defined in the optimiser library (vq_optimizer,
   // optimizer/bad_match.cpp), which builds on this one.
   bool RunBadMatchStage();
+
+  // The schemes of the viewpoint correction of image vc_image, each working on this set in
+  // place and leaving its measure in vc_residual. Defined in the optimiser library
+  // (optimizer/viewpoint_correction.cpp).
+  bool VcFullFrameMode();
+  bool VcBasicGlobalMode();
+  bool VcNoScaleLocalGlobalMode();
+  bool VcScaleLocalGlobalMode();
+  bool VcScaleMixedLocalGlobalMode();
 };
 
 // Camera pose of one image for single-point mappings into the optimiser panorama.

@@ -1,0 +1,137 @@
+#pragma once
+// The in-memory content of a stitch project: the photos, their stored feature sets, the match
+// points of each photo pair, the optimised camera and shift parameters of each photo, the
+// optimiser's parameter set and the panorama-wide parameters.
+//
+// A photo is identified by its file name; two names are equal when they have the same length
+// and are equal ignoring letter case, and a lookup takes the first record that matches. A
+// photo pair is unordered: a pair stored as (A, B) is found when asked for (B, A), and then the
+// left and right positions of every point are exchanged on the way in and out.
+//
+// No locks: one thread at a time (the GUI thread, or the alignment job while the progress
+// dialog keeps the GUI from touching the model). Copies are deep, except the blend-mask lists
+// of CommParam, which they share.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datamodel/feature_set.h"
+#include "datamodel/match_points.h"
+#include "datamodel/records.h"
+#include "velquin/optimize/optimizer_params.h"
+
+struct ImageParamEntry {
+  std::string FileName;
+  ImageParam Param;
+};
+
+struct ShiftParamEntry {
+  std::string FileName;
+  ShiftParam Param;
+};
+
+// Width and height of a stored feature set's pictures; -1, -1 when none is stored.
+struct FeatureSize {
+  int32_t width = -1;
+  int32_t height = -1;
+};
+
+// True when the two names are the same photo (same length, equal ignoring case).
+bool SameFileName(const std::string& a, const std::string& b);
+
+class DataModel : public OptimizeResultStore {
+ public:
+  DataModel() = default;
+
+  // ---- Photos ----
+  // Appends a photo record at the end of the project's photo list.
+  void AppendImage(const SourceImage& image);
+  std::size_t GetImageCount() const { return image_list_.size(); }
+  // Copy of the first record with that name; the empty record when none.
+  SourceImage GetImage(const std::string& file_name) const;
+  // Copy of the record at `index` (a valid index).
+  SourceImage GetImageAt(std::size_t index) const;
+  // Index in the photo list, -1 when none.
+  int32_t FindImage(const std::string& file_name) const;
+  int32_t GetEnabledCount() const;
+  // Copies of the enabled records in list order into `out` (replaced). Throws
+  // std::runtime_error "hanlde error" when the list holds a record with an empty name.
+  void GetEnabledImages(std::vector<SourceImage>& out) const;
+
+  // ---- Features ----
+  // -1 unknown photo, 1 a feature set is stored, 0 none.
+  int32_t HasFeatures(const std::string& file_name) const;
+  // Both sizes are first set to -1, -1. -1 unknown photo; 0 no set; 1: copies of the stored
+  // features are appended to `out` and the sizes handed out.
+  int32_t GetFeatures(const std::string& file_name, std::vector<FeaturePoint>& out,
+                      FeatureSize& source_size, FeatureSize& work_size) const;
+  // Stores the photo's set (replacing an earlier one): widths and heights are (source, work);
+  // false for an unknown photo.
+  bool SetFeatures(const std::string& file_name, std::vector<FeaturePoint> features,
+                   const int32_t widths[2], const int32_t heights[2], const int32_t offsets[4],
+                   int32_t turned);
+  // Both sizes are first set to -1, -1; with a stored set the sizes, the four offsets and the
+  // turned flag are handed out, otherwise offsets and flag stay as the caller left them.
+  void GetFeatureImageSize(const std::string& file_name, FeatureSize& source_size,
+                           FeatureSize& work_size, int32_t offsets[4], int32_t& turned) const;
+  void DeleteFeatures(const std::string& file_name);
+  void ClearFeatures();
+
+  // ---- Match points ----
+  // -1 when either photo is unknown, 0 when the pair has no record (output untouched in both
+  // cases); 1: `out` is replaced by the pair's points, their left ends on `first`.
+  int32_t GetMatchPoints(const std::string& first, const std::string& second,
+                         std::vector<MatchPoint>& out) const;
+  // Replaces the pair's points (left ends on `first`) or adds a record for the pair; false
+  // when either photo is unknown. An empty list is kept as an empty record.
+  bool SetMatchPoints(const std::string& first, const std::string& second,
+                      const std::vector<MatchPoint>& points);
+  void ClearMatchPoints();
+
+  // ---- Camera, shift, optimiser and common parameters ----
+  // -1 unknown photo, 0 none stored (output untouched), 1 copied.
+  int32_t GetImageParam(const std::string& file_name, ImageParam& out) const;
+  // Overwrites or appends the photo's entry; false for an unknown photo.
+  bool SetImageParam(const std::string& file_name, const ImageParam& param) override;
+  std::size_t GetImageParamCount() const { return param_list_.size(); }
+  void ClearImageParams() { param_list_.clear(); }
+  // Copies the stored entry; output untouched for an unknown photo or when none is stored.
+  void GetShiftParam(const std::string& file_name, ShiftParam& out) const;
+  // Overwrites or appends the photo's entry; nothing for an unknown photo.
+  void SetShiftParam(const std::string& file_name, const ShiftParam& param);
+  std::size_t GetShiftParamCount() const { return shift_list_.size(); }
+
+  OptimizerParams& GetOptimizerParams() { return optimizer_params_; }
+  const OptimizerParams& GetOptimizerParams() const { return optimizer_params_; }
+  void SetOptimizerParams(const OptimizerParams& params) override { optimizer_params_ = params; }
+  void GetCommParam(CommParam& out) const { out = comm_param_; }
+  const CommParam& GetCommParam() const { return comm_param_; }
+  void SetCommParam(const CommParam& comm) override { comm_param_ = comm; }
+
+  // Folder in which the alignment writes its working files (with its trailing '/').
+  const std::string& GetWorkFolder() const { return work_folder_; }
+  void SetWorkFolder(const std::string& folder) { work_folder_ = folder; }
+
+  // The feature region size (source size) of the photo's stored set.
+  bool GetFeatureRegionSize(const std::string& file_name, int32_t& width,
+                            int32_t& height) const override;
+
+ private:
+  bool Knows(const std::string& file_name) const { return FindImage(file_name) >= 0; }
+  const ImageFeatureSet* FindFeatureSet(const std::string& file_name) const;
+  ImageFeatureSet* FindFeatureSet(const std::string& file_name);
+  // The pair's record, and whether it is stored the other way round.
+  const ImagePairMatches* FindPair(const std::string& first, const std::string& second,
+                                   bool& exchanged) const;
+  ImagePairMatches* FindPair(const std::string& first, const std::string& second,
+                             bool& exchanged);
+
+  std::vector<SourceImage> image_list_;
+  std::vector<ImageFeatureSet> feature_list_;
+  std::vector<ImagePairMatches> match_point_list_;
+  std::vector<ImageParamEntry> param_list_;
+  OptimizerParams optimizer_params_;
+  std::vector<ShiftParamEntry> shift_list_;
+  CommParam comm_param_;
+  std::string work_folder_;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// The alignment job ("Optimize Param"): runs the alignment pipeline over the stitch document's
+// data model on a pool executer and reports the outcome with one vqOptimizeOverEvent.
+//
+// Results: 0 success, 1 the optimisation failed, -1 error (the message says which), -3 no
+// enabled photo. A started alignment always runs to its end; it reports no progress between
+// 0 and 100.
+//
+// Threads: built on the GUI thread, run on an executer thread; the data model must outlive the
+// job and stay untouched by others while it runs. The event reaches the handler on the GUI
+// thread.
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "threadpool/job.h"
+#include "velquin/optimizejob/optimize_wrapper.h"
+
+class DataModel;
+
+class vqOptimizeOverEvent;
+wxDECLARE_EVENT(vqEVT_OPTIMIZE_OVER, vqOptimizeOverEvent);
+
+class vqOptimizeOverEvent : public wxNotifyEvent {
+ public:
+  // The type is always vqEVT_OPTIMIZE_OVER, whatever is passed; the event starts allowed.
+  explicit vqOptimizeOverEvent(wxEventType type = wxEVT_NULL, int id = 0);
+  vqOptimizeOverEvent(const vqOptimizeOverEvent& other) = default;
+
+  wxEvent* Clone() const override { return new vqOptimizeOverEvent(*this); }
+
+  int GetResult() const { return result_; }
+  void SetResult(int result) { result_ = result; }
+  const wxString& GetMessage() const { return message_; }
+  void SetMessage(const wxString& message) { message_ = message.Clone(); }
+  int GetRequestValue() const { return request_value_; }
+  void SetRequestValue(int value) { request_value_ = value; }
+
+ private:
+  int result_ = 0;
+  wxString message_;
+  int request_value_ = -1;
+};
+
+typedef void (wxEvtHandler::*vqOptimizeOverEventFunction)(vqOptimizeOverEvent&);
+#define vqOptimizeOverEventHandler(func) \
+  wxEVENT_HANDLER_CAST(vqOptimizeOverEventFunction, func)
+#define EVT_VQ_OPTIMIZE_OVER(id, func) \
+  wx__DECLARE_EVT1(vqEVT_OPTIMIZE_OVER, id, vqOptimizeOverEventHandler(func))
+
+namespace velquin {
+
+class OptimizeJob : public VQ::ThreadPool::Job {
+ public:
+  // `handler` receives the completion event (and the base's progress events); may be null.
+  // `folder` is kept with the job; the alignment does not read it.
+  OptimizeJob(wxEvtHandler* handler, DataModel* model, const wxString& folder);
+  ~OptimizeJob() override;
+
+  void execute() override;
+
+  int GetRequestValue() const { return request_value_; }
+  void SetRequestValue(int value) { request_value_ = value; }
+  const wxString& GetFolder() const { return folder_; }
+  // Stage times of the run are written to `times` (may be null; must outlive the job).
+  void SetStageTimes(AlignmentStageTimes* times) { times_ = times; }
+
+ private:
+  DataModel* model_;
+  wxString folder_;
+  int request_value_ = -1;
+  AlignmentStageTimes* times_ = nullptr;
+};
+
+}  // namespace velquin

@@ -1,0 +1,84 @@
+#pragma once
+// The alignment pipeline over one data model: feature search for the photos without a stored
+// feature set, matching through one kd-tree with RANSAC filtering and a rescue matching of
+// unlinked photos, optimisation passes with outlier rejection, a ceiling/floor pass and the
+// viewpoint correction of the shift photo, and the write-back of the results.
+//
+// Image indices are positions in the data model's enabled-photo list. Failures throw
+// std::runtime_error with short fixed texts ("no stitch image", "MatchAndRansac error 1", ...).
+//
+// Threads: the alignment job's executer thread; the model is read and written without a lock
+// (the GUI keeps its hands off it meanwhile). One pipeline at a time per model and work
+// folder.
+#include <cstdint>
+#include <vector>
+
+#include "datamodel/data_model.h"
+#include "datamodel/image_match.h"
+#include "velquin/optimize/control_points.h"
+
+// Wall-clock seconds of the pipeline's stages of one run (0 for a stage that did not run).
+struct AlignmentStageTimes {
+  double search_s = 0;     // feature search
+  double match_s = 0;      // matching, RANSAC and rescue matching
+  double optimize_s = 0;   // optimisation passes and write-back
+  double viewpoint_s = 0;  // viewpoint correction (part of the optimisation stage's time)
+};
+
+// Returns 1 when the rejection loop could not bring the set below its error limits.
+// ceil_floor: the ceiling/floor pass (at most 4 iterations instead of 10).
+int32_t OptimizeWithRejection(const std::vector<int32_t>& shift_list, OptimizerParams& P,
+                              bool ceil_floor);
+
+namespace AlgWrapper {
+
+class OptimizeWrapper {
+ public:
+  // `times` (may be null) receives the stage times; both must outlive the wrapper.
+  explicit OptimizeWrapper(DataModel* model, AlignmentStageTimes* times = nullptr)
+      : model_(model), times_(times) {}
+
+  // The whole pipeline: 0 success, 1 the optimisation failed.
+  int32_t DoOptimize_8Bit();
+
+  // Runs DoSearch on the photos that have no stored feature set.
+  void SearchMissingFeatures(const std::vector<SourceImage>& images);
+  // Detects and stores the features of each photo of the list, each imported at its own bit
+  // depth; the fisheye treatment follows the list's first photo.
+  void DoSearch(const std::vector<SourceImage>& list);
+  // -1 when the stored match points leave a photo outside the shift list unlinked, else 0.
+  int32_t CheckStoredMatches(const std::vector<SourceImage>& images,
+                             const std::vector<int32_t>& shift_list);
+  // True when the kept matches link the photos (second RANSAC attempt with looser limits).
+  bool MatchAndRansac(const std::vector<SourceImage>& images,
+                      const std::vector<int32_t>& shift_list, std::vector<ImageMatch>& kept,
+                      std::vector<ImageMatch>& rejected, std::vector<ImageIndexPair>& linked,
+                      std::vector<int32_t>& unlinked);
+  // Matches each photo of `rescue` with its neighbours in the list that it is not yet linked
+  // to; pairs with more than 3 kept matches are added to `transfused` and `linked`.
+  void MatchUnlinkedImages(const std::vector<SourceImage>& images,
+                           const std::vector<int32_t>& shift_list,
+                           const std::vector<int32_t>& rescue, std::vector<ImageIndexPair>& linked,
+                           std::vector<ImageMatch>& transfused);
+  // Optimisation passes and write-back: 0 success, 1 failure.
+  int32_t Optimize(const std::vector<SourceImage>& images, const std::vector<int32_t>& shift_list,
+                   const std::vector<ImageMatch>& transfused,
+                   const std::vector<ImageMatch>& rejected, int32_t mode);
+  // A fresh parameter set with the control points (stored ones plus `extra`, or `extra` only)
+  // snapped to whole pixels and the start values of every photo.
+  void PrepareOptimizerInput(const std::vector<SourceImage>& images,
+                             const std::vector<int32_t>& shift_list,
+                             const std::vector<ImageMatch>& extra, bool extra_only,
+                             OptimizerParams& P);
+  // Viewpoint correction of the shift photo on P, its ShiftParam stored; P becomes the final set.
+  void OptimizeShiftImage(const std::vector<SourceImage>& images,
+                          const std::vector<int32_t>& shift_list, OptimizerParams& P);
+  // The parameters of a project with one stitch photo.
+  void SetSingleImageParams(const SourceImage& image);
+
+ private:
+  DataModel* model_;
+  AlignmentStageTimes* times_;
+};
+
+}  // namespace AlgWrapper
