@@ -10,7 +10,8 @@ namespace VQ::Test {
 bool WaitFor(const std::function<bool()>& pred, int ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+    // Headless binaries run a console app object, not a GUI one.
+    if (auto* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
     wxLog::FlushActive();
     if (pred()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;

@@ -21,7 +21,7 @@ using VQ::ThreadPool::JobExecuter;
 
 // Delivers every queued event. A handler's own ProcessPendingEvents takes one event per call
 // and must not be called with none queued, so the application object does the rounds.
-void Drain(wxEvtHandler&) { wxTheApp->ProcessPendingEvents(); }
+void Drain(wxEvtHandler&) { wxAppConsole::GetInstance()->ProcessPendingEvents(); }
 
 std::vector<const vqProgressEvent*> Progress(const EventRecorder& recorder,
                                              std::vector<std::shared_ptr<wxEvent>>& keep) {
@@ -50,7 +50,7 @@ std::unique_ptr<ProbeJob> MakeJob(wxEvtHandler* handler) {
 
 TEST(ThreadPoolEnvironment, QueuedEventsNeedAnApplicationObject) {
   // wxQueueEvent drops events when there is no application object.
-  ASSERT_NE(wxTheApp, nullptr);
+  ASSERT_NE(wxAppConsole::GetInstance(), nullptr);
 }
 
 struct ClampCase {
@@ -126,7 +126,7 @@ TEST(ThreadPoolProgress, WithoutHandlerNothingIsSentAndProgressStaysZero) {
   auto job = MakeJob(nullptr);
   for (int p : {0, 50, 100, -5}) job->ReportProgress(p, "x", 1);
   job->SetProgress(40);
-  EXPECT_FALSE(wxTheApp->HasPendingEvents()) << "an event was queued somewhere";
+  EXPECT_FALSE(wxAppConsole::GetInstance()->HasPendingEvents()) << "an event was queued somewhere";
   EXPECT_EQ(job->GetProgress(), 0);
 }
 
