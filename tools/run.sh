@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# The main job available so far: align the sample photo set and print the result.
+# The main job available so far: align the sample photo set and stitch it into an
+# equirectangular panorama ($BUILD_DIR/panorama.tif), printing what each stage cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 tools/build.sh
 BUILD_DIR=${VQ_BUILD_DIR:-build}
 PHOTOS=${VQ_PHOTOS:-../shared/anchor-data/durlach-saumarkt}
-if [ -x "$BUILD_DIR/bench/velquin/align_photos" ] && [ -d "$PHOTOS" ]; then
-  exec "$BUILD_DIR/bench/velquin/align_photos" --out "$BUILD_DIR/alignment.tsv" "$PHOTOS"/*.JPG
+WIDTH=${VQ_WIDTH:-6030}
+if [ -x "$BUILD_DIR/bench/velquin/stitch_photos" ] && [ -d "$PHOTOS" ]; then
+  shopt -s nullglob nocaseglob
+  photos=("$PHOTOS"/*.jpg "$PHOTOS"/*.tif)
+  if [ ${#photos[@]} -gt 0 ]; then
+    exec "$BUILD_DIR/bench/velquin/stitch_photos" --width "$WIDTH" \
+      --out "$BUILD_DIR/panorama.tif" "${photos[@]}"
+  fi
 fi
-echo "run: the alignment program is not built yet; running the test programs instead"
+echo "run: no photos in $PHOTOS (set VQ_PHOTOS); running the test programs instead"
 ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure

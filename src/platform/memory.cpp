@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -156,5 +157,7 @@ std::uint64_t TotalPhysicalMemory() {
   }
   return ParseMeminfoField(ReadWholeFile("/proc/meminfo"), "MemTotal").value_or(0);
 }
+
+void ReleaseFreeHeap() { malloc_trim(0); }
 
 }  // namespace VQ::Platform

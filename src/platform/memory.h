@@ -33,6 +33,10 @@ void SetMemoryStatusOverride(std::optional<MemoryStatus> status);
 // Total physical memory in bytes, 0 when it cannot be read.
 std::uint64_t TotalPhysicalMemory();
 
+// Hands the heap's free pages back to the system. Photo-sized buffers freed by a finished job
+// otherwise stay resident in the allocator's arenas and add to the next job's peak.
+void ReleaseFreeHeap();
+
 // A "Key:   1234 kB" field of a /proc/meminfo text in bytes.
 std::optional<std::uint64_t> ParseMeminfoField(const std::string& text, const std::string& key);
 // A cgroup memory.max / memory.limit_in_bytes text; "max" and absurd v1 figures mean no limit.

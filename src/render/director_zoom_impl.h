@@ -17,13 +17,19 @@
 
 namespace director_zoom_detail {
 
+// A bound scaled into the working frame, truncated. The product of the last column and the
+// scale (799 / (width - 1)) can land a rounding step below 799 (width 6030 gives
+// 798.99999999999989): the tolerance keeps such a column instead of dropping the working
+// frame's last column, and with it the panorama's last column, for every photo.
+inline int ScaleBound(int v, double s) { return static_cast<int>(v * s + 1e-9); }
+
 // Photo i's working rectangle from its full-sphere bounds, inclusive and inside the frame;
 // false when the photo reaches no working pixel.
 inline bool WorkingRect(const IntRect& roi, double sx, double sy, int w, int h, IntRect& out) {
-  out.x0 = std::max(static_cast<int>(roi.x0 * sx), 0);
-  out.y0 = std::max(static_cast<int>(roi.y0 * sy), 0);
-  out.x1 = std::min(static_cast<int>(roi.x1 * sx), w - 1);
-  out.y1 = std::min(static_cast<int>(roi.y1 * sy), h - 1);
+  out.x0 = std::max(ScaleBound(roi.x0, sx), 0);
+  out.y0 = std::max(ScaleBound(roi.y0, sy), 0);
+  out.x1 = std::min(ScaleBound(roi.x1, sx), w - 1);
+  out.y1 = std::min(ScaleBound(roi.y1, sy), h - 1);
   return roi.x0 <= roi.x1 && roi.y0 <= roi.y1 && out.x0 <= out.x1 && out.y0 <= out.y1;
 }
 

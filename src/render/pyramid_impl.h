@@ -118,18 +118,57 @@ inline void ExpandPixel(const P* const* coarseRows, const Tap* rowTaps, int rowC
 
 // ---- Band kernels over row pointers; the whole-level forms call them with band = level. ----
 
+// First and last non-zero column of every mask row (first > last when the row is empty). The
+// reductions skip destination pixels whose taps all fall outside these spans: on a
+// panorama-wide level one photo covers only a small part.
+template <class M>
+void NonZeroSpans(ConstMemIter<M> mask, int width, int rows, std::vector<int>& first,
+                  std::vector<int>& last) {
+  first.assign(static_cast<size_t>(std::max(rows, 0)), width);
+  last.assign(static_cast<size_t>(std::max(rows, 0)), -1);
+#pragma omp parallel for schedule(static)
+  for (int r = 0; r < rows; ++r) {
+    const M* m = mask[r];
+    int a = 0;
+    while (a < width && m[a] == 0) ++a;
+    if (a == width) continue;
+    int b = width - 1;
+    while (m[b] == 0) --b;
+    first[r] = a;
+    last[r] = b;
+  }
+}
+
+// Whether reduced column x can see a non-zero source column in [lo, hi]; columns whose taps
+// wrap around the edge are always computed.
+inline bool ReduceTapsReach(int x, int lo, int hi, int srcWidth, bool wrap) {
+  if (wrap && (2 * x - 2 < 0 || 2 * x + 2 >= srcWidth)) return true;
+  return 2 * x + 2 >= lo && 2 * x - 2 <= hi;
+}
+
 template <class M>
 void ReduceMaskRows(ConstMemIter<M> src, MemIter<M> dst, int srcWidth, int srcRows, int dstWidth,
                     int dstRows, int srcTop, int dstTop, bool wrap) {
   const ColumnTaps<5> cols = ReduceColumns(dstWidth, srcWidth, wrap);
+  std::vector<int> first, last;
+  NonZeroSpans<M>(src, srcWidth, srcRows, first, last);
 #pragma omp parallel for schedule(static)
   for (int i = 0; i < dstRows; ++i) {
     Tap rowTaps[5];
     const int nr = ReduceRowTaps(dstTop + i, srcTop, srcRows, rowTaps);
     const M* rows[5];
-    for (int r = 0; r < nr; ++r) rows[r] = src[rowTaps[r].index];
+    int lo = srcWidth, hi = -1;
+    for (int r = 0; r < nr; ++r) {
+      rows[r] = src[rowTaps[r].index];
+      lo = std::min(lo, first[rowTaps[r].index]);
+      hi = std::max(hi, last[rowTaps[r].index]);
+    }
     M* out = dst[i];
     for (int x = 0; x < dstWidth; ++x) {
+      if (hi < lo || !ReduceTapsReach(x, lo, hi, srcWidth, wrap)) {
+        out[x] = M(0);
+        continue;
+      }
       const Tap* ct = &cols.taps[x * 5];
       const int nc = cols.counts[x];
       int32_t s = 0, v = 0;
@@ -150,19 +189,29 @@ void ReduceImageRows(ConstMemIter<Rgb<T>> src, ConstMemIter<T> srcMask, MemIter<
                      int srcTop, int dstTop, bool wrap) {
   const ColumnTaps<5> cols = ReduceColumns(dstWidth, srcWidth, wrap);
   const T full = FullValue<T>();
+  std::vector<int> first, last;
+  NonZeroSpans<T>(srcMask, srcWidth, srcRows, first, last);
 #pragma omp parallel for schedule(static)
   for (int i = 0; i < dstRows; ++i) {
     Tap rowTaps[5];
     const int nr = ReduceRowTaps(dstTop + i, srcTop, srcRows, rowTaps);
     const Rgb<T>* rows[5];
     const T* masks[5];
+    int lo = srcWidth, hi = -1;
     for (int r = 0; r < nr; ++r) {
       rows[r] = src[rowTaps[r].index];
       masks[r] = srcMask[rowTaps[r].index];
+      lo = std::min(lo, first[rowTaps[r].index]);
+      hi = std::max(hi, last[rowTaps[r].index]);
     }
     Rgb<T>* out = dst[i];
     T* outMask = dstMask[i];
     for (int x = 0; x < dstWidth; ++x) {
+      if (hi < lo || !ReduceTapsReach(x, lo, hi, srcWidth, wrap)) {
+        out[x] = Rgb<T>(T(0), T(0), T(0));
+        outMask[x] = T(0);
+        continue;
+      }
       const Tap* ct = &cols.taps[x * 5];
       const int nc = cols.counts[x];
       int32_t s = 0, v0 = 0, v1 = 0, v2 = 0;
@@ -208,6 +257,9 @@ void AddLaplacianRows(ConstMemIter<Rgb<T>> coarse, ConstMemIter<Rgb<T>> current,
     Weight* w = weight[i];
     AccumRgbOf<T>* acc = accumulator[i];
     for (int x = 0; x < currentWidth; ++x) {
+      // An unblended pixel adds nothing to either sum; most of a panorama-wide level lies
+      // outside one photo's seam mask.
+      if (b[x] == 0) continue;
       long long sum[3], s;
       ExpandPixel(rows, rowTaps, nr, &cols.taps[x * 3], cols.counts[x], sum, s);
       const double f = MaskFactor(b[x]);

@@ -146,6 +146,30 @@ TYPED_TEST(ZoomedProjection, AnExcludedAreaOfThePhotoIsNotProjected) {
   }
 }
 
+// A photo looking across the 0/360 degree edge covers both edge columns of the working sphere
+// at every output width; at some widths the scale to the working frame rounds the last
+// column to just below 799, which once lost that column (and the panorama's last one).
+class WrapColumns : public ::testing::TestWithParam<int> {
+ protected:
+  MemoryFigures memory_{8 * kGiB};
+};
+
+TEST_P(WrapColumns, APhotoAcrossTheEdgeCoversBothEdgeColumns) {
+  const int width = GetParam();
+  StageJob<vigra::UInt8> job(width, width / 2);
+  for (double yaw : {180.0, 60.0, -60.0}) job.AddPhoto(yaw, 0, 120);
+  StageDirector<vigra::UInt8> d(job, false);
+  ASSERT_TRUE(InitializeQuietly(d));
+  ASSERT_EQ(d.zoomedOverlapMasks.size(), 3u);
+  const Mask<vigra::UInt8>& edge = d.zoomedOverlapMasks[0];
+  for (int y = 150; y < 250; ++y) {
+    ASSERT_TRUE(IsFull(edge(0, y))) << "row " << y;
+    ASSERT_TRUE(IsFull(edge(799, y))) << "row " << y;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Widths, WrapColumns, ::testing::Values(2000, 6000, 6030, 6036),
+                         [](const auto& i) { return "Width" + std::to_string(i.param); });
+
 struct WholeModeCase {
   const char* name;
   int width, height, bytesPerSample;

@@ -152,6 +152,44 @@ TYPED_TEST(PyramidT, ReducesEqualTheirDefinitionWithAndWithoutWrap) {
     }
 }
 
+// Coverage in small islands (the usual case of one photo on a panorama-wide level): islands in
+// the middle, on the first and on the last column, and rows with nothing at all.
+TYPED_TEST(PyramidT, ReducesOfSparseCoverageEqualTheirDefinition) {
+  using T = TypeParam;
+  struct Island {
+    int x0, y0, x1, y1;
+  };
+  const std::vector<std::vector<Island>> layouts = {
+      {{14, 6, 19, 9}},
+      {{0, 3, 0, 12}, {36, 14, 36, 20}},
+      {{0, 0, 2, 1}, {33, 21, 36, 22}, {17, 11, 17, 11}},
+      {},
+  };
+  for (bool wrap : {false, true})
+    for (int w : {37, 40})
+      for (size_t l = 0; l < layouts.size(); ++l) {
+        SCOPED_TRACE(std::to_string(w) + " wide, layout " + std::to_string(l) +
+                     (wrap ? " wrap" : ""));
+        const int h = 23, dw = (w + 1) / 2, dh = (h + 1) / 2;
+        const auto img = RandomImage<T>(w, h, 31);
+        MaskImg<T> cov(w, h, T(0));
+        const auto soft = RandomMask<T>(w, h, 32, 0);
+        for (const Island& is : layouts[l])
+          for (int y = is.y0; y <= is.y1; ++y)
+            for (int x = std::min(is.x0, w - 1); x <= std::min(is.x1, w - 1); ++x)
+              cov(x, y) = soft(x, y);
+        MaskImg<T> gotMask(dw, dh, T(99));
+        GaussianDownSampleMask(gotMask, cov, w, h, dw, dh, wrap);
+        EXPECT_TRUE(SameImage(gotMask, RefReduceMask(cov, w, h, wrap)));
+        RgbImg<T> got(dw, dh, vigra::RGBValue<T>(T(7), T(7), T(7))), want;
+        MaskImg<T> gotCov(dw, dh, T(99)), wantCov;
+        GaussianDownSampleImage(got, gotCov, img, cov, w, h, dw, dh, wrap);
+        RefReduceImage(img, cov, w, h, wrap, want, wantCov);
+        EXPECT_TRUE(SameImage(got, want));
+        EXPECT_TRUE(SameImage(gotCov, wantCov));
+      }
+}
+
 TEST(Pyramid, ReduceBorderRules) {
   using T = vigra::UInt8;
   // Corner without wrap: only taps 0..2 of each axis, S = 11 x 11 = 121.

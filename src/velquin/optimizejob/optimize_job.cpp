@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include "datamodel/data_model.h"
+#include "platform/memory.h"
 
 // The one registration of the alignment's completion event type.
 wxDEFINE_EVENT(vqEVT_OPTIMIZE_OVER, vqOptimizeOverEvent);
@@ -45,6 +46,9 @@ void OptimizeJob::execute() {
     event.SetResult(-1);
     event.SetMessage("Unknown Error!");
   }
+  // Features, matches and feature images are gone now; the render that usually follows
+  // should not stack its peak on their freed pages.
+  VQ::Platform::ReleaseFreeHeap();
   if (wxEvtHandler* handler = GetHandler()) wxQueueEvent(handler, event.Clone());
   wxLogMessage("time test: optimize job end");
 }

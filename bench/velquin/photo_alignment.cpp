@@ -1,0 +1,249 @@
+#include "bench/velquin/photo_alignment.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <vigra/imageinfo.hxx>
+#include <wx/app.h>
+#include <wx/log.h>
+
+#include "cached_file_image/cf_import.h"
+#include "cameralensdb/lens_estimate.h"
+#include "features/image_circle.h"
+#include "threadpool/threadpool.h"
+#include "velquin/optimizejob/optimize_job.h"
+
+namespace vqbench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Fields of view for a lens type chosen without Exif (w x h the shown size).
+void FallbackFov(int type, int w, int h, double& hfov, double& vfov) {
+  switch (type) {
+    case 0: hfov = vfov = 180; return;
+    case 1:
+      hfov = h < w ? 180 : 110;
+      vfov = h < w ? 110 : 180;
+      return;
+    default: {
+      const double base = type == 2 ? 88 : 50;
+      if (h < w) {
+        vfov = base;
+        hfov = w * base / h;
+      } else {
+        hfov = base;
+        vfov = h * base / w;
+      }
+    }
+  }
+}
+
+// The Exif orientation as the data model stores it (6 and 8 exchanged).
+int StoredOrientation(int exif) {
+  if (exif == 6) return 8;
+  if (exif == 8) return 6;
+  return (exif >= 1 && exif <= 8) ? exif : 1;
+}
+
+template <class Sample>
+void DescribeLens(SourceImage& s, int fallback_type, const std::string& lens_db) {
+  vigra::CachedFileImage<vigra::RGBValue<Sample>> image;
+  ImportCachedImage<Sample>(wxString::FromUTF8(s.FileName.c_str()).ToStdWstring(), s.Orientation,
+                            image);
+  VQ::LensDb::LensEstimate e;
+  ImageInfo info;
+  if (VQ::LensDb::EstimateLensFromExif(image, s.FileName, lens_db, e)) {
+    info.Type = e.lens_type;
+    info.HFov = e.hfov;
+    info.VFov = e.vfov;
+  } else {
+    info.Type = fallback_type;
+    FallbackFov(fallback_type, image.width(), image.height(), info.HFov, info.VFov);
+  }
+  if (info.Type == 0 || info.Type == 1) {
+    int centre[2] = {0, 0};
+    double radius = 0;
+    VQ::Features::SearchImageCircle(image, centre, radius);
+    info.Center_X = centre[0];
+    info.Center_Y = centre[1];
+    info.Radius = static_cast<int32_t>(radius);
+  }
+  info.Clamp(image.width(), image.height());
+  // Implausible fields of view of a fisheye estimate.
+  if (info.HFov > 220 || info.VFov > 220) {
+    const float m = static_cast<float>(std::min(info.HFov, info.VFov));
+    const float M = static_cast<float>(std::max(info.HFov, info.VFov));
+    const float s_side = static_cast<float>(info.VFov < info.HFov ? image.height() : image.width());
+    const float m2 = m < 160.0f ? 2.0f * static_cast<float>(info.Radius) * m / s_side : m;
+    if (M > 200.0f) (info.VFov > info.HFov ? info.VFov : info.HFov) = m2;
+  }
+  s.Info = info;
+}
+
+// Receives the job's completion event on this thread.
+class Receiver : public wxEvtHandler {
+ public:
+  void OnOver(vqOptimizeOverEvent& e) {
+    result = e.GetResult();
+    message = e.GetMessage().utf8_string();
+    done = true;
+  }
+  std::atomic<bool> done{false};
+  int result = 0;
+  std::string message;
+};
+
+}  // namespace
+
+bool ParseLens(const std::string& s, int& type) {
+  if (s == "normal" || s == "wide") type = 3;
+  else if (s == "circular") type = 0;
+  else if (s == "drum") type = 1;
+  else if (s == "fullframe") type = 2;
+  else return false;
+  return true;
+}
+
+int CheckPhotosExist(const std::vector<std::string>& photos) {
+  size_t present = 0;
+  for (const std::string& p : photos) {
+    if (std::filesystem::is_regular_file(p)) ++present;
+  }
+  if (present == 0) {
+    std::printf("skipped: none of the photos exists\n");
+    return 77;
+  }
+  if (present != photos.size()) {
+    std::fprintf(stderr, "error: %zu of %zu photos not found\n", photos.size() - present,
+                 photos.size());
+    return 2;
+  }
+  return 0;
+}
+
+std::string LensDbPath() {
+  const char* db = std::getenv("VQ_LENS_DB");
+  return db && *db ? db : "lens.xml";
+}
+
+bool AddPhoto(DataModel& model, const std::string& path, int fallback_type,
+              const std::string& lens_db) {
+  SourceImage s;
+  s.FileName = path;
+  s.Enable = true;
+  try {
+    vigra::ImageImportInfo info(path.c_str());
+    const std::string pixel = info.getPixelType();
+    s.BitDepth = pixel == "UINT8" ? 8 : pixel == "UINT16" ? 16 : pixel == "UINT32" ? 32 : 0;
+    s.Rect = ImageRect{0, 0, info.width(), info.height()};
+    std::string make, camera;
+    double focal = 0;
+    int orientation = 1, iso = 0;
+    float fnumber = 0, exposure = 0;
+    VQ::LensDb::ReadExifInfo(path, make, camera, focal, orientation, fnumber, exposure, iso);
+    s.Orientation = StoredOrientation(orientation);
+    if (s.BitDepth == 8) {
+      DescribeLens<vigra::UInt8>(s, fallback_type, lens_db);
+    } else if (s.BitDepth == 16) {
+      DescribeLens<vigra::UInt16>(s, fallback_type, lens_db);
+    } else {
+      std::fprintf(stderr, "%s: unsupported pixel type %s\n", path.c_str(), pixel.c_str());
+      return false;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+    return false;
+  }
+  std::printf("photo %s: %dx%d, %d bit, orientation %d, lens type %d, hfov %.3f vfov %.3f\n",
+              path.c_str(), s.ShownWidth(), s.ShownHeight(), s.BitDepth, s.Orientation,
+              s.Info.Type, s.Info.HFov, s.Info.VFov);
+  model.AppendImage(s);
+  return true;
+}
+
+double PeakRssMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return 0;
+}
+
+WorkFolder::WorkFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vq-bench-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data())) path_ = buf.data();
+}
+
+WorkFolder::~WorkFolder() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+bool RunAlignment(DataModel& model, AlignmentRun& run) {
+  Receiver receiver;
+  receiver.Bind(vqEVT_OPTIMIZE_OVER, &Receiver::OnOver, &receiver);
+  VQ::ThreadPool::ThreadPool* pool = VQ::ThreadPool::ThreadPool::Instance();
+  if (!pool->Start()) {
+    std::fprintf(stderr, "error: the job pool does not start\n");
+    return false;
+  }
+  auto* job = new velquin::OptimizeJob(&receiver, &model, wxString());
+  job->SetStageTimes(&run.times);
+  const Clock::time_point t0 = Clock::now();
+  pool->AddJob(job);
+  while (!receiver.done) {
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    wxLog::FlushActive();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  VQ::ThreadPool::ThreadPool::DestroyInstance();
+  run.result = receiver.result;
+  run.message = receiver.message;
+  return true;
+}
+
+void PrintAlignmentStages(const AlignmentStageTimes& times) {
+  std::printf("stage feature search: %.3f s\n", times.search_s);
+  std::printf("stage matching+RANSAC: %.3f s\n", times.match_s);
+  std::printf("stage optimisation: %.3f s\n", times.optimize_s - times.viewpoint_s);
+  std::printf("stage viewpoint correction: %.3f s\n", times.viewpoint_s);
+}
+
+std::vector<char> HeldPhotos(const OptimizerParams& P, int count) {
+  std::vector<char> held(static_cast<size_t>(std::max(count, 0)), 0);
+  for (size_t k = 0; k < P.control_points.size() && k < P.cp_errors.size(); ++k) {
+    if (P.cp_errors[k] < 0) continue;
+    const ImageMatch& m = P.control_points[k];
+    if (m.image1 >= 0 && m.image1 < count) held[static_cast<size_t>(m.image1)] = 1;
+    if (m.image2 >= 0 && m.image2 < count) held[static_cast<size_t>(m.image2)] = 1;
+  }
+  return held;
+}
+
+int CountAligned(const DataModel& model, const std::vector<char>& held) {
+  std::vector<SourceImage> images;
+  model.GetEnabledImages(images);
+  int aligned = 0;
+  for (size_t i = 0; i < images.size() && i < held.size(); ++i) {
+    ImageParam ip;
+    if (held[i] && model.GetImageParam(images[i].FileName, ip) == 1) ++aligned;
+  }
+  return aligned;
+}
+
+}  // namespace vqbench

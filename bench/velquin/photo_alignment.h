@@ -1,0 +1,68 @@
+#pragma once
+// What the alignment and stitch benchmarks share: photos into a data model the way added
+// photos get their lens, the alignment job run on the real job pool, and the figures both
+// programs report.
+//
+// Threads: call from the program's main thread, after wx base is initialised; RunAlignment
+// starts and destroys the process's job pool.
+#include <string>
+#include <vector>
+
+#include "datamodel/data_model.h"
+#include "velquin/optimizejob/optimize_wrapper.h"
+
+namespace vqbench {
+
+// The --lens answer as a lens type code: normal and wide 3, circular 0, drum 1, fullframe 2.
+bool ParseLens(const std::string& name, int& type);
+
+// Keeps the photos that exist. 0 when all do, 77 when none does (the caller skips), 2 when
+// some are missing (printed).
+int CheckPhotosExist(const std::vector<std::string>& photos);
+
+// Lens database path: VQ_LENS_DB, default "lens.xml".
+std::string LensDbPath();
+
+// Appends the photo with its size, bit depth, orientation and lens: the Exif estimate with the
+// lens database, or the fallback type turned into fields of view; fisheyes get their image
+// circle searched. Prints one line per photo; false (printed) for an unreadable photo.
+bool AddPhoto(DataModel& model, const std::string& path, int fallback_type,
+              const std::string& lens_db);
+
+// Peak resident memory of this process (VmHWM), MiB.
+double PeakRssMb();
+
+// A private folder for the pipeline's working files, removed with its content at the end.
+class WorkFolder {
+ public:
+  WorkFolder();
+  ~WorkFolder();
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  const std::string& path() const { return path_; }  // empty when it could not be made
+
+ private:
+  std::string path_;
+};
+
+struct AlignmentRun {
+  int result = -1;  // the job's result: 0 aligned
+  std::string message;
+  double seconds = 0;
+  AlignmentStageTimes times;
+};
+
+// Runs the alignment job over the model on the job pool and waits for its end, dispatching
+// the job's events on this thread. False when the pool does not start.
+bool RunAlignment(DataModel& model, AlignmentRun& run);
+
+// One "stage ...: S s" line per alignment stage.
+void PrintAlignmentStages(const AlignmentStageTimes& times);
+
+// Per photo of the optimiser set: whether an accepted control point of the final set holds it.
+std::vector<char> HeldPhotos(const OptimizerParams& params, int count);
+
+// Photos that are held and have their solved parameters in the model.
+int CountAligned(const DataModel& model, const std::vector<char>& held);
+
+}  // namespace vqbench
