@@ -48,8 +48,16 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   bool ProjectAndBlendImage(int i);
   // blendMask := photo i's seam mask, stretched to the full panorama and cut to the window.
   bool CreateMask(int i);
-  // Cuts blendMask to the projected coverage and marks fully covered pixels in coverageMask.
+  // Cuts blendMask to the projected coverage and marks fully covered pixels in coverageMask;
+  // a pixel the photo covers fully without blending it is marked kUnassigned until a photo
+  // takes it.
   bool UpdateMasks(const Mask& projectedMask);
+  // Seams are cut at the working scale, so along a photo's edge a working pixel can go to a
+  // photo that does not reach all the full-size pixels under it while a neighbour does. Each
+  // such pixel is blended from the first photo that covers it; none stays empty.
+  void BlendUnassignedPixels();
+
+  static constexpr T kUnassigned = T(1);
 
   // Bytes the buffers of initialize and the temporaries of execute need at most.
   uint64_t RequiredBytes() const;
@@ -68,6 +76,12 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   void SetupVirtualView(bool zenith);
   void AccumulateVirtualView(bool zenith, const RgbImage& projected, const Mask& projectedMask);
   void FinishVirtualView(bool zenith, RgbImage& pano);
+  // Photo i projected into the render window, with its exposure gain: false when the photo
+  // misses the window. Both images are cleared first.
+  bool ProjectPhoto(int i, RgbImage& projected, Mask& projectedMask, bool report);
+  // Adds the projected photo, weighted by blendMask, to the pyramids and pole views; the
+  // pyramid overwrites all three level-0 images.
+  void BlendProjected(RgbImage& projected, Mask& projectedMask);
 
   Listener* listener;
   int progressStep = 0;

@@ -226,6 +226,8 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::execute() {
     if (n == 1) return true;
 
     CheckCancel();
+    BlendUnassignedPixels();
+    CheckCancel();
     const int levels = d.pyramidLevels;
     NormalizeAccumulatedPyramid(pyramid, pyramidWeights, levels, levelWidths.data(),
                                 levelHeights.data());
@@ -304,13 +306,13 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
 }
 
 template <class ImageType, class AlphaType>
-bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i) {
+bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectPhoto(int i, RgbImage& projected,
+                                                                    Mask& projectedMask,
+                                                                    bool report) {
   Director& d = *this->director;
-  CheckCancel();
-  std::printf("[CPU NON-BLOCK-WISE] proj and blend img%d\n", i);
   const int w = d.cropWidth, h = d.cropHeight;
-  RgbImage projected(w, h, Rgb(T(0), T(0), T(0)));
-  Mask projectedMask(w, h, T(0));
+  projected.init(Rgb(T(0), T(0), T(0)));
+  projectedMask.init(T(0));
 
   // Photo box in render coordinates, right and bottom exclusive.
   const IntRect& roi = d.panoRois[i];
@@ -326,7 +328,7 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
       std::max<int64_t>(roi.y1, Tp + h) - std::min<int64_t>(roi.y0, Tp) <=
           static_cast<int64_t>(roi.y1) - roi.y0 + h;
   CheckCancel();
-  if (!overlaps) return true;
+  if (!overlaps) return false;
 
   CheckCancel();
   const RenderImage<T>& photo = (*d.images)[i];
@@ -342,7 +344,7 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   if (d.UseCorrectedGains() && d.imageCount > 1 &&
       static_cast<std::size_t>(i) < d.exposureOptimizer.gains.size()) {
     gain = static_cast<float>(d.exposureOptimizer.gains[i]);
-    std::printf("\t\t[proj/blend-exposure correct]RGB gains(%f,%f,%f)\n", gain, gain, gain);
+    if (report) std::printf("\t\t[proj/blend-exposure correct]RGB gains(%f,%f,%f)\n", gain, gain, gain);
   }
 
   if (x1 > x0 && y1 > y0) {
@@ -356,6 +358,37 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
                             hasMask, gain, gain, gain);
   }
   CheckCancel();
+  return true;
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendProjected(RgbImage& projected,
+                                                                      Mask& projectedMask) {
+  Director& d = *this->director;
+  if (!zenithPyramid.empty()) {
+    if (d.needVirtualZenith) AccumulateVirtualView(true, projected, projectedMask);
+    if (d.needVirtualNadir) AccumulateVirtualView(false, projected, projectedMask);
+  }
+  if (listener) {
+    Report(static_cast<int>(progress + (2 * progressStep) / 3));
+    CheckCancel();
+  }
+  // The pyramid overwrites the level-0 buffers: they are its work sets.
+  AccumulatePhotoPyramid(projected, halfImage, projectedMask, halfMask, blendMask, halfBlendMask, pyramid,
+                         pyramidWeights, d.pyramidLevels, levelWidths.data(),
+                         levelHeights.data(), d.wrapsAround);
+  CheckCancel();
+}
+
+template <class ImageType, class AlphaType>
+bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i) {
+  Director& d = *this->director;
+  CheckCancel();
+  std::printf("[CPU NON-BLOCK-WISE] proj and blend img%d\n", i);
+  const int w = d.cropWidth, h = d.cropHeight;
+  RgbImage projected(w, h, Rgb(T(0), T(0), T(0)));
+  Mask projectedMask(w, h, T(0));
+  if (!ProjectPhoto(i, projected, projectedMask, true)) return true;
 
   const unsigned int n = d.imageCount;
   Report(static_cast<int>(n < 2 ? progress + progressStep : progress + progressStep / 3));
@@ -374,19 +407,62 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   CheckCancel();
   UpdateMasks(projectedMask);
   CheckCancel();
-  if (!zenithPyramid.empty()) {
-    if (d.needVirtualZenith) AccumulateVirtualView(true, projected, projectedMask);
-    if (d.needVirtualNadir) AccumulateVirtualView(false, projected, projectedMask);
-  }
-  if (listener) {
-    Report(static_cast<int>(progress + (2 * progressStep) / 3));
-    CheckCancel();
-  }
-  AccumulatePhotoPyramid(projected, halfImage, projectedMask, halfMask, blendMask, halfBlendMask,
-                         pyramid, pyramidWeights, d.pyramidLevels, levelWidths.data(),
-                         levelHeights.data(), d.wrapsAround);
-  CheckCancel();
+  BlendProjected(projected, projectedMask);
   return true;
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
+  Director& d = *this->director;
+  const int w = coverageMask.width(), h = coverageMask.height();
+  const T full = VQ::Render::FullValue<T>();
+  auto anyUnassigned = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const T* c = coverageMask[y];
+      for (int x = x0; x < x1; ++x)
+        if (c[x] == kUnassigned) return true;
+    }
+    return false;
+  };
+  if (!anyUnassigned(0, 0, w, h)) return;
+
+  RgbImage projected(w, h, Rgb(T(0), T(0), T(0)));
+  Mask projectedMask(w, h, T(0));
+  for (unsigned int i = 0; i < d.imageCount; ++i) {
+    CheckCancel();
+    const IntRect& roi = d.panoRois[i];
+    const int x0 = static_cast<int>(std::max<int64_t>(0, roi.x0 - d.cropLeft));
+    const int y0 = static_cast<int>(std::max<int64_t>(0, roi.y0 - d.cropTop));
+    const int x1 = static_cast<int>(std::min<int64_t>(roi.x1 - d.cropLeft, w - 1) + 1);
+    const int y1 = static_cast<int>(std::min<int64_t>(roi.y1 - d.cropTop, h - 1) + 1);
+    if (x1 <= x0 || y1 <= y0 || !anyUnassigned(x0, y0, x1, y1)) continue;
+    if (!ProjectPhoto(static_cast<int>(i), projected, projectedMask, false)) continue;
+    long long taken = 0;
+#pragma omp parallel for schedule(static) reduction(+ : taken)
+    for (int y = 0; y < h; ++y) {
+      const T* m = projectedMask[y];
+      T* b = blendMask[y];
+      T* c = coverageMask[y];
+      for (int x = 0; x < w; ++x) {
+        b[x] = (c[x] == kUnassigned && m[x] == full) ? full : T(0);
+        if (b[x] != 0) {
+          c[x] = full;
+          ++taken;
+        }
+      }
+    }
+    if (taken == 0) continue;
+    std::printf("[CPU NON-BLOCK-WISE] img%u blends %lld unassigned pixels\n", i, taken);
+    BlendProjected(projected, projectedMask);
+    if (!anyUnassigned(0, 0, w, h)) return;
+  }
+  // Left: pixels no photo covers fully after all (soft photo-mask edges); they stay empty.
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < h; ++y) {
+    T* c = coverageMask[y];
+    for (int x = 0; x < w; ++x)
+      if (c[x] == kUnassigned) c[x] = T(0);
+  }
 }
 
 template <class ImageType, class AlphaType>
@@ -416,6 +492,7 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const Mask& pr
     for (int x = 0; x < w; ++x) {
       if (m[x] == 0) b[x] = 0;
       if (b[x] != 0 && m[x] == full) c[x] = full;
+      else if (m[x] == full && c[x] == 0) c[x] = kUnassigned;
     }
   }
   return true;

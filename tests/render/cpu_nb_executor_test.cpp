@@ -152,6 +152,49 @@ TEST_P(CpuNbPairs16, MatchScene) {
 INSTANTIATE_TEST_SUITE_P(All, CpuNbPairs16, ::testing::ValuesIn(kPairs),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Seams are cut at the working scale (800 x 400): a working pixel on a photo's edge can go to
+// that photo while part of it, at full size, is covered only by a neighbour. Those pixels are
+// blended from the neighbour, so the coverage is the union of the photos' own, and the picture
+// still matches the scene.
+TYPED_TEST(CpuNbExecutor, EveryPixelAPhotoCoversEndsCovered) {
+  using T = TypeParam;
+  struct Photo {
+    double yaw, pitch, hfov;
+  };
+  const std::vector<Photo> photos = {{-40, 5, 100}, {35, -8, 95}, {0, 50, 90}, {110, 20, 100}};
+  const int W = 3000, H = 1500;
+  auto render = [&](SceneJob<T>& job, const std::vector<Photo>& set) {
+    for (const Photo& p : set) job.AddPhoto(p.yaw, p.pitch, p.hfov, 300, 225);
+    bool ok = false;
+    const std::string out = CaptureOutput([&] { ok = RenderEntry(job, nullptr); });
+    ASSERT_TRUE(ok) << out;
+  };
+  vigra::BasicImage<T> want(W, H, T(0));
+  for (const Photo& p : photos) {
+    SceneJob<T> alone(W, H);
+    render(alone, {p});
+    const auto a = VQ::Test::RenderCpu::ToMemory(alone.pano.alpha);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (a(x, y) != 0) want(x, y) = a(x, y);
+  }
+  SceneJob<T> all(W, H);
+  render(all, photos);
+  const auto got = VQ::Test::RenderCpu::ToMemory(all.pano.alpha);
+  long wanted = 0, missing = 0, extra = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      wanted += want(x, y) != 0;
+      missing += want(x, y) != 0 && got(x, y) == 0;
+      extra += want(x, y) == 0 && got(x, y) != 0;
+    }
+  ASSERT_GT(wanted, W * H / 10);
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(extra, 0);
+  long covered = 0;
+  EXPECT_GE(ScenePsnr(all.pano, covered), 35.0);
+}
+
 // Two photos of the same area around the 180-degree meridian at different exposures, split at
 // the wrap: the pyramids must treat the first and last columns as neighbours, so the colour
 // steps no more across the wrap than between any two columns inside.
