@@ -80,8 +80,8 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // misses the window. Both images are cleared first.
   bool ProjectPhoto(int i, RgbImage& projected, Mask& projectedMask, bool report);
   // Adds the projected photo, weighted by blendMask, to the pyramids and pole views; the
-  // pyramid overwrites all three level-0 images.
-  void BlendProjected(RgbImage& projected, Mask& projectedMask);
+  // pyramid overwrites all three level-0 images. `report` sends the photo's progress step.
+  void BlendProjected(RgbImage& projected, Mask& projectedMask, bool report);
 
   Listener* listener;
   int progressStep = 0;

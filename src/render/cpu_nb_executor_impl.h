@@ -363,13 +363,14 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectPhoto(int i, RgbIma
 
 template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendProjected(RgbImage& projected,
-                                                                      Mask& projectedMask) {
+                                                                      Mask& projectedMask,
+                                                                      bool report) {
   Director& d = *this->director;
   if (!zenithPyramid.empty()) {
     if (d.needVirtualZenith) AccumulateVirtualView(true, projected, projectedMask);
     if (d.needVirtualNadir) AccumulateVirtualView(false, projected, projectedMask);
   }
-  if (listener) {
+  if (listener && report) {
     Report(static_cast<int>(progress + (2 * progressStep) / 3));
     CheckCancel();
   }
@@ -407,7 +408,7 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   CheckCancel();
   UpdateMasks(projectedMask);
   CheckCancel();
-  BlendProjected(projected, projectedMask);
+  BlendProjected(projected, projectedMask, true);
   return true;
 }
 
@@ -453,7 +454,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
     }
     if (taken == 0) continue;
     std::printf("[CPU NON-BLOCK-WISE] img%u blends %lld unassigned pixels\n", i, taken);
-    BlendProjected(projected, projectedMask);
+    BlendProjected(projected, projectedMask, false);  // progress already at the loop's end
     if (!anyUnassigned(0, 0, w, h)) return;
   }
   // Left: pixels no photo covers fully after all (soft photo-mask edges); they stay empty.

@@ -163,10 +163,12 @@ TYPED_TEST(CpuNbExecutor, EveryPixelAPhotoCoversEndsCovered) {
   };
   const std::vector<Photo> photos = {{-40, 5, 100}, {35, -8, 95}, {0, 50, 90}, {110, 20, 100}};
   const int W = 3000, H = 1500;
+  RecordingListener listener;
   auto render = [&](SceneJob<T>& job, const std::vector<Photo>& set) {
     for (const Photo& p : set) job.AddPhoto(p.yaw, p.pitch, p.hfov, 300, 225);
     bool ok = false;
-    const std::string out = CaptureOutput([&] { ok = RenderEntry(job, nullptr); });
+    listener.reports.clear();
+    const std::string out = CaptureOutput([&] { ok = RenderEntry(job, &listener); });
     ASSERT_TRUE(ok) << out;
   };
   vigra::BasicImage<T> want(W, H, T(0));
@@ -180,6 +182,9 @@ TYPED_TEST(CpuNbExecutor, EveryPixelAPhotoCoversEndsCovered) {
   }
   SceneJob<T> all(W, H);
   render(all, photos);
+  ASSERT_FALSE(listener.reports.empty());
+  EXPECT_EQ(listener.reports.back(), 100);
+  for (int p : listener.reports) EXPECT_LE(p, 100);
   const auto got = VQ::Test::RenderCpu::ToMemory(all.pano.alpha);
   long wanted = 0, missing = 0, extra = 0;
   for (int y = 0; y < H; ++y)
