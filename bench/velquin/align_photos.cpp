@@ -22,7 +22,6 @@
 #include <vector>
 
 #include <wx/init.h>
-#include <wx/log.h>
 
 #include "bench/velquin/photo_alignment.h"
 #include "datamodel/data_model.h"
@@ -64,25 +63,11 @@ int main(int argc, char** argv) {
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
 
   wxInitializer init;
-  if (!init.IsOk()) {
-    std::fprintf(stderr, "error: cannot initialise the GUI library's base\n");
-    return 2;
-  }
-  // The pipeline's progress lines go to standard output; its log records only on request.
-  if (!std::getenv("VQ_ALIGN_VERBOSE")) wxLog::SetLogLevel(wxLOG_Warning);
-
-  const std::string lens_db = vqbench::LensDbPath();
+  if (!vqbench::CheckLibrary(init)) return 2;
   vqbench::WorkFolder work;
-  if (work.path().empty()) {
-    std::fprintf(stderr, "error: cannot create a work folder\n");
-    return 2;
-  }
 
   DataModel model;
-  model.SetWorkFolder(work.path() + "/");
-  for (const std::string& p : opt.photos) {
-    if (!vqbench::AddPhoto(model, p, opt.lens_type, lens_db)) return 2;
-  }
+  if (!vqbench::LoadPhotos(model, work, opt.photos, opt.lens_type)) return 2;
 
   vqbench::AlignmentRun run;
   if (!vqbench::RunAlignment(model, run)) return 2;

@@ -193,6 +193,30 @@ WorkFolder::~WorkFolder() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
+bool CheckLibrary(const wxInitializer& init) {
+  if (!init.IsOk()) {
+    std::fprintf(stderr, "error: cannot initialise the GUI library's base\n");
+    return false;
+  }
+  // The pipeline's progress lines go to standard output; its log records only on request.
+  if (!std::getenv("VQ_ALIGN_VERBOSE")) wxLog::SetLogLevel(wxLOG_Warning);
+  return true;
+}
+
+bool LoadPhotos(DataModel& model, const WorkFolder& work, const std::vector<std::string>& photos,
+                int fallback_type) {
+  if (work.path().empty()) {
+    std::fprintf(stderr, "error: cannot create a work folder\n");
+    return false;
+  }
+  model.SetWorkFolder(work.path() + "/");
+  const std::string lens_db = LensDbPath();
+  for (const std::string& p : photos) {
+    if (!AddPhoto(model, p, fallback_type, lens_db)) return false;
+  }
+  return true;
+}
+
 bool RunAlignment(DataModel& model, AlignmentRun& run) {
   Receiver receiver;
   receiver.Bind(vqEVT_OPTIMIZE_OVER, &Receiver::OnOver, &receiver);

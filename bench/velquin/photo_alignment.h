@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/init.h>
+
 #include "datamodel/data_model.h"
 #include "velquin/optimizejob/optimize_wrapper.h"
 
@@ -44,6 +46,15 @@ class WorkFolder {
  private:
   std::string path_;
 };
+
+// The set-up both programs share. False (printed) when the GUI library's base is not up;
+// otherwise the pipeline's log records are kept only when VQ_ALIGN_VERBOSE is set.
+bool CheckLibrary(const wxInitializer& init);
+
+// The model gets the work folder and the photos, each with its lens (AddPhoto, lens database
+// from LensDbPath). False (printed) when the work folder is missing or a photo is unreadable.
+bool LoadPhotos(DataModel& model, const WorkFolder& work, const std::vector<std::string>& photos,
+                int fallback_type);
 
 struct AlignmentRun {
   int result = -1;  // the job's result: 0 aligned

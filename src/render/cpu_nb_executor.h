@@ -76,6 +76,9 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   void SetupVirtualView(bool zenith);
   void AccumulateVirtualView(bool zenith, const RgbImage& projected, const Mask& projectedMask);
   void FinishVirtualView(bool zenith, RgbImage& pano);
+  // Photo i's box in render coordinates, right and bottom exclusive; false when the photo
+  // misses the render window.
+  bool PhotoBox(int i, int& x0, int& y0, int& x1, int& y1) const;
   // Photo i projected into the render window, with its exposure gain: false when the photo
   // misses the window. Both images are cleared first.
   bool ProjectPhoto(int i, RgbImage& projected, Mask& projectedMask, bool report);

@@ -306,27 +306,33 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
 }
 
 template <class ImageType, class AlphaType>
+bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::PhotoBox(int i, int& x0, int& y0, int& x1,
+                                                                int& y1) const {
+  const Director& d = *this->director;
+  const int w = d.cropWidth, h = d.cropHeight;
+  const IntRect& roi = d.panoRois[i];
+  const int64_t L = d.cropLeft, Tp = d.cropTop;
+  x0 = static_cast<int>(std::max<int64_t>(0, roi.x0 - L));
+  y0 = static_cast<int>(std::max<int64_t>(0, roi.y0 - Tp));
+  x1 = static_cast<int>(std::min<int64_t>(roi.x1 - L, w - 1) + 1);
+  y1 = static_cast<int>(std::min<int64_t>(roi.y1 - Tp, h - 1) + 1);
+  // Touching edges count as an overlap (the box is then empty).
+  return std::max<int64_t>(roi.x1, L + w) - std::min<int64_t>(roi.x0, L) <=
+             static_cast<int64_t>(roi.x1) - roi.x0 + w &&
+         std::max<int64_t>(roi.y1, Tp + h) - std::min<int64_t>(roi.y0, Tp) <=
+             static_cast<int64_t>(roi.y1) - roi.y0 + h;
+}
+
+template <class ImageType, class AlphaType>
 bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectPhoto(int i, RgbImage& projected,
                                                                     Mask& projectedMask,
                                                                     bool report) {
   Director& d = *this->director;
-  const int w = d.cropWidth, h = d.cropHeight;
   projected.init(Rgb(T(0), T(0), T(0)));
   projectedMask.init(T(0));
 
-  // Photo box in render coordinates, right and bottom exclusive.
-  const IntRect& roi = d.panoRois[i];
-  const int64_t L = d.cropLeft, Tp = d.cropTop;
-  const int x0 = static_cast<int>(std::max<int64_t>(0, roi.x0 - L));
-  const int y0 = static_cast<int>(std::max<int64_t>(0, roi.y0 - Tp));
-  const int x1 = static_cast<int>(std::min<int64_t>(roi.x1 - L, w - 1) + 1);
-  const int y1 = static_cast<int>(std::min<int64_t>(roi.y1 - Tp, h - 1) + 1);
-  // Touching edges count as an overlap (the box is then empty).
-  const bool overlaps =
-      std::max<int64_t>(roi.x1, L + w) - std::min<int64_t>(roi.x0, L) <=
-          static_cast<int64_t>(roi.x1) - roi.x0 + w &&
-      std::max<int64_t>(roi.y1, Tp + h) - std::min<int64_t>(roi.y0, Tp) <=
-          static_cast<int64_t>(roi.y1) - roi.y0 + h;
+  int x0, y0, x1, y1;
+  const bool overlaps = PhotoBox(i, x0, y0, x1, y1);
   CheckCancel();
   if (!overlaps) return false;
 
@@ -417,26 +423,25 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
   Director& d = *this->director;
   const int w = coverageMask.width(), h = coverageMask.height();
   const T full = VQ::Render::FullValue<T>();
-  auto anyUnassigned = [&](int x0, int y0, int x1, int y1) {
+  auto unassignedIn = [&](int x0, int y0, int x1, int y1) {
+    long long count = 0;
     for (int y = y0; y < y1; ++y) {
       const T* c = coverageMask[y];
-      for (int x = x0; x < x1; ++x)
-        if (c[x] == kUnassigned) return true;
+      for (int x = x0; x < x1; ++x) count += c[x] == kUnassigned;
     }
-    return false;
+    return count;
   };
-  if (!anyUnassigned(0, 0, w, h)) return;
+  long long left = unassignedIn(0, 0, w, h);
+  if (left == 0) return;
 
   RgbImage projected(w, h, Rgb(T(0), T(0), T(0)));
   Mask projectedMask(w, h, T(0));
-  for (unsigned int i = 0; i < d.imageCount; ++i) {
+  for (unsigned int i = 0; i < d.imageCount && left > 0; ++i) {
     CheckCancel();
-    const IntRect& roi = d.panoRois[i];
-    const int x0 = static_cast<int>(std::max<int64_t>(0, roi.x0 - d.cropLeft));
-    const int y0 = static_cast<int>(std::max<int64_t>(0, roi.y0 - d.cropTop));
-    const int x1 = static_cast<int>(std::min<int64_t>(roi.x1 - d.cropLeft, w - 1) + 1);
-    const int y1 = static_cast<int>(std::min<int64_t>(roi.y1 - d.cropTop, h - 1) + 1);
-    if (x1 <= x0 || y1 <= y0 || !anyUnassigned(x0, y0, x1, y1)) continue;
+    int x0, y0, x1, y1;
+    if (!PhotoBox(static_cast<int>(i), x0, y0, x1, y1) || x1 <= x0 || y1 <= y0 ||
+        unassignedIn(x0, y0, x1, y1) == 0)
+      continue;
     if (!ProjectPhoto(static_cast<int>(i), projected, projectedMask, false)) continue;
     long long taken = 0;
 #pragma omp parallel for schedule(static) reduction(+ : taken)
@@ -455,8 +460,9 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
     if (taken == 0) continue;
     std::printf("[CPU NON-BLOCK-WISE] img%u blends %lld unassigned pixels\n", i, taken);
     BlendProjected(projected, projectedMask, false);  // progress already at the loop's end
-    if (!anyUnassigned(0, 0, w, h)) return;
+    left -= taken;
   }
+  if (left == 0) return;
   // Left: pixels no photo covers fully after all (soft photo-mask edges); they stay empty.
 #pragma omp parallel for schedule(static)
   for (int y = 0; y < h; ++y) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "panocoordstrans/panocoordstrans.h"
 #include "platform/memory.h"
 #include "render/pano_director.h"
 #include "render/render_pixels.h"
@@ -119,6 +120,27 @@ Director MakeDirector(RenderJob<T>& job,
                       GpuDeviceInfo* gpu = nullptr, int forcedMode = -1) {
   return Director(&job.images, &job.params, &job.pano, &job.output, listener, gpu, forcedMode,
                   job.Masks(), job.Views());
+}
+
+// Calls f(u, v, lon, lat) for every pixel (u, v) of the photo of `record`, with the direction
+// in degrees the camera model maps it to: how the tests render a photo of a synthetic scene.
+template <class F>
+void ForEachPhotoDirection(const ImageRenderParams& record, F&& f) {
+  ImageParams photo;
+  FillImageTransform(photo, record);
+  ImageParams sphere;
+  sphere.type = VQ::Camera::kEquirectangular;
+  sphere.SetHfov(360.0);
+  const uint32_t gw = 3600, gh = 1800;
+  sphere.SetSize(gw, gh);
+  ProjParams toPano;
+  sphere.InitProjParams(photo, toPano, 1);
+  for (int v = 0; v < record.Height; ++v)
+    for (int u = 0; u < record.Width; ++u) {
+      double X = 0, Y = 0;
+      toPano.ImageToPano(u - photo.circle_cx, v - photo.circle_cy, X, Y);
+      f(u, v, X / gw * 360.0, -Y / gh * 180.0);
+    }
 }
 
 }  // namespace VQ::Test

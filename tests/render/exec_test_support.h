@@ -50,24 +50,12 @@ inline void PanoPixelToLonLat(double x, double y, int w, int h, double& lon, dou
 // the direction the camera model maps it to, times `gain`.
 template <class T>
 RenderImage<T> MakeScenePhoto(const ImageRenderParams& record, double gain = 1.0) {
-  ImageParams photo;
-  FillImageTransform(photo, record);
-  ImageParams sphere;
-  sphere.type = VQ::Camera::kEquirectangular;
-  sphere.SetHfov(360.0);
-  const uint32_t gw = 3600, gh = 1800;
-  sphere.SetSize(gw, gh);
-  ProjParams toPano;
-  sphere.InitProjParams(photo, toPano, 1);
   RenderImage<T> out;
   out.image.Resize(record.Width, record.Height, vigra::RGBValue<T>());
   out.alpha.Resize(record.Width, record.Height, T(0));
-  for (int v = 0; v < record.Height; ++v)
-    for (int u = 0; u < record.Width; ++u) {
-      double X = 0, Y = 0;
-      toPano.ImageToPano(u - photo.circle_cx, v - photo.circle_cy, X, Y);
-      out.image.PixelRef(u, v) = SceneColour<T>(X / gw * 360.0, -Y / gh * 180.0, gain);
-    }
+  ForEachPhotoDirection(record, [&](int u, int v, double lon, double lat) {
+    out.image.PixelRef(u, v) = SceneColour<T>(lon, lat, gain);
+  });
   return out;
 }
 

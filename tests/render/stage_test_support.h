@@ -38,30 +38,18 @@ inline void SceneFractions(double lonDeg, double latDeg, double rgb[3]) {
 // zero (nothing excluded).
 template <class T>
 RenderImage<T> MakeScenePhoto(const ImageRenderParams& record, double gain) {
-  ImageParams photo;
-  FillImageTransform(photo, record);
-  ImageParams sphere;
-  sphere.type = VQ::Camera::kEquirectangular;
-  sphere.SetHfov(360.0);
-  const uint32_t gw = 3600, gh = 1800;
-  sphere.SetSize(gw, gh);
-  ProjParams toPano;
-  sphere.InitProjParams(photo, toPano, 1);
   const double full = VQ::Render::FullValue<T>();
   RenderImage<T> out;
   out.image.Resize(record.Width, record.Height, vigra::RGBValue<T>(T(0), T(0), T(0)));
   out.alpha.Resize(record.Width, record.Height, T(0));
-  for (int v = 0; v < record.Height; ++v)
-    for (int u = 0; u < record.Width; ++u) {
-      double X = 0, Y = 0;
-      toPano.ImageToPano(u - photo.circle_cx, v - photo.circle_cy, X, Y);
-      double f[3];
-      SceneFractions(X / gw * 360.0, -Y / gh * 180.0, f);
-      vigra::RGBValue<T> c;
-      for (int k = 0; k < 3; ++k)
-        c[k] = static_cast<T>(std::clamp(std::floor(f[k] * gain * full + 0.5), 0.0, full));
-      out.image.PixelRef(u, v) = c;
-    }
+  ForEachPhotoDirection(record, [&](int u, int v, double lon, double lat) {
+    double f[3];
+    SceneFractions(lon, lat, f);
+    vigra::RGBValue<T> c;
+    for (int k = 0; k < 3; ++k)
+      c[k] = static_cast<T>(std::clamp(std::floor(f[k] * gain * full + 0.5), 0.0, full));
+    out.image.PixelRef(u, v) = c;
+  });
   return out;
 }
 
