@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 tools/build.sh
 BUILD_DIR=${VQ_BUILD_DIR:-build}
-PHOTOS=${VQ_PHOTOS:-../shared/anchor-data/durlach-saumarkt}
+PHOTOS=${VQ_PHOTOS:-${VQ_ANCHOR_DATA:-../shared/anchor-data}/durlach-saumarkt}
 WIDTH=${VQ_WIDTH:-6030}
 if [ -x "$BUILD_DIR/bench/velquin/stitch_photos" ] && [ -d "$PHOTOS" ]; then
   shopt -s nullglob nocaseglob

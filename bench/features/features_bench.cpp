@@ -21,18 +21,19 @@
 #include "features/sift.h"
 #include "kdtreematch/kdtree_match.h"
 #include "ransac/ransac.h"
+#include "support/sample_data.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using VQ::Features::RGB8Image;
 
-const char* kPhotoDir = "/work/shared/anchor-data/durlach-saumarkt";
+const char* kPhotoSet = "durlach-saumarkt";
 
 std::vector<std::string> PhotoPaths() {
   std::vector<std::string> paths;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(kPhotoDir, ec))
+  for (const auto& e : fs::directory_iterator(VQ::Test::SamplePath(kPhotoSet), ec))
     if (e.path().extension() == ".JPG") paths.push_back(e.path().string());
   std::sort(paths.begin(), paths.end());
   return paths;
@@ -66,7 +67,7 @@ void SetThreads(int n) {
 void BM_DetectOurs(benchmark::State& state) {
   const RGB8Image* photo = FirstPhoto();
   if (!photo) {
-    state.SkipWithError("durlach-saumarkt photos absent");
+    state.SkipWithError(VQ::Test::SampleMissingMessage(kPhotoSet).c_str());
     return;
   }
   SetThreads(static_cast<int>(state.range(0)));
@@ -90,7 +91,7 @@ BENCHMARK(BM_DetectOurs)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillis
 void BM_DetectOpenCV(benchmark::State& state) {
   const RGB8Image* photo = FirstPhoto();
   if (!photo) {
-    state.SkipWithError("durlach-saumarkt photos absent");
+    state.SkipWithError(VQ::Test::SampleMissingMessage(kPhotoSet).c_str());
     return;
   }
   SetThreads(static_cast<int>(state.range(0)));
@@ -152,7 +153,7 @@ void BM_Match(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const PhotoSet* ps = Features(count);
   if (!ps) {
-    state.SkipWithError("durlach-saumarkt photos absent");
+    state.SkipWithError(VQ::Test::SampleMissingMessage(kPhotoSet).c_str());
     return;
   }
   SetThreads(static_cast<int>(state.range(1)));
@@ -178,7 +179,7 @@ BENCHMARK(BM_Match)->Args({25, 1})->Args({25, 8})->UseRealTime()->Unit(benchmark
 void BM_RansacPair(benchmark::State& state) {
   const PhotoSet* ps = Features(2);
   if (!ps) {
-    state.SkipWithError("durlach-saumarkt photos absent");
+    state.SkipWithError(VQ::Test::SampleMissingMessage(kPhotoSet).c_str());
     return;
   }
   std::vector<ImageMatch> matches;
@@ -205,7 +206,7 @@ BENCHMARK(BM_RansacPair)->Arg(20)->Arg(10)->Unit(benchmark::kMicrosecond);
 void BM_RansacFilterAll(benchmark::State& state) {
   const PhotoSet* ps = Features(25);
   if (!ps) {
-    state.SkipWithError("durlach-saumarkt photos absent");
+    state.SkipWithError(VQ::Test::SampleMissingMessage(kPhotoSet).c_str());
     return;
   }
   std::vector<ImageMatch> matches, kept, rejected;

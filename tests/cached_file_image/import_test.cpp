@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cached_file_image/cf_import.h"
+#include "support/sample_data.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -148,9 +149,8 @@ TEST(CFImport, MissingFilePassesTheImportersError) {
 }
 
 TEST(CFImport, RealPhotoMatchesAnInMemoryImport) {
-  const std::string photo = "/work/shared/anchor-data/durlach-saumarkt/P1060369.JPG";
-  struct stat st {};
-  if (stat(photo.c_str(), &st) != 0) GTEST_SKIP() << "anchor photo not present: " << photo;
+  VQ_REQUIRE_SAMPLE("durlach-saumarkt/P1060369.JPG");
+  const std::string photo = VQ::Test::SamplePath("durlach-saumarkt/P1060369.JPG");
   const vigra::ImageImportInfo info(photo.c_str());
   vigra::BasicImage<Rgb8> ref(info.width(), info.height());
   vigra::importImage(info, vigra::destImage(ref));

@@ -8,6 +8,7 @@
 #include <vigra/impex.hxx>
 
 #include "features/image_circle.h"
+#include "support/sample_data.h"
 
 namespace {
 
@@ -132,8 +133,9 @@ class FisheyePhotos : public ::testing::TestWithParam<PhotoCase> {};
 
 TEST_P(FisheyePhotos, CircleIsPlausible) {
   const PhotoCase& c = GetParam();
-  const std::string path = std::string("/work/shared/anchor-data/fisheye-hemispher/") + c.file;
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "photo absent: " << path;
+  const std::string relative = std::string("fisheye-hemispher/") + c.file;
+  VQ_REQUIRE_SAMPLE(relative);
+  const std::string path = VQ::Test::SamplePath(relative);
   vigra::ImageImportInfo info(path.c_str());
   vigra::BasicImage<RGB8> mem(info.width(), info.height());
   vigra::importImage(info, vigra::destImage(mem));
