@@ -16,9 +16,9 @@
 
 #include <vigra/basicimage.hxx>
 
-#include "render/pano_director.h"
-#include "render/pano_render.h"
-#include "render/region_copy.h"
+#include "render/director/pano_director.h"
+#include "render/entries/pano_render.h"
+#include "render/pixels/region_copy.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vigra/basicimage.hxx>
 #include <vigra/rgbvalue.hxx>
 
-#include "render/projection.h"
-#include "render/sampler.h"
-#include "render/strip_projection.h"
+#include "render/projection/projection.h"
+#include "render/projection/sampler.h"
+#include "render/projection/strip_projection.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vigra/basicimage.hxx>
 #include <vigra/rgbvalue.hxx>
 
-#include "render/box_blur.h"
-#include "render/chamfer.h"
-#include "render/seam_graph_cut.h"
+#include "render/pixels/box_blur.h"
+#include "render/seams/chamfer.h"
+#include "render/seams/seam_graph_cut.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "bench/velquin/photo_alignment.h"
 #include "cached_file_image/cf_import.h"
 #include "datamodel/data_model.h"
-#include "render/pano_creation.h"
+#include "render/entries/pano_creation.h"
 
 namespace {
 

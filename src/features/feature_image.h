@@ -15,7 +15,7 @@
 #include "cached_file_image/cachedfileimage.h"
 #include "datamodel/records.h"
 #include "panocoordstrans/panocoordstrans.h"
-#include "render/sampler.h"
+#include "render/projection/sampler.h"
 
 namespace VQ::Features {
 

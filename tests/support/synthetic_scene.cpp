@@ -8,7 +8,7 @@
 #include <vigra/impex.hxx>
 
 #include "panocoordstrans/panocoordstrans.h"
-#include "render/sampler.h"
+#include "render/projection/sampler.h"
 
 namespace VQ::Test {
 

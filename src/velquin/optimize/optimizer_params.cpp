@@ -13,7 +13,7 @@
 #include <wx/log.h>
 
 #include "platform/files.h"
-#include "render/render_params.h"
+#include "render/records/render_params.h"
 
 namespace {
 

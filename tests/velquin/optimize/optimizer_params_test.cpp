@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "panocoordstrans/panocoordstrans.h"
-#include "render/render_params.h"
+#include "render/records/render_params.h"
 #include "support/temp_dir.h"
 #include "velquin/optimize/optimizer_params.h"
 

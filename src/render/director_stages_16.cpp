@@ -1,4 +1,0 @@
-// The working-scale stages of the 16-bit director.
-#include "render/director_stages_impl.h"
-
-VQ_DIRECTOR_STAGE_INSTANCES(vigra::UInt16)

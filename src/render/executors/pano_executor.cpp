@@ -1,0 +1,54 @@
+#include "render/executors/pano_executor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "render/executors/cpu_nb_executor.h"
+
+namespace VigraPanoRender {
+
+int CpuProgressStep(unsigned int imageCount) {
+  if (imageCount == 1) return 75;
+  if (imageCount == 0) return 3;
+  const float share = std::ceil(60.0f / static_cast<float>(imageCount));
+  return std::max(3, static_cast<int>(share));
+}
+
+template <class T>
+bool UnavailablePanoCreationExecutor<T>::initialize() {
+  std::printf("[%s is not available in this build]\n", className_);
+  return false;
+}
+
+template <class T>
+PanoExecutorPtr<T> CreatePanoCreationExecutor(int mode, PanoDirector<T>& director) {
+  const bool feather = director.outputParams->blendMode != 0;
+  CachedPanoImage<T>* image = director.panoImage;
+  CachedPanoAlpha<T>* alpha = director.panoAlpha;
+  auto unavailable = [&](const char* name) -> PanoExecutorPtr<T> {
+    return std::make_unique<UnavailablePanoCreationExecutor<T>>(name, &director, image, alpha);
+  };
+  switch (mode) {
+    case kRenderModeCpuWhole:
+      if (feather) return unavailable("CPUNBFBPanoCreationExecutor");
+      return std::make_unique<CachedCPUNBPanoCreationExecutor<T>>(&director, image, alpha,
+                                                                  director.renderListener);
+    case kRenderModeCpuStrips:
+      return unavailable(feather ? "CPUBWFBPanoCreationExecutor" : "CPUBWPanoCreationExecutor");
+    case kRenderModeGpuWhole:
+      return unavailable(feather ? "GPUNBFBPanoCreationExecutor" : "GPUNBPanoCreationExecutor");
+    case kRenderModeGpuStrips:
+      return unavailable(feather ? "GPUBWFBPanoCreationExecutor" : "GPUBWPanoCreationExecutor");
+    default:
+      return nullptr;
+  }
+}
+
+template class UnavailablePanoCreationExecutor<vigra::UInt8>;
+template class UnavailablePanoCreationExecutor<vigra::UInt16>;
+template PanoExecutorPtr<vigra::UInt8> CreatePanoCreationExecutor(int, PanoDirector<vigra::UInt8>&);
+template PanoExecutorPtr<vigra::UInt16> CreatePanoCreationExecutor(int,
+                                                                   PanoDirector<vigra::UInt16>&);
+
+}  // namespace VigraPanoRender

@@ -1,0 +1,139 @@
+#pragma once
+// Bodies of strip_projection.h; included only by strip_projection_rgb8.cpp and
+// strip_projection_rgb16.cpp.
+#include <algorithm>
+
+#include <vigra/accessor.hxx>
+#include <vigra/error.hxx>
+
+#include "cached_file_image/cachedfileimage.h"
+#include "render/pixels/region_copy.h"
+#include "render/projection/photo_mapping.h"
+#include "render/projection/sampler.h"
+#include "render/projection/strip_projection.h"
+
+namespace VQ::Render::detail {
+
+template <class T>
+IntRect BandRect(const vigra::BasicImage<T>& band) {
+  return IntRect{0, 0, static_cast<int32_t>(band.width()) - 1,
+                 static_cast<int32_t>(band.height()) - 1};
+}
+
+template <class T>
+void CopyRowsToBand(const vigra::BasicImage<T>& photo, vigra::BasicImage<T>& band,
+                    const IntRect& rows) {
+  CopyImageRect(photo, band, rows, BandRect(band));
+}
+template <class T>
+void CopyRowsToBand(const vigra::CachedFileImage<T>& photo, vigra::BasicImage<T>& band,
+                    const IntRect& rows) {
+  CopyCachedRectToImage(photo, band, rows, BandRect(band));
+}
+
+}  // namespace VQ::Render::detail
+
+template <class T>
+void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUpperLeft,
+                           VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandLowerRight,
+                           VQ::Render::ConstMemIter<T> alphaBand,
+                           VQ::Render::MemIter<vigra::RGBValue<T>> strip,
+                           VQ::Render::MemIter<T> stripMask, const ProjParams& proj,
+                           const ImageParams& photo, const CropInfo& crop, const IntRect& rect,
+                           int bandTop, bool hasAlpha, float gainR, float gainG, float gainB) {
+  using namespace VQ::Render;
+  using Pixel = vigra::RGBValue<T>;
+  if (rect.y1 < rect.y0) return;
+  const int bandWidth = bandLowerRight.x - bandUpperLeft.x;
+  const int bandRows = bandLowerRight.y - bandUpperLeft.y;
+  if (bandWidth <= 0 || bandRows <= 0) return;
+  const double cx = crop.pano_width * 0.5 - 0.5;
+  const double cy = crop.pano_height * 0.5 - 0.5;
+  const T full = FullValue<T>();
+  const vigra::StandardConstValueAccessor<Pixel> acc;
+  const int rows = rect.y1 - rect.y0 + 1;
+
+#pragma omp parallel for schedule(static)
+  for (int r = 0; r < rows; ++r) {
+    const int y = rect.y0 + r;
+    const double py = y - cy;
+    Pixel* out = strip[r] - crop.left;
+    T* outMask = stripMask[r] - crop.left;
+    for (int x = rect.x0; x <= rect.x1; ++x) {
+      double u, v;
+      if (!detail::MapToPhoto(proj, photo, x - cx, py, u, v)) continue;
+      const double bv = v - bandTop;
+      if (hasAlpha) {
+        // A band too short for a far-reaching row reads its edge rather than past it.
+        const int ac = std::min(static_cast<int>(u), bandWidth - 1);
+        const int ar = std::min(std::max(static_cast<int>(v) - bandTop, 0), bandRows - 1);
+        if (alphaBand(ac, ar) == full) continue;
+      }
+      outMask[x] = full;
+      out[x] = SampleBilinearRGB(bandUpperLeft, bandLowerRight, acc, u, bv, gainR, gainG, gainB);
+    }
+  }
+}
+
+template <class PhotoImage, class PhotoMask, class TargetImage, class TargetMask>
+bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, TargetImage& target,
+                       TargetMask& targetMask,
+                       vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
+                       vigra::BasicImage<typename PhotoMask::value_type>& stripMask,
+                       const IntRect& stripRect, const ProjParams& proj,
+                       const ImageParams& photoParams, const ImageParams& pano,
+                       const CropInfo& crop, const IntRect& box, bool hasAlpha, float gainR,
+                       float gainG, float gainB) {
+  using namespace VQ::Render;
+  using Pixel = typename PhotoImage::value_type;
+  using Mask = typename PhotoMask::value_type;
+  using T = typename Pixel::value_type;
+
+  const IntRect fullBox{box.x0 + crop.left, box.y0 + crop.top, box.x1 + crop.left,
+                        box.y1 + crop.top};
+  IntRect r;
+  if (!IntersectRect(fullBox, stripRect, r)) return true;
+  IntRect roi;
+  if (!ComputeRoiFromTransform(photoParams, pano, proj, r, roi)) return true;
+
+  // Buffers the strip is written through: strip columns x0 - left .. x1 - left, rows 0 .. s1 - s0.
+  const int c0 = stripRect.x0 - crop.left, c1 = stripRect.x1 - crop.left;
+  const int stripRows = stripRect.y1 - stripRect.y0 + 1;
+  const vigra::Rect2D stripArea(c0, 0, c1 + 1, stripRows);
+  vigra::destImageRange(stripImage, stripArea);
+  vigra::destImageRange(stripMask, stripArea);
+  const vigra::Rect2D targetArea(c0, 0, c1 + 1, crop.height);
+  vigra::destImageRange(target, targetArea);
+  vigra::destImageRange(targetMask, targetArea);
+
+  // The band: the photo rows this strip samples, at the photo's own width.
+  const int photoWidth = static_cast<int>(photoParams.width);
+  const IntRect rows{0, roi.y0, photoWidth - 1, roi.y1};
+  vigra::BasicImage<Pixel> band(photoWidth, roi.y1 - roi.y0 + 1);
+  detail::CopyRowsToBand(photo, band, rows);
+  vigra::BasicImage<Mask> bandAlpha;
+  if (hasAlpha) {
+    bandAlpha.resize(photoWidth, roi.y1 - roi.y0 + 1);
+    detail::CopyRowsToBand(photoAlpha, bandAlpha, rows);
+  }
+
+  ClearImageParallel<Pixel>(stripImage.upperLeft(), stripImage.lowerRight());
+  ClearImageParallel<Mask>(stripMask.upperLeft(), stripMask.lowerRight());
+
+  // Strip row 0 is panorama row s0 even when the photo's box starts lower.
+  const vigra::Diff2D rowOffset(0, r.y0 - stripRect.y0);
+  ProjectPhotoIntoStrip<T>(band.upperLeft(), band.lowerRight(),
+                           hasAlpha ? ConstMemIter<Mask>(bandAlpha.upperLeft()) : ConstMemIter<Mask>(),
+                           stripImage.upperLeft() + rowOffset, stripMask.upperLeft() + rowOffset,
+                           proj, photoParams, crop, r, roi.y0, hasAlpha, gainR, gainG, gainB);
+
+  const vigra::Diff2D column(c0, 0);
+  const IntRect pasteRect{c0, stripRect.y0, c1, stripRect.y1};
+  using DstImage = decltype(target.upperLeft());
+  using DstMask = decltype(targetMask.upperLeft());
+  PasteBlockRowsClamped<Pixel, Mask, DstImage, DstMask>(
+      ConstMemIter<Pixel>(stripImage.upperLeft() + column),
+      ConstMemIter<Mask>(stripMask.upperLeft() + column), target.upperLeft() + column,
+      targetMask.upperLeft() + column, pasteRect, crop.height, crop.top);
+  return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Virtual zenith and nadir view: resampling a photo's panorama-space layers into a square pole
+// view, and blending the finished view back into the panorama rows around the pole. Also the
+// colour-correspondence collector of the colour-gain step.
+//
+// The view is described by its ImageParams (width = height = v, image centre in circle_cx /
+// circle_cy, (v - 1) / 2 each) and by the two prepared transforms between it and the full
+// panorama. The panorama centre used here is (W + 1) / 2 - 0.5 per axis.
+//
+// Threads: in-memory instances share view columns (extraction) or band rows (blend) among
+// OpenMP threads, each pixel written by one thread; cached instances run on the calling thread.
+#include <cstdint>
+#include <vector>
+
+#include "panocoordstrans/panocoordstrans.h"
+#include "render/pixels/render_pixels.h"
+
+// One colour correspondence between two photos.
+struct OverlapColorSample {
+  int32_t first = 0;
+  int32_t second = 0;
+  int32_t r1 = 0, g1 = 0, b1 = 0;
+  int32_t r2 = 0, g2 = 0, b2 = 0;
+  int32_t x = 0, y = 0;
+};
+
+// Resamples one photo's panorama layers (projected image, coverage, blend mask; all W x H)
+// into the view layers (image, coverage, blend mask; cleared first) and the pole's claim mask,
+// which keeps its contents: the first photo whose blend mask covers a view pixel claims it.
+// Throws vigra::PreconditionViolation when a layer is smaller than its size.
+template <class RgbImage, class MaskImage>
+void ExtractZenithNadirPatch(const RgbImage& projected, const MaskImage& coverage,
+                             const MaskImage& blend, RgbImage& viewImage, MaskImage& viewCoverage,
+                             MaskImage& viewBlend, MaskImage& claim,
+                             const ProjParams& viewToPano, const ImageParams& view,
+                             const ImageParams& pano);
+
+// Replaces the panorama rows within `angle` degrees of the pole by the view, then fades to the
+// panorama over `rampRows` rows. Only the band rows of `panoImage` change.
+template <class RgbImage>
+void CreateVirtualZenithNadir(const RgbImage& viewImage, RgbImage& panoImage,
+                              const ImageParams& view, const ImageParams& pano,
+                              const ProjParams& panoToView, double angle, int rampRows,
+                              bool zenith);
+
+// Appends a sample for every 6th pixel (rows outer) where both masks are full. Image B and the
+// masks are addressed with image A's offsets from their own upper-left corners.
+template <class T>
+void CollectOverlapColorSamples(VQ::Render::ConstMemIter<vigra::RGBValue<T>> aUpperLeft,
+                                VQ::Render::ConstMemIter<vigra::RGBValue<T>> aLowerRight,
+                                VQ::Render::ConstMemIter<vigra::RGBValue<T>> b,
+                                VQ::Render::ConstMemIter<T> maskA,
+                                VQ::Render::ConstMemIter<T> maskB, int firstIndex,
+                                int secondIndex, std::vector<OverlapColorSample>& samples);
+
+#define VQ_ZENITH_NADIR_INSTANCES(EXT, RGBIMG, MASKIMG)                                        \
+  EXT template void ExtractZenithNadirPatch(const RGBIMG&, const MASKIMG&, const MASKIMG&,    \
+                                            RGBIMG&, MASKIMG&, MASKIMG&, MASKIMG&,             \
+                                            const ProjParams&, const ImageParams&,             \
+                                            const ImageParams&);                               \
+  EXT template void CreateVirtualZenithNadir(const RGBIMG&, RGBIMG&, const ImageParams&,      \
+                                             const ImageParams&, const ProjParams&, double,    \
+                                             int, bool);
+#define VQ_COLOR_SAMPLE_INSTANCES(EXT, T)                                                      \
+  EXT template void CollectOverlapColorSamples<T>(                                             \
+      VQ::Render::ConstMemIter<vigra::RGBValue<T>>, VQ::Render::ConstMemIter<vigra::RGBValue<T>>, \
+      VQ::Render::ConstMemIter<vigra::RGBValue<T>>, VQ::Render::ConstMemIter<T>,               \
+      VQ::Render::ConstMemIter<T>, int, int, std::vector<OverlapColorSample>&);
+
+VQ_ZENITH_NADIR_INSTANCES(extern, vigra::BasicImage<vigra::RGBValue<vigra::UInt8>>,
+                          vigra::BasicImage<vigra::UInt8>)
+VQ_ZENITH_NADIR_INSTANCES(extern, vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>,
+                          vigra::CachedFileImage<vigra::UInt8>)
+VQ_COLOR_SAMPLE_INSTANCES(extern, vigra::UInt8)
+VQ_ZENITH_NADIR_INSTANCES(extern, vigra::BasicImage<vigra::RGBValue<vigra::UInt16>>,
+                          vigra::BasicImage<vigra::UInt16>)
+VQ_ZENITH_NADIR_INSTANCES(extern, vigra::CachedFileImage<vigra::RGBValue<vigra::UInt16>>,
+                          vigra::CachedFileImage<vigra::UInt16>)
+VQ_COLOR_SAMPLE_INSTANCES(extern, vigra::UInt16)

@@ -1,0 +1,157 @@
+#pragma once
+// Bodies of zenith_nadir.h; included only by zenith_nadir_rgb8.cpp and zenith_nadir_rgb16.cpp.
+#include <algorithm>
+#include <cmath>
+
+#include <vigra/error.hxx>
+
+#include "cached_file_image/cachedfileimage.h"
+#include "render/pixels/rounding.h"
+#include "render/projection/sampler.h"
+#include "render/projection/zenith_nadir.h"
+
+namespace VQ::Render::detail {
+
+// Offsets from the view centre closer to 0 than this (the float nearest 1e-9) are moved to it,
+// so the pole direction itself never reaches the mapping.
+inline constexpr double kMinCentreOffset = static_cast<double>(1e-9f);
+
+template <class Image>
+void RequireSize(const Image& img, int w, int h, const char* message) {
+  vigra_precondition(w <= img.width() && h <= img.height(), message);
+}
+
+template <class Image>
+void ClearRegion(Image& img, int w, int h) {
+  vigra::destImageRange(img, vigra::Rect2D(0, 0, w, h));
+  const typename Image::value_type zero = vigra::NumericTraits<typename Image::value_type>::zero();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) SetPixel(img, x, y, zero);
+}
+
+}  // namespace VQ::Render::detail
+
+template <class RgbImage, class MaskImage>
+void ExtractZenithNadirPatch(const RgbImage& projected, const MaskImage& coverage,
+                             const MaskImage& blend, RgbImage& viewImage, MaskImage& viewCoverage,
+                             MaskImage& viewBlend, MaskImage& claim,
+                             const ProjParams& viewToPano, const ImageParams& view,
+                             const ImageParams& pano) {
+  using namespace VQ::Render;
+  using Mask = typename MaskImage::value_type;
+  const int vw = static_cast<int>(view.width), vh = static_cast<int>(view.height);
+  const int pw = static_cast<int>(pano.width), ph = static_cast<int>(pano.height);
+  detail::ClearRegion(viewImage, vw, vh);
+  detail::ClearRegion(viewCoverage, vw, vh);
+  detail::ClearRegion(viewBlend, vw, vh);
+  // The claim mask and the panorama layers are addressed over their whole sizes as well.
+  vigra::destImageRange(claim, vigra::Rect2D(0, 0, vw, vh));
+  const vigra::Rect2D panoRect(0, 0, pw, ph);
+  vigra::srcImageRange(projected, panoRect);
+  vigra::srcImageRange(coverage, panoRect);
+  vigra::srcImageRange(blend, panoRect);
+
+  const Mask full = FullValue<Mask>();
+  const double cx = view.circle_cx, cy = view.circle_cy;
+  const double panoCx = (static_cast<double>(pano.width) + 1.0) * 0.5 - 0.5;
+  const double panoCy = (static_cast<double>(pano.height) + 1.0) * 0.5 - 0.5;
+  const double wd = static_cast<double>(pano.width), hd = static_cast<double>(pano.height);
+
+  auto column = [&](int x) {
+    double dx = x - cx;
+    if (std::abs(dx) < detail::kMinCentreOffset) dx = detail::kMinCentreOffset;
+    for (int y = 0; y < vh; ++y) {
+      double dy = y - cy;
+      if (std::abs(dy) < detail::kMinCentreOffset) dy = detail::kMinCentreOffset;
+      double pu, pv;
+      if (!viewToPano.ImageToPano(dx, dy, pu, pv)) continue;
+      const double px = pu + panoCx, py = pv + panoCy;
+      if (!(px >= 0.0 && px < wd && py >= 0.0 && py < hd)) continue;
+      const int col = static_cast<int>(px), row = static_cast<int>(py);
+      if (GetPixel(coverage, col, row) == 0) continue;
+      SetPixel(viewCoverage, x, y, full);
+      const auto colour = GetPixel(projected, col, row);
+      SetPixel(viewImage, x, y, colour);
+      if (GetPixel(blend, col, row) != 0 && GetPixel(claim, x, y) == 0) {
+        SetPixel(viewBlend, x, y, full);
+        SetPixel(claim, x, y, full);
+      }
+    }
+  };
+  if constexpr (kAllInMemory<RgbImage, MaskImage>) {
+#pragma omp parallel for schedule(static)
+    for (int x = 0; x < vw; ++x) column(x);
+  } else {
+    for (int x = 0; x < vw; ++x) column(x);
+  }
+}
+
+template <class RgbImage>
+void CreateVirtualZenithNadir(const RgbImage& viewImage, RgbImage& panoImage,
+                              const ImageParams& view, const ImageParams& pano,
+                              const ProjParams& panoToView, double angle, int rampRows,
+                              bool zenith) {
+  using namespace VQ::Render;
+  using Pixel = typename RgbImage::value_type;
+  using T = typename Pixel::value_type;
+  const int vw = static_cast<int>(view.width), vh = static_cast<int>(view.height);
+  const int W = static_cast<int>(pano.width), H = static_cast<int>(pano.height);
+  const int R = rampRows;
+  const int L = static_cast<int>((angle / 180.0) * static_cast<double>(pano.height));
+  detail::RequireSize(viewImage, vw, vh, "destImageRange(): ROI rectangle outside image.");
+  const auto view3 = vigra::srcImageRange(viewImage, vigra::Rect2D(0, 0, vw, vh));
+
+  // Band rows, kept inside the panorama even for an angle or ramp larger than it.
+  const int first = std::max(0, zenith ? 0 : H - L - R);
+  const int last = std::min(H - 1, zenith ? L + R - 1 : H - 1);
+  if (first > last || W <= 0) return;
+  vigra::destImageRange(panoImage, vigra::Rect2D(0, first, W, last + 1));
+
+  const double cx = view.circle_cx, cy = view.circle_cy;
+  const double panoCx = (static_cast<double>(pano.width) + 1.0) * 0.5 - 0.5;
+  const double panoCy = (static_cast<double>(pano.height) + 1.0) * 0.5 - 0.5;
+  auto bandRow = [&](int y) {
+    float a;
+    if (zenith) a = y <= L ? 1.0f : 1.0f - static_cast<float>(y - L) / static_cast<float>(R);
+    else a = y >= H - L ? 1.0f : static_cast<float>(y - (H - L - R)) / static_cast<float>(R);
+    const double wa = static_cast<double>(a);
+    const double wb = static_cast<double>(1.0f - a);
+    for (int x = 0; x < W; ++x) {
+      double s, t;
+      if (!panoToView.PanoToImage(x - panoCx, y - panoCy, s, t, true)) continue;
+      const double sx = s + cx, sy = t + cy;
+      if (!(sx >= 0.0 && sx < vw && sy >= 0.0 && sy < vh)) continue;
+      const Pixel q = SampleBilinearRGB(view3, sx, sy, 1.0f, 1.0f, 1.0f);
+      Pixel p = GetPixel(panoImage, x, y);
+      for (int k = 0; k < 3; ++k)
+        p[k] = detail::RoundToSample<T>(static_cast<double>(q[k]) * wa +
+                                        static_cast<double>(p[k]) * wb);
+      SetPixel(panoImage, x, y, p);
+    }
+  };
+  if constexpr (kAllInMemory<RgbImage>) {
+#pragma omp parallel for schedule(static)
+    for (int y = first; y <= last; ++y) bandRow(y);
+  } else {
+    for (int y = first; y <= last; ++y) bandRow(y);
+  }
+}
+
+template <class T>
+void CollectOverlapColorSamples(VQ::Render::ConstMemIter<vigra::RGBValue<T>> aUpperLeft,
+                                VQ::Render::ConstMemIter<vigra::RGBValue<T>> aLowerRight,
+                                VQ::Render::ConstMemIter<vigra::RGBValue<T>> b,
+                                VQ::Render::ConstMemIter<T> maskA,
+                                VQ::Render::ConstMemIter<T> maskB, int firstIndex,
+                                int secondIndex, std::vector<OverlapColorSample>& samples) {
+  const int w = aLowerRight.x - aUpperLeft.x, h = aLowerRight.y - aUpperLeft.y;
+  const T full = VQ::Render::FullValue<T>();
+  for (int y = 0; y < h; y += 6)
+    for (int x = 0; x < w; x += 6) {
+      if (maskA(x, y) != full || maskB(x, y) != full) continue;
+      const vigra::RGBValue<T>& pa = aUpperLeft(x, y);
+      const vigra::RGBValue<T>& pb = b(x, y);
+      samples.push_back(OverlapColorSample{firstIndex, secondIndex, pa[0], pa[1], pa[2], pb[0],
+                                           pb[1], pb[2], x, y});
+    }
+}

@@ -1,0 +1,8 @@
+// Pole view instances of 8-bit renders, in memory and cached.
+#include "render/projection/zenith_nadir_impl.h"
+
+VQ_ZENITH_NADIR_INSTANCES(, vigra::BasicImage<vigra::RGBValue<vigra::UInt8>>,
+                          vigra::BasicImage<vigra::UInt8>)
+VQ_ZENITH_NADIR_INSTANCES(, vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>,
+                          vigra::CachedFileImage<vigra::UInt8>)
+VQ_COLOR_SAMPLE_INSTANCES(, vigra::UInt8)

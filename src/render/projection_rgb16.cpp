@@ -1,4 +1,0 @@
-// Photo projection of 16-bit renders.
-#include "render/projection_impl.h"
-
-VQ_PROJECTION_INSTANCES(, vigra::UInt16)

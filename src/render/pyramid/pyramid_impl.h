@@ -1,0 +1,555 @@
+#pragma once
+// Bodies of pyramid.h; included only by pyramid_rgb8.cpp and pyramid_rgb16.cpp.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <vigra/error.hxx>
+
+#include "render/pixels/rounding.h"
+#include "render/pyramid/pyramid.h"
+
+namespace VQ::Render::detail {
+
+constexpr int kTap[5] = {1, 4, 6, 4, 1};
+
+struct Tap {
+  int index;
+  int weight;
+};
+
+// Column rule: one wrap step with wrap on; dropped when outside [0, n).
+inline bool ResolveColumn(int& c, int n, bool wrap) {
+  if (wrap) {
+    if (c < 0) c += n;
+    else if (c >= n) c -= n;
+  }
+  return c >= 0 && c < n;
+}
+
+// Reduce taps of destination column x over a source row of n pixels.
+inline int ReduceColumnTaps(int x, int n, bool wrap, Tap out[5]) {
+  int count = 0;
+  for (int m = -2; m <= 2; ++m) {
+    int c = 2 * x + m;
+    if (ResolveColumn(c, n, wrap)) out[count++] = Tap{c, kTap[m + 2]};
+  }
+  return count;
+}
+
+// Reduce taps of destination level row y over a source band [top, top + rows); the index is
+// band-relative.
+inline int ReduceRowTaps(int y, int top, int rows, Tap out[5]) {
+  int count = 0;
+  for (int m = -2; m <= 2; ++m) {
+    const int r = 2 * y + m - top;
+    if (r >= 0 && r < rows) out[count++] = Tap{r, kTap[m + 2]};
+  }
+  return count;
+}
+
+// Expand taps of fine column x: the even positions x + m, coarse column (x + m) / 2.
+inline int ExpandColumnTaps(int x, int coarseWidth, bool wrap, Tap out[3]) {
+  int count = 0;
+  for (int m = -2; m <= 2; ++m) {
+    if ((x + m) % 2 != 0) continue;
+    int c = (x + m) / 2;
+    if (ResolveColumn(c, coarseWidth, wrap)) out[count++] = Tap{c, kTap[m + 2]};
+  }
+  return count;
+}
+
+// Expand taps of fine level row y over a coarse band [top, top + rows); band-relative index.
+inline int ExpandRowTaps(int y, int top, int rows, Tap out[3]) {
+  int count = 0;
+  for (int m = -2; m <= 2; ++m) {
+    if ((y + m) % 2 != 0) continue;
+    const int r = (y + m) / 2 - top;
+    if (y + m >= 0 && r >= 0 && r < rows) out[count++] = Tap{r, kTap[m + 2]};
+  }
+  return count;
+}
+
+// Column taps of a whole row, fixed-size slots per column.
+template <int Slots>
+struct ColumnTaps {
+  std::vector<Tap> taps;
+  std::vector<int> counts;
+};
+
+inline ColumnTaps<5> ReduceColumns(int dstWidth, int srcWidth, bool wrap) {
+  ColumnTaps<5> t;
+  t.taps.resize(static_cast<size_t>(std::max(dstWidth, 0)) * 5);
+  t.counts.resize(static_cast<size_t>(std::max(dstWidth, 0)));
+  for (int x = 0; x < dstWidth; ++x) t.counts[x] = ReduceColumnTaps(x, srcWidth, wrap, &t.taps[x * 5]);
+  return t;
+}
+
+inline ColumnTaps<3> ExpandColumns(int fineWidth, int coarseWidth, bool wrap) {
+  ColumnTaps<3> t;
+  t.taps.resize(static_cast<size_t>(std::max(fineWidth, 0)) * 3);
+  t.counts.resize(static_cast<size_t>(std::max(fineWidth, 0)));
+  for (int x = 0; x < fineWidth; ++x)
+    t.counts[x] = ExpandColumnTaps(x, coarseWidth, wrap, &t.taps[x * 3]);
+  return t;
+}
+
+// Expanded value at one fine pixel from the coarse band rows and column taps.
+template <class P>
+inline void ExpandPixel(const P* const* coarseRows, const Tap* rowTaps, int rowCount,
+                        const Tap* colTaps, int colCount, long long sum[3], long long& weight) {
+  sum[0] = sum[1] = sum[2] = 0;
+  int rowWeight = 0, colWeight = 0;
+  for (int c = 0; c < colCount; ++c) colWeight += colTaps[c].weight;
+  for (int r = 0; r < rowCount; ++r) {
+    rowWeight += rowTaps[r].weight;
+    const P* row = coarseRows[r];
+    for (int c = 0; c < colCount; ++c) {
+      const long long w = static_cast<long long>(rowTaps[r].weight) * colTaps[c].weight;
+      const P& p = row[colTaps[c].index];
+      sum[0] += w * p[0];
+      sum[1] += w * p[1];
+      sum[2] += w * p[2];
+    }
+  }
+  weight = static_cast<long long>(rowWeight) * colWeight;
+}
+
+// ---- Band kernels over row pointers; the whole-level forms call them with band = level. ----
+
+// First and last non-zero column of every mask row (first > last when the row is empty). The
+// reductions skip destination pixels whose taps all fall outside these spans: on a
+// panorama-wide level one photo covers only a small part.
+template <class M>
+void NonZeroSpans(ConstMemIter<M> mask, int width, int rows, std::vector<int>& first,
+                  std::vector<int>& last) {
+  first.assign(static_cast<size_t>(std::max(rows, 0)), width);
+  last.assign(static_cast<size_t>(std::max(rows, 0)), -1);
+#pragma omp parallel for schedule(static)
+  for (int r = 0; r < rows; ++r) {
+    const M* m = mask[r];
+    int a = 0;
+    while (a < width && m[a] == 0) ++a;
+    if (a == width) continue;
+    int b = width - 1;
+    while (m[b] == 0) --b;
+    first[r] = a;
+    last[r] = b;
+  }
+}
+
+// Whether reduced column x can see a non-zero source column in [lo, hi]; columns whose taps
+// wrap around the edge are always computed.
+inline bool ReduceTapsReach(int x, int lo, int hi, int srcWidth, bool wrap) {
+  if (wrap && (2 * x - 2 < 0 || 2 * x + 2 >= srcWidth)) return true;
+  return 2 * x + 2 >= lo && 2 * x - 2 <= hi;
+}
+
+template <class M>
+void ReduceMaskRows(ConstMemIter<M> src, MemIter<M> dst, int srcWidth, int srcRows, int dstWidth,
+                    int dstRows, int srcTop, int dstTop, bool wrap) {
+  const ColumnTaps<5> cols = ReduceColumns(dstWidth, srcWidth, wrap);
+  std::vector<int> first, last;
+  NonZeroSpans<M>(src, srcWidth, srcRows, first, last);
+#pragma omp parallel for schedule(static)
+  for (int i = 0; i < dstRows; ++i) {
+    Tap rowTaps[5];
+    const int nr = ReduceRowTaps(dstTop + i, srcTop, srcRows, rowTaps);
+    const M* rows[5];
+    int lo = srcWidth, hi = -1;
+    for (int r = 0; r < nr; ++r) {
+      rows[r] = src[rowTaps[r].index];
+      lo = std::min(lo, first[rowTaps[r].index]);
+      hi = std::max(hi, last[rowTaps[r].index]);
+    }
+    M* out = dst[i];
+    for (int x = 0; x < dstWidth; ++x) {
+      if (hi < lo || !ReduceTapsReach(x, lo, hi, srcWidth, wrap)) {
+        out[x] = M(0);
+        continue;
+      }
+      const Tap* ct = &cols.taps[x * 5];
+      const int nc = cols.counts[x];
+      int32_t s = 0, v = 0;
+      for (int r = 0; r < nr; ++r)
+        for (int c = 0; c < nc; ++c) {
+          const int w = rowTaps[r].weight * ct[c].weight;
+          s += w;
+          v += w * static_cast<int32_t>(rows[r][ct[c].index]);
+        }
+      out[x] = s ? static_cast<M>(v / s) : M(0);
+    }
+  }
+}
+
+template <class T>
+void ReduceImageRows(ConstMemIter<Rgb<T>> src, ConstMemIter<T> srcMask, MemIter<Rgb<T>> dst,
+                     MemIter<T> dstMask, int srcWidth, int srcRows, int dstWidth, int dstRows,
+                     int srcTop, int dstTop, bool wrap) {
+  const ColumnTaps<5> cols = ReduceColumns(dstWidth, srcWidth, wrap);
+  const T full = FullValue<T>();
+  std::vector<int> first, last;
+  NonZeroSpans<T>(srcMask, srcWidth, srcRows, first, last);
+#pragma omp parallel for schedule(static)
+  for (int i = 0; i < dstRows; ++i) {
+    Tap rowTaps[5];
+    const int nr = ReduceRowTaps(dstTop + i, srcTop, srcRows, rowTaps);
+    const Rgb<T>* rows[5];
+    const T* masks[5];
+    int lo = srcWidth, hi = -1;
+    for (int r = 0; r < nr; ++r) {
+      rows[r] = src[rowTaps[r].index];
+      masks[r] = srcMask[rowTaps[r].index];
+      lo = std::min(lo, first[rowTaps[r].index]);
+      hi = std::max(hi, last[rowTaps[r].index]);
+    }
+    Rgb<T>* out = dst[i];
+    T* outMask = dstMask[i];
+    for (int x = 0; x < dstWidth; ++x) {
+      if (hi < lo || !ReduceTapsReach(x, lo, hi, srcWidth, wrap)) {
+        out[x] = Rgb<T>(T(0), T(0), T(0));
+        outMask[x] = T(0);
+        continue;
+      }
+      const Tap* ct = &cols.taps[x * 5];
+      const int nc = cols.counts[x];
+      int32_t s = 0, v0 = 0, v1 = 0, v2 = 0;
+      for (int r = 0; r < nr; ++r)
+        for (int c = 0; c < nc; ++c) {
+          const int col = ct[c].index;
+          if (masks[r][col] == 0) continue;
+          const int w = rowTaps[r].weight * ct[c].weight;
+          const Rgb<T>& p = rows[r][col];
+          s += w;
+          v0 += w * static_cast<int32_t>(p[0]);
+          v1 += w * static_cast<int32_t>(p[1]);
+          v2 += w * static_cast<int32_t>(p[2]);
+        }
+      if (s) {
+        out[x] = Rgb<T>(static_cast<T>(v0 / s), static_cast<T>(v1 / s), static_cast<T>(v2 / s));
+        outMask[x] = full;
+      } else {
+        out[x] = Rgb<T>(T(0), T(0), T(0));
+        outMask[x] = T(0);
+      }
+    }
+  }
+}
+
+template <class T>
+void AddLaplacianRows(ConstMemIter<Rgb<T>> coarse, ConstMemIter<Rgb<T>> current,
+                      ConstMemIter<T> blend, MemIter<WeightOf<T>> weight,
+                      MemIter<AccumRgbOf<T>> accumulator, int coarseWidth, int coarseRows,
+                      int currentWidth, int currentRows, int coarseTop, int currentTop,
+                      bool wrap) {
+  using Accum = typename SampleTraits<T>::Accum;
+  using Weight = WeightOf<T>;
+  const ColumnTaps<3> cols = ExpandColumns(currentWidth, coarseWidth, wrap);
+#pragma omp parallel for schedule(static)
+  for (int i = 0; i < currentRows; ++i) {
+    Tap rowTaps[3];
+    const int nr = ExpandRowTaps(currentTop + i, coarseTop, coarseRows, rowTaps);
+    const Rgb<T>* rows[3];
+    for (int r = 0; r < nr; ++r) rows[r] = coarse[rowTaps[r].index];
+    const Rgb<T>* fine = current[i];
+    const T* b = blend[i];
+    Weight* w = weight[i];
+    AccumRgbOf<T>* acc = accumulator[i];
+    for (int x = 0; x < currentWidth; ++x) {
+      // An unblended pixel adds nothing to either sum; most of a panorama-wide level lies
+      // outside one photo's seam mask.
+      if (b[x] == 0) continue;
+      long long sum[3], s;
+      ExpandPixel(rows, rowTaps, nr, &cols.taps[x * 3], cols.counts[x], sum, s);
+      const double f = MaskFactor(b[x]);
+      for (int k = 0; k < 3; ++k) {
+        const T e = s ? RoundToSample<T>(static_cast<double>(sum[k]) / static_cast<double>(s))
+                      : T(0);
+        const long long d = static_cast<long long>(fine[x][k]) - static_cast<long long>(e);
+        const Accum inc = RoundToAccum<Accum>(static_cast<double>(d) * f);
+        acc[x][k] = Wrapped<Accum>(static_cast<long long>(acc[x][k]) + inc);
+      }
+      w[x] = Wrapped<Weight>(static_cast<long long>(w[x]) + b[x]);
+    }
+  }
+}
+
+// The in-memory upper-left views of an image, with a size check that gives VIGRA's messages.
+template <class P>
+ConstMemIter<P> SourceView(const vigra::BasicImage<P>& img, int w, int h) {
+  return vigra::srcImageRange(img, vigra::Rect2D(0, 0, std::max(w, 0), std::max(h, 0))).first;
+}
+template <class P>
+MemIter<P> DestView(vigra::BasicImage<P>& img, int w, int h) {
+  return vigra::destImageRange(img, vigra::Rect2D(0, 0, std::max(w, 0), std::max(h, 0))).first;
+}
+
+template <class Image>
+void CheckLevel(const Image& img, uint32_t w, uint32_t h) {
+  vigra_precondition(static_cast<uint32_t>(img.width()) >= w && static_cast<uint32_t>(img.height()) >= h,
+                     "pyramid level image smaller than its level.");
+}
+
+}  // namespace VQ::Render::detail
+
+template <class M>
+void GaussianDownSampleMask(vigra::BasicImage<M>& dst, const vigra::BasicImage<M>& src, int sw,
+                            int sh, int dw, int dh, bool wrap) {
+  using namespace VQ::Render::detail;
+  const auto s = SourceView(src, sw, sh);
+  const auto d = DestView(dst, dw, dh);
+  ReduceMaskRows<M>(s, d, sw, sh, dw, dh, 0, 0, wrap);
+}
+
+template <class T>
+void GaussianDownSampleImage(vigra::BasicImage<vigra::RGBValue<T>>& dst,
+                             vigra::BasicImage<T>& dstCoverage,
+                             const vigra::BasicImage<vigra::RGBValue<T>>& src,
+                             const vigra::BasicImage<T>& srcCoverage, int sw, int sh, int dw,
+                             int dh, bool wrap) {
+  using namespace VQ::Render::detail;
+  const auto s = SourceView(src, sw, sh);
+  const auto sm = SourceView(srcCoverage, sw, sh);
+  const auto d = DestView(dst, dw, dh);
+  const auto dm = DestView(dstCoverage, dw, dh);
+  ReduceImageRows<T>(s, sm, d, dm, sw, sh, dw, dh, 0, 0, wrap);
+}
+
+template <class T>
+void AddLaplacianLayer(const vigra::BasicImage<vigra::RGBValue<T>>& coarse,
+                       const vigra::BasicImage<vigra::RGBValue<T>>& fine,
+                       const vigra::BasicImage<T>& fineBlend,
+                       vigra::BasicImage<VQ::Render::WeightOf<T>>& weight,
+                       vigra::BasicImage<VQ::Render::AccumRgbOf<T>>& accumulator, int coarseWidth,
+                       int coarseHeight, int fineWidth, int fineHeight, bool wrap) {
+  using namespace VQ::Render::detail;
+  const auto c = SourceView(coarse, coarseWidth, coarseHeight);
+  const auto f = SourceView(fine, fineWidth, fineHeight);
+  const auto b = SourceView(fineBlend, fineWidth, fineHeight);
+  const auto w = DestView(weight, fineWidth, fineHeight);
+  const auto a = DestView(accumulator, fineWidth, fineHeight);
+  AddLaplacianRows<T>(c, f, b, w, a, coarseWidth, coarseHeight, fineWidth, fineHeight, 0, 0, wrap);
+}
+
+template <class RgbImage, class MaskImage, class WeightImage, class AccumImage>
+void AccumulateWeightedRGB(const RgbImage& image, const MaskImage& mask, WeightImage& weight,
+                           AccumImage& accumulator, int width, int height) {
+  using namespace VQ::Render;
+  using AccPixel = typename AccumImage::value_type;
+  using Accum = typename AccPixel::value_type;
+  using Weight = typename WeightImage::value_type;
+  auto row = [&](int y) {
+    for (int x = 0; x < width; ++x) {
+      const auto m = GetPixel(mask, x, y);
+      const double f = detail::MaskFactor(m);
+      const auto p = GetPixel(image, x, y);
+      AccPixel a = GetPixel(accumulator, x, y);
+      for (int k = 0; k < 3; ++k)
+        a[k] = detail::RoundToAccum<Accum>(static_cast<double>(p[k]) * f +
+                                           static_cast<double>(a[k]));
+      SetPixel(accumulator, x, y, a);
+      const Weight w = GetPixel(weight, x, y);
+      SetPixel(weight, x, y, detail::Wrapped<Weight>(static_cast<long long>(w) + m));
+    }
+  };
+  if constexpr (kAllInMemory<RgbImage, MaskImage, WeightImage, AccumImage>) {
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < height; ++y) row(y);
+  } else {
+    for (int y = 0; y < height; ++y) row(y);
+  }
+}
+
+template <class T>
+void AccumulatePhotoPyramid(vigra::BasicImage<vigra::RGBValue<T>>& image1,
+                            vigra::BasicImage<vigra::RGBValue<T>>& image2,
+                            vigra::BasicImage<T>& coverage1, vigra::BasicImage<T>& coverage2,
+                            vigra::BasicImage<T>& blend1, vigra::BasicImage<T>& blend2,
+                            std::vector<vigra::BasicImage<VQ::Render::AccumRgbOf<T>>>& accumulators,
+                            std::vector<vigra::BasicImage<VQ::Render::WeightOf<T>>>& weights,
+                            int levels, const uint32_t* widths, const uint32_t* heights,
+                            bool wrap) {
+  vigra_precondition(levels <= 1 || (static_cast<int>(accumulators.size()) >= levels &&
+                                     static_cast<int>(weights.size()) >= levels),
+                     "AccumulatePhotoPyramid(): fewer level images than levels.");
+  vigra::BasicImage<vigra::RGBValue<T>>* image[2] = {&image1, &image2};
+  vigra::BasicImage<T>* coverage[2] = {&coverage1, &coverage2};
+  vigra::BasicImage<T>* blend[2] = {&blend1, &blend2};
+  for (int k = 1; k < levels; ++k) {
+    const int s = (k % 2 == 1) ? 0 : 1;  // set 1 is the source on odd levels
+    const int d = 1 - s;
+    const int sw = static_cast<int>(widths[k - 1]), sh = static_cast<int>(heights[k - 1]);
+    const int dw = static_cast<int>(widths[k]), dh = static_cast<int>(heights[k]);
+    GaussianDownSampleMask(*blend[d], *blend[s], sw, sh, dw, dh, wrap);
+    GaussianDownSampleImage(*image[d], *coverage[d], *image[s], *coverage[s], sw, sh, dw, dh,
+                            wrap);
+    AddLaplacianLayer(*image[d], *image[s], *blend[s], weights[k - 1], accumulators[k - 1], dw,
+                      dh, sw, sh, wrap);
+    if (k == levels - 1)
+      AccumulateWeightedRGB(*image[d], *blend[d], weights[k], accumulators[k], dw, dh);
+  }
+}
+
+template <class AccumImage, class WeightImage>
+void NormalizeAccumulatedPyramid(std::vector<AccumImage>& accumulators,
+                                 std::vector<WeightImage>& weights, int levels,
+                                 const uint32_t* widths, const uint32_t* heights) {
+  using namespace VQ::Render;
+  using AccPixel = typename AccumImage::value_type;
+  using Accum = typename AccPixel::value_type;
+  using Sample = typename SampleOfAccum<Accum>::type;
+  vigra_precondition(static_cast<int>(accumulators.size()) >= levels &&
+                         static_cast<int>(weights.size()) >= levels,
+                     "NormalizeAccumulatedPyramid(): fewer level images than levels.");
+  for (int k = 0; k < levels; ++k) {
+    AccumImage& acc = accumulators[k];
+    const WeightImage& wgt = weights[k];
+    const int w = static_cast<int>(widths[k]), h = static_cast<int>(heights[k]);
+    detail::CheckLevel(acc, widths[k], heights[k]);
+    detail::CheckLevel(wgt, widths[k], heights[k]);
+    auto row = [&](int y) {
+      for (int x = 0; x < w; ++x) {
+        const auto wv = GetPixel(wgt, x, y);
+        AccPixel a = GetPixel(acc, x, y);
+        if (wv == 0) {
+          a = AccPixel(Accum(0), Accum(0), Accum(0));
+        } else {
+          const double f = static_cast<double>(static_cast<float>(wv) /
+                                               static_cast<float>(FullValue<Sample>()));
+          for (int c = 0; c < 3; ++c)
+            a[c] = detail::RoundToAccum<Accum>(static_cast<double>(a[c]) / f);
+        }
+        SetPixel(acc, x, y, a);
+      }
+    };
+    if constexpr (kAllInMemory<AccumImage, WeightImage>) {
+#pragma omp parallel for schedule(static)
+      for (int y = 0; y < h; ++y) row(y);
+    } else {
+      for (int y = 0; y < h; ++y) row(y);
+    }
+  }
+}
+
+template <class T>
+void ReconstructPyramidLevel(const vigra::BasicImage<VQ::Render::AccumRgbOf<T>>& coarse,
+                             vigra::BasicImage<VQ::Render::AccumRgbOf<T>>& fine,
+                             vigra::BasicImage<vigra::RGBValue<T>>& output,
+                             const vigra::BasicImage<T>& outputMask, int coarseWidth,
+                             int coarseHeight, int fineWidth, int fineHeight, int level,
+                             bool wrap) {
+  using namespace VQ::Render;
+  using namespace VQ::Render::detail;
+  using AccPixel = AccumRgbOf<T>;
+  using Accum = typename SampleTraits<T>::Accum;
+  const auto c = SourceView(coarse, coarseWidth, coarseHeight);
+  const auto f = DestView(fine, fineWidth, fineHeight);
+  MemIter<Rgb<T>> out;
+  ConstMemIter<T> mask;
+  if (level == 0) {
+    out = DestView(output, fineWidth, fineHeight);
+    mask = SourceView(outputMask, fineWidth, fineHeight);
+  }
+  const ColumnTaps<3> cols = ExpandColumns(fineWidth, coarseWidth, wrap);
+  const T full = FullValue<T>();
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < fineHeight; ++y) {
+    Tap rowTaps[3];
+    const int nr = ExpandRowTaps(y, 0, coarseHeight, rowTaps);
+    const AccPixel* rows[3];
+    for (int r = 0; r < nr; ++r) rows[r] = c[rowTaps[r].index];
+    AccPixel* a = f[y];
+    for (int x = 0; x < fineWidth; ++x) {
+      long long sum[3], s;
+      ExpandPixel(rows, rowTaps, nr, &cols.taps[x * 3], cols.counts[x], sum, s);
+      Accum value[3];
+      for (int k = 0; k < 3; ++k) {
+        const Accum e =
+            s ? RoundToAccum<Accum>(static_cast<double>(sum[k]) / static_cast<double>(s))
+              : Accum(0);
+        value[k] = Wrapped<Accum>(static_cast<long long>(a[x][k]) + e);
+      }
+      if (level > 0) {
+        a[x] = AccPixel(value[0], value[1], value[2]);
+      } else if (mask[y][x] != 0) {
+        auto clampSample = [full](Accum v) {
+          return static_cast<T>(std::min<long long>(full, std::max<long long>(0, v)));
+        };
+        out[y][x] = Rgb<T>(clampSample(value[0]), clampSample(value[1]), clampSample(value[2]));
+      } else {
+        out[y][x] = Rgb<T>(T(0), T(0), T(0));
+      }
+    }
+  }
+}
+
+template <class T>
+void ReconstructPyramid(std::vector<vigra::BasicImage<VQ::Render::AccumRgbOf<T>>>& accumulators,
+                        vigra::BasicImage<vigra::RGBValue<T>>& output,
+                        const vigra::BasicImage<T>& outputMask, int levels,
+                        const uint32_t* widths, const uint32_t* heights, bool wrap) {
+  vigra_precondition(static_cast<int>(accumulators.size()) >= levels,
+                     "ReconstructPyramid(): fewer level images than levels.");
+  for (int n = levels - 2; n >= 0; --n)
+    ReconstructPyramidLevel(accumulators[n + 1], accumulators[n], output, outputMask,
+                            static_cast<int>(widths[n + 1]), static_cast<int>(heights[n + 1]),
+                            static_cast<int>(widths[n]), static_cast<int>(heights[n]), n, wrap);
+}
+
+template <class T, class S>
+void NormalizeFeatherAccum(const vigra::BasicImage<S>& weightSum,
+                           const vigra::BasicImage<vigra::RGBValue<S>>& accumulator,
+                           vigra::BasicImage<vigra::RGBValue<T>>& output,
+                           vigra::BasicImage<T>& outputMask, int width, int height) {
+  using namespace VQ::Render::detail;
+  const int w = std::min(width, static_cast<int>(weightSum.width()));
+  const int h = std::min(height, static_cast<int>(weightSum.height()));
+  const auto ws = SourceView(weightSum, w, h);
+  const auto acc = SourceView(accumulator, w, h);
+  const auto out = DestView(output, w, h);
+  const auto mask = DestView(outputMask, w, h);
+  const T full = VQ::Render::FullValue<T>();
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const S s = ws[y][x];
+      if (static_cast<float>(s) == 0.0f) continue;
+      const vigra::RGBValue<S>& a = acc[y][x];
+      auto channel = [&](S v) { return static_cast<T>(std::min<S>(full, v / s)); };
+      out[y][x] = vigra::RGBValue<T>(channel(a[0]), channel(a[1]), channel(a[2]));
+      mask[y][x] = full;
+    }
+  }
+}
+
+template <class M>
+void GaussianDownSampleMaskStrip(VQ::Render::ConstMemIter<M> src, VQ::Render::MemIter<M> dst,
+                                 int srcWidth, int srcRows, int dstWidth, int dstRows,
+                                 int srcTop, int dstTop, bool wrap) {
+  VQ::Render::detail::ReduceMaskRows<M>(src, dst, srcWidth, srcRows, dstWidth, dstRows, srcTop,
+                                        dstTop, wrap);
+}
+
+template <class T>
+void GaussianDownSampleImageStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> src,
+                                  VQ::Render::ConstMemIter<T> srcMask,
+                                  VQ::Render::MemIter<vigra::RGBValue<T>> dst,
+                                  VQ::Render::MemIter<T> dstMask, int srcWidth, int srcRows,
+                                  int dstWidth, int dstRows, int srcTop, int dstTop, bool wrap) {
+  VQ::Render::detail::ReduceImageRows<T>(src, srcMask, dst, dstMask, srcWidth, srcRows, dstWidth,
+                                         dstRows, srcTop, dstTop, wrap);
+}
+
+template <class T>
+void AddLaplacianLayerStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> coarse,
+                            VQ::Render::ConstMemIter<vigra::RGBValue<T>> current,
+                            VQ::Render::ConstMemIter<T> blend,
+                            VQ::Render::MemIter<VQ::Render::WeightOf<T>> weight,
+                            VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>> accumulator,
+                            int coarseWidth, int coarseRows, int currentWidth, int currentRows,
+                            int coarseTop, int currentTop, bool wrap) {
+  VQ::Render::detail::AddLaplacianRows<T>(coarse, current, blend, weight, accumulator,
+                                          coarseWidth, coarseRows, currentWidth, currentRows,
+                                          coarseTop, currentTop, wrap);
+}

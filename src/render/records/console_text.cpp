@@ -1,0 +1,24 @@
+#include "render/records/console_text.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace VQ::Render {
+
+void SetConsoleColour(ConsoleColour colour) {
+  static const bool kTerminal = isatty(fileno(stdout)) == 1;
+  if (!kTerminal) return;
+  const char* code = "\033[0m";
+  switch (colour) {
+    case ConsoleColour::kBrightWhite: code = "\033[0m"; break;
+    case ConsoleColour::kBrightYellow: code = "\033[1;93m"; break;
+    case ConsoleColour::kBrightRed: code = "\033[1;91m"; break;
+    case ConsoleColour::kBrightGreen: code = "\033[1;92m"; break;
+    case ConsoleColour::kBrightMagenta: code = "\033[1;95m"; break;
+    case ConsoleColour::kBrightBlue: code = "\033[1;94m"; break;
+  }
+  std::fputs(code, stdout);
+}
+
+}  // namespace VQ::Render

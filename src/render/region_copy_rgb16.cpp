@@ -1,7 +1,0 @@
-// Region copies of 16-bit renders: RGB images and masks.
-#include "render/region_copy_impl.h"
-
-VQ_REGION_COPY_INSTANCES(, vigra::UInt16)
-VQ_REGION_COPY_INSTANCES(, vigra::RGBValue<vigra::UInt16>)
-VQ_PASTE_BLOCK_INSTANCES(, vigra::RGBValue<vigra::UInt16>, vigra::UInt16)
-VQ_MASK_PASTE_INSTANCES(, vigra::UInt16)

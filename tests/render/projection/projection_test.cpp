@@ -1,0 +1,300 @@
+// Photo projection into a panorama window, against a per-pixel reference built here from the
+// camera model's mapping and the bilinear sampler.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "render/projection/projection.h"
+#include "render/projection/sampler.h"
+#include "tests/render/support/render_fixtures.h"
+
+namespace {
+
+using namespace VQ::Test;
+using namespace VQ::Test::RenderCpu;
+
+template <class X>
+struct Id {
+  using type = X;
+};
+
+struct Gains {
+  float r = 1.0f, g = 1.0f, b = 1.0f;
+};
+
+// The slow, obvious form: every window pixel through PanoToImage, the circle and bounds tests,
+// the exclusion mask at the nearest photo pixel, then the sampler.
+template <class T>
+void ReferenceProjection(const RgbImg<T>& photo, const typename Id<MaskImg<T>>::type* exclusion, RgbImg<T>& dest,
+                         MaskImg<T>& destMask, const ProjParams& proj, const ImageParams& params,
+                         const CropInfo& crop, int ox, int oy, Gains g) {
+  const T full = VQ::Render::FullValue<T>();
+  for (int j = 0; j < dest.height(); ++j)
+    for (int i = 0; i < dest.width(); ++i) {
+      const double X = (crop.left + ox + i) - (crop.pano_width * 0.5 - 0.5);
+      const double Y = (crop.top + oy + j) - (crop.pano_height * 0.5 - 0.5);
+      double u, v;
+      if (!proj.PanoToImage(X, Y, u, v, true)) continue;
+      if ((params.type == 0 || params.type == 1) && !(u * u + v * v < params.circle_radius2))
+        continue;
+      u += params.circle_cx;
+      v += params.circle_cy;
+      if (u < 0 || v < 0 || u > params.width - 1.0 || v > params.height - 1.0) continue;
+      if (exclusion && (*exclusion)(int(std::floor(u + 0.5)), int(std::floor(v + 0.5))) == full)
+        continue;
+      destMask(ox + i, oy + j) = full;
+      dest(i, j) = SampleBilinearRGB(vigra::srcImageRange(photo), u, v, g.r, g.g, g.b);
+    }
+}
+
+template <class T>
+void Project(const RgbImg<T>& photo, const typename Id<MaskImg<T>>::type* exclusion, RgbImg<T>& dest,
+             MaskImg<T>& destMask, const ProjParams& proj, const ImageParams& params,
+             const ImageParams& pano, const CropInfo& crop, int ox, int oy, Gains g) {
+  const MaskImg<T> none(1, 1);
+  ProjectPhotoToWindow(vigra::srcImageRange(photo), vigra::maskImage(exclusion ? *exclusion : none),
+                       vigra::destImageRange(dest), vigra::destImage(destMask), proj, params, pano,
+                       crop, ox, oy, exclusion != nullptr, g.r, g.g, g.b);
+}
+
+// Photos of several sizes, orientations and lenses seen from one panorama.
+struct PhotoCase {
+  const char* name;
+  int32_t type;
+  int w, h;
+  double hfov, yaw, pitch, roll;
+};
+const PhotoCase kPhotos[] = {
+    {"Landscape", 3, 320, 240, 70.0, 10.0, 5.0, 0.0},
+    {"Portrait", 3, 240, 320, 50.0, -40.0, -10.0, 0.0},
+    {"RolledQuarterTurn", 3, 300, 200, 60.0, 100.0, 20.0, 90.0},
+    {"WideStrip", 3, 400, 90, 80.0, 170.0, 0.0, 3.0},  // reaches over the 180 degree seam
+    {"CircularFisheye", 0, 260, 260, 180.0, -120.0, 30.0, 0.0},
+    {"DrumFisheye", 1, 300, 220, 160.0, 60.0, -50.0, 10.0},
+};
+
+ImageParams PhotoParams(const PhotoCase& c) {
+  return MakePhoto(c.type, static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), c.hfov, c.yaw,
+                   c.pitch, c.roll);
+}
+
+template <class T>
+class ProjectionT : public ::testing::Test {};
+using SampleTypes = ::testing::Types<vigra::UInt8, vigra::UInt16>;
+TYPED_TEST_SUITE(ProjectionT, SampleTypes);
+
+TYPED_TEST(ProjectionT, EveryPhotoEqualsTheReferenceInAWholeWindow) {
+  using T = TypeParam;
+  const ImageParams pano = MakeSphere(720, 360);
+  const CropInfo crop = WholeWindow(pano);
+  int seed = 0;
+  for (const auto& c : kPhotos) {
+    SCOPED_TRACE(c.name);
+    const ImageParams params = PhotoParams(c);
+    const ProjParams proj = PanoToPhoto(pano, params);
+    const auto photo = MakePhotoImage<T>(c.w, c.h, ++seed);
+    RgbImg<T> got(720, 360), want(720, 360);
+    MaskImg<T> gotMask(720, 360, T(0)), wantMask(720, 360, T(0));
+    const Gains g{1.0f, 1.0f, 1.0f};
+    Project(photo, nullptr, got, gotMask, proj, params, pano, crop, 0, 0, g);
+    ReferenceProjection(photo, nullptr, want, wantMask, proj, params, crop, 0, 0, g);
+    EXPECT_TRUE(SameImage(gotMask, wantMask));
+    EXPECT_TRUE(SameImage(got, want));
+    EXPECT_GT(CountValue(gotMask, VQ::Render::FullValue<T>()), 1000) << "the photo is seen";
+  }
+}
+
+TYPED_TEST(ProjectionT, CroppedWindowAtAnOffsetWithGainsAndExclusion) {
+  using T = TypeParam;
+  const ImageParams pano = MakeSphere(720, 360);
+  const CropInfo crop{400, 200, 720, 360, 150, 60};  // output window inside the panorama
+  const ImageParams params = MakePhoto(3, 300, 220, 75.0, -15.0, 10.0, 5.0);
+  const ProjParams proj = PanoToPhoto(pano, params);
+  const auto photo = MakePhotoImage<T>(300, 220, 3);
+  const auto exclusion = MakeBoxMask<T>(300, 220, 100, 50, 180, 120);
+  // The window is the part of the output from (ox, oy) on; the mask spans the output.
+  const int ox = 40, oy = 25;
+  RgbImg<T> got(300, 150), want(300, 150);
+  MaskImg<T> gotMask(400, 200, T(0)), wantMask(400, 200, T(0));
+  const Gains g{1.25f, 0.8f, 1.5f};
+  Project(photo, &exclusion, got, gotMask, proj, params, pano, crop, ox, oy, g);
+  ReferenceProjection(photo, &exclusion, want, wantMask, proj, params, crop, ox, oy, g);
+  EXPECT_TRUE(SameImage(gotMask, wantMask));
+  EXPECT_TRUE(SameImage(got, want));
+  // Outside the window the mask stays untouched.
+  for (int y = 0; y < oy; ++y)
+    for (int x = 0; x < 400; ++x) ASSERT_EQ(gotMask(x, y), 0);
+}
+
+TYPED_TEST(ProjectionT, ExcludedPixelsKeepTheirValuesAndTheFlagGatesTheMask) {
+  using T = TypeParam;
+  const ImageParams pano = MakeSphere(720, 360);
+  const CropInfo crop = WholeWindow(pano);
+  const ImageParams params = MakePhoto(3, 200, 200, 60.0, 0.0, 0.0, 0.0);
+  const ProjParams proj = PanoToPhoto(pano, params);
+  const auto photo = MakePhotoImage<T>(200, 200, 5);
+  const auto allExcluded = MakeBoxMask<T>(200, 200, 0, 0, 199, 199);
+  const vigra::RGBValue<T> marker(T(7), T(8), T(9));
+  RgbImg<T> img(720, 360, marker);
+  MaskImg<T> mask(720, 360, T(3));
+  ProjectPhotoToWindow(vigra::srcImageRange(photo), vigra::maskImage(allExcluded),
+                       vigra::destImageRange(img), vigra::destImage(mask), proj, params, pano, crop,
+                       0, 0, true, 1.0f, 1.0f, 1.0f);
+  EXPECT_EQ(CountValue(mask, T(3)), 720L * 360) << "a fully excluded photo writes nothing";
+  EXPECT_EQ(CountValue(img, marker), 720L * 360);
+  // With the flag clear the same mask is not read.
+  ProjectPhotoToWindow(vigra::srcImageRange(photo), vigra::maskImage(allExcluded),
+                       vigra::destImageRange(img), vigra::destImage(mask), proj, params, pano, crop,
+                       0, 0, false, 1.0f, 1.0f, 1.0f);
+  EXPECT_GT(CountValue(mask, VQ::Render::FullValue<T>()), 1000);
+}
+
+// Exact positions: with the camera looking at the panorama centre and the centre offset moved,
+// the centre pixel (odd panorama width) maps exactly onto a chosen photo column.
+struct EdgeCase {
+  const char* name;
+  double centreX;  // photo x of the panorama centre direction
+  bool covered;
+};
+const EdgeCase kEdges[] = {
+    {"OnLastColumn", 99.0, true},
+    {"JustPastLastColumn", 99.0 + 1e-9, false},
+    {"OnFirstColumn", 0.0, true},
+    {"JustBeforeFirstColumn", -1e-9, false},
+};
+class ProjectionEdge : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(ProjectionEdge, InclusivePhotoBounds) {
+  const auto& c = GetParam();
+  const ImageParams pano = MakeSphere(721, 361);
+  const CropInfo crop = WholeWindow(pano);
+  ImageParams params = MakePhoto(3, 100, 80, 60.0, 0.0, 0.0, 0.0);
+  params.SetCircleCentre(c.centreX, 40.0);
+  const ProjParams proj = PanoToPhoto(pano, params);
+  const auto photo = MakePhotoImage<vigra::UInt8>(100, 80, 1);
+  RgbImg<vigra::UInt8> img(721, 361);
+  MaskImg<vigra::UInt8> mask(721, 361, vigra::UInt8(0));
+  Project(photo, nullptr, img, mask, proj, params, pano, crop, 0, 0, Gains{});
+  double u, v;
+  ASSERT_TRUE(proj.PanoToImage(0.0, 0.0, u, v, true));
+  ASSERT_EQ(u, 0.0) << "the centre direction maps exactly onto the photo centre";
+  EXPECT_EQ(mask(360, 180) == 255, c.covered);
+}
+INSTANTIATE_TEST_SUITE_P(All, ProjectionEdge, ::testing::ValuesIn(kEdges),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(Projection, PointOnTheImageCircleIsNotCovered) {
+  const ImageParams pano = MakeSphere(721, 361);
+  const CropInfo crop = WholeWindow(pano);
+  ImageParams params = MakePhoto(0, 100, 100, 180.0, 0.0, 0.0, 0.0);
+  const auto photo = MakePhotoImage<vigra::UInt8>(100, 100, 1);
+  for (double r2 : {0.0, 1e-12}) {
+    params.SetCircleRadius2(r2);  // the centre direction lies at radius 0
+    const ProjParams proj = PanoToPhoto(pano, params);
+    RgbImg<vigra::UInt8> img(721, 361);
+    MaskImg<vigra::UInt8> mask(721, 361, vigra::UInt8(0));
+    Project(photo, nullptr, img, mask, proj, params, pano, crop, 0, 0, Gains{});
+    EXPECT_EQ(mask(360, 180) == 255, r2 > 0.0) << "radius^2 " << r2;
+  }
+}
+
+TEST(Projection, CoverageMaskLeavesOutTheFisheyeRim) {
+  using T = vigra::UInt16;
+  const ImageParams pano = MakeSphere(720, 360);
+  const CropInfo crop = WholeWindow(pano);
+  const ImageParams params = MakePhoto(0, 300, 300, 180.0, 30.0, -20.0, 0.0);
+  const ProjParams proj = PanoToPhoto(pano, params);
+  const auto photo = MakePhotoImage<T>(300, 300, 2);
+  RgbImg<T> img(720, 360);
+  MaskImg<T> windowMask(720, 360, T(0)), coverage(720, 360, T(0));
+  Project(photo, nullptr, img, windowMask, proj, params, pano, crop, 0, 0, Gains{});
+  ProjectCoverageMask(vigra::destImageRange(coverage), proj, params, crop, 0, 0);
+  long rim = 0;
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 720; ++x) {
+      double u, v;
+      const bool mapped = proj.PanoToImage(x - 359.5, y - 179.5, u, v, true);
+      const float ratio = mapped ? static_cast<float>(std::sqrt((u * u + v * v) /
+                                                                params.circle_radius2))
+                                 : 2.0f;
+      const bool inWindow = windowMask(x, y) != 0;
+      ASSERT_EQ(coverage(x, y) != 0, inWindow && ratio <= 0.95f) << x << "," << y;
+      rim += inWindow && ratio > 0.95f;
+    }
+  EXPECT_GT(rim, 100) << "the rim between 0.95 and 1.0 of the radius is projected";
+}
+
+TEST(Projection, OutputDoesNotDependOnThreadCount) {
+  using T = vigra::UInt8;
+  const ImageParams pano = MakeSphere(900, 450);
+  const CropInfo crop = WholeWindow(pano);
+  const ImageParams params = MakePhoto(3, 500, 400, 90.0, 20.0, 15.0, -5.0);
+  const ProjParams proj = PanoToPhoto(pano, params);
+  const auto photo = MakePhotoImage<T>(500, 400, 4);
+  RgbImg<T> one(900, 450), eight(900, 450);
+  MaskImg<T> oneMask(900, 450, T(0)), eightMask(900, 450, T(0));
+  {
+    ThreadCountScope threads(1);
+    Project(photo, nullptr, one, oneMask, proj, params, pano, crop, 0, 0, Gains{1.1f, 1, 0.9f});
+  }
+  {
+    ThreadCountScope threads(8);
+    Project(photo, nullptr, eight, eightMask, proj, params, pano, crop, 0, 0, Gains{1.1f, 1, 0.9f});
+  }
+  EXPECT_TRUE(SameImage(one, eight));
+  EXPECT_TRUE(SameImage(oneMask, eightMask));
+}
+
+TEST(Projection, PhotoRangeSmallerThanItsDescriptionIsRefused) {
+  using T = vigra::UInt8;
+  const ImageParams pano = MakeSphere(720, 360);
+  const CropInfo crop = WholeWindow(pano);
+  const ImageParams params = MakePhoto(3, 320, 240, 70.0, 0.0, 0.0, 0.0);
+  const ProjParams proj = PanoToPhoto(pano, params);
+  const auto small = MakePhotoImage<T>(240, 320, 1);  // the other orientation's buffer
+  RgbImg<T> img(720, 360);
+  MaskImg<T> mask(720, 360, T(0));
+  try {
+    Project(small, nullptr, img, mask, proj, params, pano, crop, 0, 0, Gains{});
+    FAIL() << "no exception";
+  } catch (const vigra::PreconditionViolation& e) {
+    EXPECT_NE(std::string(e.what()).find("srcImageRange(): ROI rectangle outside image."),
+              std::string::npos);
+  }
+  EXPECT_EQ(CountValue(mask, T(0)), 720L * 360) << "nothing written";
+}
+
+TEST(Projection, TurnedSecondMappingOnlyFillsWhatThePhotoSees) {
+  // With the description's first field set the half-turned mapping is tried for pixels the
+  // first misses; for an untilted photo both see the same directions, so each written pixel
+  // equals the reference sample of one of the two mappings.
+  using T = vigra::UInt8;
+  const ImageParams pano = MakeSphere(720, 360);
+  const CropInfo crop = WholeWindow(pano);
+  ImageParams params = MakePhoto(3, 320, 240, 70.0, 175.0, 0.0, 0.0);
+  params.tilt_enabled = 1;
+  const ProjParams proj = PanoToPhoto(pano, params);
+  const auto photo = MakePhotoImage<T>(320, 240, 6);
+  RgbImg<T> got(720, 360), want(720, 360);
+  MaskImg<T> gotMask(720, 360, T(0)), wantMask(720, 360, T(0));
+  Project(photo, nullptr, got, gotMask, proj, params, pano, crop, 0, 0, Gains{});
+  ImageParams plain = params;
+  plain.tilt_enabled = 0;
+  ReferenceProjection(photo, nullptr, want, wantMask, PanoToPhoto(pano, plain), plain, crop, 0, 0,
+                      Gains{});
+  long extra = 0;
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 720; ++x) {
+      if (wantMask(x, y)) {
+        ASSERT_EQ(gotMask(x, y), 255) << x << "," << y;
+        ASSERT_EQ(got(x, y), want(x, y)) << x << "," << y;
+      } else {
+        extra += gotMask(x, y) != 0;
+      }
+    }
+  // Rounding at the photo border may add a pixel or two, never a second copy of the photo.
+  EXPECT_LT(extra, 20);
+}
+
+}  // namespace
