@@ -15,6 +15,8 @@
 #include "features/sift.h"
 #include "kdtreematch/kdtree_match.h"
 #include "optimizer/viewpoint_correction.h"
+#include "platform/files.h"
+#include "platform/tempdir.h"
 #include "ransac/ransac.h"
 
 namespace {
@@ -121,6 +123,25 @@ int32_t OptimizeWithRejection(const std::vector<int32_t>& shift_list, OptimizerP
 }
 
 namespace AlgWrapper {
+
+OptimizeWrapper::~OptimizeWrapper() {
+  if (!private_folder_.empty()) VQ::Platform::RemoveTree(private_folder_);
+}
+
+std::string OptimizeWrapper::WorkFolder() {
+  std::string folder = model_->GetWorkFolder();
+  if (folder.empty()) {
+    if (private_folder_.empty()) {
+      const std::string base = VQ::Platform::ProgramTempDir();
+      if (!base.empty()) private_folder_ = VQ::Platform::MakePrivateDir(base, "align-");
+      if (private_folder_.empty())
+        throw std::runtime_error("no private work folder for the optimizer");
+    }
+    folder = private_folder_;
+  }
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
 
 int32_t OptimizeWrapper::DoOptimize_8Bit() {
   std::vector<SourceImage> images;
@@ -408,7 +429,7 @@ void OptimizeWrapper::PrepareOptimizerInput(const std::vector<SourceImage>& imag
   P.pano_height = 1000;
   P.vc_image = shift_list.empty() ? -1 : shift_list[0];
   P.vc_status = -1;
-  P.work_folder = model_->GetWorkFolder();
+  P.work_folder = WorkFolder();
   for (const SourceImage& s : images) {
     int32_t w = -1, h = -1;
     if (!model_->GetFeatureRegionSize(s.FileName, w, h)) {

@@ -11,6 +11,7 @@
 // (the GUI keeps its hands off it meanwhile). One pipeline at a time per model and work
 // folder.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "datamodel/data_model.h"
@@ -37,6 +38,10 @@ class OptimizeWrapper {
   // `times` (may be null) receives the stage times; both must outlive the wrapper.
   explicit OptimizeWrapper(DataModel* model, AlignmentStageTimes* times = nullptr)
       : model_(model), times_(times) {}
+  // Removes the private work folder of a model without one.
+  ~OptimizeWrapper();
+  OptimizeWrapper(const OptimizeWrapper&) = delete;
+  OptimizeWrapper& operator=(const OptimizeWrapper&) = delete;
 
   // The whole pipeline: 0 success, 1 the optimisation failed.
   int32_t DoOptimize_8Bit();
@@ -77,8 +82,14 @@ class OptimizeWrapper {
   void SetSingleImageParams(const SourceImage& image);
 
  private:
+  // Where the optimiser stages write their files, ending in '/': the model's work folder, or
+  // when it has none a private folder (0700) of this run inside the program's temporary
+  // folder, never the current folder. Throws std::runtime_error when none can be made.
+  std::string WorkFolder();
+
   DataModel* model_;
   AlignmentStageTimes* times_;
+  std::string private_folder_;  // made on first need, removed with the wrapper
 };
 
 }  // namespace AlgWrapper

@@ -1,6 +1,7 @@
 // The alignment job: its completion event, the outcomes that need no photo pixels, and the
 // whole pipeline on photos rendered from a synthetic world with known cameras.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "datamodel/data_model.h"
 #include "panocoordstrans/panocoordstrans.h"
 #include "panocoordstrans/rotation.h"
+#include "platform/tempdir.h"
 #include "support/event_recorder.h"
 #include "support/log_capture.h"
 #include "support/synthetic_scene.h"
@@ -221,6 +223,48 @@ void StoreSyntheticFeatures(DataModel& model, int shared, uint32_t seed) {
   const int32_t widths[2] = {1000, 1000}, heights[2] = {1000, 1000}, offsets[4] = {0, 999, 0, 999};
   ASSERT_TRUE(model.SetFeatures("/p/a.jpg", a, widths, heights, offsets, 0));
   ASSERT_TRUE(model.SetFeatures("/p/b.jpg", b, widths, heights, offsets, 0));
+}
+
+// The optimiser stages write fixed-name files; without a project folder they must land in a
+// private folder of the run, never in the current folder, and be gone afterwards.
+TEST(OptimizerWorkFolder, AModelWithoutOneGetsAPrivateFolderRemovedWithTheRun) {
+  DataModel model;
+  model.AppendImage(Photo("/p/a.jpg", 1000, 1000));
+  model.AppendImage(Photo("/p/b.jpg", 1000, 1000));
+  std::vector<SourceImage> images;
+  model.GetEnabledImages(images);
+  std::string folder;
+  {
+    AlgWrapper::OptimizeWrapper wrapper(&model);
+    OptimizerParams P, Q;
+    wrapper.PrepareOptimizerInput(images, {}, {}, false, P);
+    wrapper.PrepareOptimizerInput(images, {}, {}, false, Q);
+    folder = P.work_folder;
+    EXPECT_EQ(Q.work_folder, folder) << "one folder for the whole run";
+    const std::string base = VQ::Platform::ProgramTempDir() + "/";
+    ASSERT_EQ(folder.compare(0, base.size(), base), 0) << folder;
+    ASSERT_EQ(folder.back(), '/');
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_TRUE(VQ::Test::WriteFileText(folder + "global_cpts.txt", "x"));
+  }
+  struct stat st {};
+  EXPECT_NE(::stat(folder.c_str(), &st), 0) << "removed with the run";
+}
+
+TEST(OptimizerWorkFolder, TheModelsFolderIsUsedWithItsSeparator) {
+  TempDir dir;
+  DataModel model;
+  model.AppendImage(Photo("/p/a.jpg", 1000, 1000));
+  model.SetWorkFolder(dir.path());
+  std::vector<SourceImage> images;
+  model.GetEnabledImages(images);
+  AlgWrapper::OptimizeWrapper wrapper(&model);
+  OptimizerParams P;
+  wrapper.PrepareOptimizerInput(images, {}, {}, false, P);
+  EXPECT_EQ(P.work_folder, dir.path() + "/");
 }
 
 TEST(RescueMatching, PairsWithFewerThanFiveRansacInliersAddNothing) {
