@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Sanitizer runs: every unit test built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the thread-pool and cached-image tests built with ThreadSanitizer. Each build has its own
+# folder (build-asan, build-tsan). `tools/sanitize.sh asan` or `tsan` runs one of them.
+# Exits non-zero on any report or failed test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS=$(nproc)
+SUPP="$PWD/tools/sanitizers"
+# Many OpenMP programs share the cores here; spinning waits then stall every parallel loop.
+export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-PASSIVE}
+
+configure() {  # folder, sanitizers
+  # GCC's flow warnings misfire on the instrumented code; the plain build judges warnings.
+  # shellcheck disable=SC2086
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release ${VQ_CMAKE_ARGS:-} \
+    -DVQ_SANITIZE="$2" -DVQ_BUILD_BENCH=OFF -DVQ_WERROR=OFF > /dev/null
+}
+
+asan() {
+  configure build-asan address,undefined
+  cmake --build build-asan -j"$JOBS"
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
+  LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP/ubsan.supp" \
+    ctest --test-dir build-asan -L unit -j"$JOBS" --output-on-failure --timeout 1800
+}
+
+tsan() {
+  configure build-tsan thread
+  cmake --build build-tsan -j"$JOBS" --target test_threadpool test_cached_file_image
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SUPP/tsan.supp" \
+    ctest --test-dir build-tsan -R '(^|/)(ThreadPool|CF)[A-Za-z]*\.' -j"$JOBS" \
+      --output-on-failure --timeout 1800
+}
+
+what=${1:-all}
+if [ "$what" = all ] || [ "$what" = asan ]; then
+  start=$SECONDS; asan; echo "sanitize: AddressSanitizer + UBSan part took $((SECONDS - start)) s"
+fi
+if [ "$what" = all ] || [ "$what" = tsan ]; then
+  start=$SECONDS; tsan; echo "sanitize: ThreadSanitizer part took $((SECONDS - start)) s"
+fi
