@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "kdtreematch/kdtree_match.h"
 #include "optimizer/viewpoint_correction.h"
 #include "platform/files.h"
+#include "platform/threads.h"
 #include "platform/tempdir.h"
 #include "ransac/ransac.h"
 
@@ -212,27 +214,47 @@ void OptimizeWrapper::SearchMissingFeatures(const std::vector<SourceImage>& imag
 
 void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   if (list.empty()) return;
-  std::vector<KdFeatureSet> sets(list.size());
-  for (size_t k = 0; k < list.size(); ++k) sets[k].image = static_cast<int>(k);
   // The fisheye treatment follows the first photo; the bit depth is each photo's own, so a
   // mixed 8/16-bit set keeps its full contrast.
   const bool fisheye = IsFisheyeCrop(list[0]);
-  for (size_t k = 0; k < list.size(); ++k) {
-    const SourceImage& entry = list[k];
+  struct Found {
+    std::vector<SiftFeature> features;
     int32_t widths[2] = {0, 0}, heights[2] = {0, 0}, offsets[4] = {0, 0, 0, 0}, swap = 0;
+  };
+  std::vector<Found> found(list.size());
+  std::vector<char> searched(list.size(), 0);
+  // Photos side by side: each detection is a few hundred milliseconds of work of its own.
+  auto search = [&](int k) {
+    const SourceImage& entry = list[static_cast<size_t>(k)];
+    Found& f = found[static_cast<size_t>(k)];
     if (entry.BitDepth == 8) {
-      SearchOne<vigra::UInt8>(entry, fisheye, sets[k].features, widths, heights, offsets, swap);
+      SearchOne<vigra::UInt8>(entry, fisheye, f.features, f.widths, f.heights, f.offsets, f.swap);
     } else if (entry.BitDepth == 16) {
-      SearchOne<vigra::UInt16>(entry, fisheye, sets[k].features, widths, heights, offsets, swap);
+      SearchOne<vigra::UInt16>(entry, fisheye, f.features, f.widths, f.heights, f.offsets,
+                               f.swap);
     }
-    wxLogMessage("%dth image number of feature points = %llu", static_cast<int>(k),
-                 static_cast<unsigned long long>(sets[k].features.size()));
-    // The model keeps the features; the set's own copy goes at once.
-    model_->SetFeatures(entry.FileName, std::move(sets[k].features), widths, heights, offsets,
-                        swap);
-    ReleaseFeatureDescriptors(sets[k]);
-    sets[k].features = {};
+    searched[static_cast<size_t>(k)] = 1;
+  };
+  std::exception_ptr failure;
+  try {
+    VQ::Platform::ForEachSideBySide(static_cast<int>(list.size()), search);
+  } catch (...) {
+    failure = std::current_exception();
   }
+  // On a failure the photos before the failing one are stored, as a search one by one would
+  // have done; they have all been searched.
+  size_t done = 0;
+  while (done < searched.size() && searched[done]) ++done;
+  for (size_t k = 0; k < done; ++k) {
+    Found& f = found[k];
+    wxLogMessage("%dth image number of feature points = %llu", static_cast<int>(k),
+                 static_cast<unsigned long long>(f.features.size()));
+    // The model keeps the features; this copy goes at once.
+    model_->SetFeatures(list[k].FileName, std::move(f.features), f.widths, f.heights, f.offsets,
+                        f.swap);
+    f.features = {};
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 int32_t OptimizeWrapper::CheckStoredMatches(const std::vector<SourceImage>& images,

@@ -1,9 +1,11 @@
 // The alignment job: its completion event, the outcomes that need no photo pixels, and the
 // whole pipeline on photos rendered from a synthetic world with known cameras.
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -415,6 +417,59 @@ TEST(OptimizeJobPipeline, RenderedPhotosAlignOnThePoolAndASecondRunReusesEveryth
   EXPECT_FALSE(log.Contains("initial match points"));
   EXPECT_TRUE(log.Contains("opt successful"));
   ExpectTruthRecovered(set);
+}
+
+// The photos are searched side by side; the features must be those of a search one photo at
+// a time, and a photo that cannot be read ends the search with the photos before it stored.
+TEST(FeatureSearch, SideBySideFindsWhatOneAtATimeFinds) {
+  RenderedSet set;
+  MakeRenderedSet(set, {5});
+  if (HasFatalFailure()) return;
+  std::vector<SourceImage> images;
+  set.model.GetEnabledImages(images);
+  auto search = [&](int threads, DataModel& model) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    for (const SourceImage& s : images) model.AppendImage(s);
+    AlgWrapper::OptimizeWrapper wrapper(&model);
+    ::testing::internal::CaptureStdout();
+    wrapper.DoSearch(images);
+    ::testing::internal::GetCapturedStdout();
+    omp_set_num_threads(saved);
+  };
+  DataModel one, many;
+  search(1, one);
+  search(6, many);
+  for (const SourceImage& s : images) {
+    std::vector<FeaturePoint> a, b;
+    FeatureSize ra, wa, rb, wb;
+    ASSERT_EQ(one.GetFeatures(s.FileName, a, ra, wa), 1);
+    ASSERT_EQ(many.GetFeatures(s.FileName, b, rb, wb), 1);
+    EXPECT_GT(a.size(), 200u) << s.FileName;
+    ASSERT_EQ(a.size(), b.size()) << s.FileName;
+    for (size_t k = 0; k < a.size(); ++k) {
+      EXPECT_EQ(a[k].x, b[k].x) << s.FileName << " feature " << k;
+      EXPECT_EQ(a[k].y, b[k].y) << s.FileName << " feature " << k;
+      EXPECT_EQ(a[k].descriptor, b[k].descriptor) << s.FileName << " feature " << k;
+    }
+    EXPECT_EQ(ra.width, rb.width);
+    EXPECT_EQ(wa.height, wb.height);
+  }
+}
+
+TEST(FeatureSearch, AnUnreadablePhotoStopsTheSearchWithTheOnesBeforeItStored) {
+  RenderedSet set;
+  MakeRenderedSet(set);
+  if (HasFatalFailure()) return;
+  std::vector<SourceImage> images;
+  set.model.GetEnabledImages(images);
+  ASSERT_EQ(std::remove(images[3].FileName.c_str()), 0);
+  AlgWrapper::OptimizeWrapper wrapper(&set.model);
+  ::testing::internal::CaptureStdout();
+  EXPECT_ANY_THROW(wrapper.DoSearch(images));
+  ::testing::internal::GetCapturedStdout();
+  for (size_t i = 0; i < images.size(); ++i)
+    EXPECT_EQ(set.model.HasFeatures(images[i].FileName) == 1, i < 3) << "photo " << i;
 }
 
 TEST(OptimizeJobPipeline, MixedBitDepthsImportEachPhotoAtItsOwnDepth) {

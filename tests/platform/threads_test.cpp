@@ -1,0 +1,106 @@
+// Independent tasks side by side: every task once, never more threads than asked for (nested
+// regions included), and a failure that leaves with the lowest index.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/threads.h"
+
+namespace {
+using VQ::Platform::ForEachSideBySide;
+
+// Sets the thread count and the nesting depth for one test.
+class OmpScope {
+ public:
+  OmpScope(int threads, int levels)
+      : threads_(omp_get_max_threads()), levels_(omp_get_max_active_levels()) {
+    omp_set_num_threads(threads);
+    omp_set_max_active_levels(levels);
+  }
+  ~OmpScope() {
+    omp_set_num_threads(threads_);
+    omp_set_max_active_levels(levels_);
+  }
+
+ private:
+  int threads_, levels_;
+};
+
+struct SpreadCase {
+  const char* name;
+  int threads, levels, count, limit;
+  int most;  // the most tasks that may run at once
+};
+
+class SideBySide : public ::testing::TestWithParam<SpreadCase> {};
+
+TEST_P(SideBySide, EveryTaskOnceWithinTheThreadCount) {
+  const SpreadCase& c = GetParam();
+  OmpScope scope(c.threads, c.levels);
+  std::vector<std::atomic<int>> runs(static_cast<size_t>(c.count));
+  std::atomic<int> running{0}, mostRunning{0}, mostInner{0};
+  ForEachSideBySide(
+      c.count,
+      [&](int i) {
+        const int now = ++running;
+        for (int seen = mostRunning; now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
+        }
+        // A task's own loop: with other tasks beside it, this thread only.
+#pragma omp parallel
+        {
+          const int team = omp_get_num_threads() * (c.count > 1 ? now : 1);
+          for (int seen = mostInner; team > seen && !mostInner.compare_exchange_weak(seen, team);) {
+          }
+        }
+        ++runs[static_cast<size_t>(i)];
+        --running;
+      },
+      c.limit);
+  for (int i = 0; i < c.count; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
+  EXPECT_LE(mostRunning, c.most);
+  // Tasks side by side times their inner teams: never more than the threads there are.
+  EXPECT_LE(mostInner, c.threads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, SideBySide,
+    ::testing::Values(SpreadCase{"FourThreadsManyTasks", 4, 1, 40, 0, 4},
+                      SpreadCase{"NestingAllowedStillOneThreadEach", 4, 8, 40, 0, 4},
+                      SpreadCase{"LimitBelowTheThreads", 6, 8, 30, 2, 2},
+                      SpreadCase{"OneThread", 1, 1, 5, 0, 1}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(SideBySideTasks, OneTaskRunsOnTheCallerWithItsLoopsParallel) {
+  OmpScope scope(4, 1);
+  int inner = 0;
+  ForEachSideBySide(1, [&](int) {
+#pragma omp parallel
+#pragma omp single
+    inner = omp_get_num_threads();
+  });
+  EXPECT_EQ(inner, 4);
+}
+
+TEST(SideBySideTasks, TheLowestFailureLeavesAfterTheTasksBeforeIt) {
+  for (int threads : {1, 4}) {
+    OmpScope scope(threads, 1);
+    std::vector<std::atomic<int>> runs(20);
+    try {
+      ForEachSideBySide(20, [&](int i) {
+        ++runs[static_cast<size_t>(i)];
+        if (i == 7 || i == 12) throw std::runtime_error("task " + std::to_string(i));
+      });
+      ADD_FAILURE() << "no exception with " << threads << " threads";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "task 7") << threads << " threads";
+    }
+    for (int i = 0; i <= 7; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
+    for (int i = 8; i < 20; ++i) EXPECT_LE(runs[static_cast<size_t>(i)], 1) << i;
+  }
+}
+
+}  // namespace
