@@ -1,14 +1,16 @@
 // Aligns a set of photos with the real alignment job on the real job pool and reports the
 // result and what it cost:
 //
-//   align_photos [--lens normal|wide|circular|drum|fullframe] [--out RESULT.tsv] PHOTO...
+//   align_photos [--lens normal|wide|circular|drum|fullframe] [--out RESULT.tsv] [--busy K]
+//                PHOTO...
 //
 // Each photo gets its lens as an added photo does: the Exif estimate with the camera database
 // (path in VQ_LENS_DB, default "lens.xml"), or, when that fails, the --lens answer (default
 // normal) turned into fields of view; fisheye photos get their image circle searched.
 // RESULT.tsv holds one row per aligned photo: file, yaw, pitch, roll, hfov (degrees).
+// --busy K runs K spinning processes alongside for the length of the run (default 0).
 // The last line printed is
-//   aligned=N/M cp_count=K cp_rms_px=X time_s=T peak_rss_mb=R
+//   aligned=N/M cp_count=K cp_rms_px=X time_s=T peak_rss_mb=R busy=K
 // Exit status: 0 aligned, 1 the alignment failed, 2 bad arguments or photos, 77 no photo found.
 // VQ_ALIGN_VERBOSE=1 keeps the pipeline's log records; VQ_ALIGN_PAIRS=1 adds the mean error of
 // every photo pair.
@@ -23,6 +25,7 @@
 
 #include <wx/init.h>
 
+#include "bench/velquin/busy_load.h"
 #include "bench/velquin/photo_alignment.h"
 #include "datamodel/data_model.h"
 
@@ -31,6 +34,7 @@ namespace {
 struct Options {
   int lens_type = 3;
   std::string out;
+  int busy = 0;
   std::vector<std::string> photos;
 };
 
@@ -41,6 +45,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       if (!vqbench::ParseLens(argv[++i], o.lens_type)) return false;
     } else if (a == "--out" && i + 1 < argc) {
       o.out = argv[++i];
+    } else if (a == "--busy" && i + 1 < argc) {
+      if (!vqbench::ParseBusyCount(argv[++i], o.busy)) return false;
     } else if (!a.empty() && a[0] == '-') {
       return false;
     } else {
@@ -57,10 +63,11 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, opt)) {
     std::fprintf(stderr,
                  "usage: align_photos [--lens normal|wide|circular|drum|fullframe] "
-                 "[--out RESULT.tsv] PHOTO...\n");
+                 "[--out RESULT.tsv] [--busy K] PHOTO...\n");
     return 2;
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
+  const vqbench::BusyLoad load(opt.busy);
 
   wxInitializer init;
   if (!vqbench::CheckLibrary(init)) return 2;
@@ -78,8 +85,8 @@ int main(int argc, char** argv) {
   if (run.result != 0) {
     std::fprintf(stderr, "error: alignment failed (result %d)%s%s\n", run.result,
                  run.message.empty() ? "" : ": ", run.message.c_str());
-    std::printf("aligned=0/%d cp_count=0 cp_rms_px=0 time_s=%.3f peak_rss_mb=%.1f\n", count, total,
-                vqbench::PeakRssMb());
+    std::printf("aligned=0/%d cp_count=0 cp_rms_px=0 time_s=%.3f peak_rss_mb=%.1f busy=%d\n",
+                count, total, vqbench::PeakRssMb(), load.count());
     return 1;
   }
 
@@ -141,8 +148,8 @@ int main(int argc, char** argv) {
                    ip.Pitch, ip.Roll, ip.Hfov);
   }
   if (out) std::fclose(out);
-  std::printf("aligned=%d/%d cp_count=%zu cp_rms_px=%.3f time_s=%.3f peak_rss_mb=%.1f\n", aligned,
-              count, accepted, rms, total, vqbench::PeakRssMb());
+  std::printf("aligned=%d/%d cp_count=%zu cp_rms_px=%.3f time_s=%.3f peak_rss_mb=%.1f busy=%d\n",
+              aligned, count, accepted, rms, total, vqbench::PeakRssMb(), load.count());
   if (aligned != count) {
     std::fprintf(stderr, "error: %d of %d photos not aligned\n", count - aligned, count);
     return 1;

@@ -2,14 +2,15 @@
 // the real render engine, and reports what each stage cost:
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
-//                 --out PANO.tif PHOTO...
+//                 [--busy K] --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
 // correction, multi-band blending and the smart seams (seam mode 0: the graph-cut seam modes
 // are not available in this build). The panorama is W x W/2 (default W 4000), written as a
 // TIFF with its coverage as alpha, 8 or 16 bits per sample (default 8).
+// --busy K runs K spinning processes alongside for the length of the run (default 0).
 // The last line printed is
-//   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R
+//   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R busy=K
 // with T the wall time from the first photo read to the written panorama and R the peak
 // resident memory (VmHWM). Exit status: 0 done, 1 alignment or render failed or a photo was
 // left unaligned (the panorama is still written when the render succeeded), 2 bad arguments
@@ -27,6 +28,7 @@
 #include <wx/init.h>
 #include <wx/string.h>
 
+#include "bench/velquin/busy_load.h"
 #include "bench/velquin/photo_alignment.h"
 #include "cached_file_image/cf_import.h"
 #include "datamodel/data_model.h"
@@ -44,6 +46,7 @@ struct Options {
   int lens_type = 3;
   int width = 4000;
   int bits = 8;
+  int busy = 0;
   std::string out;
   std::vector<std::string> photos;
 };
@@ -68,6 +71,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       if (!ParseInt(argv[++i], 8, 16, o.bits) || (o.bits != 8 && o.bits != 16)) return false;
     } else if (a == "--out" && i + 1 < argc) {
       o.out = argv[++i];
+    } else if (a == "--busy" && i + 1 < argc) {
+      if (!vqbench::ParseBusyCount(argv[++i], o.busy)) return false;
     } else if (!a.empty() && a[0] == '-') {
       return false;
     } else {
@@ -208,13 +213,14 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, opt)) {
     std::fprintf(stderr,
                  "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
-                 "[--bits 8|16] --out PANO.tif PHOTO...\n"
+                 "[--bits 8|16] [--busy K] --out PANO.tif PHOTO...\n"
                  "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
                  "  Renders with the default colour correction and the smart seams (seam mode 0;\n"
                  "  the graph-cut seam modes are not available).\n");
     return 2;
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
+  const vqbench::BusyLoad load(opt.busy);
 
   wxInitializer init;
   if (!vqbench::CheckLibrary(init)) return 2;
@@ -227,8 +233,8 @@ int main(int argc, char** argv) {
 
   const int count = model.GetEnabledCount();
   auto last_line = [&](int aligned, int w, int h) {
-    std::printf("photos=%d aligned=%d pano=%dx%d time_s=%.3f peak_rss_mb=%.1f\n", count, aligned,
-                w, h, SecondsSince(start), vqbench::PeakRssMb());
+    std::printf("photos=%d aligned=%d pano=%dx%d time_s=%.3f peak_rss_mb=%.1f busy=%d\n", count,
+                aligned, w, h, SecondsSince(start), vqbench::PeakRssMb(), load.count());
   };
 
   vqbench::AlignmentRun run;
