@@ -28,6 +28,7 @@
 #include "bench/velquin/busy_load.h"
 #include "bench/velquin/photo_alignment.h"
 #include "datamodel/data_model.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  VQ::Platform::ChoosePassiveWaiting(argv);
   Options opt;
   if (!ParseArgs(argc, argv, opt)) {
     std::fprintf(stderr,

@@ -32,6 +32,7 @@
 #include "bench/velquin/photo_alignment.h"
 #include "cached_file_image/cf_import.h"
 #include "datamodel/data_model.h"
+#include "platform/threads.h"
 #include "render/entries/pano_creation.h"
 
 namespace {
@@ -209,6 +210,7 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params, con
 }  // namespace
 
 int main(int argc, char** argv) {
+  VQ::Platform::ChoosePassiveWaiting(argv);
   Options opt;
   if (!ParseArgs(argc, argv, opt)) {
     std::fprintf(stderr,

@@ -1,10 +1,11 @@
 #pragma once
 // How parallel work shares the cores: independent tasks (photos, photo pairs) side by side,
-// one per OpenMP thread, instead of many short parallel loops inside each task. Each parallel
-// region then does a task's worth of work, so the threads rarely wait for one another, and
-// waiting costs little whatever the OpenMP wait policy.
+// one per OpenMP thread, instead of many short parallel loops inside each task, so that each
+// parallel region does a task's worth of work; and threads that sleep when they run out of
+// work instead of spinning, which holds up on a machine other programs keep busy.
 //
-// Threads: call from any thread; the tasks run on the caller's OpenMP team.
+// Threads: ForEachSideBySide from any thread (the tasks run on the caller's OpenMP team);
+// ChoosePassiveWaiting from main before any other thread starts.
 #include <omp.h>
 
 #include <algorithm>
@@ -13,6 +14,16 @@
 #include <vector>
 
 namespace VQ::Platform {
+
+// Makes the program's OpenMP threads wait passively (sleep at once) when they run out of work,
+// unless OMP_WAIT_POLICY or GOMP_SPINCOUNT already say how they wait. The runtime's default
+// spins for some milliseconds first; on a machine whose cores other programs keep busy, the
+// spinning threads take the cores from the threads doing the work. The runtime reads its
+// settings once, as the program loads, so the call runs the program anew with
+// OMP_WAIT_POLICY=PASSIVE in its environment (same executable, same arguments).
+// Call first thing in main, before any other thread exists. Returns false, the runtime's own
+// waiting in force, only when the program could not be run anew.
+bool ChoosePassiveWaiting(char** argv);
 
 // Runs task(i) for i in [0, count), at most `limit` at a time (0: the OpenMP thread count), in
 // no fixed order. A task's own parallel loops run on its thread only, so nothing asks for more

@@ -1,7 +1,12 @@
 // Independent tasks side by side: every task once, never more threads than asked for (nested
-// regions included), and a failure that leaves with the lowest index.
+// regions included), and a failure that leaves with the lowest index. Passive waiting: a
+// program started without a setting runs with it, one started with its own keeps that.
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -9,6 +14,9 @@
 #include <vector>
 
 #include "platform/threads.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 using VQ::Platform::ForEachSideBySide;
@@ -102,5 +110,53 @@ TEST(SideBySideTasks, TheLowestFailureLeavesAfterTheTasksBeforeIt) {
     for (int i = 8; i < 20; ++i) EXPECT_LE(runs[static_cast<size_t>(i)], 1) << i;
   }
 }
+
+struct WaitCase {
+  const char* name;
+  const char* given;  // OMP_WAIT_POLICY the program starts with, null for none
+  const char* runs;   // the one it runs with
+};
+
+class PassiveWaiting : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(PassiveWaiting, TheProgramRunsWithItsSetting) {
+  const WaitCase& c = GetParam();
+  VQ::Test::TempDir dir;
+  const std::string report = dir.file("policy.txt");
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("OMP_WAIT_POLICY=", 0) == 0 || v.rfind("GOMP_SPINCOUNT=", 0) == 0) continue;
+    env.push_back(v);
+  }
+  if (c.given) env.push_back(std::string("OMP_WAIT_POLICY=") + c.given);
+  std::vector<std::string> args = {VQ_WAIT_REPORT};
+  auto pointers = [](std::vector<std::string>& v) {
+    std::vector<char*> p;
+    for (std::string& s : v) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+  };
+  std::vector<char*> argv = pointers(args), envp = pointers(env);
+  posix_spawn_file_actions_t actions;
+  ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
+  ASSERT_EQ(posix_spawn_file_actions_addopen(&actions, 1, report.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600),
+            0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, VQ_WAIT_REPORT, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(VQ::Test::ReadFileText(report), c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PassiveWaiting,
+                         ::testing::Values(WaitCase{"NoSettingGivesPassive", nullptr, "PASSIVE"},
+                                           WaitCase{"AGivenSettingStays", "ACTIVE", "ACTIVE"}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
