@@ -1,7 +1,9 @@
 #include "velquin/optimizejob/optimize_wrapper.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -17,6 +19,7 @@
 #include "kdtreematch/kdtree_match.h"
 #include "optimizer/viewpoint_correction.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/threads.h"
 #include "platform/tempdir.h"
 #include "ransac/ransac.h"
@@ -75,6 +78,33 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
   heights[1] = feature_image.height();
   if (feature_image.width() > 0 && feature_image.height() > 0)
     VQ::Features::DetectSiftFeatures(feature_image, features, lens);
+}
+
+// Memory one detection works in: its grey scale space (fourteen float images of the size it
+// detects at) and the resized photo.
+std::uint64_t DetectionBytes(const SourceImage& entry, bool fisheye) {
+  std::uint64_t pixels;
+  if (fisheye) {
+    pixels = static_cast<std::uint64_t>(VQ::Features::kFeatureImageSize) *
+             VQ::Features::kFeatureImageSize;
+  } else {
+    const VQ::Features::SiftWorkingSize ws = VQ::Features::ComputeSiftWorkingSize(
+        entry.ShownWidth(), entry.ShownHeight(), static_cast<unsigned>(entry.Info.Type));
+    pixels = static_cast<std::uint64_t>(std::max(ws.width, 1)) * std::max(ws.height, 1);
+  }
+  const std::uint64_t sample = entry.BitDepth == 16 ? 2 : 1;
+  return pixels * (14 * sizeof(float) + 3 * sample);
+}
+
+// How many detections may run side by side: as many as fit in half the memory available now
+// (at least one, no limit when the figure is unknown).
+int SideBySideDetections(const std::vector<SourceImage>& list, bool fisheye) {
+  std::uint64_t most = 1;
+  for (const SourceImage& entry : list) most = std::max(most, DetectionBytes(entry, fisheye));
+  const std::uint64_t avail = VQ::Platform::QueryMemoryStatus().availPhysical;
+  if (avail == 0) return 0;
+  return static_cast<int>(std::min<std::uint64_t>(std::max<std::uint64_t>(avail / 2 / most, 1),
+                                                   static_cast<std::uint64_t>(list.size())));
 }
 
 }  // namespace
@@ -224,6 +254,7 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   std::vector<Found> found(list.size());
   std::vector<char> searched(list.size(), 0);
   // Photos side by side: each detection is a few hundred milliseconds of work of its own.
+  // Each also holds its scale space meanwhile, so as many run at once as memory allows.
   auto search = [&](int k) {
     const SourceImage& entry = list[static_cast<size_t>(k)];
     Found& f = found[static_cast<size_t>(k)];
@@ -237,7 +268,8 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   };
   std::exception_ptr failure;
   try {
-    VQ::Platform::ForEachSideBySide(static_cast<int>(list.size()), search);
+    VQ::Platform::ForEachSideBySide(static_cast<int>(list.size()), search,
+                                    SideBySideDetections(list, fisheye));
   } catch (...) {
     failure = std::current_exception();
   }
