@@ -72,6 +72,7 @@ TEST_P(SideBySide, EveryTaskOnceWithinTheThreadCount) {
   EXPECT_LE(mostRunning, c.most);
   // Tasks side by side times their inner teams: never more than the threads there are.
   EXPECT_LE(mostInner, c.threads);
+  EXPECT_EQ(omp_get_max_threads(), c.threads);  // the caller's own loops keep their team
 }
 
 INSTANTIATE_TEST_SUITE_P(
