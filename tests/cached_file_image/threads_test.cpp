@@ -130,6 +130,15 @@ class TileHolders {
   std::vector<std::thread> threads_;
 };
 
+// A budget of exactly `n` blocks, each holding the tile of one TileHolders thread.
+struct HeldBudget {
+  explicit HeldBudget(int n) : swapDir(dir.path()), budget(n * kMiB), holders(n) {}
+  VQ::Test::TempDir dir;
+  cf_test::SwapDirScope swapDir;
+  BudgetScope budget;
+  TileHolders holders;
+};
+
 // Joins the threads when the test leaves, also after a failed assertion.
 struct JoinAll {
   std::vector<std::thread>& threads;
@@ -154,11 +163,9 @@ std::string MissOnNewImage() {
 // lock, so the holders' hits and other threads' store operations go on, and each wait ends
 // with the manager's error when its time is up.
 TEST(CFThreads, MissesWaitWithoutTheLockWhileEveryTileIsInUse) {
-  VQ::Test::TempDir dir;
-  cf_test::SwapDirScope swapDir(dir.path());
-  BudgetScope budget(3 * kMiB);
+  HeldBudget held(3);
+  TileHolders& holders = held.holders;
   CFImageManager& manager = CFImageManager::Instance();
-  TileHolders holders(3);
   ASSERT_EQ(manager.BlocksInUse(), 3u);
 
   std::atomic<bool> othersWentOn{false};
@@ -195,11 +202,9 @@ TEST(CFThreads, MissesWaitWithoutTheLockWhileEveryTileIsInUse) {
 // A block that comes free while a miss waits (a holder drops its image, which needs the lock
 // the waiter does not hold) ends the wait with that block.
 TEST(CFThreads, AWaitingMissTakesTheBlockAnotherThreadGivesBack) {
-  VQ::Test::TempDir dir;
-  cf_test::SwapDirScope swapDir(dir.path());
-  BudgetScope budget(2 * kMiB);
+  HeldBudget held(2);
+  TileHolders& holders = held.holders;
   CFImageManager& manager = CFImageManager::Instance();
-  TileHolders holders(2);
   std::string error = "not run";
   std::vector<std::thread> waiter;
   JoinAll joinWaiter{waiter};
