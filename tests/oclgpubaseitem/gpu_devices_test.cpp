@@ -1,6 +1,7 @@
 // The device list: its rules on injected platforms and devices, and the real list on PoCL.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct DiscoveryCase {
   std::vector<Listed> listed;
   const char* printed;  // a line the query prints, or ""
 };
+
+void PrintTo(const DiscoveryCase& c, std::ostream* os) { *os << c.name; }
 
 const DiscoveryCase kCases[] = {
     {"EqualScoresShareTheHigherRank",

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,8 @@ struct FailureCase {
   std::size_t capacity;
   int status;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class KernelFileFailure : public ::testing::TestWithParam<FailureCase> {};
 

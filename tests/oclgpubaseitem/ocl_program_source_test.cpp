@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "ocl_test_support.h"
@@ -117,6 +118,8 @@ struct DamageCase {
   const char* name;
   std::string content;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedCache : public ProgramCache, public ::testing::WithParamInterface<DamageCase> {};
 
