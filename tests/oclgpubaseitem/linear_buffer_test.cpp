@@ -125,13 +125,12 @@ TEST(TransferEdges, ImageWithoutPixelsRaisesVigrasPrecondition) {
 }
 
 // The mask program and its resize wrapper on the test device.
-class DeviceMaskResize : public ::testing::TestWithParam<int> {
+class DeviceMaskResize : public VQ::Test::Ocl::DeviceTest,
+                         public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    VQ_REQUIRE_DEVICE(device_);
-    std::string why;
-    env_ = VQ::Test::Ocl::MakeReadyEnv(device_, &why);
-    ASSERT_TRUE(env_) << why;
+    DeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     source_ = LoadEncryptedKernelFile(device_.kernelSourceFolder + "enGPUNonBlockMask.cl", &length_);
     ASSERT_TRUE(source_);
     program_.cacheName = "VQGPU_MASK.kernel";
@@ -142,8 +141,6 @@ class DeviceMaskResize : public ::testing::TestWithParam<int> {
     });
   }
 
-  GpuDeviceInfo device_;
-  std::unique_ptr<OCLGPUEnv> env_;
   std::unique_ptr<char[]> source_;
   size_t length_ = 0;
   OCLProgramSource program_;

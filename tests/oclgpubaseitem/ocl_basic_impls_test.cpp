@@ -99,13 +99,11 @@ std::vector<double> ReferenceZoom(const std::vector<double>& src, uint32_t sw, u
   return dst;
 }
 
-class ZoomEngine : public ::testing::Test {
+class ZoomEngine : public VQ::Test::Ocl::DeviceTest {
  protected:
   void SetUp() override {
-    VQ_REQUIRE_DEVICE(device_);
-    std::string why;
-    env_ = VQ::Test::Ocl::MakeReadyEnv(device_, &why);
-    ASSERT_TRUE(env_) << why;
+    DeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(engine_.Init(env_.get()));
     CaptureStdout([&] { ASSERT_TRUE(engine_.BuildBinaries()); });
   }
@@ -137,8 +135,6 @@ class ZoomEngine : public ::testing::Test {
     return true;
   }
 
-  GpuDeviceInfo device_;
-  std::unique_ptr<OCLGPUEnv> env_;
   OCLGPUBasicImpls_Engine engine_;
 };
 

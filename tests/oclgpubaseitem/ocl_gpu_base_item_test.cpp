@@ -34,13 +34,11 @@ class FillItem : public OCLGPUBaseItem {
   cl_int value_ = 0;
 };
 
-class BaseItem : public ::testing::Test {
+class BaseItem : public VQ::Test::Ocl::DeviceTest {
  protected:
   void SetUp() override {
-    VQ_REQUIRE_DEVICE(device_);
-    std::string why;
-    env_ = VQ::Test::Ocl::MakeReadyEnv(device_, &why);
-    ASSERT_TRUE(env_) << why;
+    DeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     program_.cacheName = "VQGPU_ITEMTEST.kernel";
     program_.sourceText = kFillText;
     CaptureStdout([&] {
@@ -58,8 +56,6 @@ class BaseItem : public ::testing::Test {
     return v;
   }
 
-  GpuDeviceInfo device_;
-  std::unique_ptr<OCLGPUEnv> env_;
   OCLProgramSource program_;
   VQ::Ocl::ClMem buffer_;
 };

@@ -23,15 +23,10 @@ using VQ::Test::Ocl::CaptureStdout;
 const char* kFillText =
     "__kernel void Fill(__global int* a, int v) { a[get_global_id(0)] = v; }\n";
 
-class ProgramCache : public ::testing::Test {
+// A cache folder of the test's own.
+class ProgramCache : public VQ::Test::Ocl::DeviceTest {
  protected:
-  void SetUp() override {
-    VQ_REQUIRE_DEVICE(device_);
-    device_.kernelCacheFolder = cache_.path() + "/kernel/";
-    std::string why;
-    env_ = VQ::Test::Ocl::MakeReadyEnv(device_, &why);
-    ASSERT_TRUE(env_) << why;
-  }
+  void AdjustDevice(GpuDeviceInfo& d) override { d.kernelCacheFolder = cache_.path() + "/kernel/"; }
 
   std::string CachePath(const std::string& name = "VQGPU_TEST.kernel") const {
     return VQ::Ocl::CacheFilePath(device_.kernelCacheFolder, *env_, name);
@@ -62,8 +57,6 @@ class ProgramCache : public ::testing::Test {
   }
 
   TempDir cache_;
-  GpuDeviceInfo device_;
-  std::unique_ptr<OCLGPUEnv> env_;
 };
 
 TEST_F(ProgramCache, BuiltOnceThenLoaded) {

@@ -157,16 +157,12 @@ std::unique_ptr<OCLGPUEnv> MakeReadyEnv(const GpuDeviceInfo& device, std::string
   return env;
 }
 
-std::string CaptureStdout(const std::function<void()>& body) {
-  std::fflush(stdout);
-  ::testing::internal::CaptureStdout();
-  try {
-    body();
-  } catch (...) {
-    ::testing::internal::GetCapturedStdout();
-    throw;
-  }
-  return ::testing::internal::GetCapturedStdout();
+void DeviceTest::SetUp() {
+  VQ_REQUIRE_DEVICE(device_);
+  AdjustDevice(device_);
+  std::string why;
+  env_ = MakeReadyEnv(device_, &why);
+  ASSERT_TRUE(env_) << why;
 }
 
 FakeRuntime::FakeRuntime(std::vector<FakePlatform> platforms) : platforms_(std::move(platforms)) {

@@ -4,7 +4,6 @@
 // standard-output capture and a fake runtime for device lists no machine has.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "oclgpubaseitem/cl_api.h"
 #include "oclgpubaseitem/ocl_gpu_env.h"
 #include "render/gpu_device_info.h"
+#include "support/stdout_capture.h"
 
 namespace VQ::Test::Ocl {
 
@@ -34,8 +34,19 @@ std::vector<std::string> KernelFileNames();
 // An environment with device, context and queues; null (with the reason in *why) on failure.
 std::unique_ptr<OCLGPUEnv> MakeReadyEnv(const GpuDeviceInfo& device, std::string* why);
 
-// Everything `body` prints on standard output.
-std::string CaptureStdout(const std::function<void()>& body);
+using VQ::Test::CaptureStdout;
+
+// A test on the device: skips (or fails, when DeviceRequired()) without one; derived SetUps
+// return at once when this one did not succeed (IsSkipped() or HasFatalFailure()).
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Changes the device record (folders) before the environment is made.
+  virtual void AdjustDevice(GpuDeviceInfo&) {}
+
+  GpuDeviceInfo device_;
+  std::unique_ptr<OCLGPUEnv> env_;
+};
 
 // Fake platforms and devices for the list-building code; everything else stays real.
 struct FakeDevice {

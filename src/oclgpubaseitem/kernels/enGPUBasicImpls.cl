@@ -43,39 +43,30 @@ float Blend(float v00, float v01, float v10, float v11, float fx, float fy) {
   Blend(src[3 * t.i00 + c], src[3 * t.i01 + c], src[3 * t.i10 + c], src[3 * t.i11 + c], \
         t.fx, t.fy)
 
-__kernel void ZoomBL_UCHAR_RGB_2_UCHAR_RGB(__global const uchar* src, __global uchar* des,
-                                           uint src_w, uint src_h, uint des_w, uint des_h,
-                                           float ratio_x, float ratio_y) {
-  ZOOM_PROLOGUE
-  for (int c = 0; c < 3; ++c) des[3 * d + c] = convert_uchar_sat(RGB_CHANNEL(src, c) + 0.5f);
-}
+#define ZOOM_ARGS(S, D)                                                            \
+  __global const S* src, __global D* des, uint src_w, uint src_h, uint des_w, uint des_h, \
+      float ratio_x, float ratio_y
 
-__kernel void ZoomBL_USHORT_RGB_2_USHORT_RGB(__global const ushort* src, __global ushort* des,
-                                             uint src_w, uint src_h, uint des_w, uint des_h,
-                                             float ratio_x, float ratio_y) {
-  ZOOM_PROLOGUE
-  for (int c = 0; c < 3; ++c) des[3 * d + c] = convert_ushort_sat(RGB_CHANNEL(src, c) + 0.5f);
-}
+// RGB to RGB of the same type, rounded half up.
+#define ZOOM_RGB_2_RGB(NAME, T, CONVERT)                                             \
+  __kernel void NAME(ZOOM_ARGS(T, T)) {                                              \
+    ZOOM_PROLOGUE                                                                    \
+    for (int c = 0; c < 3; ++c) des[3 * d + c] = CONVERT(RGB_CHANNEL(src, c) + 0.5f); \
+  }
 
-__kernel void ZoomBL_UCHAR_RGB_2_FLOAT_A(__global const uchar* src, __global float* des,
-                                         uint src_w, uint src_h, uint des_w, uint des_h,
-                                         float ratio_x, float ratio_y) {
-  ZOOM_PROLOGUE
-  const float sum = RGB_CHANNEL(src, 0) + RGB_CHANNEL(src, 1) + RGB_CHANNEL(src, 2);
-  des[d] = sum / (3.0f * 255.0f);
-}
+// RGB to one float channel: the mean of the channels over the type's full value.
+#define ZOOM_RGB_2_FLOAT_A(NAME, T, FULL)                                                 \
+  __kernel void NAME(ZOOM_ARGS(T, float)) {                                               \
+    ZOOM_PROLOGUE                                                                         \
+    des[d] = (RGB_CHANNEL(src, 0) + RGB_CHANNEL(src, 1) + RGB_CHANNEL(src, 2)) / (3.0f * FULL); \
+  }
 
-__kernel void ZoomBL_USHORT_RGB_2_FLOAT_A(__global const ushort* src, __global float* des,
-                                          uint src_w, uint src_h, uint des_w, uint des_h,
-                                          float ratio_x, float ratio_y) {
-  ZOOM_PROLOGUE
-  const float sum = RGB_CHANNEL(src, 0) + RGB_CHANNEL(src, 1) + RGB_CHANNEL(src, 2);
-  des[d] = sum / (3.0f * 65535.0f);
-}
+ZOOM_RGB_2_RGB(ZoomBL_UCHAR_RGB_2_UCHAR_RGB, uchar, convert_uchar_sat)
+ZOOM_RGB_2_RGB(ZoomBL_USHORT_RGB_2_USHORT_RGB, ushort, convert_ushort_sat)
+ZOOM_RGB_2_FLOAT_A(ZoomBL_UCHAR_RGB_2_FLOAT_A, uchar, 255.0f)
+ZOOM_RGB_2_FLOAT_A(ZoomBL_USHORT_RGB_2_FLOAT_A, ushort, 65535.0f)
 
-__kernel void ZoomBL_FLOAT_A_2_FLOAT_A(__global const float* src, __global float* des,
-                                       uint src_w, uint src_h, uint des_w, uint des_h,
-                                       float ratio_x, float ratio_y) {
+__kernel void ZoomBL_FLOAT_A_2_FLOAT_A(ZOOM_ARGS(float, float)) {
   ZOOM_PROLOGUE
   des[d] = Blend(src[t.i00], src[t.i01], src[t.i10], src[t.i11], t.fx, t.fy);
 }
