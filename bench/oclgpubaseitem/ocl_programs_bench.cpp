@@ -104,7 +104,9 @@ void BM_ColdBuild(benchmark::State& state) {
   if (!Ready(state, text)) return;
   const Program& p = kPrograms[state.range(0)];
   int run = 0;
-  auto fresh = [&] { return std::string(text.text.get(), text.length) + "\n// run " + std::to_string(++run) + "\n"; };
+  auto fresh = [&] {
+    return std::string(text.text.get(), text.length) + "\n// run " + std::to_string(++run) + "\n";
+  };
   std::string source = fresh();
   const std::uint64_t builds = OCLProgramSource::BuildCount();
   if (!LoadAndCreate(p, source.c_str(), source.size()) ||

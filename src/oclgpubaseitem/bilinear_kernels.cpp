@@ -85,8 +85,8 @@ const char* ZoomBLKernel::KernelName(int srcType, int srcLayout, int dstType, in
 bool ZoomBLKernel::Build() {
   const char* name = KernelName(srcType_, srcLayout_, dstType_, dstLayout_);
   if (!name) {
-    std::printf("[OCL zoom] no kernel for the codes %d %d %d %d\n", srcType_, srcLayout_,
-                dstType_, dstLayout_);
+    std::printf("[OCL zoom] no kernel for the codes %d %d %d %d\n", srcType_, srcLayout_, dstType_,
+                dstLayout_);
     return false;
   }
   const bool rgb8 = std::strcmp(name, "ZoomBL_UCHAR_RGB_2_UCHAR_RGB") == 0;

@@ -42,8 +42,7 @@ class BilinearKernelItem : public OCLGPUBaseItem {
 // "ResizeMaskBL_USHORT").
 class ResizeMaskBLKernel : public BilinearKernelItem {
  public:
-  ResizeMaskBLKernel(OCLGPUEnv* env, int depth, const unsigned char* binary,
-                     std::size_t binarySize)
+  ResizeMaskBLKernel(OCLGPUEnv* env, int depth, const unsigned char* binary, std::size_t binarySize)
       : BilinearKernelItem(env, binary, binarySize), depth_(depth) {}
   bool Build();
 
@@ -62,10 +61,13 @@ enum ZoomLayout : int { kZoomRGB = 0, kZoomSingle = 1 };
 // (0.0 to 1.0). Any other code set has no kernel.
 class ZoomBLKernel : public BilinearKernelItem {
  public:
-  ZoomBLKernel(OCLGPUEnv* env, const unsigned char* binary, std::size_t binarySize,
-               int srcType, int srcLayout, int dstType, int dstLayout)
+  ZoomBLKernel(OCLGPUEnv* env, const unsigned char* binary, std::size_t binarySize, int srcType,
+               int srcLayout, int dstType, int dstLayout)
       : BilinearKernelItem(env, binary, binarySize),
-        srcType_(srcType), srcLayout_(srcLayout), dstType_(dstType), dstLayout_(dstLayout) {}
+        srcType_(srcType),
+        srcLayout_(srcLayout),
+        dstType_(dstType),
+        dstLayout_(dstLayout) {}
 
   // Creates the kernel of the codes; false (no OpenCL call) for codes without a kernel.
   bool Build();

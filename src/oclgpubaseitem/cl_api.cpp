@@ -18,7 +18,8 @@ struct ErrorName {
   const char* name;
 };
 
-#define VQ_CL_ERROR(e) {e, #e}
+#define VQ_CL_ERROR(e) \
+  { e, #e }
 const ErrorName kErrorNames[] = {
     VQ_CL_ERROR(CL_SUCCESS),
     VQ_CL_ERROR(CL_DEVICE_NOT_FOUND),
@@ -126,19 +127,15 @@ std::string QueryText(Query query, bool* ok) {
 }  // namespace
 
 std::string PlatformText(cl_platform_id platform, cl_platform_info param, bool* ok) {
-  return QueryText(
-      [&](std::size_t n, void* v, std::size_t* r) {
-        return Cl().GetPlatformInfo(platform, param, n, v, r);
-      },
-      ok);
+  return QueryText([&](std::size_t n, void* v,
+                       std::size_t* r) { return Cl().GetPlatformInfo(platform, param, n, v, r); },
+                   ok);
 }
 
 std::string DeviceText(cl_device_id device, cl_device_info param, bool* ok) {
-  return QueryText(
-      [&](std::size_t n, void* v, std::size_t* r) {
-        return Cl().GetDeviceInfo(device, param, n, v, r);
-      },
-      ok);
+  return QueryText([&](std::size_t n, void* v,
+                       std::size_t* r) { return Cl().GetDeviceInfo(device, param, n, v, r); },
+                   ok);
 }
 
 }  // namespace VQ::Ocl

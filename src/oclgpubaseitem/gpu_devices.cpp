@@ -56,7 +56,8 @@ bool QueryGpuDevices(std::vector<GpuDeviceInfo>& list) {
     cl_uint deviceCount = 0;
     const cl_int err = Cl().GetDeviceIDs(platform, types, 0, nullptr, &deviceCount);
     // No device of the admitted types is the ordinary case, not a failure.
-    if (err == CL_DEVICE_NOT_FOUND) deviceCount = 0;
+    if (err == CL_DEVICE_NOT_FOUND)
+      deviceCount = 0;
     else if (err != CL_SUCCESS) {
       std::printf("[error]Fail to get GPU device(s)in platform[%s]\n", vendor.c_str());
       accepted = false;

@@ -49,10 +49,13 @@ std::vector<std::uint8_t> ZoomOnCpu(const std::vector<std::uint8_t>& src) {
       const std::uint32_t x1 = std::min(x0 + 1, kSrcW - 1), y1 = std::min(y0 + 1, kSrcH - 1);
       const float fx = sx - x0, fy = sy - y0;
       for (int c = 0; c < 3; ++c) {
-        auto at = [&](std::uint32_t u, std::uint32_t v) { return float(src[(v * kSrcW + u) * 3 + c]); };
+        auto at = [&](std::uint32_t u, std::uint32_t v) {
+          return float(src[(v * kSrcW + u) * 3 + c]);
+        };
         const float top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
         const float bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
-        dst[(y * kDstW + x) * 3 + c] = static_cast<std::uint8_t>(std::lround(top + (bottom - top) * fy));
+        dst[(y * kDstW + x) * 3 + c] =
+            static_cast<std::uint8_t>(std::lround(top + (bottom - top) * fy));
       }
     }
   }

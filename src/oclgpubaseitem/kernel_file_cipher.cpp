@@ -39,8 +39,7 @@ struct SBoxes {
         }
       }
       std::uint8_t s = inv;
-      for (int k = 1; k <= 4; ++k)
-        s ^= static_cast<std::uint8_t>((inv << k) | (inv >> (8 - k)));
+      for (int k = 1; k <= 4; ++k) s ^= static_cast<std::uint8_t>((inv << k) | (inv >> (8 - k)));
       s ^= 0x63;
       forward[x] = s;
       inverse[s] = static_cast<std::uint8_t>(x);

@@ -16,7 +16,8 @@ template <class T>
 bool CachedToBuffer(const vigra::CachedFileImage<T>& image, T* buffer, const vigra::Rect2D& r,
                     int bx, int by, int pitch) {
   for (int y = r.top(); y < r.bottom(); ++y)
-    for (int x = r.left(); x < r.right(); ++x) buffer[Index(r, x, y, bx, by, pitch)] = image.PixelRef(x, y);
+    for (int x = r.left(); x < r.right(); ++x)
+      buffer[Index(r, x, y, bx, by, pitch)] = image.PixelRef(x, y);
   return true;
 }
 
@@ -28,9 +29,8 @@ std::uint32_t TickCountMs() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool CopyCachedRectToBuffer(const vigra::CachedFileImage<vigra::UInt8>& image,
-                            vigra::UInt8* buffer, const vigra::Rect2D& rect, int bx, int by,
-                            int pitch) {
+bool CopyCachedRectToBuffer(const vigra::CachedFileImage<vigra::UInt8>& image, vigra::UInt8* buffer,
+                            const vigra::Rect2D& rect, int bx, int by, int pitch) {
   return CachedToBuffer(image, buffer, rect, bx, by, pitch);
 }
 

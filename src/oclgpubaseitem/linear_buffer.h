@@ -9,7 +9,6 @@
 #include <CL/cl.h>
 
 #include <cstdint>
-
 #include <vigra/basicimage.hxx>
 #include <vigra/diff2d.hxx>
 #include <vigra/sized_int.hxx>
@@ -30,9 +29,8 @@ struct TransferTiming {
 // Milliseconds of a monotonic clock, wrapping at 2^32.
 std::uint32_t TickCountMs();
 
-bool CopyCachedRectToBuffer(const vigra::CachedFileImage<vigra::UInt8>& image,
-                            vigra::UInt8* buffer, const vigra::Rect2D& rect, int bx, int by,
-                            int pitch);
+bool CopyCachedRectToBuffer(const vigra::CachedFileImage<vigra::UInt8>& image, vigra::UInt8* buffer,
+                            const vigra::Rect2D& rect, int bx, int by, int pitch);
 bool CopyCachedRectToBuffer(const vigra::CachedFileImage<vigra::UInt16>& image,
                             vigra::UInt16* buffer, const vigra::Rect2D& rect, int bx, int by,
                             int pitch);

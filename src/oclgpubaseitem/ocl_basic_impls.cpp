@@ -6,7 +6,9 @@
 
 namespace zedadudazev::opencl_impls {
 
-OCLGPUBasicImpls_Engine::OCLGPUBasicImpls_Engine() { program_.cacheName = "VQGPU_BASIC_IMPLS.kernel"; }
+OCLGPUBasicImpls_Engine::OCLGPUBasicImpls_Engine() {
+  program_.cacheName = "VQGPU_BASIC_IMPLS.kernel";
+}
 
 OCLGPUBasicImpls_Engine::~OCLGPUBasicImpls_Engine() { Release(); }
 
@@ -28,8 +30,7 @@ bool OCLGPUBasicImpls_Engine::BuildBinaries() {
   return env_ && program_.LoadOrBuildBinary(kernelCacheFolder_, env_, false);
 }
 
-bool OCLGPUBasicImpls_Engine::MakeKernel(int srcType, int srcLayout, int dstType,
-                                         int dstLayout) {
+bool OCLGPUBasicImpls_Engine::MakeKernel(int srcType, int srcLayout, int dstType, int dstLayout) {
   zoomKernel_ = std::make_unique<ZoomBLKernel>(env_, program_.binary.get(), program_.binarySize,
                                                srcType, srcLayout, dstType, dstLayout);
   return zoomKernel_->Build();
@@ -37,14 +38,14 @@ bool OCLGPUBasicImpls_Engine::MakeKernel(int srcType, int srcLayout, int dstType
 
 bool OCLGPUBasicImpls_Engine::Zoom(cl_mem src, cl_mem dst, std::uint32_t srcWidth,
                                    std::uint32_t srcHeight, std::uint32_t dstWidth,
-                                   std::uint32_t dstHeight, int srcType, int dstType,
-                                   int srcLayout, int dstLayout) {
+                                   std::uint32_t dstHeight, int srcType, int dstType, int srcLayout,
+                                   int dstLayout) {
   if (!env_) return false;
   if (!zoomKernel_ || !zoomKernel_->HasCodes(srcType, srcLayout, dstType, dstLayout)) {
     zoomKernel_.reset();
     if (!ZoomBLKernel::KernelName(srcType, srcLayout, dstType, dstLayout)) {
-      std::printf("[OCL zoom] no kernel for the codes %d %d %d %d\n", srcType, srcLayout,
-                  dstType, dstLayout);
+      std::printf("[OCL zoom] no kernel for the codes %d %d %d %d\n", srcType, srcLayout, dstType,
+                  dstLayout);
       return false;
     }
     bool built = MakeKernel(srcType, srcLayout, dstType, dstLayout);

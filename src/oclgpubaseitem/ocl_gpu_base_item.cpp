@@ -25,8 +25,7 @@ bool OCLGPUBaseItem::CreateKernelFromBinary(const unsigned char* binary, std::si
   cl_int err = CL_SUCCESS;
   cl_int status = CL_SUCCESS;
   // The program stays with the item whatever happens next, until Release.
-  program_.reset(Cl().CreateProgramWithBinary(context_, 1, &device, &size, &binary, &status,
-                                              &err));
+  program_.reset(Cl().CreateProgramWithBinary(context_, 1, &device, &size, &binary, &status, &err));
   if (err != CL_SUCCESS || !program_) {
     std::printf("CREATE PROGRAM FROM BIN ERROR!\n");
     PrintClError("clCreateProgramWithBinary", err);

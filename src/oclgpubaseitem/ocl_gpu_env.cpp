@@ -62,8 +62,8 @@ void OCLGPUEnv::ChooseDevice(std::uint32_t platformIndex, std::uint32_t deviceIn
   platformChosen_ = true;
   device_ = devices_[deviceIndex];
   deviceChosen_ = true;
-  cachePrefix_ = VQ::Ocl::CacheFileNamePart(vendor) + "_" + VQ::Ocl::CacheFileNamePart(name) +
-                 "_" + std::to_string(deviceIndex) + "_";
+  cachePrefix_ = VQ::Ocl::CacheFileNamePart(vendor) + "_" + VQ::Ocl::CacheFileNamePart(name) + "_" +
+                 std::to_string(deviceIndex) + "_";
 }
 
 bool OCLGPUEnv::SelectRequested(const GpuDeviceInfo& request) {
@@ -112,16 +112,15 @@ bool OCLGPUEnv::SelectFastest() {
     for (std::uint32_t j = 0; j < devices.size(); ++j) {
       cl_ulong memory = 0;
       cl_uint units = 0, clock = 0;
-      const bool memOk = Cl().GetDeviceInfo(devices[j], CL_DEVICE_GLOBAL_MEM_SIZE,
-                                            sizeof memory, &memory, nullptr) == CL_SUCCESS;
+      const bool memOk = Cl().GetDeviceInfo(devices[j], CL_DEVICE_GLOBAL_MEM_SIZE, sizeof memory,
+                                            &memory, nullptr) == CL_SUCCESS;
       if (!memOk) std::printf("get devices mem error\n");
-      const bool unitsOk = Cl().GetDeviceInfo(devices[j], CL_DEVICE_MAX_COMPUTE_UNITS,
-                                              sizeof units, &units, nullptr) == CL_SUCCESS;
+      const bool unitsOk = Cl().GetDeviceInfo(devices[j], CL_DEVICE_MAX_COMPUTE_UNITS, sizeof units,
+                                              &units, nullptr) == CL_SUCCESS;
       const bool clockOk = Cl().GetDeviceInfo(devices[j], CL_DEVICE_MAX_CLOCK_FREQUENCY,
                                               sizeof clock, &clock, nullptr) == CL_SUCCESS;
-      const std::uint64_t score = (memOk && unitsOk && clockOk)
-                                      ? std::uint64_t(clock) * units * (memory >> 20)
-                                      : 0;
+      const std::uint64_t score =
+          (memOk && unitsOk && clockOk) ? std::uint64_t(clock) * units * (memory >> 20) : 0;
       if (score > best) {
         best = score;
         bestPlatform = p;
@@ -147,11 +146,11 @@ bool OCLGPUEnv::CreateContext() {
     std::printf("error in query devices : platform id is invalid!\n");
     return false;
   }
-  const cl_context_properties props[] = {
-      CL_CONTEXT_PLATFORM, reinterpret_cast<cl_context_properties>(platform_), 0};
+  const cl_context_properties props[] = {CL_CONTEXT_PLATFORM,
+                                         reinterpret_cast<cl_context_properties>(platform_), 0};
   cl_int err = CL_SUCCESS;
-  context_.reset(Cl().CreateContextFromType(props, VQ::Ocl::AdmittedDeviceTypes(), nullptr,
-                                            nullptr, &err));
+  context_.reset(
+      Cl().CreateContextFromType(props, VQ::Ocl::AdmittedDeviceTypes(), nullptr, nullptr, &err));
   if (err != CL_SUCCESS || !context_) {
     std::printf("error in create opencl context\n");
     PrintClError("clCreateContextFromType", err);
@@ -174,8 +173,8 @@ bool OCLGPUEnv::CreateCommandQueues() {
   queues_.resize(2);
   for (int i = 0; i < 2; ++i) {
     cl_int err = CL_SUCCESS;
-    queues_[i].reset(Cl().CreateCommandQueue(context_.get(), device_, CL_QUEUE_PROFILING_ENABLE,
-                                             &err));
+    queues_[i].reset(
+        Cl().CreateCommandQueue(context_.get(), device_, CL_QUEUE_PROFILING_ENABLE, &err));
     if (err != CL_SUCCESS || !queues_[i]) {
       std::printf("CREATE %dth COMMANDQUEUE FOR target GPU DEVICE ERROR!\n", i);
       PrintClError("clCreateCommandQueue", err);
@@ -214,8 +213,8 @@ bool OCLGPUEnv::ReadBuffer(cl_command_queue queue, cl_mem buffer, cl_bool blocki
 bool OCLGPUEnv::WriteBuffer(cl_command_queue queue, cl_mem buffer, cl_bool blocking,
                             std::size_t offset, std::size_t size, const void* host,
                             cl_uint waitCount, const cl_event* waitList, cl_event* event) {
-  return Cl().EnqueueWriteBuffer(queue, buffer, blocking, offset, size, host, waitCount,
-                                 waitList, event) == CL_SUCCESS;
+  return Cl().EnqueueWriteBuffer(queue, buffer, blocking, offset, size, host, waitCount, waitList,
+                                 event) == CL_SUCCESS;
 }
 
 void* OCLGPUEnv::MapBuffer(cl_command_queue queue, cl_mem buffer, std::size_t size) {

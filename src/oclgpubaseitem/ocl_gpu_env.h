@@ -45,8 +45,8 @@ class OCLGPUEnv {
                   std::size_t size, void* host, cl_uint waitCount, const cl_event* waitList,
                   cl_event* event);
   bool WriteBuffer(cl_command_queue queue, cl_mem buffer, cl_bool blocking, std::size_t offset,
-                   std::size_t size, const void* host, cl_uint waitCount,
-                   const cl_event* waitList, cl_event* event);
+                   std::size_t size, const void* host, cl_uint waitCount, const cl_event* waitList,
+                   cl_event* event);
   // Bytes 0 .. size-1 mapped for writing, blocking; null on failure.
   void* MapBuffer(cl_command_queue queue, cl_mem buffer, std::size_t size);
   bool UnmapBuffer(cl_command_queue queue, cl_mem buffer, void* host);

@@ -24,8 +24,8 @@ namespace VQ::Ocl {
 std::string CacheFileNamePart(const std::string& name) {
   std::string part = name.substr(0, 64);
   for (char& c : part) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                      (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '_' || c == '-';
     if (!keep) c = '_';
   }
   return part;
@@ -117,8 +117,8 @@ bool FetchBinary(cl_program program, cl_device_id device, std::vector<unsigned c
   }
   std::vector<cl_device_id> devices(count);
   std::vector<std::size_t> sizes(count);
-  if (Cl().GetProgramInfo(program, CL_PROGRAM_DEVICES, count * sizeof(cl_device_id),
-                          devices.data(), nullptr) != CL_SUCCESS ||
+  if (Cl().GetProgramInfo(program, CL_PROGRAM_DEVICES, count * sizeof(cl_device_id), devices.data(),
+                          nullptr) != CL_SUCCESS ||
       Cl().GetProgramInfo(program, CL_PROGRAM_BINARY_SIZES, count * sizeof(std::size_t),
                           sizes.data(), nullptr) != CL_SUCCESS) {
     std::printf("ERROR WHEN GET BIN_SIZE\n");
@@ -132,8 +132,7 @@ bool FetchBinary(cl_program program, cl_device_id device, std::vector<unsigned c
   std::vector<unsigned char*> pointers(count, nullptr);
   pointers[k] = out.data();
   const cl_int err = Cl().GetProgramInfo(program, CL_PROGRAM_BINARIES,
-                                         count * sizeof(unsigned char*), pointers.data(),
-                                         nullptr);
+                                         count * sizeof(unsigned char*), pointers.data(), nullptr);
   if (err != CL_SUCCESS) {
     PrintClError("clGetProgramInfo(CL_PROGRAM_BINARIES)", err);
     return false;

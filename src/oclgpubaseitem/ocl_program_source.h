@@ -43,8 +43,7 @@ class OCLProgramSource {
   // The program built from the outside buffer (a deciphered kernel file).
   bool LoadOrBuildBinary(const std::string& cacheFolder, OCLGPUEnv* env, bool forceRebuild);
   // The same with the record's own text, up to its first zero byte.
-  bool LoadOrBuildBinaryFromText(const std::string& cacheFolder, OCLGPUEnv* env,
-                                 bool forceRebuild);
+  bool LoadOrBuildBinaryFromText(const std::string& cacheFolder, OCLGPUEnv* env, bool forceRebuild);
 
   // Gives the loaded binary back.
   void ReleaseBinary() {
@@ -55,11 +54,11 @@ class OCLProgramSource {
   // Programs built from source in this process, successful or not.
   static std::uint64_t BuildCount() { return buildCount_.load(); }
 
-  std::string sourceText;                  // the record's own text (FromText form)
+  std::string sourceText;                   // the record's own text (FromText form)
   std::unique_ptr<unsigned char[]> binary;  // the device binary; null until loaded
   std::uint64_t binarySize = 0;
-  std::string cacheName;                    // e.g. "VQGPU_PROJ.kernel"
-  const char* outsideSource = nullptr;      // owned by the GPU object
+  std::string cacheName;                // e.g. "VQGPU_PROJ.kernel"
+  const char* outsideSource = nullptr;  // owned by the GPU object
   std::uint64_t outsideSourceLength = 0;
 
  private:

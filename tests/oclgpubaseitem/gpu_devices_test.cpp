@@ -1,4 +1,6 @@
 // The device list: its rules on injected platforms and devices, and the real list on PoCL.
+#include "oclgpubaseitem/gpu_devices.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -7,7 +9,6 @@
 
 #include "ocl_test_support.h"
 #include "oclgpubaseitem/cl_api.h"
-#include "oclgpubaseitem/gpu_devices.h"
 
 namespace {
 
@@ -45,12 +46,17 @@ void PrintTo(const DiscoveryCase& c, std::ostream* os) { *os << c.name; }
 
 const DiscoveryCase kCases[] = {
     {"EqualScoresShareTheHigherRank",
-     {{"Vendor A", {Dev("a", 1024, 10), Dev("b", 1024, 20), Dev("c", 1024, 20), Dev("d", 1024, 30)}}},
-     {{"a", "Vendor A", 1, 0, 768}, {"b", "Vendor A", 3, 1, 768}, {"c", "Vendor A", 3, 2, 768},
+     {{"Vendor A",
+       {Dev("a", 1024, 10), Dev("b", 1024, 20), Dev("c", 1024, 20), Dev("d", 1024, 30)}}},
+     {{"a", "Vendor A", 1, 0, 768},
+      {"b", "Vendor A", 3, 1, 768},
+      {"c", "Vendor A", 3, 2, 768},
       {"d", "Vendor A", 4, 3, 768}},
      "[info] There are 1 OCL platform available.\n"},
     {"FourPlatformsListNothing",
-     {{"A", {Dev("a", 4096)}}, {"B", {Dev("b", 4096)}}, {"C", {Dev("c", 4096)}},
+     {{"A", {Dev("a", 4096)}},
+      {"B", {Dev("b", 4096)}},
+      {"C", {Dev("c", 4096)}},
       {"D", {Dev("d", 4096)}}},
      {},
      "[info] There are 4 OCL platform available.\n"},
@@ -73,18 +79,35 @@ const DiscoveryCase kCases[] = {
      {{"fast", "A", 2, 0, 1536}, {"slow", "B", 1, 0, 1536}},
      ""},
     {"FailedDeviceQueryDropsTheDevice",
-     {{"A", {[] { FakeDevice d = Dev("x", 4096); d.nameFails = true; return d; }(),
-             [] { FakeDevice d = Dev("y", 4096); d.memoryFails = true; return d; }(),
-             Dev("z", 4096)}}},
+     {{"A",
+       {[] {
+          FakeDevice d = Dev("x", 4096);
+          d.nameFails = true;
+          return d;
+        }(),
+        [] {
+          FakeDevice d = Dev("y", 4096);
+          d.memoryFails = true;
+          return d;
+        }(),
+        Dev("z", 4096)}}},
      {{"z", "A", 1, 2, 3072}},
      ""},
     {"VendorFailureRejectsThePlatform",
-     {[] { FakePlatform p{"A", {Dev("a", 4096)}}; p.vendorFails = true; return p; }(),
+     {[] {
+        FakePlatform p{"A", {Dev("a", 4096)}};
+        p.vendorFails = true;
+        return p;
+      }(),
       {"B", {Dev("b", 4096)}}},
      {{"b", "B", 1, 0, 3072}},
      "[error]Fail to get platform vendor name!"},
     {"DeviceCountFailure",
-     {[] { FakePlatform p{"A", {Dev("a", 4096)}}; p.deviceCountFails = true; return p; }()},
+     {[] {
+       FakePlatform p{"A", {Dev("a", 4096)}};
+       p.deviceCountFails = true;
+       return p;
+     }()},
      {},
      "[error]Fail to get GPU device(s)in platform[A]\n"},
     {"NoPlatform", {}, {}, "[info] There are 0 OCL platform available.\n"},

@@ -1,6 +1,8 @@
 // The start-up step: the list with its folders, and devices that fail the self-test (a device
 // whose runs fail, one that computes wrong pixels, no kernel files) left out, so every GPU user
 // falls back to the CPU.
+#include "oclgpubaseitem/gpu_startup.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "ocl_test_support.h"
-#include "oclgpubaseitem/gpu_startup.h"
 #include "oclgpubaseitem/ocl_program_source.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -53,8 +54,8 @@ TEST(GpuStartUp, ListsTrustedDevicesWithTheirFolders) {
   std::string why;
   auto env = VQ::Test::Ocl::MakeReadyEnv(list.front(), &why);
   ASSERT_TRUE(env) << why;
-  EXPECT_TRUE(std::filesystem::exists(
-      VQ::Ocl::CacheFilePath(cache, *env, "VQGPU_BASIC_IMPLS.kernel")));
+  EXPECT_TRUE(
+      std::filesystem::exists(VQ::Ocl::CacheFilePath(cache, *env, "VQGPU_BASIC_IMPLS.kernel")));
 }
 
 TEST(GpuStartUp, WithoutKernelFilesNoDeviceIsTrusted) {
@@ -63,7 +64,8 @@ TEST(GpuStartUp, WithoutKernelFilesNoDeviceIsTrusted) {
   TempDir userData, app;
   LogCapture log;
   std::vector<GpuDeviceInfo> list;
-  CaptureStdout([&] { EXPECT_EQ(VQ::Ocl::InitGpuDeviceList(list, userData.path(), app.path()), 0u); });
+  CaptureStdout(
+      [&] { EXPECT_EQ(VQ::Ocl::InitGpuDeviceList(list, userData.path(), app.path()), 0u); });
   EXPECT_TRUE(list.empty());
   EXPECT_TRUE(log.Contains("failed its self-test and is not used")) << log.AllText();
   EXPECT_TRUE(log.Contains("Number of gpu devices: 0")) << log.AllText();

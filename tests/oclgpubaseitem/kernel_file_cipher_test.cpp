@@ -1,17 +1,18 @@
 // The enciphered kernel files: layout edge cases, capacity, failures, round trips through the
 // build tool, and the shipped files against their plain sources.
+#include "oclgpubaseitem/kernel_file_cipher.h"
+
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstring>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ocl_test_support.h"
-#include "oclgpubaseitem/kernel_file_cipher.h"
 #include "oclgpubaseitem/ocl_program_source.h"
 #include "support/temp_dir.h"
 #include "util/keys.h"
@@ -30,13 +31,12 @@ const unsigned char* Key() { return VQ::Util::Keys::kKernelFileKey; }
 std::string Bytes(const std::vector<unsigned char>& v) { return std::string(v.begin(), v.end()); }
 
 std::string Encipher(const std::string& text) {
-  return Bytes(EncipherKernelText(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                                  Key()));
+  return Bytes(
+      EncipherKernelText(reinterpret_cast<const unsigned char*>(text.data()), text.size(), Key()));
 }
 
 // Enciphers `plain` blocks as they stand (the last byte of each part is its pad count).
-std::string RawBlocks(const std::vector<unsigned char>& plain, const unsigned char* key,
-                      int bits) {
+std::string RawBlocks(const std::vector<unsigned char>& plain, const unsigned char* key, int bits) {
   KernelFileCipher c;
   c.SetKey(key, bits);
   std::string out;
@@ -240,8 +240,7 @@ TEST(KernelFileCipher, ShippedFilesDecipherToTheirSources) {
     std::size_t length = 0;
     const auto text = LoadEncryptedKernelFile(VQ::Test::Ocl::GpuKernelDir() + name, &length);
     ASSERT_TRUE(text) << name;
-    EXPECT_EQ(std::string(text.get(), length),
-              ReadFileText(VQ::Test::Ocl::PlainKernelDir() + name))
+    EXPECT_EQ(std::string(text.get(), length), ReadFileText(VQ::Test::Ocl::PlainKernelDir() + name))
         << name;
   }
 }
@@ -253,9 +252,8 @@ TEST(LoadEncryptedKernelFile, NullForMissingEmptyOrBrokenFiles) {
   ASSERT_TRUE(WriteFileText(t.file("empty.cl"), ""));
   EXPECT_FALSE(LoadEncryptedKernelFile(t.file("empty.cl"), &length));
   ASSERT_TRUE(WriteFileText(t.file("plain.cl"), "__kernel void k() {}\n"));  // 21 bytes
-  std::string out = CaptureStdout([&] {
-    EXPECT_FALSE(LoadEncryptedKernelFile(t.file("plain.cl"), &length));
-  });
+  std::string out =
+      CaptureStdout([&] { EXPECT_FALSE(LoadEncryptedKernelFile(t.file("plain.cl"), &length)); });
   EXPECT_NE(out.find("does not decipher"), std::string::npos) << out;
   EXPECT_EQ(length, 77u);
 }

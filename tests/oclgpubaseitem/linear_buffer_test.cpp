@@ -1,19 +1,19 @@
 // Rectangles into and out of linear host buffers, and the mask resize step on the device.
+#include "oclgpubaseitem/linear_buffer.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
 #include <vigra/basicimage.hxx>
 #include <vigra/error.hxx>
 #include <vigra/resizeimage.hxx>
 
-#include <cmath>
-#include <random>
-#include <ostream>
-#include <string>
-#include <vector>
-
 #include "ocl_test_support.h"
 #include "oclgpubaseitem/bilinear_kernels.h"
-#include "oclgpubaseitem/linear_buffer.h"
 #include "oclgpubaseitem/ocl_program_source.h"
 
 namespace {
@@ -131,7 +131,8 @@ class DeviceMaskResize : public VQ::Test::Ocl::DeviceTest,
   void SetUp() override {
     DeviceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    source_ = LoadEncryptedKernelFile(device_.kernelSourceFolder + "enGPUNonBlockMask.cl", &length_);
+    source_ =
+        LoadEncryptedKernelFile(device_.kernelSourceFolder + "enGPUNonBlockMask.cl", &length_);
     ASSERT_TRUE(source_);
     program_.cacheName = "VQGPU_MASK.kernel";
     program_.outsideSource = source_.get();
@@ -182,7 +183,8 @@ void CheckResize(OCLGPUEnv& env, const OCLProgramSource& program, int depth) {
   EXPECT_FLOAT_EQ(resize.ratioY(), 6.0f / 18.0f);
   int worst = 0;
   for (int y = 0; y < 19; ++y)
-    for (int x = 0; x < 26; ++x) worst = std::max(worst, std::abs(int(got[y * 26 + x]) - int(big(x, y))));
+    for (int x = 0; x < 26; ++x)
+      worst = std::max(worst, std::abs(int(got[y * 26 + x]) - int(big(x, y))));
   // Float weights on the device, double in VIGRA: one step of rounding (PoCL: 0 measured; 1).
   EXPECT_LE(worst, 1);
   EXPECT_EQ(got.front(), 0) << "corners onto corners";
@@ -207,9 +209,8 @@ TEST_P(DeviceMaskResize, WithoutKernelNothingRuns) {
   ResizeMaskBLKernel resize(env_.get(), GetParam(), program_.binary.get(), program_.binarySize);
   const uint64_t runs = OCLGPUBaseItem::EnqueueCount();
   bool ok = true;
-  const std::string out = CaptureStdout([&] {
-    ok = ResizeMaskOnDevice(*env_, resize, nullptr, nullptr, 4, 4, 8, 8);
-  });
+  const std::string out =
+      CaptureStdout([&] { ok = ResizeMaskOnDevice(*env_, resize, nullptr, nullptr, 4, 4, 8, 8); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(out, "set param m_src_mask error!\n");
   EXPECT_EQ(OCLGPUBaseItem::EnqueueCount(), runs);

@@ -1,20 +1,20 @@
 // The zoom engine on the device against a plain bilinear zoom on the CPU, its wrapper reuse,
 // and its failures.
+#include "oclgpubaseitem/ocl_basic_impls.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
 #include <vigra/basicimage.hxx>
 #include <vigra/resizeimage.hxx>
 #include <vigra/rgbvalue.hxx>
 
-#include <cmath>
-#include <cstring>
-#include <random>
-#include <ostream>
-#include <string>
-#include <vector>
-
 #include "ocl_test_support.h"
-#include "oclgpubaseitem/ocl_basic_impls.h"
 #include "oclgpubaseitem/ocl_program_source.h"
 #include "support/temp_dir.h"
 
@@ -30,7 +30,9 @@ struct Codes {
 
 size_t ElementBytes(int type) { return type == kZoomUChar ? 1 : type == kZoomUShort ? 2 : 4; }
 size_t Channels(int layout) { return layout == kZoomRGB ? 3 : 1; }
-double FullValue(int type) { return type == kZoomUChar ? 255.0 : type == kZoomUShort ? 65535.0 : 1.0; }
+double FullValue(int type) {
+  return type == kZoomUChar ? 255.0 : type == kZoomUShort ? 65535.0 : 1.0;
+}
 
 // Source samples as doubles, stored in the element type.
 std::vector<unsigned char> Store(const std::vector<double>& v, int type) {
@@ -78,7 +80,8 @@ std::vector<double> ReferenceZoom(const std::vector<double>& src, uint32_t sw, u
   for (uint32_t y = 0; y < dh; ++y) {
     for (uint32_t x = 0; x < dw; ++x) {
       const double sx = x * rx, sy = y * ry;
-      const uint32_t x0 = std::min<uint32_t>(uint32_t(sx), sw - 1), y0 = std::min<uint32_t>(uint32_t(sy), sh - 1);
+      const uint32_t x0 = std::min<uint32_t>(uint32_t(sx), sw - 1),
+                     y0 = std::min<uint32_t>(uint32_t(sy), sh - 1);
       const uint32_t x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
       const double fx = sx - x0, fy = sy - y0;
       std::vector<double> px(sc);
@@ -122,7 +125,8 @@ class ZoomEngine : public VQ::Test::Ocl::DeviceTest {
     VQ::Ocl::ClMem dstBuf(env_->CreateBuffer(CL_MEM_READ_WRITE, back.size(), ok));
     EXPECT_TRUE(ok);
     cl_command_queue q = env_->GetCommandQueue(0);
-    EXPECT_TRUE(env_->WriteBuffer(q, srcBuf.get(), CL_TRUE, 0, in.size(), in.data(), 0, nullptr, nullptr));
+    EXPECT_TRUE(
+        env_->WriteBuffer(q, srcBuf.get(), CL_TRUE, 0, in.size(), in.data(), 0, nullptr, nullptr));
     bool zoomed = false;
     const std::string text = CaptureStdout([&] {
       zoomed = engine_.Zoom(srcBuf.get(), dstBuf.get(), sw, sh, dw, dh, c.srcType, c.dstType,
@@ -130,7 +134,8 @@ class ZoomEngine : public VQ::Test::Ocl::DeviceTest {
     });
     if (printed) *printed = text;
     if (!zoomed) return false;
-    EXPECT_TRUE(env_->ReadBuffer(q, dstBuf.get(), CL_TRUE, 0, back.size(), back.data(), 0, nullptr, nullptr));
+    EXPECT_TRUE(env_->ReadBuffer(q, dstBuf.get(), CL_TRUE, 0, back.size(), back.data(), 0, nullptr,
+                                 nullptr));
     *out = Load(back, c.dstType);
     return true;
   }
@@ -285,9 +290,7 @@ TEST(ZoomEngineSetUp, NullEnvironmentOrMissingKernelFileFails) {
   auto impls = zedadudazev::opencl_impls::CreateOCLGPUBasicImpls();
   EXPECT_TRUE(impls->Init(env.get()));
   CaptureStdout([&] { EXPECT_FALSE(impls->BuildBinaries()) << "no kernel file to build"; });
-  CaptureStdout([&] {
-    EXPECT_FALSE(impls->Zoom(nullptr, nullptr, 2, 2, 2, 2, 0, 0, 0, 0));
-  });
+  CaptureStdout([&] { EXPECT_FALSE(impls->Zoom(nullptr, nullptr, 2, 2, 2, 2, 0, 0, 0, 0)); });
   EXPECT_TRUE(impls->Release());
 }
 

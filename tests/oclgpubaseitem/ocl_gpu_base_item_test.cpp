@@ -1,19 +1,19 @@
 // The kernel item base: kernel creation from binaries, runs, events, release.
+#include "oclgpubaseitem/ocl_gpu_base_item.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ocl_test_support.h"
-#include "oclgpubaseitem/ocl_gpu_base_item.h"
 #include "oclgpubaseitem/ocl_program_source.h"
 
 namespace {
 
 using VQ::Test::Ocl::CaptureStdout;
 
-const char* kFillText =
-    "__kernel void Fill(__global int* a, int v) { a[get_global_id(0)] = v; }\n";
+const char* kFillText = "__kernel void Fill(__global int* a, int v) { a[get_global_id(0)] = v; }\n";
 
 // A one-dimensional wrapper of "Fill" over n items.
 class FillItem : public OCLGPUBaseItem {
@@ -63,9 +63,8 @@ class BaseItem : public VQ::Test::Ocl::DeviceTest {
 TEST_F(BaseItem, ZeroLengthBinaryFailsProgramCreation) {
   FillItem item(env_.get());
   const unsigned char none = 0;
-  const std::string out = CaptureStdout([&] {
-    EXPECT_FALSE(item.CreateKernelFromBinary(&none, 0, "Fill"));
-  });
+  const std::string out =
+      CaptureStdout([&] { EXPECT_FALSE(item.CreateKernelFromBinary(&none, 0, "Fill")); });
   EXPECT_EQ(out.rfind("CREATE PROGRAM FROM BIN ERROR!\n", 0), 0u) << out;
   EXPECT_EQ(item.kernel(), nullptr);
 }

@@ -1,4 +1,6 @@
 // The OpenCL environment: device choice, the order of its steps, buffers.
+#include "oclgpubaseitem/ocl_gpu_env.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "ocl_test_support.h"
-#include "oclgpubaseitem/ocl_gpu_env.h"
 #include "oclgpubaseitem/ocl_program_source.h"
 #include "support/temp_dir.h"
 #include "velquin/optimize/optimizer_params.h"
@@ -176,17 +177,15 @@ TEST(EnvBuffers, WriteReadMapUnmap) {
   EXPECT_EQ(back[16], in[16]);
   // Offsets and sizes beyond the buffer fail without a word.
   const std::string out = CaptureStdout([&] {
-    EXPECT_FALSE(env->ReadBuffer(q, buffer.get(), CL_TRUE, 200, 100, back.data(), 0, nullptr,
-                                 nullptr));
+    EXPECT_FALSE(
+        env->ReadBuffer(q, buffer.get(), CL_TRUE, 200, 100, back.data(), 0, nullptr, nullptr));
   });
   EXPECT_EQ(out, "");
-  const std::string mapOut = CaptureStdout([&] {
-    EXPECT_EQ(env->MapBuffer(q, buffer.get(), 1024), nullptr);
-  });
+  const std::string mapOut =
+      CaptureStdout([&] { EXPECT_EQ(env->MapBuffer(q, buffer.get(), 1024), nullptr); });
   EXPECT_EQ(mapOut.rfind("MAP BUFFER ERROR!\n", 0), 0u) << mapOut;
-  const std::string unmapOut = CaptureStdout([&] {
-    EXPECT_FALSE(env->UnmapBuffer(q, buffer.get(), in.data()));
-  });
+  const std::string unmapOut =
+      CaptureStdout([&] { EXPECT_FALSE(env->UnmapBuffer(q, buffer.get(), in.data())); });
   EXPECT_EQ(unmapOut.rfind("UNMAP BUFFER ERROR!\n", 0), 0u) << unmapOut;
 }
 

@@ -1,5 +1,7 @@
 // The per-device binary cache: built once, loaded afterwards, rebuilt when forced, stale or
 // damaged, never written for a failed build, and always inside its folder.
+#include "oclgpubaseitem/ocl_program_source.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,7 +12,6 @@
 
 #include "ocl_test_support.h"
 #include "oclgpubaseitem/ocl_gpu_base_item.h"
-#include "oclgpubaseitem/ocl_program_source.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -20,8 +21,7 @@ using VQ::Test::TempDir;
 using VQ::Test::WriteFileText;
 using VQ::Test::Ocl::CaptureStdout;
 
-const char* kFillText =
-    "__kernel void Fill(__global int* a, int v) { a[get_global_id(0)] = v; }\n";
+const char* kFillText = "__kernel void Fill(__global int* a, int v) { a[get_global_id(0)] = v; }\n";
 
 // A cache folder of the test's own.
 class ProgramCache : public VQ::Test::Ocl::DeviceTest {
@@ -39,9 +39,8 @@ class ProgramCache : public VQ::Test::Ocl::DeviceTest {
     p.outsideSource = text.c_str();
     p.outsideSourceLength = text.size();
     const uint64_t before = OCLProgramSource::BuildCount();
-    const std::string printed = CaptureStdout([&] {
-      *ok = p.LoadOrBuildBinary(device_.kernelCacheFolder, env_.get(), force);
-    });
+    const std::string printed = CaptureStdout(
+        [&] { *ok = p.LoadOrBuildBinary(device_.kernelCacheFolder, env_.get(), force); });
     if (out) *out = printed;
     return OCLProgramSource::BuildCount() - before;
   }
@@ -49,9 +48,8 @@ class ProgramCache : public VQ::Test::Ocl::DeviceTest {
   bool KernelFrom(const OCLProgramSource& p, std::string* out = nullptr) {
     OCLGPUBaseItem item(env_.get(), 1);
     bool ok = false;
-    const std::string printed = CaptureStdout([&] {
-      ok = item.CreateKernelFromBinary(p.binary.get(), p.binarySize, "Fill");
-    });
+    const std::string printed = CaptureStdout(
+        [&] { ok = item.CreateKernelFromBinary(p.binary.get(), p.binarySize, "Fill"); });
     if (out) *out = printed;
     return ok;
   }
@@ -187,9 +185,8 @@ TEST_F(ProgramCache, NoFolderNoFile) {
   OCLProgramSource p;
   p.cacheName = "VQGPU_TEST.kernel";
   p.sourceText = kFillText;
-  std::string out = CaptureStdout([&] {
-    EXPECT_FALSE(p.LoadOrBuildBinaryFromText("", env_.get(), false));
-  });
+  std::string out =
+      CaptureStdout([&] { EXPECT_FALSE(p.LoadOrBuildBinaryFromText("", env_.get(), false)); });
   EXPECT_NE(out.find("no kernel cache file"), std::string::npos) << out;
   p.cacheName = "../VQGPU_TEST.kernel";
   CaptureStdout([&] {

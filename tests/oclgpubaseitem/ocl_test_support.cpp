@@ -30,7 +30,9 @@ bool EnvIsOne(const char* name) {
   return v && std::strcmp(v, "1") == 0;
 }
 
-const FakePlatform* AsPlatform(cl_platform_id p) { return reinterpret_cast<const FakePlatform*>(p); }
+const FakePlatform* AsPlatform(cl_platform_id p) {
+  return reinterpret_cast<const FakePlatform*>(p);
+}
 const FakeDevice* AsDevice(cl_device_id d) { return reinterpret_cast<const FakeDevice*>(d); }
 
 const std::vector<FakePlatform>* g_fake = nullptr;
@@ -184,13 +186,17 @@ ScopedEnvVar::ScopedEnvVar(const char* name, const char* value) : name_(name) {
   const char* old = std::getenv(name);
   had_ = old != nullptr;
   if (had_) saved_ = old;
-  if (value) ::setenv(name, value, 1);
-  else ::unsetenv(name);
+  if (value)
+    ::setenv(name, value, 1);
+  else
+    ::unsetenv(name);
 }
 
 ScopedEnvVar::~ScopedEnvVar() {
-  if (had_) ::setenv(name_.c_str(), saved_.c_str(), 1);
-  else ::unsetenv(name_.c_str());
+  if (had_)
+    ::setenv(name_.c_str(), saved_.c_str(), 1);
+  else
+    ::unsetenv(name_.c_str());
 }
 
 }  // namespace VQ::Test::Ocl

@@ -91,12 +91,12 @@ class ScopedEnvVar {
 }  // namespace VQ::Test::Ocl
 
 // Gets the test device into `device`, or skips (fails when DeviceRequired()).
-#define VQ_REQUIRE_DEVICE(device)                                                       \
-  do {                                                                                  \
-    if (!::VQ::Test::Ocl::FindDevice(&(device))) {                                      \
-      if (::VQ::Test::Ocl::DeviceRequired())                                            \
-        FAIL() << "no OpenCL device although VELQUIN_OPENCL_ALLOW_CPU or "              \
-                  "VQ_REQUIRE_OPENCL is set";                                           \
+#define VQ_REQUIRE_DEVICE(device)                                                        \
+  do {                                                                                   \
+    if (!::VQ::Test::Ocl::FindDevice(&(device))) {                                       \
+      if (::VQ::Test::Ocl::DeviceRequired())                                             \
+        FAIL() << "no OpenCL device although VELQUIN_OPENCL_ALLOW_CPU or "               \
+                  "VQ_REQUIRE_OPENCL is set";                                            \
       GTEST_SKIP() << "no OpenCL device (VELQUIN_OPENCL_ALLOW_CPU=1 admits PoCL's CPU)"; \
-    }                                                                                   \
+    }                                                                                    \
   } while (0)
