@@ -18,10 +18,10 @@ function(vq_warnings target)
   endif()
 endfunction()
 
-# vq_add_test(<name> SOURCES ... DEPS ... [LABELS ...] [GUI] [TIMEOUT s])
+# vq_add_test(<name> SOURCES ... DEPS ... [LABELS ...] [ENVIRONMENT VAR=value ...] [GUI] [TIMEOUT s])
 # Unit tests are discovered at test time; GUI test binaries run whole under xvfb-run.
 function(vq_add_test name)
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
@@ -34,13 +34,23 @@ function(vq_add_test name)
   if(A_GUI)
     add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS "gui;${A_LABELS}" RESOURCE_LOCK xvfb
-                         TIMEOUT ${A_TIMEOUT})
+                         TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${A_ENVIRONMENT}")
   else()
     if(NOT A_LABELS)
       set(A_LABELS unit)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${A_TIMEOUT})
+    # gtest_discover_tests splits list values (two labels, two variables), so these are set
+    # once the tests are known.
+    set(_props "LABELS [==[${A_LABELS}]==]")
+    if(A_ENVIRONMENT)
+      string(APPEND _props " ENVIRONMENT [==[${A_ENVIRONMENT}]==]")
+    endif()
+    set(_post "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+    file(WRITE "${_post}" "foreach(t IN LISTS ${name}_TESTS)\n"
+                          "  set_tests_properties(\"\${t}\" PROPERTIES ${_props})\n"
+                          "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_post}")
   endif()
 endfunction()
 

@@ -24,7 +24,7 @@
 #include "render/color/exposure_optimizer.h"
 #include "render/color/gain_solver.h"
 #include "render/records/crop_info.h"
-#include "render/records/gpu_device_info.h"
+#include "oclgpubaseitem/gpu_device_info.h"
 #include "render/records/render_listeners.h"
 #include "render/records/render_params.h"
 #include "render/records/render_records.h"

@@ -12,7 +12,7 @@
 // Threads: each call runs on the calling thread (OpenMP inside the render).
 #include <vector>
 
-#include "render/records/gpu_device_info.h"
+#include "oclgpubaseitem/gpu_device_info.h"
 #include "render/records/render_listeners.h"
 #include "render/records/render_params.h"
 #include "render/records/render_records.h"
