@@ -10,7 +10,7 @@ PACKAGES=(
   libexiv2-dev libraw-dev libcminpack-dev libglu1-mesa-dev
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
   libsecret-1-dev
-  xvfb xauth
+  xvfb xauth adwaita-icon-theme fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
