@@ -195,7 +195,9 @@ const RectCase kRects[] = {
     {"CircleInside", 4000, 3000, 1, 0, 2000, 1500, 1400, {600, 100, 2800, 2800}},
     {"DrumCutAtTopAndBottom", 4000, 3000, 1, 1, 2000, 1500, 1800, {200, 0, 3600, 3000}},
     {"FullFrameFisheyeWhole", 4000, 3000, 1, 2, 2000, 1500, 1400, {0, 0, 4000, 3000}},
-    {"CircleOutside", 400, 300, 1, 0, 5000, 5000, 10, {0, 0, 0, 0}},
+    {"GetValidRectExample", 4000, 3000, 1, 0, 1500, 1500, 1500, {0, 0, 3000, 3000}},
+    // An empty cut keeps the corner it found.
+    {"CircleOutside", 400, 300, 1, 0, 5000, 5000, 10, {4990, 4990, 0, 0}},
 };
 class ValidRect : public ::testing::TestWithParam<RectCase> {};
 TEST_P(ValidRect, PhotoCutToTheCircleSquare) {
