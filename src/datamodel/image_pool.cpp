@@ -384,6 +384,13 @@ wxImage ImagePool::GetImage(const std::string& path) {
   return (image.IsOk() && item->InMemory()) ? image.Copy() : image;
 }
 
+void ImagePool::ReadPixels(const std::string& path) {
+  ImagePoolItem* item = FindItem(path);
+  if (!item) return;
+  item->GetImage();
+  SortAndFlush();
+}
+
 wxImage ImagePool::GetSubImage(const std::string& path, const ImageRect& r) {
   ImagePoolItem* item = FindItem(path);
   if (!item) return wxImage();

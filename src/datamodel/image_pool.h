@@ -134,6 +134,8 @@ class ImagePool {
   void LoadImage(const std::string& path);
   // The working picture (loaded when needed), then the budget enforced; empty when unknown.
   wxImage GetImage(const std::string& path);
+  // What GetImage does, without handing out the picture: the import reads the pixels now.
+  void ReadPixels(const std::string& path);
   wxImage GetSubImage(const std::string& path, const ImageRect& r);
   wxImage GetThumbnail(const std::string& path, int width, int height);
   // -1 when unknown.

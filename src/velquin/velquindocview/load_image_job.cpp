@@ -56,7 +56,7 @@ void LoadImageJob::execute() {
         ImagePool* pool = ImagePool::Instance();
         if (pool->FindImage(utf8) == -1) {
           pool->LoadImage(utf8);
-          pool->GetImage(utf8);  // the pixels are read now, not while the GUI waits
+          pool->ReadPixels(utf8);  // now, not while the GUI waits for them
           registered = true;
         }
       }
