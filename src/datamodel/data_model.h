@@ -175,6 +175,7 @@ class DataModel : public OptimizeResultStore {
 
  private:
   bool Knows(const std::string& file_name) const { return FindImage(file_name) >= 0; }
+  void SetFovOfAll(double ImageInfo::*fov, double degrees, const char* error);
   const ImageFeatureSet* FindFeatureSet(const std::string& file_name) const;
   ImageFeatureSet* FindFeatureSet(const std::string& file_name);
   // The pair's record, and whether it is stored the other way round.

@@ -126,10 +126,10 @@ void DataModel::SetCenterRadius(int32_t index, int32_t center_x, int32_t center_
   });
 }
 
-void DataModel::SetImageHFov(double degrees) {
-  Guarded("SetImageHFov error", [&] {
+void DataModel::SetFovOfAll(double ImageInfo::*fov, double degrees, const char* error) {
+  Guarded(error, [&] {
     for (SourceImage& s : image_list_) {
-      s.Info.HFov = degrees;
+      s.Info.*fov = degrees;
       DeleteFeatures(s.FileName);
       RemoveSystemMatchPoints(s.FileName);
     }
@@ -137,15 +137,12 @@ void DataModel::SetImageHFov(double degrees) {
   });
 }
 
+void DataModel::SetImageHFov(double degrees) {
+  SetFovOfAll(&ImageInfo::HFov, degrees, "SetImageHFov error");
+}
+
 void DataModel::SetImageVFov(double degrees) {
-  Guarded("SetImageVFov error", [&] {
-    for (SourceImage& s : image_list_) {
-      s.Info.VFov = degrees;
-      DeleteFeatures(s.FileName);
-      RemoveSystemMatchPoints(s.FileName);
-    }
-    param_list_.clear();
-  });
+  SetFovOfAll(&ImageInfo::VFov, degrees, "SetImageVFov error");
 }
 
 void DataModel::SetImageInfo(const ImageInfo& info) {

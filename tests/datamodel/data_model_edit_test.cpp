@@ -10,30 +10,13 @@
 #include <vigra/impex.hxx>
 
 #include "datamodel/data_model.h"
+#include "tests/datamodel/model_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-SourceImage Photo(const std::string& name, int w = 4000, int h = 3000, int orientation = 1) {
-  SourceImage s;
-  s.FileName = name;
-  s.Enable = true;
-  s.Orientation = orientation;
-  s.BitDepth = 8;
-  s.Rect = ImageRect{0, 0, w, h};
-  return s;
-}
-
-MatchPoint Point(double lx, double ly, double rx, double ry, int user = 0, float dist = 0) {
-  MatchPoint p;
-  p.Left_X = lx;
-  p.Left_Y = ly;
-  p.Right_X = rx;
-  p.Right_Y = ry;
-  p.SysOrUser = user;
-  p.Dist = dist;
-  return p;
-}
+using ModelTest::Photo;
+using ModelTest::Point;
 
 // Three photos a, b, c; pair (a, b) with one automatic and one user point, camera parameters
 // for all, a feature set for a.

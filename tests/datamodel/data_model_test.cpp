@@ -5,28 +5,12 @@
 #include <vector>
 
 #include "datamodel/data_model.h"
+#include "tests/datamodel/model_fixtures.h"
 
 namespace {
 
-SourceImage Photo(const std::string& name, int w = 4000, int h = 3000, int orientation = 1) {
-  SourceImage s;
-  s.FileName = name;
-  s.Enable = true;
-  s.Orientation = orientation;
-  s.BitDepth = 8;
-  s.Rect = ImageRect{0, 0, w, h};
-  return s;
-}
-
-MatchPoint Point(double lx, double ly, double rx, double ry, int user = 0) {
-  MatchPoint p;
-  p.Left_X = lx;
-  p.Left_Y = ly;
-  p.Right_X = rx;
-  p.Right_Y = ry;
-  p.SysOrUser = user;
-  return p;
-}
+using ModelTest::Photo;
+using ModelTest::Point;
 
 struct NameCase {
   const char* name;
