@@ -27,7 +27,7 @@ void WriteFlat(const std::string& path, int width, int height, unsigned char val
 wxImage ToWx(const Image8& image);
 // Crop of `image`.
 Image8 Crop(const Image8& image, const ImageRect& r);
-// The shown picture of stored pixels for an orientation code, made from the Part's primitive
+// The shown picture of stored pixels for an orientation code, made from the documented primitive
 // steps (quarter turns, mirrors).
 Image8 ReferenceShown(const Image8& stored, int code);
 
