@@ -12,41 +12,18 @@
 #include <fstream>
 #include <thread>
 
-#include <vigra/imageinfo.hxx>
 #include <wx/app.h>
 #include <wx/log.h>
 
-#include "cached_file_image/cf_import.h"
-#include "cameralensdb/lens_estimate.h"
-#include "features/image_circle.h"
 #include "threadpool/threadpool.h"
+#include "velquin/app/ui_prompts.h"
 #include "velquin/optimizejob/optimize_job.h"
+#include "velquin/velquindocview/image_info.h"
 
 namespace vqbench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Fields of view for a lens type chosen without Exif (w x h the shown size).
-void FallbackFov(int type, int w, int h, double& hfov, double& vfov) {
-  switch (type) {
-    case 0: hfov = vfov = 180; return;
-    case 1:
-      hfov = h < w ? 180 : 110;
-      vfov = h < w ? 110 : 180;
-      return;
-    default: {
-      const double base = type == 2 ? 88 : 50;
-      if (h < w) {
-        vfov = base;
-        hfov = w * base / h;
-      } else {
-        hfov = base;
-        vfov = h * base / w;
-      }
-    }
-  }
-}
 
 // The Exif orientation as the data model stores it (6 and 8 exchanged).
 int StoredOrientation(int exif) {
@@ -55,40 +32,22 @@ int StoredOrientation(int exif) {
   return (exif >= 1 && exif <= 8) ? exif : 1;
 }
 
-template <class Sample>
-void DescribeLens(SourceImage& s, int fallback_type, const std::string& lens_db) {
-  vigra::CachedFileImage<vigra::RGBValue<Sample>> image;
-  ImportCachedImage<Sample>(wxString::FromUTF8(s.FileName.c_str()).ToStdWstring(), s.Orientation,
-                            image);
-  VQ::LensDb::LensEstimate e;
-  ImageInfo info;
-  if (VQ::LensDb::EstimateLensFromExif(image, s.FileName, lens_db, e)) {
-    info.Type = e.lens_type;
-    info.HFov = e.hfov;
-    info.VFov = e.vfov;
-  } else {
-    info.Type = fallback_type;
-    FallbackFov(fallback_type, image.width(), image.height(), info.HFov, info.VFov);
+// Answers the lens-type dialog with the --lens choice.
+class FallbackLens : public velquin::UiPrompts {
+ public:
+  explicit FallbackLens(int type) : type_(type) {}
+  bool ChooseImageType(wxWindow*, int& type) override {
+    type = type_;
+    return true;
   }
-  if (info.Type == 0 || info.Type == 1) {
-    int centre[2] = {0, 0};
-    double radius = 0;
-    VQ::Features::SearchImageCircle(image, centre, radius);
-    info.Center_X = centre[0];
-    info.Center_Y = centre[1];
-    info.Radius = static_cast<int32_t>(radius);
+  int ShowMessage(wxWindow*, const wxString& text, const wxString&, long) override {
+    std::fprintf(stderr, "%s\n", text.utf8_str().data());
+    return wxOK;
   }
-  info.Clamp(image.width(), image.height());
-  // Implausible fields of view of a fisheye estimate.
-  if (info.HFov > 220 || info.VFov > 220) {
-    const float m = static_cast<float>(std::min(info.HFov, info.VFov));
-    const float M = static_cast<float>(std::max(info.HFov, info.VFov));
-    const float s_side = static_cast<float>(info.VFov < info.HFov ? image.height() : image.width());
-    const float m2 = m < 160.0f ? 2.0f * static_cast<float>(info.Radius) * m / s_side : m;
-    if (M > 200.0f) (info.VFov > info.HFov ? info.VFov : info.HFov) = m2;
-  }
-  s.Info = info;
-}
+
+ private:
+  int type_;
+};
 
 // Receives the job's completion event on this thread.
 class Receiver : public wxEvtHandler {
@@ -138,32 +97,28 @@ std::string LensDbPath() {
 
 bool AddPhoto(DataModel& model, const std::string& path, int fallback_type,
               const std::string& lens_db) {
-  SourceImage s;
-  s.FileName = path;
-  s.Enable = true;
+  SourceImage s(path);
+  if (s.FileName.empty()) {
+    std::fprintf(stderr, "%s: cannot be read as a photo\n", path.c_str());
+    return false;
+  }
+  if (s.BitDepth != 8 && s.BitDepth != 16) {
+    std::fprintf(stderr, "%s: unsupported sample depth %d\n", path.c_str(), s.BitDepth);
+    return false;
+  }
+  s.Orientation = StoredOrientation(std::atoi(s.Exif.Text("Exif.Image.Orientation").c_str()));
+  FallbackLens answer(fallback_type);
+  velquin::UiPrompts* previous = velquin::UiPrompts::Install(&answer);
   try {
-    vigra::ImageImportInfo info(path.c_str());
-    const std::string pixel = info.getPixelType();
-    s.BitDepth = pixel == "UINT8" ? 8 : pixel == "UINT16" ? 16 : pixel == "UINT32" ? 32 : 0;
-    s.Rect = ImageRect{0, 0, info.width(), info.height()};
-    std::string make, camera;
-    double focal = 0;
-    int orientation = 1, iso = 0;
-    float fnumber = 0, exposure = 0;
-    VQ::LensDb::ReadExifInfo(path, make, camera, focal, orientation, fnumber, exposure, iso);
-    s.Orientation = StoredOrientation(orientation);
-    if (s.BitDepth == 8) {
-      DescribeLens<vigra::UInt8>(s, fallback_type, lens_db);
-    } else if (s.BitDepth == 16) {
-      DescribeLens<vigra::UInt16>(s, fallback_type, lens_db);
-    } else {
-      std::fprintf(stderr, "%s: unsupported pixel type %s\n", path.c_str(), pixel.c_str());
-      return false;
-    }
+    s.Info = velquin::EstimateImageInfo(wxString::FromUTF8(path.c_str()),
+                                        wxString::FromUTF8(lens_db.c_str()), nullptr,
+                                        s.Orientation);
   } catch (const std::exception& e) {
+    velquin::UiPrompts::Install(previous);
     std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
     return false;
   }
+  velquin::UiPrompts::Install(previous);
   std::printf("photo %s: %dx%d, %d bit, orientation %d, lens type %d, hfov %.3f vfov %.3f\n",
               path.c_str(), s.ShownWidth(), s.ShownHeight(), s.BitDepth, s.Orientation,
               s.Info.Type, s.Info.HFov, s.Info.VFov);
