@@ -12,11 +12,11 @@
 #include <fstream>
 #include <thread>
 
-#include <vigra/imageinfo.hxx>
 #include <wx/app.h>
 #include <wx/log.h>
 
 #include "cached_file_image/cf_import.h"
+#include "cached_file_image/photo_file.h"
 #include "cameralensdb/lens_estimate.h"
 #include "features/image_circle.h"
 #include "threadpool/threadpool.h"
@@ -142,26 +142,25 @@ bool AddPhoto(DataModel& model, const std::string& path, int fallback_type,
   s.FileName = path;
   s.Enable = true;
   try {
-    vigra::ImageImportInfo info(path.c_str());
-    const std::string pixel = info.getPixelType();
-    s.BitDepth = pixel == "UINT8" ? 8 : pixel == "UINT16" ? 16 : pixel == "UINT32" ? 32 : 0;
-    s.Rect = ImageRect{0, 0, info.width(), info.height()};
+    const PhotoHeader info = ReadPhotoHeader(path);
+    s.BitDepth = info.bitsPerSample;
+    s.Rect = ImageRect{0, 0, info.width, info.height};
     std::string make, camera;
     double focal = 0;
     int orientation = 1, iso = 0;
     float fnumber = 0, exposure = 0;
     VQ::LensDb::ReadExifInfo(path, make, camera, focal, orientation, fnumber, exposure, iso);
     s.Orientation = StoredOrientation(orientation);
-    if (s.BitDepth == 8) {
-      DescribeLens<vigra::UInt8>(s, fallback_type, lens_db);
-    } else if (s.BitDepth == 16) {
+    if (s.BitDepth == 16) {
       DescribeLens<vigra::UInt16>(s, fallback_type, lens_db);
     } else {
-      std::fprintf(stderr, "%s: unsupported pixel type %s\n", path.c_str(), pixel.c_str());
-      return false;
+      DescribeLens<vigra::UInt8>(s, fallback_type, lens_db);
     }
+  } catch (const PhotoImportError& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return false;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+    std::fprintf(stderr, "error: %s: %s\n", path.c_str(), e.what());
     return false;
   }
   std::printf("photo %s: %dx%d, %d bit, orientation %d, lens type %d, hfov %.3f vfov %.3f\n",
