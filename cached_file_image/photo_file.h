@@ -44,6 +44,11 @@ class PhotoImportError : public std::runtime_error {
 // The format the file's extension names; false for any other extension.
 bool PhotoFormatFromExtension(const std::string& path, PhotoFormat& format);
 
+// Checks that `path` (UTF-8) is a regular file whose extension names a supported format and
+// whose first bytes carry its signature; the format. Throws PhotoImportError. For readers of a
+// photo's metadata, which must not hand anything else to their library.
+PhotoFormat CheckPhotoFile(const std::string& path);
+
 // Opens the photo at `path` (UTF-8), checks extension, signature and header, and refuses a
 // photo whose pixels would not fit under the import limit. Throws PhotoImportError.
 PhotoHeader ReadPhotoHeader(const std::string& path);

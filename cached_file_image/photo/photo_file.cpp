@@ -146,15 +146,14 @@ bool CallGuarded(std::jmp_buf& jump, void (*fn)(void*), void* context) {
   return true;
 }
 
-std::unique_ptr<PhotoReader> OpenPhotoReader(const std::string& path) {
-  PhotoFormat format;
+// The file at `path` opened after its extension and signature were checked.
+FilePtr OpenChecked(const std::string& path, PhotoFormat& format, std::uint64_t& size) {
   if (!PhotoFormatFromExtension(path, format)) {
     const std::string ext = Extension(path);
     throw PhotoImportError(path, ext.empty() ? "has no extension naming a photo format"
                                              : "\"" + ext + "\" is not a supported photo format"
                                                " (JPEG, PNG, TIFF or BMP)");
   }
-  std::uint64_t size = 0;
   FilePtr file = OpenRegularFile(path, size);
   unsigned char head[8] = {};
   const std::size_t n = std::fread(head, 1, sizeof head, file.get());
@@ -173,6 +172,13 @@ std::unique_ptr<PhotoReader> OpenPhotoReader(const std::string& path) {
     throw PhotoImportError(path, why);
   }
   std::rewind(file.get());
+  return file;
+}
+
+std::unique_ptr<PhotoReader> OpenPhotoReader(const std::string& path) {
+  PhotoFormat format = PhotoFormat::kJpeg;
+  std::uint64_t size = 0;
+  FilePtr file = OpenChecked(path, format, size);
 
   ReadLimits limits;
   limits.decoderMemory =
@@ -191,6 +197,13 @@ std::unique_ptr<PhotoReader> OpenPhotoReader(const std::string& path) {
 }
 
 }  // namespace vq_photo
+
+PhotoFormat CheckPhotoFile(const std::string& path) {
+  PhotoFormat format = PhotoFormat::kJpeg;
+  std::uint64_t size = 0;
+  vq_photo::OpenChecked(path, format, size);
+  return format;
+}
 
 PhotoHeader ReadPhotoHeader(const std::string& path) {
   const PhotoHeader h = vq_photo::OpenPhotoReader(path)->header();
