@@ -2,7 +2,8 @@
 //
 // TinyXML parses, prints and frees elements recursively, one stack frame or more per level,
 // so nothing deeper than kMaxXmlDepth reaches it: text is measured before it is parsed and
-// trees before they are written.
+// trees before they are written. It also reads past the end of text that is not well-formed
+// UTF-8, so such text is refused before it is parsed.
 #include <tinyxml.h>
 
 #include <cstdio>
@@ -181,10 +182,48 @@ int NestingDepth(const char* p, const char* end, int limit) {
   return deepest;
 }
 
+// True for well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+// TinyXML steps over a multi-byte character by its lead byte alone, so a sequence cut short
+// by the end of the text would carry it past the text's end.
+bool WellFormedUtf8(const unsigned char* p, const unsigned char* end) {
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p <= n) return false;
+    if (p[1] < lo || p[1] > hi) return false;
+    for (int k = 2; k <= n; ++k) {
+      if (p[k] < 0x80 || p[k] > 0xBF) return false;
+    }
+    p += n + 1;
+  }
+  return true;
+}
+
 bool ParseBounded(TiXmlDocument& doc, const std::string& utf8) {
   const char* text = utf8.c_str();
-  // TinyXML reads up to the first NUL; so does the measure.
+  // TinyXML reads up to the first NUL; so do the checks.
   const char* end = text + std::strlen(text);
+  if (!WellFormedUtf8(reinterpret_cast<const unsigned char*>(text),
+                      reinterpret_cast<const unsigned char*>(end)))
+    return false;
   if (NestingDepth(text, end, kMaxXmlDepth) > kMaxXmlDepth) return false;
   doc.Parse(text, nullptr, TIXML_ENCODING_UTF8);
   return !doc.Error();

@@ -128,15 +128,16 @@ wxString BoolToText(bool value);
 // or nested deeper than kMaxXmlDepth, is refused before the file is opened.
 bool SaveToFile(const XmlNodePtr& node, const wxString& path);
 std::string ToUtf8String(const XmlNodePtr& node);
-// Reading adds the document's content to `node` only when all of it converts: a document
-// nested too deep or holding a name that is not an XML name leaves `node` as it was.
+// Reading adds the document's content to `node` only when all of it converts: a document that
+// is not well-formed UTF-8, is nested too deep or holds a name that is not an XML name leaves
+// `node` as it was.
 bool LoadFromFile(const XmlNodePtr& node, const wxString& path);
 bool ParseString(const XmlNodePtr& node, const wxString& text);
 // Converts the document's first top-level element into `node`.
 bool DocumentToNode(const TiXmlDocument& doc, const XmlNodePtr& node);
 
-// TinyXML documents for code that walks them itself (the camera database): the same nesting
-// bound as the node trees, checked before TinyXML's recursive parser sees the text.
+// TinyXML documents for code that walks them itself (the camera database): the same checks
+// (well-formed UTF-8, the nesting bound) before TinyXML's parser sees the text.
 bool LoadDocument(TiXmlDocument& doc, const wxString& path);
 bool ParseDocument(TiXmlDocument& doc, const std::string& utf8);
 

@@ -187,6 +187,28 @@ TEST_P(XmlDepth, ParseFileAndDocumentAgree) {
 INSTANTIATE_TEST_SUITE_P(Table, XmlDepth, ::testing::ValuesIn(kDepths),
                          [](const auto& i) { return std::string(i.param.label); });
 
+TEST(XmlEncoding, TextThatIsNotUtf8IsRefusedBeforeTheParserSeesIt) {
+  VQ::Test::TempDir dir;
+  const std::string cases[] = {
+      std::string("<r>\xFF</r>"),                // no UTF-8 byte at all
+      std::string("<r a=\"\xC3\"/>"),            // a lead byte without its follower
+      std::string("<r>\xED\xA0\x80</r>"),        // a surrogate
+      std::string("<r>\xC0\xAF</r>"),             // an overlong form
+      std::string("<r\x85/>"),                    // a follower where a name begins
+      std::string("<r>\xF0\x9F\x98"),            // cut short at the very end
+  };
+  for (const std::string& text : cases) {
+    ASSERT_TRUE(VQ::Test::WriteFileText(dir.file("b.xml"), text));
+    XmlNodePtr node = VQ::Xml::NewElement();
+    EXPECT_FALSE(VQ::Xml::LoadFromFile(node, wxString::FromUTF8(dir.file("b.xml").c_str())))
+        << text;
+    TiXmlDocument doc;
+    EXPECT_FALSE(VQ::Xml::ParseDocument(doc, text)) << text;
+  }
+  TiXmlDocument doc;
+  EXPECT_TRUE(VQ::Xml::ParseDocument(doc, "<r\xC3\xA9 a=\"\xE2\x82\xAC\xF0\x9F\x98\x80\"/>"));
+}
+
 TEST(XmlDepthOnWrite, ATreeBuiltTooDeepIsRefusedAndFreedWithoutRecursion) {
   XmlNodePtr root = VQ::Xml::NewElement();
   root->SetName(L"r");

@@ -50,7 +50,8 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
   vigra::CachedFileImage<Pixel> loaded;
   ImportCachedImage<Sample>(WidePath(entry.FileName), entry.Orientation, loaded);
   const unsigned lens = static_cast<unsigned>(entry.Info.Type);
-  if (!fisheye) {
+  // A fisheye photo too small to cut a feature image from is used whole, without features.
+  if (!fisheye || VQ::Features::TooSmallForFeatures(loaded.width(), loaded.height(), 0)) {
     widths[0] = widths[1] = loaded.width();
     heights[0] = heights[1] = loaded.height();
     offsets[0] = 0;
@@ -58,19 +59,8 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
     offsets[2] = 0;
     offsets[3] = loaded.height() - 1;
     swap = 0;
-    if (loaded.width() > 0 && loaded.height() > 0)
+    if (!fisheye && loaded.width() > 0 && loaded.height() > 0)
       VQ::Features::DetectSiftFeatures(loaded, features, lens);
-    return;
-  }
-  // Too small to cut a feature image from: used whole, without features.
-  if (VQ::Features::TooSmallForFeatures(loaded.width(), loaded.height(), 0)) {
-    widths[0] = widths[1] = loaded.width();
-    heights[0] = heights[1] = loaded.height();
-    offsets[0] = 0;
-    offsets[1] = loaded.width() - 1;
-    offsets[2] = 0;
-    offsets[3] = loaded.height() - 1;
-    swap = 0;
     return;
   }
   vigra::BasicImage<Pixel> feature_image;
