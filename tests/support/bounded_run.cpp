@@ -12,11 +12,12 @@
 #include <exception>
 #include <fstream>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VQ_TEST_ASAN 1
+// The address and thread sanitizers reserve far more address space than any ceiling allows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VQ_TEST_SHADOW_MEMORY 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VQ_TEST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VQ_TEST_SHADOW_MEMORY 1
 #endif
 #endif
 
@@ -62,7 +63,7 @@ BoundedRun RunBounded(const std::function<std::string()>& fn, std::uint64_t extr
   }
   if (pid == 0) {
     ::close(pipeFds[0]);
-#ifndef VQ_TEST_ASAN
+#ifndef VQ_TEST_SHADOW_MEMORY
     const rlimit limit{ceiling, ceiling};
     ::setrlimit(RLIMIT_AS, &limit);
 #else

@@ -16,8 +16,8 @@ struct BoundedRun {
 };
 
 // `fn` runs in a forked child whose address space may grow by at most `extraBytes` beyond what
-// this process has mapped now (no ceiling under AddressSanitizer, whose shadow memory needs
-// more), and which the watchdog ends after `seconds`. Exceptions leaving `fn` are reported in
+// this process has mapped now (no ceiling under the address or thread sanitizer, whose shadow
+// memory needs more), and which the watchdog ends after `seconds`. Exceptions leaving `fn` are reported in
 // `output` as "exception: <what>".
 BoundedRun RunBounded(const std::function<std::string()>& fn, std::uint64_t extraBytes,
                       unsigned seconds);
