@@ -61,6 +61,10 @@ pkg_check_modules(VQ_SECRET REQUIRED IMPORTED_TARGET GLOBAL libsecret-1)
 add_library(vq::secret ALIAS PkgConfig::VQ_SECRET)
 
 find_package(exiv2 REQUIRED CONFIG)
+# The photo import reads through the format libraries directly.
+find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+find_package(TIFF REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 find_package(OpenCL REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)

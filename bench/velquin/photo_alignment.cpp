@@ -15,6 +15,8 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include "cached_file_image/photo_file.h"
+#include "features/sift.h"
 #include "threadpool/threadpool.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/optimizejob/optimize_job.h"
@@ -64,30 +66,18 @@ class Receiver : public wxEvtHandler {
 
 }  // namespace
 
-bool ParseLens(const std::string& s, int& type) {
-  if (s == "normal" || s == "wide") type = 3;
-  else if (s == "circular") type = 0;
-  else if (s == "drum") type = 1;
-  else if (s == "fullframe") type = 2;
-  else return false;
-  return true;
-}
-
 int CheckPhotosExist(const std::vector<std::string>& photos) {
-  size_t present = 0;
+  std::vector<std::string> missing;
   for (const std::string& p : photos) {
-    if (std::filesystem::is_regular_file(p)) ++present;
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) missing.push_back(p);
   }
-  if (present == 0) {
+  if (missing.size() == photos.size()) {
     std::printf("skipped: none of the photos exists\n");
     return 77;
   }
-  if (present != photos.size()) {
-    std::fprintf(stderr, "error: %zu of %zu photos not found\n", photos.size() - present,
-                 photos.size());
-    return 2;
-  }
-  return 0;
+  for (const std::string& p : missing) std::fprintf(stderr, "error: %s: no such photo\n", p.c_str());
+  return missing.empty() ? 0 : 2;
 }
 
 std::string LensDbPath() {
@@ -113,9 +103,13 @@ bool AddPhoto(DataModel& model, const std::string& path, int fallback_type,
     s.Info = velquin::EstimateImageInfo(wxString::FromUTF8(path.c_str()),
                                         wxString::FromUTF8(lens_db.c_str()), nullptr,
                                         s.Orientation);
+  } catch (const PhotoImportError& e) {
+    velquin::UiPrompts::Install(previous);
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return false;
   } catch (const std::exception& e) {
     velquin::UiPrompts::Install(previous);
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+    std::fprintf(stderr, "error: %s: %s\n", path.c_str(), e.what());
     return false;
   }
   velquin::UiPrompts::Install(previous);
@@ -165,6 +159,15 @@ bool LoadPhotos(DataModel& model, const WorkFolder& work, const std::vector<std:
     return false;
   }
   model.SetWorkFolder(work.path() + "/");
+  // A bad photo at the end of a long list is found before the first is read.
+  for (const std::string& p : photos) {
+    try {
+      ReadPhotoHeader(p);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "error: %s\n", e.what());
+      return false;
+    }
+  }
   const std::string lens_db = LensDbPath();
   for (const std::string& p : photos) {
     if (!AddPhoto(model, p, fallback_type, lens_db)) return false;
@@ -203,8 +206,19 @@ void PrintAlignmentStages(const AlignmentStageTimes& times) {
   std::printf("stage viewpoint correction: %.3f s\n", times.viewpoint_s);
 }
 
-std::vector<char> HeldPhotos(const OptimizerParams& P, int count) {
-  std::vector<char> held(static_cast<size_t>(std::max(count, 0)), 0);
+std::vector<SourceImage> PlacedPhotos(const DataModel& model) {
+  std::vector<SourceImage> images, placed;
+  model.GetEnabledImages(images);
+  for (const SourceImage& s : images) {
+    ImageParam ip;
+    if (model.GetImageParam(s.FileName, ip) == 1) placed.push_back(s);
+  }
+  return placed;
+}
+
+std::vector<char> HeldPhotos(const OptimizerParams& P, std::size_t placed) {
+  std::vector<char> held(placed, placed == 1 ? 1 : 0);
+  const auto count = static_cast<int32_t>(placed);
   for (size_t k = 0; k < P.control_points.size() && k < P.cp_errors.size(); ++k) {
     if (P.cp_errors[k] < 0) continue;
     const ImageMatch& m = P.control_points[k];
@@ -214,15 +228,26 @@ std::vector<char> HeldPhotos(const OptimizerParams& P, int count) {
   return held;
 }
 
-int CountAligned(const DataModel& model, const std::vector<char>& held) {
+int ReportUnaligned(const DataModel& model, const std::vector<SourceImage>& placed,
+                    const std::vector<char>& held) {
   std::vector<SourceImage> images;
   model.GetEnabledImages(images);
-  int aligned = 0;
-  for (size_t i = 0; i < images.size() && i < held.size(); ++i) {
-    ImageParam ip;
-    if (held[i] && model.GetImageParam(images[i].FileName, ip) == 1) ++aligned;
+  int unaligned = 0;
+  for (const SourceImage& s : images) {
+    size_t at = 0;
+    while (at < placed.size() && placed[at].FileName != s.FileName) ++at;
+    if (at < placed.size() && at < held.size() && held[at]) continue;
+    ++unaligned;
+    FeatureSize source, work;
+    int32_t offsets[4] = {0, 0, 0, 0}, turned = 0;
+    model.GetFeatureImageSize(s.FileName, source, work, offsets, turned);
+    const bool small =
+        work.width >= 0 && VQ::Features::TooSmallForFeatures(
+                               work.width, work.height, static_cast<unsigned>(s.Info.Type));
+    std::fprintf(stderr, "unlinked: %s (%s)\n", s.FileName.c_str(),
+                 small ? "too small for features" : "no control point links it");
   }
-  return aligned;
+  return unaligned;
 }
 
 }  // namespace vqbench

@@ -11,11 +11,16 @@
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R
 // with T the wall time from the first photo read to the written panorama and R the peak
-// resident memory (VmHWM). Exit status: 0 done, 1 alignment or render failed or a photo was
-// left unaligned (the panorama is still written when the render succeeded), 2 bad arguments
-// or photos, 77 no photo found.
+// resident memory (VmHWM). A photo too small for features, or one no control point links, is
+// named as unlinked and left out of the panorama. The panorama file appears whole or not at
+// all. Exit status: 0 done, 1 alignment or render failed or a photo was left unaligned (the
+// panorama is still written when the render succeeded), 2 bad arguments, output path or
+// photos (found before any work), 77 no photo found.
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -28,6 +33,7 @@
 #include <wx/string.h>
 
 #include "bench/velquin/photo_alignment.h"
+#include "bench/velquin/program_io.h"
 #include "cached_file_image/cf_import.h"
 #include "datamodel/data_model.h"
 #include "render/entries/pano_creation.h"
@@ -40,41 +46,17 @@ double SecondsSince(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-struct Options {
-  int lens_type = 3;
-  int width = 4000;
-  int bits = 8;
-  std::string out;
-  std::vector<std::string> photos;
-};
+const char* kUsage =
+    "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
+    "[--bits 8|16] --out PANO.tif PHOTO...\n"
+    "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
+    "  Renders with the default colour correction and the smart seams (seam mode 0;\n"
+    "  the graph-cut seam modes are not available).\n";
 
-bool ParseInt(const char* s, int lo, int hi, int& v) {
-  char* end = nullptr;
-  const long x = std::strtol(s, &end, 10);
-  if (!end || *end != '\0' || end == s || x < lo || x > hi) return false;
-  v = static_cast<int>(x);
-  return true;
-}
-
-bool ParseArgs(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--lens" && i + 1 < argc) {
-      if (!vqbench::ParseLens(argv[++i], o.lens_type)) return false;
-    } else if (a == "--width" && i + 1 < argc) {
-      // An equirectangular panorama needs an even width of at least a few pixels.
-      if (!ParseInt(argv[++i], 16, 200000, o.width) || o.width % 2 != 0) return false;
-    } else if (a == "--bits" && i + 1 < argc) {
-      if (!ParseInt(argv[++i], 8, 16, o.bits) || (o.bits != 8 && o.bits != 16)) return false;
-    } else if (a == "--out" && i + 1 < argc) {
-      o.out = argv[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      return false;
-    } else {
-      o.photos.push_back(a);
-    }
-  }
-  return !o.photos.empty() && !o.out.empty();
+// The bytes of the written panorama: RGB and coverage, uncompressed.
+std::uint64_t PanoramaBytes(const vqbench::ProgramOptions& o) {
+  return static_cast<std::uint64_t>(o.width) * static_cast<std::uint64_t>(o.width / 2) * 4u *
+         static_cast<std::uint64_t>(o.bits / 8);
 }
 
 // Sample conversions between the photo's depth and the render's: 8 -> 16 spreads 0..255 over
@@ -151,7 +133,8 @@ struct RenderTimes {
 };
 
 template <class T>
-bool Render(const std::vector<SourceImage>& images, OptimizerParams& params, const Options& opt,
+bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
+            const vqbench::ProgramOptions& opt,
             RenderTimes& times) {
   Clock::time_point t = Clock::now();
   std::vector<RenderImage<T>> photos;
@@ -188,13 +171,26 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params, con
   photos.clear();
 
   t = Clock::now();
-  try {
-    vigra::ImageExportInfo info(opt.out.c_str());
-    info.setFileType("TIFF");
-    info.setPixelType(sizeof(T) == 1 ? "UINT8" : "UINT16");
-    vigra::exportImageAlpha(vigra::srcImageRange(pano.image), vigra::srcImage(pano.alpha), info);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(), e.what());
+  // Written beside the target and renamed over it: a failed write leaves the old file.
+  vqbench::AtomicOutput file(opt.out);
+  std::string why = file.error();
+  if (file.ok()) {
+    errno = 0;
+    try {
+      vigra::ImageExportInfo info(file.temp_path().c_str());
+      info.setFileType("TIFF");
+      info.setPixelType(sizeof(T) == 1 ? "UINT8" : "UINT16");
+      vigra::exportImageAlpha(vigra::srcImageRange(pano.image), vigra::srcImage(pano.alpha),
+                              info);
+      if (!file.Commit()) why = file.error();
+    } catch (const std::exception& e) {
+      why = e.what();
+      if (errno != 0) why += std::string(why.empty() ? "" : " ") + "(" + std::strerror(errno) + ")";
+      if (why.empty()) why = "the image library gave no reason";
+    }
+  }
+  if (!file.ok() || !why.empty()) {
+    std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(), why.c_str());
     return false;
   }
   times.write_s = SecondsSince(t);
@@ -204,14 +200,14 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params, con
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options opt;
-  if (!ParseArgs(argc, argv, opt)) {
-    std::fprintf(stderr,
-                 "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
-                 "[--bits 8|16] --out PANO.tif PHOTO...\n"
-                 "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
-                 "  Renders with the default colour correction and the smart seams (seam mode 0;\n"
-                 "  the graph-cut seam modes are not available).\n");
+  vqbench::ProgramOptions opt;
+  std::string error;
+  if (!vqbench::ParseProgramOptions(argc, argv, true, opt, error)) {
+    std::fprintf(stderr, "error: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  if (!vqbench::CheckOutputPath(opt.out, PanoramaBytes(opt), error)) {
+    std::fprintf(stderr, "error: --out %s: %s\n", opt.out.c_str(), error.c_str());
     return 2;
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
@@ -243,13 +239,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   OptimizerParams params = model.GetOptimizerParams();
-  const int aligned = vqbench::CountAligned(model, vqbench::HeldPhotos(params, count));
-  if (aligned != count)
+  // The render takes the photos the alignment placed, in the optimiser's order.
+  const std::vector<SourceImage> images = vqbench::PlacedPhotos(model);
+  const std::vector<char> held = vqbench::HeldPhotos(params, images.size());
+  int aligned = 0;
+  for (char h : held) aligned += h ? 1 : 0;
+  if (aligned != count) {
+    vqbench::ReportUnaligned(model, images, held);
     std::fprintf(stderr, "error: %d of %d photos not aligned\n", count - aligned, count);
+  }
+  if (images.size() < 2 || params.image_count != static_cast<int32_t>(images.size())) {
+    std::fprintf(stderr, "error: fewer than two photos aligned, nothing to stitch\n");
+    last_line(aligned, 0, 0);
+    return 1;
+  }
 
   params.seam_mode = 0;  // smart seams
-  std::vector<SourceImage> images;
-  model.GetEnabledImages(images);
   RenderTimes times;
   const bool rendered = opt.bits == 8 ? Render<vigra::UInt8>(images, params, opt, times)
                                       : Render<vigra::UInt16>(images, params, opt, times);

@@ -92,10 +92,9 @@ ImagePoolItem::ImagePoolItem(const std::string& path, const std::string& swap_fo
   if (swap_folder_.empty()) swap_folder_ = VQ::Platform::ProgramTempDir();
   try {
     const PhotoHeader header = ReadPhotoHeader(path);
-    if (header.bit_depth == 0) throw std::runtime_error("bit error");
     width_ = header.width;
     height_ = header.height;
-    bit_depth_ = header.bit_depth;
+    bit_depth_ = header.bitsPerSample;
   } catch (const std::exception& e) {
     throw std::runtime_error(e.what());
   } catch (...) {

@@ -5,7 +5,6 @@
 #include <exiv2/exiv2.hpp>
 #include <vigra/basicimageview.hxx>
 #include <vigra/copyimage.hxx>
-#include <vigra/imageinfo.hxx>
 #include <vigra/transformimage.hxx>
 #include <wx/string.h>
 
@@ -15,13 +14,6 @@ namespace {
 
 std::wstring WidePath(const std::string& utf8) {
   return wxString::FromUTF8(utf8.c_str()).ToStdWstring();
-}
-
-int BitDepthOf(const std::string& pixel_type) {
-  if (pixel_type == "UINT8") return 8;
-  if (pixel_type == "UINT16") return 16;
-  if (pixel_type == "UINT32") return 32;
-  return 0;
 }
 
 using View8 = vigra::BasicImageView<vigra::RGBValue<vigra::UInt8>>;
@@ -41,18 +33,10 @@ struct HighByte {
 
 }  // namespace
 
-PhotoHeader ReadPhotoHeader(const std::string& path) {
-  const vigra::ImageImportInfo info(path.c_str());
-  PhotoHeader h;
-  h.width = info.width();
-  h.height = info.height();
-  h.pixel_type = info.getPixelType();
-  h.bit_depth = BitDepthOf(h.pixel_type);
-  return h;
-}
-
 ExifList ReadPhotoExif(const std::string& path) {
   try {
+    // The metadata library picks its reader from the content: hand it photos only.
+    CheckPhotoFile(path);
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
     if (!image.get()) return {};
     image->readMetadata();
@@ -76,7 +60,7 @@ template void ImportPhoto<vigra::UInt16>(const std::string&, int,
 
 wxImage ReadPhotoRGB8(const std::string& path) {
   const PhotoHeader header = ReadPhotoHeader(path);
-  if (header.bit_depth == 8) {
+  if (header.bitsPerSample == 8) {
     vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>> cached;
     ImportPhoto<vigra::UInt8>(path, 1, cached);
     wxImage out(cached.width(), cached.height(), false);
@@ -84,7 +68,7 @@ wxImage ReadPhotoRGB8(const std::string& path) {
     vigra::copyImage(vigra::srcImageRange(cached), vigra::destImage(view));
     return out;
   }
-  if (header.bit_depth == 16) {
+  if (header.bitsPerSample == 16) {
     vigra::CachedFileImage<vigra::RGBValue<vigra::UInt16>> cached;
     ImportPhoto<vigra::UInt16>(path, 1, cached);
     wxImage out(cached.width(), cached.height(), false);
@@ -92,6 +76,6 @@ wxImage ReadPhotoRGB8(const std::string& path) {
     vigra::transformImage(vigra::srcImageRange(cached), vigra::destImage(view), HighByte());
     return out;
   }
-  throw std::runtime_error("the pixels of a photo with " + header.pixel_type +
+  throw std::runtime_error("the pixels of a photo with " + std::string(header.PixelType()) +
                            " samples cannot be read: " + path);
 }

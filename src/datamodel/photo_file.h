@@ -8,26 +8,20 @@
 #include <wx/image.h>
 
 #include "cached_file_image/cachedfileimage.h"
+#include "cached_file_image/photo_file.h"
 #include "datamodel/exif_list.h"
 
-struct PhotoHeader {
-  int width = 0;
-  int height = 0;
-  std::string pixel_type;  // the image library's name: "UINT8", "UINT16", "FLOAT", ...
-  int bit_depth = 0;       // 8, 16 or 32 for unsigned samples, else 0
-};
-
-// The photo's header; no pixels are read. Throws the image library's error when the file
-// cannot be opened or is not an image it knows.
-PhotoHeader ReadPhotoHeader(const std::string& path);
+// The photo's header comes from the import's own checked reader, ReadPhotoHeader
+// (cached_file_image/photo_file.h): extension, signature and size are checked before anything
+// else is read, and a file that fails throws PhotoImportError naming it.
 
 // The photo's Exif entries; an empty list when it has none or they cannot be read (never
 // throws).
 ExifList ReadPhotoExif(const std::string& path);
 
 // The photo's pixels as the file stores them (no orientation applied) as an 8-bit RGB picture;
-// 16-bit samples keep their high byte. Throws std::runtime_error when the pixels cannot be
-// read, also for 32-bit samples, which the import does not take.
+// 16-bit samples keep their high byte. Throws PhotoImportError or std::runtime_error when the
+// pixels cannot be read.
 wxImage ReadPhotoRGB8(const std::string& path);
 
 // The photo imported into a cached RGB image, turned and mirrored by `orientation` (the

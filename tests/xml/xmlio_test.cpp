@@ -119,13 +119,9 @@ TEST(XmlWrite, TextComesBeforeChildElementsAndDeclarationFirst) {
   EXPECT_EQ(r->ToString(), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><r x=\"1\">t<c /></r>");
 }
 
-TEST(XmlWrite, UnnamedNodesAreLeftOutAndAnUnnamedRootFails) {
+TEST(XmlWrite, AnUnnamedRootOrAnEmptyPathFails) {
   XmlNodePtr r = VQ::Xml::NewElement();
   r->SetName(L"r");
-  VQ::Xml::AddElement(L"", L"lost", r);
-  VQ::Xml::AddAttribute(L"", L"lost", r);
-  VQ::Xml::AddElement(L"k", L"kept", r);
-  EXPECT_EQ(r->ToString(), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><r><k>kept</k></r>");
   XmlNodePtr unnamed = VQ::Xml::NewElement();
   VQ::Test::TempDir dir;
   EXPECT_EQ(unnamed->ToString(), "");

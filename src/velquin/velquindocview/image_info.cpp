@@ -86,7 +86,7 @@ ImageInfo EstimateImageInfo(const wxString& path, const wxString& lens_database,
   const PhotoHeader header = ReadPhotoHeader(file);
   ImageInfo info;
   int width = header.width, height = header.height;
-  switch (header.bit_depth) {
+  switch (header.bitsPerSample) {
     case 8:
       EstimateOn<vigra::UInt8>(file, database, parent, orientation, info, width, height);
       break;

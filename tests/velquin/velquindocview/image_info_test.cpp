@@ -14,6 +14,7 @@
 #include <vigra/impex.hxx>
 
 #include "datamodel/image_pool.h"
+#include "cached_file_image/photo_file.h"
 #include "support/synthetic_scene.h"
 #include "support/temp_dir.h"
 #include "velquin/app/ui_prompts.h"
@@ -191,11 +192,13 @@ TEST_F(EstimateImageInfo, SampleDepths) {
   const ImageInfo deep_info_out = Estimate(dir.file("d.tif"), 6);
   EXPECT_EQ(prompts.asked, 2) << "a 32-bit photo is always asked about";
   EXPECT_DOUBLE_EQ(deep_info_out.HFov, 176) << "on the file's own size";
+  // Float samples are refused by the photo import's header check, naming the file.
   try {
     Estimate(dir.file("f.tif"));
     FAIL();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "bit error");
+  } catch (const PhotoImportError& e) {
+    EXPECT_EQ(e.file(), dir.file("f.tif"));
+    EXPECT_NE(std::string(e.what()).find("sample format"), std::string::npos) << e.what();
   }
 }
 
