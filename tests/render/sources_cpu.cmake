@@ -1,6 +1,5 @@
 # Tests of the CPU renderer primitives.
 list(APPEND VQ_RENDER_TEST_SOURCES
-  render_fixtures.cpp
   projection_test.cpp
   strip_projection_test.cpp
   pyramid_test.cpp
