@@ -1,0 +1,85 @@
+#pragma once
+// Rectangles of pixels between the two image kinds of the transforms (cached and in-memory),
+// and the kind-independent size and resize calls. Rectangles are vigra::Rect2D with right and
+// bottom exclusive; a rectangle outside a cached image throws the range error of
+// srcImageRange / destImageRange before anything is copied.
+//
+// Threads: the calling thread only (cached images take no locks).
+#include <vigra/basicimage.hxx>
+#include <vigra/copyimage.hxx>
+
+#include <algorithm>
+
+#include "cached_file_image/cachedfileimage.h"
+
+namespace VQ::SCubicSphere::detail {
+
+constexpr const char* kImageBlocksFile = "src/scubicsphere/image_blocks.h";
+
+inline vigra::Rect2D Intersect(const vigra::Rect2D& a, const vigra::Rect2D& b) {
+  return vigra::Rect2D(std::max(a.left(), b.left()), std::max(a.top(), b.top()),
+                       std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom()));
+}
+
+inline bool Empty(const vigra::Rect2D& r) { return !(r.left() < r.right() && r.top() < r.bottom()); }
+
+template <class Pixel>
+void ResizeImage(vigra::CachedFileImage<Pixel>& image, int w, int h, const Pixel& fill) {
+  image.Resize(w, h, fill);
+}
+
+template <class Pixel>
+void ResizeImage(vigra::BasicImage<Pixel>& image, int w, int h, const Pixel& fill) {
+  image.resize(w, h, fill);
+}
+
+// Pixels of `rect` of the source go to the memory image from (dx, dy) on.
+template <class Pixel>
+void CopyRectToMemory(const vigra::CachedFileImage<Pixel>& src, const vigra::Rect2D& rect,
+                      vigra::BasicImage<Pixel>& dst, int dx = 0, int dy = 0) {
+  vigra::copyImage(vigra::srcImageRange(src, rect),
+                   vigra::destIter(dst.upperLeft() + vigra::Diff2D(dx, dy), dst.accessor()));
+}
+
+template <class Pixel>
+void CopyRectToMemory(const vigra::BasicImage<Pixel>& src, const vigra::Rect2D& rect,
+                      vigra::BasicImage<Pixel>& dst, int dx = 0, int dy = 0) {
+  if (rect.left() < 0 || rect.top() < 0 || rect.right() > src.width() ||
+      rect.bottom() > src.height())
+    throw vigra::PreconditionViolation("srcImageRange(): ROI rectangle outside image.",
+                                       kImageBlocksFile, __LINE__);
+  vigra::copyImage(src.upperLeft() + rect.upperLeft(), src.upperLeft() + rect.lowerRight(),
+                   src.accessor(), dst.upperLeft() + vigra::Diff2D(dx, dy), dst.accessor());
+}
+
+// The memory block's pixels from (bx, by) on go to `rect` of the destination.
+template <class Pixel>
+void CopyMemoryToRect(const vigra::BasicImage<Pixel>& block, int bx, int by,
+                      vigra::CachedFileImage<Pixel>& dst, const vigra::Rect2D& rect) {
+  const auto range = vigra::destImageRange(dst, rect);
+  vigra::copyImage(block.upperLeft() + vigra::Diff2D(bx, by),
+                   block.upperLeft() + vigra::Diff2D(bx + rect.width(), by + rect.height()),
+                   block.accessor(), range.first, range.third);
+}
+
+template <class Pixel>
+void CopyMemoryToRect(const vigra::BasicImage<Pixel>& block, int bx, int by,
+                      vigra::BasicImage<Pixel>& dst, const vigra::Rect2D& rect) {
+  if (rect.left() < 0 || rect.top() < 0 || rect.right() > dst.width() ||
+      rect.bottom() > dst.height())
+    throw vigra::PreconditionViolation("destImageRange(): ROI rectangle outside image.",
+                                       kImageBlocksFile, __LINE__);
+  vigra::copyImage(block.upperLeft() + vigra::Diff2D(bx, by),
+                   block.upperLeft() + vigra::Diff2D(bx + rect.width(), by + rect.height()),
+                   block.accessor(), dst.upperLeft() + rect.upperLeft(), dst.accessor());
+}
+
+// Makes `buffer` at least w x h (black when it has to grow); the content is the caller's.
+template <class Pixel>
+void EnsureAtLeast(vigra::BasicImage<Pixel>& buffer, int w, int h) {
+  if (buffer.width() < w || buffer.height() < h)
+    buffer.resize(std::max<int>(w, static_cast<int>(buffer.width())),
+                  std::max<int>(h, static_cast<int>(buffer.height())), Pixel(0, 0, 0));
+}
+
+}  // namespace VQ::SCubicSphere::detail

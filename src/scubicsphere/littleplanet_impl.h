@@ -1,0 +1,296 @@
+#pragma once
+// Member bodies of SphereToLittlePlanet; included by one instantiation file per pixel type.
+#include <vigra/error.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
+
+#include "scubicsphere/bicubic_sampler.h"
+#include "scubicsphere/image_blocks.h"
+#include "scubicsphere/littleplanet.h"
+#include "scubicsphere/pass_control.h"
+
+namespace VQ::SCubicSphere::detail {
+
+constexpr double kPlanetPi = 3.14159265358979323846;
+constexpr int kPlanetBlock = 256;
+
+template <class Image>
+constexpr bool kIsCachedImage =
+    std::is_same_v<Image, vigra::CachedFileImage<typename Image::value_type>>;
+
+// Black outside the source, else the bicubic sample of the view at (col - left, v - top).
+template <class Pixel>
+inline Pixel PlanetSample(const BicubicView<Pixel>& view, double col, double v, int Ws, int Hs,
+                          double left, double top) {
+  if (v < 0 || v >= Hs || col < 0 || col >= Ws) return Pixel(0, 0, 0);
+  return SampleBicubic(view, col - left, v - top);
+}
+
+}  // namespace VQ::SCubicSphere::detail
+
+template <class Image>
+SphereToLittlePlanet<Image>::SphereToLittlePlanet(
+    const Image& source, Image& destination, unsigned north,
+    zedadudazev::handler::IProgressListener* listener, double angleDegrees, int size,
+    const vigra::Rect2D& region, double viewAngleDegrees)
+    : source(&source), destination(&destination), region(region), north(north) {
+  using VQ::SCubicSphere::detail::kPlanetPi;
+  angle = (angleDegrees <= 1e-8 || angleDegrees > 360) ? 2 * kPlanetPi
+                                                       : angleDegrees * kPlanetPi / 180;
+  viewAngle = (viewAngleDegrees <= 1e-7 || viewAngleDegrees > 320)
+                  ? 5.585053606381854
+                  : viewAngleDegrees * kPlanetPi / 180;
+  if constexpr (VQ::SCubicSphere::detail::kIsCachedImage<Image>) {
+    this->size = 0;
+    this->listener = listener;
+  } else {
+    this->size = size;
+    this->listener = nullptr;
+  }
+}
+
+template <class Image>
+void SphereToLittlePlanet<Image>::ReportProgress(int percent) {
+  if (listener) listener->OnProgress(percent);
+}
+
+template <class Image>
+bool SphereToLittlePlanet<Image>::IsCancelled() {
+  return listener ? listener->IsCancelled() : false;
+}
+
+template <class Image>
+bool SphereToLittlePlanet<Image>::Run() {
+  using namespace VQ::SCubicSphere;
+  using detail::kPlanetPi;
+  const int Ws = source->width(), Hs = source->height();
+  const int sphere360W = static_cast<int>(Ws / angle * 2 * kPlanetPi + 0.5);
+  ReportProgress(1);
+  if (Ws == 0 || Hs == 0) {
+    std::printf("No image input.\n");
+    return false;
+  }
+  const int S = size >= 1 ? size
+                          : static_cast<int>(2 * std::tan(viewAngle / 4) * sphere360W /
+                                             (2 * kPlanetPi));
+  vigra::Rect2D part;
+  try {
+    if (S < 1) throw std::runtime_error("empty picture");
+    if (destination->width() != S || destination->height() != S)
+      detail::ResizeImage(*destination, S, S, Pixel(0, 0, 0));
+    part = detail::Empty(region) ? vigra::Rect2D(0, 0, S, S)
+                                 : detail::Intersect(region, vigra::Rect2D(0, 0, S, S));
+    std::printf("Source image height and width are %d and %d\n", Ws, Hs);
+    std::printf("Destination image height and width are %d and %d\n of %f rad.\n", S, S,
+                viewAngle);
+  } catch (...) {
+    std::printf("bad allocate memory!\n");
+    std::printf("the image size is %d x %d\n", S, S);
+    return false;
+  }
+
+  const double workBytes = (double(Ws) * Hs + double(S) * S) * sizeof(Pixel);
+  if (double(sphere360W) * sphere360W * 0.5 <= CurrentWholePassLimits().littlePlanet &&
+      WholePassFits(workBytes)) {
+    std::printf("Start the entire Sphere to Little Planet transformation\n");
+    try {
+      MemImage src(Ws, Hs);
+      detail::CopyRectToMemory(*source, vigra::Rect2D(0, 0, Ws, Hs), src);
+      MemImage out(S, S, Pixel(0, 0, 0));
+      if (RunEntire(src, sphere360W, out, viewAngle, part, north)) {
+        detail::CopyMemoryToRect(out, 0, 0, *destination, vigra::Rect2D(0, 0, S, S));
+        std::printf("Done!\n");
+        return true;
+      }
+    } catch (const zedadudazev::handler::CancelException&) {
+      throw;
+    } catch (const std::exception& e) {
+      std::printf("exception: %s\n", e.what());
+      std::printf("error, when entire transformation!\n");
+    } catch (...) {
+      std::printf("Unkown error, when entire transformation!\n");
+    }
+  }
+  std::printf("Start the block wise Sphere to Little Planet transformation\n");
+  MemImage working(1, 1, Pixel(0, 0, 0));
+  MemImage block(detail::kPlanetBlock, detail::kPlanetBlock, Pixel(0, 0, 0));
+  const bool ok = RunBlockWise(sphere360W, viewAngle, part, north, working, block);
+  std::printf(ok ? "Done!\n" : "Error, when block wise transformation!\n");
+  return ok;
+}
+
+template <class Image>
+bool SphereToLittlePlanet<Image>::RunEntire(const MemImage& src, int sphere360W, MemImage& out,
+                                            double view, const vigra::Rect2D& part,
+                                            unsigned zenith) {
+  using VQ::SCubicSphere::detail::PlanetSample;
+  vigra_precondition(out.width() > 0 && out.height() > 0, "RunEntire(): empty output image.");
+  const int S = out.width(), Ws = src.width(), Hs = src.height();
+  const int h = S / 2, half = sphere360W / 2;
+  const double R = (S / 2) / std::tan(view / 4);
+  const auto sampler = VQ::SCubicSphere::MakeBicubicView(src.upperLeft(), src.lowerRight());
+
+  if (!(part == vigra::Rect2D(0, 0, out.width(), out.height()))) {
+    // A part of the picture: every pixel directly, row by row.
+    std::int64_t count = 0;
+    const int rows = part.height();
+    for (int y = part.top(); y < part.bottom(); ++y) {
+      for (int x = part.left(); x < part.right(); ++x) {
+        double u = 0, v = 0;
+        LittlePlanetSourceCoord(x, y, S, sphere360W, Hs, R, zenith, u, v);
+        out(x, y) = PlanetSample(sampler, u, v, Ws, Hs, 0.0, 0.0);
+      }
+      ++count;
+      if (IsCancelled()) throw zedadudazev::handler::CancelException();
+      const int percent = static_cast<int>(100 * count / rows);
+      if (percent > 1) ReportProgress(percent);
+    }
+    ReportProgress(99);
+    return true;
+  }
+
+  VQ::SCubicSphere::detail::RowLoop loop(listener);
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y <= h; ++y) {
+    if (loop.Stopped()) continue;
+    try {
+      const bool mirrorY = y != 0 && S - y != y;
+      for (int x = 0; x <= h; ++x) {
+        double u = 0, v = 0;
+        LittlePlanetSourceCoord(x, y, S, sphere360W, Hs, R, zenith, u, v);
+        out(x, y) = PlanetSample(sampler, u, v, Ws, Hs, 0.0, 0.0);
+        const bool mirrorX = x != 0 && S - x != x;
+        if (mirrorX) out(S - x, y) = PlanetSample(sampler, half - u, v, Ws, Hs, 0.0, 0.0);
+        if (mirrorX && mirrorY)
+          out(S - x, S - y) = PlanetSample(sampler, half + u, v, Ws, Hs, 0.0, 0.0);
+        if (mirrorY) out(x, S - y) = PlanetSample(sampler, sphere360W - u, v, Ws, Hs, 0.0, 0.0);
+      }
+      const std::int64_t done = loop.RowDone();
+      loop.Report(static_cast<int>(100 * done / (h + 1)));
+      loop.PollCancel();
+    } catch (...) {
+      loop.Capture();
+    }
+  }
+  loop.Finish();
+  ReportProgress(99);
+  return true;
+}
+
+template <class Image>
+bool SphereToLittlePlanet<Image>::RunBlockWise(int sphere360W, double view,
+                                               const vigra::Rect2D& part, unsigned zenith,
+                                               MemImage& working, MemImage& block) {
+  using namespace VQ::SCubicSphere::detail;
+  vigra_precondition(block.width() > 0 && block.height() > 0,
+                     "RunBlockWise(): empty block image.");
+  constexpr int B = kPlanetBlock;
+  if (block.width() != B || block.height() != B) block.resize(B, B, Pixel(0, 0, 0));
+  const int S = destination->width(), Ws = source->width(), Hs = source->height();
+  const int h = S / 2, half = sphere360W / 2;
+  const double R = (S / 2) / std::tan(view / 4);
+  // Mirrors of row or column 0 fall outside the picture.
+  const vigra::Rect2D target = Intersect(part, vigra::Rect2D(0, 0, S, S));
+  std::vector<double> U(static_cast<std::size_t>(B) * B), V(U.size());
+
+  for (int y0 = 0; y0 <= h; y0 += B) {
+    const int y1 = std::min(y0 + B, h + 1);
+    for (int x0 = 0; x0 <= h; x0 += B) {
+      const int x1 = std::min(x0 + B, h + 1);
+      const int w = x1 - x0, g = y1 - y0;
+#pragma omp parallel for schedule(static)
+      for (int i = 0; i < g; ++i)
+        for (int j = 0; j < w; ++j)
+          LittlePlanetSourceCoord(x0 + j, y0 + i, S, sphere360W, Hs, R, zenith,
+                                  U[static_cast<std::size_t>(i * B + j)],
+                                  V[static_cast<std::size_t>(i * B + j)]);
+      const vigra::Rect2D r = LittlePlanetSourceRect(U.data(), V.data(), w, g, B);
+
+      // The mirrored block skips the middle column or row of an even picture (its own mirror).
+      int mx = S - x1 + 1, my = S - y1 + 1;
+      const int mxEnd = mx + w, myEnd = my + g;
+      if (mx == h) ++mx;
+      if (my == h) ++my;
+      const int wm = mxEnd - mx, gm = myEnd - my;
+
+      for (int q = 0; q < 4; ++q) {
+        vigra::Rect2D T;
+        int colLeft = 0, colRight = 0;
+        switch (q) {
+          case 0:
+            T = vigra::Rect2D(x0, y0, x1, y1);
+            colLeft = r.left();
+            colRight = r.right();
+            break;
+          case 1:
+            T = vigra::Rect2D(mx, y0, mxEnd, y1);
+            colLeft = half - r.right();
+            colRight = half - r.left();
+            break;
+          case 2:
+            T = vigra::Rect2D(mx, my, mxEnd, myEnd);
+            colLeft = half + r.left();
+            colRight = half + r.right();
+            break;
+          default:
+            T = vigra::Rect2D(x0, my, x1, myEnd);
+            colLeft = sphere360W - r.right();
+            colRight = sphere360W - r.left();
+            break;
+        }
+        const vigra::Rect2D out = Intersect(T, target);
+        if (Empty(out)) continue;
+        const vigra::Rect2D clipped = Intersect(vigra::Rect2D(colLeft, r.top(), colRight, r.bottom()),
+                                                vigra::Rect2D(0, 0, Ws, Hs));
+        if (Empty(clipped)) {
+          // Nothing of the source reaches this part: black, as outside the source anywhere.
+          for (int i = 0; i < out.height(); ++i)
+            for (int j = 0; j < out.width(); ++j) block(j, i) = Pixel(0, 0, 0);
+          CopyMemoryToRect(block, 0, 0, *destination, out);
+          continue;
+        }
+        // The lower-right quarter reaches past the right edge at the seam: the columns from
+        // the source's left edge follow, so windows there read across the seam.
+        const int wrapWidth = (q == 2 && colRight > Ws) ? std::min(colRight - Ws, Ws) : 0;
+        const int viewW = clipped.width() + wrapWidth, viewH = clipped.height();
+        if (working.width() < viewW || working.height() < viewH)
+          working.resize(viewW, viewH, Pixel(0, 0, 0));
+        CopyRectToMemory(*source, clipped, working);
+        if (wrapWidth > 0)
+          CopyRectToMemory(*source, vigra::Rect2D(0, clipped.top(), wrapWidth, clipped.bottom()),
+                           working, clipped.width(), 0);
+        const auto sampler = VQ::SCubicSphere::MakeBicubicView(
+            working.upperLeft(), working.upperLeft() + vigra::Diff2D(viewW, viewH));
+        const double left = clipped.left(), top = clipped.top();
+        const int ow = out.width(), oh = out.height();
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < oh; ++i) {
+          const int ti = out.top() + i - T.top();
+          for (int jj = 0; jj < ow; ++jj) {
+            const int tj = out.left() + jj - T.left();
+            int row = ti, col = tj;
+            if (q == 1 || q == 2) col = wm - 1 - tj;
+            if (q == 2 || q == 3) row = gm - 1 - ti;
+            const std::size_t idx = static_cast<std::size_t>(row * B + col);
+            const double u = U[idx], v = V[idx];
+            const double c = q == 0 ? u : (q == 1 ? half - u : (q == 2 ? half + u : sphere360W - u));
+            block(jj, i) = PlanetSample(sampler, c, v, Ws, Hs, left, top);
+          }
+        }
+        CopyMemoryToRect(block, 0, 0, *destination, out);
+      }
+    }
+    if (listener) {
+      listener->OnProgress(y1 * 100 / (h + 1));
+      if (listener->IsCancelled()) throw zedadudazev::handler::CancelException();
+    }
+  }
+  return true;
+}
