@@ -47,18 +47,27 @@ void CubicToSphereBase::SphereToStrip(double longitude, double polar, int F, dou
   const double phi = longitude - q * (kPi / 2);
   const double c = std::tan(kPi / 2 - polar);
   const double e = c * f / std::cos(phi);  // height above the face's middle row
+  // A position stays in the columns of its face group: at a face's corner rounding can put it
+  // on the first column of the next face, and the sampler would read a face that does not
+  // touch this one on the cube.
+  double lo = 0, hi = 4.0 * F;
   if (e > f) {
     const double t = f / c;
     sx = 4.0 * F + f + std::sin(longitude) * t;
     sy = f + std::cos(longitude) * t;
+    lo = 4.0 * F;
+    hi = 5.0 * F;
   } else if (e <= -f) {
     const double t = f / c;
     sx = 5.0 * F + f - std::sin(longitude) * t;
     sy = f + std::cos(longitude) * t;
+    lo = 5.0 * F;
+    hi = 6.0 * F;
   } else {
     sx = double(k) * F + (std::tan(phi) + 1) * f;
     sy = f - e;
   }
+  sx = std::min(std::max(sx, lo), std::nextafter(hi, lo));
 }
 
 void CubicToSphereBase::FindSourceRects(int F, const vigra::Rect2D& block,
