@@ -38,13 +38,14 @@ using PixelChannels = ::testing::Types<unsigned char, unsigned short, unsigned i
 template <class T>
 constexpr double kMax = static_cast<double>(std::numeric_limits<T>::max());
 
-// 16-bit sphere whose red channel is the column and green the row; blue is constant.
-inline MemRgb<unsigned short> CoordinateSphere(int w, int h) {
+// 16-bit sphere whose red channel is the column and green the row, both times `scale`; blue
+// is constant.
+inline MemRgb<unsigned short> CoordinateSphere(int w, int h, int scale = 1) {
   MemRgb<unsigned short> img(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      img(x, y) = Rgb<unsigned short>(static_cast<unsigned short>(x), static_cast<unsigned short>(y),
-                                      1000);
+      img(x, y) = Rgb<unsigned short>(static_cast<unsigned short>(x * scale),
+                                      static_cast<unsigned short>(y * scale), 1000);
   return img;
 }
 
