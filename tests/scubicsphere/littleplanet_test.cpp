@@ -77,8 +77,9 @@ struct AzimuthCase {
   int dx, dy;        // from the centre, y up
   double column;     // in units of the sphere width
 };
-const AzimuthCase kAzimuths[] = {{"Right", 200, 0, 0.0}, {"Above", 0, 200, 0.25},
-                                 {"Left", -200, 0, 0.5}, {"Below", 0, -200, 0.75}};
+// At distance 100, inside the horizon ring (R ~ 159 for this picture).
+const AzimuthCase kAzimuths[] = {{"Right", 100, 0, 0.0}, {"Above", 0, 100, 0.25},
+                                 {"Left", -100, 0, 0.5}, {"Below", 0, -100, 0.75}};
 
 class LittlePlanetAzimuth : public ::testing::TestWithParam<AzimuthCase> {};
 TEST_P(LittlePlanetAzimuth, SourceColumnRunsCounterClockwise) {
@@ -94,7 +95,7 @@ TEST_P(LittlePlanetAzimuth, SourceColumnRunsCounterClockwise) {
     const double col = c.column * W;
     // Right of the centre lies the seam: column 0, the sample clamped at the source's edge.
     EXPECT_NEAR(p[0], col, 1.0) << "north " << north;
-    // Distance 200 from the pole in either direction.
+    // The polar angle of distance 100, from the centre pole.
     double u = 0, v = 0;
     AnalyticSource(S, W, H, north, m + c.dx, m - c.dy, u, v);
     EXPECT_NEAR(p[1], v, 1.0) << "north " << north;
