@@ -222,6 +222,25 @@ TEST(SphereToCubicGeometry, StripSamplesTheMappedPositions) {
   }
 }
 
+// A sphere of 360 x 60 degrees is six times as wide as high, but it is no cube strip: its
+// columns near 240 and 300 degrees are sampled without any face-group clamping.
+TEST(SphereToCubicGeometry, SixToOneSphereHasNoFaceSeams) {
+  const int w = 600, h = 100, scale = 16;  // columns in sixteenths
+  const auto strip = RunSphereToCubic(CoordinateSphere(w, h, scale));
+  ASSERT_TRUE(strip.ok);
+  const int N = strip.image.height();
+  long nearSeams = 0;
+  for (int y = 0; y < N; ++y)
+    for (int x = 0; x < 6 * N; ++x) {
+      double X = 0, Y = 0;
+      SphereToCubicGeometry::StripPixelToSphere(x, y, 6 * N, N, w, h, X, Y);
+      if (X < 2 || X > w - 3 || Y < 2 || Y > h - 3) continue;
+      nearSeams += std::fabs(X - 400) < 3 || std::fabs(X - 500) < 3;
+      ASSERT_NEAR(double(strip.image(x, y)[0]) / scale, X, 0.1) << x << "," << y;
+    }
+  EXPECT_GT(nearSeams, 100);
+}
+
 template <class T>
 class SphereToCubicPasses : public ::testing::Test {};
 TYPED_TEST_SUITE(SphereToCubicPasses, PixelChannels);
