@@ -26,10 +26,12 @@ constexpr bool kIsCachedImage =
     std::is_same_v<Image, vigra::CachedFileImage<typename Image::value_type>>;
 
 // Black outside the source, else the bicubic sample of the view at (col - left, v - top).
+// Row Hs itself is the far pole of a full sphere, where an even picture's centre pixel looks
+// with the nadir at the centre: it takes the bottom row, not black.
 template <class Pixel>
 inline Pixel PlanetSample(const BicubicView<Pixel>& view, double col, double v, int Ws, int Hs,
                           double left, double top) {
-  if (v < 0 || v >= Hs || col < 0 || col >= Ws) return Pixel(0, 0, 0);
+  if (v < 0 || v > Hs || col < 0 || col >= Ws) return Pixel(0, 0, 0);
   return SampleBicubic(view, col - left, v - top);
 }
 

@@ -132,6 +132,19 @@ TEST(LittlePlanetGeometry, PictureFollowsTheAnalyticMapping) {
   }
 }
 
+// The centre of an even picture is the pole itself: the nadir lies on row H, one row past the
+// last, and takes the bottom row's value instead of black.
+TEST(LittlePlanetGeometry, EvenPictureCentreShowsThePole) {
+  const auto sphere = SmoothSphere<unsigned char>(1002, 501);
+  for (const unsigned north : {1u, 0u}) {
+    const auto r = RunLittlePlanet(sphere, north);
+    ASSERT_TRUE(r.ok);
+    const int m = r.image.width() / 2;
+    ASSERT_EQ(r.image.width() % 2, 0);
+    EXPECT_EQ(r.image(m, m), sphere(0, north ? 0 : 500)) << "north " << north;
+  }
+}
+
 // With an odd sphere360W the integer half puts the right and lower-right quarters half a
 // column away from the exact mirror; the computed quarter is exact.
 TEST(LittlePlanetGeometry, OddSphereWidthShiftsMirroredQuartersByHalfAColumn) {
