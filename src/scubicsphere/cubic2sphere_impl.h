@@ -39,22 +39,19 @@ bool CubicToSphere<Pixel>::Run() {
   const double stripPixels = 6.0 * F * F;
   const double workBytes = (stripPixels + 2.0 * h * h) * sizeof(Pixel);
   if (stripPixels < CurrentWholePassLimits().cubicToSphere && WholePassFits(workBytes)) {
-    try {
-      MemImage src(6 * F, F);
-      detail::CopyRectToMemory(*source, vigra::Rect2D(0, 0, 6 * F, F), src);
-      MemImage out(2 * h, h, Pixel(0, 0, 0));
-      if (RunEntire(src, out, F)) {
-        detail::CopyMemoryToRect(out, 0, 0, *destination, vigra::Rect2D(0, 0, 2 * h, h));
-        std::puts("Done!");
-        return true;
-      }
-    } catch (const zedadudazev::handler::CancelException&) {
-      throw;
-    } catch (const std::exception& e) {
-      std::printf("exception: %s\n", e.what());
-      std::puts("error, when entire transformation! ");
-    } catch (...) {
-      std::puts("Unkown error, when entire transformation!");
+    const bool done = detail::TryWholePass(
+        [&] {
+          MemImage src(6 * F, F);
+          detail::CopyRectToMemory(*source, vigra::Rect2D(0, 0, 6 * F, F), src);
+          MemImage out(2 * h, h, Pixel(0, 0, 0));
+          if (!RunEntire(src, out, F)) return false;
+          detail::CopyMemoryToRect(out, 0, 0, *destination, vigra::Rect2D(0, 0, 2 * h, h));
+          return true;
+        },
+        "error, when entire transformation! \n");
+    if (done) {
+      std::puts("Done!");
+      return true;
     }
   }
   std::puts("Start Block Wise cubic to sphere transformation!");

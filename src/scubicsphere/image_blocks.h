@@ -33,12 +33,31 @@ void ResizeImage(vigra::BasicImage<Pixel>& image, int w, int h, const Pixel& fil
   image.resize(w, h, fill);
 }
 
+// Visits columns [x0, x1) of row y of a cached image in runs that lie in one tile, calling
+// f(address of the run's first pixel, offset of the run from x0, run length). A tile's rows are
+// contiguous, so one pixel access per run replaces one per pixel; the address is used before
+// the next access to any cached image, as PixelRef requires.
+template <class Image, class F>
+void ForEachTileRun(Image& image, int y, int x0, int x1, F f) {
+  const int tileWidth = 1 << image.GetStore()->ShiftX();
+  for (int x = x0; x < x1;) {
+    const int run = std::min(x1 - x, tileWidth - (x & (tileWidth - 1)));
+    f(&image.PixelRef(x, y), x - x0, run);
+    x += run;
+  }
+}
+
 // Pixels of `rect` of the source go to the memory image from (dx, dy) on.
 template <class Pixel>
 void CopyRectToMemory(const vigra::CachedFileImage<Pixel>& src, const vigra::Rect2D& rect,
                       vigra::BasicImage<Pixel>& dst, int dx = 0, int dy = 0) {
-  vigra::copyImage(vigra::srcImageRange(src, rect),
-                   vigra::destIter(dst.upperLeft() + vigra::Diff2D(dx, dy), dst.accessor()));
+  vigra::srcImageRange(src, rect);  // the range check
+  for (int y = rect.top(); y < rect.bottom(); ++y) {
+    Pixel* out = &dst(dx, dy + y - rect.top());
+    ForEachTileRun(src, y, rect.left(), rect.right(), [&](const Pixel* p, int at, int n) {
+      std::copy(p, p + n, out + at);
+    });
+  }
 }
 
 template <class Pixel>
@@ -52,14 +71,23 @@ void CopyRectToMemory(const vigra::BasicImage<Pixel>& src, const vigra::Rect2D& 
                    src.accessor(), dst.upperLeft() + vigra::Diff2D(dx, dy), dst.accessor());
 }
 
+// Rows of a memory image, from `from` on, go to `rect` of a cached image.
+template <class Pixel>
+void CopyRowsToCached(typename vigra::BasicImage<Pixel>::const_traverser from,
+                      vigra::CachedFileImage<Pixel>& dst, const vigra::Rect2D& rect) {
+  for (int i = 0; i < rect.height(); ++i) {
+    const Pixel* in = &from(0, i);
+    ForEachTileRun(dst, rect.top() + i, rect.left(), rect.right(),
+                   [&](Pixel* p, int at, int n) { std::copy(in + at, in + at + n, p); });
+  }
+}
+
 // The memory block's pixels from (bx, by) on go to `rect` of the destination.
 template <class Pixel>
 void CopyMemoryToRect(const vigra::BasicImage<Pixel>& block, int bx, int by,
                       vigra::CachedFileImage<Pixel>& dst, const vigra::Rect2D& rect) {
-  const auto range = vigra::destImageRange(dst, rect);
-  vigra::copyImage(block.upperLeft() + vigra::Diff2D(bx, by),
-                   block.upperLeft() + vigra::Diff2D(bx + rect.width(), by + rect.height()),
-                   block.accessor(), range.first, range.third);
+  vigra::destImageRange(dst, rect);  // the range check
+  CopyRowsToCached<Pixel>(block.upperLeft() + vigra::Diff2D(bx, by), dst, rect);
 }
 
 template <class Pixel>

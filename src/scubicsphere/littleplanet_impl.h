@@ -102,22 +102,19 @@ bool SphereToLittlePlanet<Image>::Run() {
   if (double(sphere360W) * sphere360W * 0.5 <= CurrentWholePassLimits().littlePlanet &&
       WholePassFits(workBytes)) {
     std::printf("Start the entire Sphere to Little Planet transformation\n");
-    try {
-      MemImage src(Ws, Hs);
-      detail::CopyRectToMemory(*source, vigra::Rect2D(0, 0, Ws, Hs), src);
-      MemImage out(S, S, Pixel(0, 0, 0));
-      if (RunEntire(src, sphere360W, out, viewAngle, part, north)) {
-        detail::CopyMemoryToRect(out, 0, 0, *destination, vigra::Rect2D(0, 0, S, S));
-        std::printf("Done!\n");
-        return true;
-      }
-    } catch (const zedadudazev::handler::CancelException&) {
-      throw;
-    } catch (const std::exception& e) {
-      std::printf("exception: %s\n", e.what());
-      std::printf("error, when entire transformation!\n");
-    } catch (...) {
-      std::printf("Unkown error, when entire transformation!\n");
+    const bool done = detail::TryWholePass(
+        [&] {
+          MemImage src(Ws, Hs);
+          detail::CopyRectToMemory(*source, vigra::Rect2D(0, 0, Ws, Hs), src);
+          MemImage out(S, S, Pixel(0, 0, 0));
+          if (!RunEntire(src, sphere360W, out, viewAngle, part, north)) return false;
+          detail::CopyMemoryToRect(out, 0, 0, *destination, vigra::Rect2D(0, 0, S, S));
+          return true;
+        },
+        "error, when entire transformation!\n");
+    if (done) {
+      std::printf("Done!\n");
+      return true;
     }
   }
   std::printf("Start the block wise Sphere to Little Planet transformation\n");

@@ -8,6 +8,7 @@
 // of one loop; Finish is called by the thread that started the loop, after it.
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <mutex>
 
@@ -32,6 +33,24 @@ void SetWholePassLimits(const WholePassLimits& limits);
 bool WholePassFits(double bytes);
 
 namespace detail {
+
+// Runs a whole-image pass that may fail for want of memory. A cancel passes; any other failure
+// is printed (the exception's text, then `failureLine`) and gives false, so that the caller
+// goes on with its block pass.
+template <class Pass>
+bool TryWholePass(Pass pass, const char* failureLine) {
+  try {
+    return pass();
+  } catch (const zedadudazev::handler::CancelException&) {
+    throw;
+  } catch (const std::exception& e) {
+    std::printf("exception: %s\n", e.what());
+    std::fputs(failureLine, stdout);
+  } catch (...) {
+    std::fputs("Unkown error, when entire transformation!\n", stdout);
+  }
+  return false;
+}
 
 // One parallel row loop. Workers call Stopped at the start of a row, PollCancel after a row
 // they converted, RowDone after every row and Capture in their catch block.

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "scubicsphere/image_blocks.h"
 #include "scubicsphere/raw_cache.h"
 
 namespace VQ::SCubicSphere::detail {
@@ -77,7 +78,9 @@ void ReadRawRoi(const wxString& path, int fileWidth, int fileHeight, const wxRec
   for (int i = 0; i < rect.height; ++i) {
     SeekTo(file, RawOffset<Pixel>(rect.x, std::int64_t(rect.y) + i, fileWidth), "read file error");
     ReadExactly(file, row.data(), row.size() * sizeof(Pixel));
-    for (int j = 0; j < rect.width; ++j) destination.PixelRef(j, i) = row[static_cast<std::size_t>(j)];
+    ForEachTileRun(destination, i, 0, rect.width, [&](Pixel* p, int at, int n) {
+      std::copy(row.data() + at, row.data() + at + n, p);
+    });
   }
 }
 
@@ -90,7 +93,8 @@ void WriteRawRoi(const vigra::CachedFileImage<Pixel>& image, const wxString& pat
   OpenOrThrow(file, path, wxFile::read_write);
   std::vector<Pixel> row(static_cast<std::size_t>(w), Pixel(0, 0, 0));
   for (int i = 0; i < h; ++i) {
-    for (int j = 0; j < w; ++j) row[static_cast<std::size_t>(j)] = image.PixelRef(j, i);
+    ForEachTileRun(image, i, 0, w,
+                   [&](const Pixel* p, int at, int n) { std::copy(p, p + n, row.data() + at); });
     SeekTo(file, RawOffset<Pixel>(position.x, std::int64_t(position.y) + i, fileWidth),
            "write file error");
     WriteExactly(file, row.data(), row.size() * sizeof(Pixel));
@@ -113,7 +117,8 @@ void ReadRawImageFile(const wxString& path, vigra::CachedFileImage<Pixel>& image
     ReadExactly(file, buffer.data(), static_cast<std::size_t>(W) * rows * sizeof(Pixel));
     for (int r = 0; r < rows; ++r) {
       const Pixel* line = buffer.data() + static_cast<std::size_t>(r) * W;
-      for (int x = 0; x < W; ++x) image.PixelRef(x, first + r) = line[x];
+      ForEachTileRun(image, first + r, 0, W,
+                     [&](Pixel* p, int at, int n) { std::copy(line + at, line + at + n, p); });
     }
     remaining -= rows;
   }
@@ -131,7 +136,8 @@ void WriteRawImageFile(const vigra::CachedFileImage<Pixel>& image, const wxStrin
     const int first = H - remaining;
     for (int r = 0; r < rows; ++r) {
       Pixel* line = buffer.data() + static_cast<std::size_t>(r) * W;
-      for (int x = 0; x < W; ++x) line[x] = image.PixelRef(x, first + r);
+      ForEachTileRun(image, first + r, 0, W,
+                     [&](const Pixel* p, int at, int n) { std::copy(p, p + n, line + at); });
     }
     WriteExactly(file, buffer.data(), static_cast<std::size_t>(W) * rows * sizeof(Pixel));
     remaining -= rows;
@@ -188,9 +194,9 @@ void MakePreviewImage(const vigra::CachedFileImage<Pixel>& source,
 template <class Pixel>
 void CopyBlockToCachedImage(typename vigra::BasicImage<Pixel>::const_traverser block,
                             const VQ::SCubicSphere::CachedImageRect<Pixel>& destination) {
-  for (int i = 0; i < destination.bottom - destination.top; ++i)
-    for (int j = 0; j < destination.right - destination.left; ++j)
-      destination.image->PixelRef(destination.left + j, destination.top + i) = block(j, i);
+  VQ::SCubicSphere::detail::CopyRowsToCached<Pixel>(
+      block, *destination.image,
+      vigra::Rect2D(destination.left, destination.top, destination.right, destination.bottom));
 }
 
 #define VQ_RAW_CACHE_INSTANTIATE(P)                                                              \

@@ -11,10 +11,8 @@
 namespace {
 
 using namespace VQ::Test::Scs;
-using VQ::Test::BudgetScope;
 using VQ::Test::SameImage;
 using VQ::Test::ThreadCountScope;
-using VQ::Test::kMiB;
 using zedadudazev::handler::CancelException;
 
 typedef Rgb<unsigned char> Rgb8;
@@ -136,20 +134,8 @@ TYPED_TEST(CubicToSpherePasses, WholeEqualsBlocks) {
 
 TYPED_TEST(CubicToSpherePasses, SameForOneAndEightThreads) {
   const auto strip = SmoothStrip<TypeParam>(600);
-  for (const bool blockPass : {false, true}) {
-    LimitsScope limits(blockPass ? BlockPassOnly(104857600, 100) : VQ::SCubicSphere::WholePassLimits());
-    RunResult<TypeParam> one, eight;
-    {
-      ThreadCountScope t(1);
-      one = RunCubicToSphere(strip);
-    }
-    {
-      ThreadCountScope t(8);
-      eight = RunCubicToSphere(strip);
-    }
-    ASSERT_TRUE(one.ok && eight.ok);
-    EXPECT_TRUE(SameImage(one.image, eight.image)) << (blockPass ? "block pass" : "whole pass");
-  }
+  ExpectSameForOneAndEightThreads([&] { return RunCubicToSphere(strip); },
+                                  BlockPassOnly(104857600, 100));
 }
 
 TEST(CubicToSphereRegion, BlockPassWritesOnlyTheRegion) {
@@ -207,17 +193,7 @@ TEST(CubicToSphereProgress, CancelSurfacesAfterTheRowsInFlight) {
 
 TEST(CubicToSphereBudget, TinyBudgetEqualsRoomyResult) {
   const auto strip = SmoothStrip<unsigned short>(1200);  // 382-pixel faces: 5.3 MB
-  for (const bool blockPass : {false, true}) {
-    LimitsScope limits(blockPass ? BlockPassOnly(104857600, 300) : VQ::SCubicSphere::WholePassLimits());
-    const auto roomy = RunCubicToSphere(strip);
-    RunResult<unsigned short> tiny;
-    {
-      BudgetScope budget(2 * kMiB);
-      tiny = RunCubicToSphere(strip);
-    }
-    ASSERT_TRUE(roomy.ok && tiny.ok);
-    EXPECT_TRUE(SameImage(roomy.image, tiny.image)) << (blockPass ? "block pass" : "whole pass");
-  }
+  ExpectSameUnderTinyBudget([&] { return RunCubicToSphere(strip); }, BlockPassOnly(104857600, 300));
 }
 
 }  // namespace

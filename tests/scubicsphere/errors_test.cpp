@@ -65,6 +65,16 @@ Outcome SphereToCubicOf(const CachedRgb<unsigned char>& src, int face, vigra::Re
   });
 }
 
+Outcome CubicToSphereOf(const CachedRgb<unsigned char>& src) {
+  return Observe([&](bool& kept) {
+    auto dst = Marked();
+    CubicToSphere<Rgb8> c(src, dst, nullptr, 0, vigra::Rect2D(0, 0, -1, -1));
+    const bool ok = c.Run();
+    kept = Kept(dst);
+    return ok;
+  });
+}
+
 struct ErrorCase {
   const char* name;
   std::function<Outcome()> run;
@@ -85,30 +95,10 @@ const ErrorCase kErrors[] = {
     {"SphereToCubicFaceWithRegion",
      [] { return SphereToCubicOf(CachedRgb<unsigned char>(200, 100), 3, vigra::Rect2D(0, 0, 10, 10)); },
      "", false, "block wise\n", false},
-    {"CubicToSphereNotSixToOne",
-     [] {
-       return Observe([](bool& kept) {
-         const CachedRgb<unsigned char> src(700, 100);
-         auto dst = Marked();
-         CubicToSphere<Rgb8> c(src, dst, nullptr, 0, kAll);
-         const bool ok = c.Run();
-         kept = Kept(dst);
-         return ok;
-       });
-     },
+    {"CubicToSphereNotSixToOne", [] { return CubicToSphereOf(CachedRgb<unsigned char>(700, 100)); },
      "", false, "invalid source image size.\n", true},
-    {"CubicToSphereEmptySource",
-     [] {
-       return Observe([](bool& kept) {
-         const auto src = Empty();
-         auto dst = Marked();
-         CubicToSphere<Rgb8> c(src, dst, nullptr, 0, kAll);
-         const bool ok = c.Run();
-         kept = Kept(dst);
-         return ok;
-       });
-     },
-     "", false, "invalid source image size.\n", true},
+    {"CubicToSphereEmptySource", [] { return CubicToSphereOf(Empty()); }, "", false,
+     "invalid source image size.\n", true},
     {"LittlePlanetEmptyCachedSource",
      [] {
        return Observe([](bool& kept) {

@@ -12,10 +12,8 @@
 namespace {
 
 using namespace VQ::Test::Scs;
-using VQ::Test::BudgetScope;
 using VQ::Test::SameImage;
 using VQ::Test::ThreadCountScope;
-using VQ::Test::kMiB;
 using zedadudazev::handler::CancelException;
 
 typedef Rgb<unsigned char> Rgb8;
@@ -221,20 +219,7 @@ TEST(LittlePlanetKinds, CachedEqualsInMemory) {
 
 TYPED_TEST(LittlePlanetPasses, SameForOneAndEightThreads) {
   const auto sphere = SmoothSphere<TypeParam>(700, 350);
-  for (const bool blockPass : {false, true}) {
-    LimitsScope limits(blockPass ? BlockPassOnly() : VQ::SCubicSphere::WholePassLimits());
-    RunResult<TypeParam> one, eight;
-    {
-      ThreadCountScope t(1);
-      one = RunLittlePlanet(sphere, 1);
-    }
-    {
-      ThreadCountScope t(8);
-      eight = RunLittlePlanet(sphere, 1);
-    }
-    ASSERT_TRUE(one.ok && eight.ok);
-    EXPECT_TRUE(SameImage(one.image, eight.image)) << (blockPass ? "block pass" : "whole pass");
-  }
+  ExpectSameForOneAndEightThreads([&] { return RunLittlePlanet(sphere, 1); }, BlockPassOnly());
 }
 
 TEST(LittlePlanetProgress, WholePassStartsAtOneAndEndsAtNinetyNine) {
@@ -281,17 +266,7 @@ TEST(LittlePlanetProgress, CancelThrowsAfterTheLoop) {
 
 TEST(LittlePlanetBudget, TinyBudgetEqualsRoomyResult) {
   const auto sphere = SmoothSphere<unsigned short>(900, 450);  // 2.4 MB source, 6 MB picture
-  for (const bool blockPass : {false, true}) {
-    LimitsScope limits(blockPass ? BlockPassOnly() : VQ::SCubicSphere::WholePassLimits());
-    const auto roomy = RunLittlePlanet(sphere, 0);
-    RunResult<unsigned short> tiny;
-    {
-      BudgetScope budget(2 * kMiB);
-      tiny = RunLittlePlanet(sphere, 0);
-    }
-    ASSERT_TRUE(roomy.ok && tiny.ok);
-    EXPECT_TRUE(SameImage(roomy.image, tiny.image)) << (blockPass ? "block pass" : "whole pass");
-  }
+  ExpectSameUnderTinyBudget([&] { return RunLittlePlanet(sphere, 0); }, BlockPassOnly());
 }
 
 }  // namespace

@@ -14,10 +14,8 @@
 namespace {
 
 using namespace VQ::Test::Scs;
-using VQ::Test::BudgetScope;
 using VQ::Test::SameImage;
 using VQ::Test::ThreadCountScope;
-using VQ::Test::kMiB;
 using zedadudazev::handler::CancelException;
 
 struct SizeCase {
@@ -265,20 +263,8 @@ TYPED_TEST(SphereToCubicPasses, WholeEqualsBlocks) {
 
 TYPED_TEST(SphereToCubicPasses, SameForOneAndEightThreads) {
   const auto sphere = SmoothSphere<TypeParam>(600, 300);
-  for (const bool blockPass : {false, true}) {
-    LimitsScope limits(blockPass ? BlockPassOnly(6 * 191 * 50) : VQ::SCubicSphere::WholePassLimits());
-    RunResult<TypeParam> one, eight;
-    {
-      ThreadCountScope t(1);
-      one = RunSphereToCubic(sphere);
-    }
-    {
-      ThreadCountScope t(8);
-      eight = RunSphereToCubic(sphere);
-    }
-    ASSERT_TRUE(one.ok && eight.ok);
-    EXPECT_TRUE(SameImage(one.image, eight.image)) << (blockPass ? "block pass" : "whole pass");
-  }
+  ExpectSameForOneAndEightThreads([&] { return RunSphereToCubic(sphere); },
+                                  BlockPassOnly(6 * 191 * 50));
 }
 
 TEST(SphereToCubicFaces, SingleFaceIsThatFaceOfTheStrip) {
@@ -372,17 +358,7 @@ TEST(SphereToCubicProgress, NullListenerCompletes) {
 // Cached images whose tiles go to swap files give the result that fits in memory.
 TEST(SphereToCubicBudget, TinyBudgetEqualsRoomyResult) {
   const auto sphere = SmoothSphere<unsigned short>(1200, 600);  // 4.3 MB source, 5.3 MB strip
-  for (const bool blockPass : {false, true}) {
-    LimitsScope limits(blockPass ? BlockPassOnly(6 * 382 * 64) : VQ::SCubicSphere::WholePassLimits());
-    const auto roomy = RunSphereToCubic(sphere);
-    RunResult<unsigned short> tiny;
-    {
-      BudgetScope budget(2 * kMiB);
-      tiny = RunSphereToCubic(sphere);
-    }
-    ASSERT_TRUE(roomy.ok && tiny.ok);
-    EXPECT_TRUE(SameImage(roomy.image, tiny.image)) << (blockPass ? "block pass" : "whole pass");
-  }
+  ExpectSameUnderTinyBudget([&] { return RunSphereToCubic(sphere); }, BlockPassOnly(6 * 382 * 64));
 }
 
 }  // namespace

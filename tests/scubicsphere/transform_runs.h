@@ -89,4 +89,41 @@ inline RunResult<unsigned char> RunLittlePlanetInMemory(const MemRgb<unsigned ch
   return r;
 }
 
+// `run()` gives a RunResult. Its image must not depend on the thread count, in the whole-image
+// pass and in the block pass that `blockLimits` forces.
+template <class Run>
+void ExpectSameForOneAndEightThreads(Run run, const VQ::SCubicSphere::WholePassLimits& blockLimits) {
+  for (const bool blockPass : {false, true}) {
+    LimitsScope limits(blockPass ? blockLimits : VQ::SCubicSphere::WholePassLimits());
+    decltype(run()) one, eight;
+    {
+      ThreadCountScope t(1);
+      one = run();
+    }
+    {
+      ThreadCountScope t(8);
+      eight = run();
+    }
+    ASSERT_TRUE(one.ok && eight.ok);
+    EXPECT_TRUE(SameImage(one.image, eight.image)) << (blockPass ? "block pass" : "whole pass");
+  }
+}
+
+// Cached images whose tiles go to swap files under a tiny budget give the result of a roomy
+// one, in both passes.
+template <class Run>
+void ExpectSameUnderTinyBudget(Run run, const VQ::SCubicSphere::WholePassLimits& blockLimits) {
+  for (const bool blockPass : {false, true}) {
+    LimitsScope limits(blockPass ? blockLimits : VQ::SCubicSphere::WholePassLimits());
+    const auto roomy = run();
+    decltype(run()) tiny;
+    {
+      BudgetScope budget(2 * kMiB);
+      tiny = run();
+    }
+    ASSERT_TRUE(roomy.ok && tiny.ok);
+    EXPECT_TRUE(SameImage(roomy.image, tiny.image)) << (blockPass ? "block pass" : "whole pass");
+  }
+}
+
 }  // namespace VQ::Test::Scs
