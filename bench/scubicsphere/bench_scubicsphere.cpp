@@ -10,9 +10,6 @@
 #include <wx/init.h>
 #include <wx/string.h>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,6 +19,8 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -276,9 +275,13 @@ BENCHMARK_TEMPLATE(BM_StripToSphere, unsigned short)->Apply(Threads);
 BENCHMARK_TEMPLATE(BM_SphereToPlanet, unsigned char)->Apply(Threads);
 BENCHMARK_TEMPLATE(BM_SphereToPlanet, unsigned short)->Apply(Threads);
 BENCHMARK_TEMPLATE(BM_RawFile, unsigned char)
-    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_RawFile, unsigned short)
-    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "scubicsphere/pass_control.h"
+
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
@@ -80,7 +82,7 @@ void CubicToSphereBase::FindSourceRects(int F, const vigra::Rect2D& block,
   // unprobed pixel can fall outside its rectangle.
   std::vector<Bounds> sideRows(static_cast<std::size_t>(rows)), poleRows(sideRows.size());
   const double sideLimit = 4.0 * F;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (double(w) * rows >= VQ::SCubicSphere::kParallelPixels)
   for (int i = 0; i < rows; ++i) {
     double* p = positions.data() + 2 * static_cast<std::size_t>(i) * static_cast<std::size_t>(w);
     Bounds side, pole;

@@ -11,11 +11,10 @@
 //
 // Usage: construct, Run once, destroy. Threads: Run on one thread at a time per object; the
 // cached images are touched by that thread only, the workers use in-memory copies.
+#include <vector>
 #include <vigra/basicimage.hxx>
 #include <vigra/diff2d.hxx>
 #include <vigra/rgbvalue.hxx>
-
-#include <vector>
 
 #include "cached_file_image/cachedfileimage.h"
 #include "scubicsphere/bicubic_sampler.h"

@@ -77,7 +77,7 @@ bool CubicToSphere<Pixel>::RunEntire(const MemImage& src, MemImage& out, int F) 
   const Sampler strip = VQ::SCubicSphere::MakeBicubicView(src.upperLeft(), src.lowerRight(), true);
   const int w = out.width(), h = out.height();
   VQ::SCubicSphere::detail::RowLoop loop(listener);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (double(w) * h >= VQ::SCubicSphere::kParallelPixels)
   for (int y = 0; y < h; ++y) {
     try {
       if (!loop.Stopped()) {
@@ -161,7 +161,7 @@ bool CubicToSphere<Pixel>::RunBlock(MemImage& buffer, const vigra::Rect2D& block
   const std::int64_t total = 2 * std::int64_t(h) * h;
   const double sideLimit = 4.0 * F;
   VQ::SCubicSphere::detail::RowLoop loop(listener);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (double(w) * rows >= VQ::SCubicSphere::kParallelPixels)
   for (int i = 0; i < rows; ++i) {
     try {
       if (!loop.Stopped()) {

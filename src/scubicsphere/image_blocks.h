@@ -5,10 +5,9 @@
 // srcImageRange / destImageRange before anything is copied.
 //
 // Threads: the calling thread only (cached images take no locks).
+#include <algorithm>
 #include <vigra/basicimage.hxx>
 #include <vigra/copyimage.hxx>
-
-#include <algorithm>
 
 #include "cached_file_image/cachedfileimage.h"
 
@@ -21,7 +20,9 @@ inline vigra::Rect2D Intersect(const vigra::Rect2D& a, const vigra::Rect2D& b) {
                        std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom()));
 }
 
-inline bool Empty(const vigra::Rect2D& r) { return !(r.left() < r.right() && r.top() < r.bottom()); }
+inline bool Empty(const vigra::Rect2D& r) {
+  return !(r.left() < r.right() && r.top() < r.bottom());
+}
 
 template <class Pixel>
 void ResizeImage(vigra::CachedFileImage<Pixel>& image, int w, int h, const Pixel& fill) {
@@ -54,9 +55,8 @@ void CopyRectToMemory(const vigra::CachedFileImage<Pixel>& src, const vigra::Rec
   vigra::srcImageRange(src, rect);  // the range check
   for (int y = rect.top(); y < rect.bottom(); ++y) {
     Pixel* out = &dst(dx, dy + y - rect.top());
-    ForEachTileRun(src, y, rect.left(), rect.right(), [&](const Pixel* p, int at, int n) {
-      std::copy(p, p + n, out + at);
-    });
+    ForEachTileRun(src, y, rect.left(), rect.right(),
+                   [&](const Pixel* p, int at, int n) { std::copy(p, p + n, out + at); });
   }
 }
 
@@ -102,12 +102,27 @@ void CopyMemoryToRect(const vigra::BasicImage<Pixel>& block, int bx, int by,
                    block.accessor(), dst.upperLeft() + rect.upperLeft(), dst.accessor());
 }
 
-// Makes `buffer` at least w x h (black when it has to grow); the content is the caller's.
+// Releases the pixels of `buffer` (assigning an empty image trips vigra when both are empty).
+template <class Pixel>
+void Free(vigra::BasicImage<Pixel>& buffer) {
+  buffer.resize(0, 0);
+}
+
+// Makes `buffer` at least w x h (black when it has to grow); the content is the caller's. The
+// old buffer goes before the new one comes, so a growing buffer is never held twice.
 template <class Pixel>
 void EnsureAtLeast(vigra::BasicImage<Pixel>& buffer, int w, int h) {
-  if (buffer.width() < w || buffer.height() < h)
-    buffer.resize(std::max<int>(w, static_cast<int>(buffer.width())),
-                  std::max<int>(h, static_cast<int>(buffer.height())), Pixel(0, 0, 0));
+  if (buffer.width() >= w && buffer.height() >= h) return;
+  const int nw = std::max<int>(w, static_cast<int>(buffer.width()));
+  const int nh = std::max<int>(h, static_cast<int>(buffer.height()));
+  Free(buffer);
+  buffer.resize(nw, nh, Pixel(0, 0, 0));
+}
+
+// Frees `buffer` when it is larger than w x h (it will be needed at that size only).
+template <class Pixel>
+void DropIfLarger(vigra::BasicImage<Pixel>& buffer, int w, int h) {
+  if (buffer.width() > w || buffer.height() > h) Free(buffer);
 }
 
 }  // namespace VQ::SCubicSphere::detail

@@ -8,8 +8,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
-void LittlePlanetSourceCoord(double x, double y, int S, int sphere360W, int sourceHeight,
-                             double R, unsigned north, double& u, double& v) {
+void LittlePlanetSourceCoord(double x, double y, int S, int sphere360W, int sourceHeight, double R,
+                             unsigned north, double& u, double& v) {
   const double c = S * 0.5;
   const double k = sphere360W / (2 * kPi);
   const int half = sphere360W / 2;

@@ -23,8 +23,8 @@
 
 // Source position (u, v) of picture pixel (x, y) in an S x S picture, for a sphere of
 // sphere360W columns at 360 degrees and sourceHeight rows, projection radius R.
-void LittlePlanetSourceCoord(double x, double y, int S, int sphere360W, int sourceHeight,
-                             double R, unsigned north, double& u, double& v);
+void LittlePlanetSourceCoord(double x, double y, int S, int sphere360W, int sourceHeight, double R,
+                             unsigned north, double& u, double& v);
 
 // The source rectangle that the positions (u, v) of one block need: the smallest and largest
 // truncated column and row, widened by 3 pixels on every side and not yet clipped to the
@@ -54,18 +54,17 @@ class SphereToLittlePlanet {
 
   const Image* source;
   Image* destination;
-  double angle;      // radians the source width covers
-  int size;          // side of the picture; below 1 = derived from the source
+  double angle;          // radians the source width covers
+  int size;              // side of the picture; below 1 = derived from the source
   vigra::Rect2D region;  // part of the picture to produce; empty = all of it
-  double viewAngle;  // radians across the picture's width
-  unsigned north;    // non-zero: zenith at the centre
+  double viewAngle;      // radians across the picture's width
+  unsigned north;        // non-zero: zenith at the centre
   zedadudazev::handler::IProgressListener* listener;
 
  private:
   bool RunEntire(const MemImage& src, int sphere360W, MemImage& out, double view,
                  const vigra::Rect2D& part, unsigned zenith);
-  bool RunBlockWise(int sphere360W, double view, const vigra::Rect2D& part, unsigned zenith,
-                    MemImage& working, MemImage& block);
+  bool RunBlockWise(int sphere360W, double view, const vigra::Rect2D& part, unsigned zenith);
 };
 
 extern template class SphereToLittlePlanet<vigra::CachedFileImage<vigra::RGBValue<unsigned char>>>;

@@ -1,7 +1,5 @@
 #pragma once
 // Member bodies of SphereToLittlePlanet; included by one instantiation file per pixel type.
-#include <vigra/error.hxx>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
+#include <vigra/error.hxx>
 
 #include "scubicsphere/bicubic_sampler.h"
 #include "scubicsphere/image_blocks.h"
@@ -38,14 +37,16 @@ inline Pixel PlanetSample(const BicubicView<Pixel>& view, double col, double v, 
 }  // namespace VQ::SCubicSphere::detail
 
 template <class Image>
-SphereToLittlePlanet<Image>::SphereToLittlePlanet(
-    const Image& source, Image& destination, unsigned north,
-    zedadudazev::handler::IProgressListener* listener, double angleDegrees, int size,
-    const vigra::Rect2D& region, double viewAngleDegrees)
+SphereToLittlePlanet<Image>::SphereToLittlePlanet(const Image& source, Image& destination,
+                                                  unsigned north,
+                                                  zedadudazev::handler::IProgressListener* listener,
+                                                  double angleDegrees, int size,
+                                                  const vigra::Rect2D& region,
+                                                  double viewAngleDegrees)
     : source(&source), destination(&destination), region(region), north(north) {
   using VQ::SCubicSphere::detail::kPlanetPi;
-  angle = (angleDegrees <= 1e-8 || angleDegrees > 360) ? 2 * kPlanetPi
-                                                       : angleDegrees * kPlanetPi / 180;
+  angle =
+      (angleDegrees <= 1e-8 || angleDegrees > 360) ? 2 * kPlanetPi : angleDegrees * kPlanetPi / 180;
   viewAngle = (viewAngleDegrees <= 1e-7 || viewAngleDegrees > 320)
                   ? 5.585053606381854
                   : viewAngleDegrees * kPlanetPi / 180;
@@ -79,9 +80,9 @@ bool SphereToLittlePlanet<Image>::Run() {
     std::printf("No image input.\n");
     return false;
   }
-  const int S = size >= 1 ? size
-                          : static_cast<int>(2 * std::tan(viewAngle / 4) * sphere360W /
-                                             (2 * kPlanetPi));
+  const int S = size >= 1
+                    ? size
+                    : static_cast<int>(2 * std::tan(viewAngle / 4) * sphere360W / (2 * kPlanetPi));
   vigra::Rect2D part;
   try {
     if (S < 1) throw std::runtime_error("empty picture");
@@ -90,8 +91,7 @@ bool SphereToLittlePlanet<Image>::Run() {
     part = detail::Empty(region) ? vigra::Rect2D(0, 0, S, S)
                                  : detail::Intersect(region, vigra::Rect2D(0, 0, S, S));
     std::printf("Source image height and width are %d and %d\n", Ws, Hs);
-    std::printf("Destination image height and width are %d and %d\n of %f rad.\n", S, S,
-                viewAngle);
+    std::printf("Destination image height and width are %d and %d\n of %f rad.\n", S, S, viewAngle);
   } catch (...) {
     std::printf("bad allocate memory!\n");
     std::printf("the image size is %d x %d\n", S, S);
@@ -118,9 +118,7 @@ bool SphereToLittlePlanet<Image>::Run() {
     }
   }
   std::printf("Start the block wise Sphere to Little Planet transformation\n");
-  MemImage working(1, 1, Pixel(0, 0, 0));
-  MemImage block(detail::kPlanetBlock, detail::kPlanetBlock, Pixel(0, 0, 0));
-  const bool ok = RunBlockWise(sphere360W, viewAngle, part, north, working, block);
+  const bool ok = RunBlockWise(sphere360W, viewAngle, part, north);
   std::printf(ok ? "Done!\n" : "Error, when block wise transformation!\n");
   return ok;
 }
@@ -156,7 +154,7 @@ bool SphereToLittlePlanet<Image>::RunEntire(const MemImage& src, int sphere360W,
   }
 
   VQ::SCubicSphere::detail::RowLoop loop(listener);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (double(S) * S >= VQ::SCubicSphere::kParallelPixels)
   for (int y = 0; y <= h; ++y) {
     if (loop.Stopped()) continue;
     try {
@@ -185,32 +183,38 @@ bool SphereToLittlePlanet<Image>::RunEntire(const MemImage& src, int sphere360W,
 
 template <class Image>
 bool SphereToLittlePlanet<Image>::RunBlockWise(int sphere360W, double view,
-                                               const vigra::Rect2D& part, unsigned zenith,
-                                               MemImage& working, MemImage& block) {
+                                               const vigra::Rect2D& part, unsigned zenith) {
   using namespace VQ::SCubicSphere::detail;
-  vigra_precondition(block.width() > 0 && block.height() > 0,
-                     "RunBlockWise(): empty block image.");
   constexpr int B = kPlanetBlock;
-  if (block.width() != B || block.height() != B) block.resize(B, B, Pixel(0, 0, 0));
   const int S = destination->width(), Ws = source->width(), Hs = source->height();
   const int h = S / 2, half = sphere360W / 2;
   const double R = (S / 2) / std::tan(view / 4);
   // Mirrors of row or column 0 fall outside the picture.
   const vigra::Rect2D target = Intersect(part, vigra::Rect2D(0, 0, S, S));
-  std::vector<double> U(static_cast<std::size_t>(B) * B), V(U.size());
+  // Source positions of one block row of the computed quarter, B rows of h + 1 columns.
+  const int stride = h + 1;
+  std::vector<double> U(static_cast<std::size_t>(B) * stride), V(U.size());
+  // Per quarter: its picture rectangle, the source part it reads and the block it fills.
+  struct Quarter {
+    vigra::Rect2D T, out, clipped;
+    MemImage working, block;
+    int viewW = 0, viewH = 0;
+  };
+  Quarter quarters[4];
 
   for (int y0 = 0; y0 <= h; y0 += B) {
-    const int y1 = std::min(y0 + B, h + 1);
+    const int y1 = std::min(y0 + B, h + 1), g = y1 - y0;
+#pragma omp parallel for schedule(static) if (double(stride) * g >= VQ::SCubicSphere::kParallelPixels)
+    for (int i = 0; i < g; ++i)
+      for (int x = 0; x < stride; ++x)
+        LittlePlanetSourceCoord(x, y0 + i, S, sphere360W, Hs, R, zenith,
+                                U[static_cast<std::size_t>(i) * stride + x],
+                                V[static_cast<std::size_t>(i) * stride + x]);
     for (int x0 = 0; x0 <= h; x0 += B) {
-      const int x1 = std::min(x0 + B, h + 1);
-      const int w = x1 - x0, g = y1 - y0;
-#pragma omp parallel for schedule(static)
-      for (int i = 0; i < g; ++i)
-        for (int j = 0; j < w; ++j)
-          LittlePlanetSourceCoord(x0 + j, y0 + i, S, sphere360W, Hs, R, zenith,
-                                  U[static_cast<std::size_t>(i * B + j)],
-                                  V[static_cast<std::size_t>(i * B + j)]);
-      const vigra::Rect2D r = LittlePlanetSourceRect(U.data(), V.data(), w, g, B);
+      const int x1 = std::min(x0 + B, h + 1), w = x1 - x0;
+      const double* Ub = U.data() + x0;
+      const double* Vb = V.data() + x0;
+      const vigra::Rect2D r = LittlePlanetSourceRect(Ub, Vb, w, g, stride);
 
       // The mirrored block skips the middle column or row of an even picture (its own mirror).
       int mx = S - x1 + 1, my = S - y1 + 1;
@@ -219,72 +223,82 @@ bool SphereToLittlePlanet<Image>::RunBlockWise(int sphere360W, double view,
       if (my == h) ++my;
       const int wm = mxEnd - mx, gm = myEnd - my;
 
+      // The four quarters' source parts are copied first, then sampled in one parallel loop.
+      int rowStart[5] = {0, 0, 0, 0, 0};
       for (int q = 0; q < 4; ++q) {
-        vigra::Rect2D T;
+        Quarter& Q = quarters[q];
         int colLeft = 0, colRight = 0;
         switch (q) {
           case 0:
-            T = vigra::Rect2D(x0, y0, x1, y1);
+            Q.T = vigra::Rect2D(x0, y0, x1, y1);
             colLeft = r.left();
             colRight = r.right();
             break;
           case 1:
-            T = vigra::Rect2D(mx, y0, mxEnd, y1);
+            Q.T = vigra::Rect2D(mx, y0, mxEnd, y1);
             colLeft = half - r.right();
             colRight = half - r.left();
             break;
           case 2:
-            T = vigra::Rect2D(mx, my, mxEnd, myEnd);
+            Q.T = vigra::Rect2D(mx, my, mxEnd, myEnd);
             colLeft = half + r.left();
             colRight = half + r.right();
             break;
           default:
-            T = vigra::Rect2D(x0, my, x1, myEnd);
+            Q.T = vigra::Rect2D(x0, my, x1, myEnd);
             colLeft = sphere360W - r.right();
             colRight = sphere360W - r.left();
             break;
         }
-        const vigra::Rect2D out = Intersect(T, target);
-        if (Empty(out)) continue;
-        const vigra::Rect2D clipped = Intersect(vigra::Rect2D(colLeft, r.top(), colRight, r.bottom()),
-                                                vigra::Rect2D(0, 0, Ws, Hs));
-        if (Empty(clipped)) {
-          // Nothing of the source reaches this part: black, as outside the source anywhere.
-          for (int i = 0; i < out.height(); ++i)
-            for (int j = 0; j < out.width(); ++j) block(j, i) = Pixel(0, 0, 0);
-          CopyMemoryToRect(block, 0, 0, *destination, out);
-          continue;
-        }
+        Q.out = Intersect(Q.T, target);
+        if (Empty(Q.out)) Q.out = vigra::Rect2D(0, 0, 0, 0);
+        Q.clipped = Intersect(vigra::Rect2D(colLeft, r.top(), colRight, r.bottom()),
+                              vigra::Rect2D(0, 0, Ws, Hs));
+        rowStart[q + 1] = rowStart[q] + Q.out.height();
+        EnsureAtLeast(Q.block, std::max(1, Q.out.width()), std::max(1, Q.out.height()));
+        if (Empty(Q.out) || Empty(Q.clipped)) continue;
         // The lower-right quarter reaches past the right edge at the seam: the columns from
         // the source's left edge follow, so windows there read across the seam.
         const int wrapWidth = (q == 2 && colRight > Ws) ? std::min(colRight - Ws, Ws) : 0;
-        const int viewW = clipped.width() + wrapWidth, viewH = clipped.height();
-        if (working.width() < viewW || working.height() < viewH)
-          working.resize(viewW, viewH, Pixel(0, 0, 0));
-        CopyRectToMemory(*source, clipped, working);
+        Q.viewW = Q.clipped.width() + wrapWidth;
+        Q.viewH = Q.clipped.height();
+        EnsureAtLeast(Q.working, Q.viewW, Q.viewH);
+        CopyRectToMemory(*source, Q.clipped, Q.working);
         if (wrapWidth > 0)
-          CopyRectToMemory(*source, vigra::Rect2D(0, clipped.top(), wrapWidth, clipped.bottom()),
-                           working, clipped.width(), 0);
-        const auto sampler = VQ::SCubicSphere::MakeBicubicView(
-            working.upperLeft(), working.upperLeft() + vigra::Diff2D(viewW, viewH));
-        const double left = clipped.left(), top = clipped.top();
-        const int ow = out.width(), oh = out.height();
-#pragma omp parallel for schedule(static)
-        for (int i = 0; i < oh; ++i) {
-          const int ti = out.top() + i - T.top();
-          for (int jj = 0; jj < ow; ++jj) {
-            const int tj = out.left() + jj - T.left();
-            int row = ti, col = tj;
-            if (q == 1 || q == 2) col = wm - 1 - tj;
-            if (q == 2 || q == 3) row = gm - 1 - ti;
-            const std::size_t idx = static_cast<std::size_t>(row * B + col);
-            const double u = U[idx], v = V[idx];
-            const double c = q == 0 ? u : (q == 1 ? half - u : (q == 2 ? half + u : sphere360W - u));
-            block(jj, i) = PlanetSample(sampler, c, v, Ws, Hs, left, top);
-          }
-        }
-        CopyMemoryToRect(block, 0, 0, *destination, out);
+          CopyRectToMemory(*source,
+                           vigra::Rect2D(0, Q.clipped.top(), wrapWidth, Q.clipped.bottom()),
+                           Q.working, Q.clipped.width(), 0);
       }
+
+      const int rows = rowStart[4];
+#pragma omp parallel for schedule(static) if (double(rows) * w >= VQ::SCubicSphere::kParallelPixels)
+      for (int k = 0; k < rows; ++k) {
+        int q = 0;
+        while (k >= rowStart[q + 1]) ++q;
+        Quarter& Q = quarters[q];
+        const int i = k - rowStart[q];
+        const int ow = Q.out.width();
+        if (Empty(Q.clipped)) {
+          // Nothing of the source reaches this part: black, as outside the source anywhere.
+          for (int jj = 0; jj < ow; ++jj) Q.block(jj, i) = Pixel(0, 0, 0);
+          continue;
+        }
+        const auto sampler = VQ::SCubicSphere::MakeBicubicView(
+            Q.working.upperLeft(), Q.working.upperLeft() + vigra::Diff2D(Q.viewW, Q.viewH));
+        const double left = Q.clipped.left(), top = Q.clipped.top();
+        const int ti = Q.out.top() + i - Q.T.top();
+        const int row = (q == 2 || q == 3) ? gm - 1 - ti : ti;
+        for (int jj = 0; jj < ow; ++jj) {
+          const int tj = Q.out.left() + jj - Q.T.left();
+          const int col = (q == 1 || q == 2) ? wm - 1 - tj : tj;
+          const std::size_t idx = static_cast<std::size_t>(row) * stride + x0 + col;
+          const double u = U[idx], v = V[idx];
+          const double c = q == 0 ? u : (q == 1 ? half - u : (q == 2 ? half + u : sphere360W - u));
+          Q.block(jj, i) = PlanetSample(sampler, c, v, Ws, Hs, left, top);
+        }
+      }
+      for (const Quarter& Q : quarters)
+        if (!Empty(Q.out)) CopyMemoryToRect(Q.block, 0, 0, *destination, Q.out);
     }
     if (listener) {
       listener->OnProgress(y1 * 100 / (h + 1));

@@ -17,11 +17,11 @@
 namespace VQ::SCubicSphere {
 
 struct WholePassLimits {
-  double sphereToCubic = 1e8;       // sphere360W^2 x bytes per channel, at most
-  double cubicToSphere = 54e6;      // strip pixels, below
-  double littlePlanet = 5e7;        // sphere360W^2 / 2, at most
+  double sphereToCubic = 1e8;                  // sphere360W^2 x bytes per channel, at most
+  double cubicToSphere = 54e6;                 // strip pixels, below
+  double littlePlanet = 5e7;                   // sphere360W^2 / 2, at most
   std::int64_t sphereToCubicBand = 104857600;  // output pixels per band of the block pass
-  int cubicToSphereBlock = 1000;    // edge of the square sphere blocks of the block pass
+  int cubicToSphereBlock = 1000;               // edge of the square sphere blocks of the block pass
 };
 
 WholePassLimits CurrentWholePassLimits();
@@ -31,6 +31,10 @@ void SetWholePassLimits(const WholePassLimits& limits);
 // before every whole-image pass: with overcommit a big allocation does not fail, the process
 // is killed later instead.
 bool WholePassFits(double bytes);
+
+// Below this many output pixels a loop runs on the calling thread: starting the workers would
+// cost more than the work.
+constexpr double kParallelPixels = 32768;
 
 namespace detail {
 

@@ -15,10 +15,11 @@
 //
 // Threads: everything runs on the calling thread; a cached image and a raw file are used by one
 // thread at a time.
-#include <vigra/basicimage.hxx>
-#include <vigra/rgbvalue.hxx>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
+
+#include <vigra/basicimage.hxx>
+#include <vigra/rgbvalue.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
 
@@ -68,17 +69,14 @@ void ReadRawRoiRGB32(const wxString& path, int fileWidth, int fileHeight, const 
 void WriteRawRoiRGB8(const vigra::CachedFileImage<VQ::SCubicSphere::RGB8>& image,
                      const wxString& path, int fileWidth, int fileHeight, const wxPoint& position);
 void WriteRawRoiRGB16(const vigra::CachedFileImage<VQ::SCubicSphere::RGB16>& image,
-                      const wxString& path, int fileWidth, int fileHeight,
-                      const wxPoint& position);
+                      const wxString& path, int fileWidth, int fileHeight, const wxPoint& position);
 void WriteRawRoiRGB32(const vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& image,
-                      const wxString& path, int fileWidth, int fileHeight,
-                      const wxPoint& position);
+                      const wxString& path, int fileWidth, int fileHeight, const wxPoint& position);
 
 // The bilinear sample at (x, y), relative to the region; the neighbour column and row clamp
 // to the region's last ones, the base pixel is not clamped (keep x < width, y < height).
 template <class Pixel>
-Pixel SampleBilinear(const VQ::SCubicSphere::CachedImageRegion<Pixel>& region, double x,
-                     double y);
+Pixel SampleBilinear(const VQ::SCubicSphere::CachedImageRegion<Pixel>& region, double x, double y);
 
 // Destination pixel (left + j, top + i) = block pixel (j, i) over the destination rectangle;
 // the caller checks the rectangle against the image (destImageRange).
@@ -88,17 +86,18 @@ void CopyBlockToCachedImage(typename vigra::BasicImage<Pixel>::const_traverser b
 
 // Each destination pixel (j, i), the destination keeping its size, becomes the bilinear
 // sample of `sampler` (a region of the source) at (j * Ws / Wd, i * Hs / Hd).
-void ResampleIntoCachedRGB32(const vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& source,
-                             vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& destination,
-                             const VQ::SCubicSphere::CachedImageRegion<VQ::SCubicSphere::RGB32>& sampler);
+void ResampleIntoCachedRGB32(
+    const vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& source,
+    vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& destination,
+    const VQ::SCubicSphere::CachedImageRegion<VQ::SCubicSphere::RGB32>& sampler);
 
-#define VQ_RAW_CACHE_EXTERN(P)                                                                  \
-  extern template void ReadRawImageFile<P>(const wxString&, vigra::CachedFileImage<P>&);        \
-  extern template void WriteRawImageFile<P>(const vigra::CachedFileImage<P>&, const wxString&); \
-  extern template void MakePreviewImage<P>(const vigra::CachedFileImage<P>&,                    \
-                                           vigra::CachedFileImage<P>&);                         \
-  extern template P SampleBilinear<P>(const VQ::SCubicSphere::CachedImageRegion<P>&, double,    \
-                                      double);                                                  \
+#define VQ_RAW_CACHE_EXTERN(P)                                                                   \
+  extern template void ReadRawImageFile<P>(const wxString&, vigra::CachedFileImage<P>&);         \
+  extern template void WriteRawImageFile<P>(const vigra::CachedFileImage<P>&, const wxString&);  \
+  extern template void MakePreviewImage<P>(const vigra::CachedFileImage<P>&,                     \
+                                           vigra::CachedFileImage<P>&);                          \
+  extern template P SampleBilinear<P>(const VQ::SCubicSphere::CachedImageRegion<P>&, double,     \
+                                      double);                                                   \
   extern template void CopyBlockToCachedImage<P>(typename vigra::BasicImage<P>::const_traverser, \
                                                  const VQ::SCubicSphere::CachedImageRect<P>&);
 VQ_RAW_CACHE_EXTERN(VQ::SCubicSphere::RGB8)

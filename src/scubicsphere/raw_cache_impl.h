@@ -145,8 +145,7 @@ void WriteRawImageFile(const vigra::CachedFileImage<Pixel>& image, const wxStrin
 }
 
 template <class Pixel>
-Pixel SampleBilinear(const VQ::SCubicSphere::CachedImageRegion<Pixel>& region, double x,
-                     double y) {
+Pixel SampleBilinear(const VQ::SCubicSphere::CachedImageRegion<Pixel>& region, double x, double y) {
   typedef typename Pixel::value_type Channel;
   const double maxValue = static_cast<double>(std::numeric_limits<Channel>::max());
   const int ix = static_cast<int>(x), iy = static_cast<int>(y);
@@ -199,10 +198,10 @@ void CopyBlockToCachedImage(typename vigra::BasicImage<Pixel>::const_traverser b
       vigra::Rect2D(destination.left, destination.top, destination.right, destination.bottom));
 }
 
-#define VQ_RAW_CACHE_INSTANTIATE(P)                                                              \
-  template void ReadRawImageFile<P>(const wxString&, vigra::CachedFileImage<P>&);                \
-  template void WriteRawImageFile<P>(const vigra::CachedFileImage<P>&, const wxString&);         \
+#define VQ_RAW_CACHE_INSTANTIATE(P)                                                                \
+  template void ReadRawImageFile<P>(const wxString&, vigra::CachedFileImage<P>&);                  \
+  template void WriteRawImageFile<P>(const vigra::CachedFileImage<P>&, const wxString&);           \
   template void MakePreviewImage<P>(const vigra::CachedFileImage<P>&, vigra::CachedFileImage<P>&); \
-  template P SampleBilinear<P>(const VQ::SCubicSphere::CachedImageRegion<P>&, double, double);   \
-  template void CopyBlockToCachedImage<P>(typename vigra::BasicImage<P>::const_traverser,        \
+  template P SampleBilinear<P>(const VQ::SCubicSphere::CachedImageRegion<P>&, double, double);     \
+  template void CopyBlockToCachedImage<P>(typename vigra::BasicImage<P>::const_traverser,          \
                                           const VQ::SCubicSphere::CachedImageRect<P>&);

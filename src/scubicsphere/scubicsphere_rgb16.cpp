@@ -10,11 +10,12 @@ template class SphereToLittlePlanet<vigra::CachedFileImage<vigra::RGBValue<unsig
 VQ_RAW_CACHE_INSTANTIATE(vigra::RGBValue<unsigned short>)
 
 void ReadRawRoiRGB16(const wxString& path, int fileWidth, int fileHeight, const wxRect& rect,
-                    vigra::CachedFileImage<VQ::SCubicSphere::RGB16>& destination) {
+                     vigra::CachedFileImage<VQ::SCubicSphere::RGB16>& destination) {
   VQ::SCubicSphere::detail::ReadRawRoi(path, fileWidth, fileHeight, rect, destination);
 }
 
 void WriteRawRoiRGB16(const vigra::CachedFileImage<VQ::SCubicSphere::RGB16>& image,
-                     const wxString& path, int fileWidth, int fileHeight, const wxPoint& position) {
+                      const wxString& path, int fileWidth, int fileHeight,
+                      const wxPoint& position) {
   VQ::SCubicSphere::detail::WriteRawRoi(image, path, fileWidth, fileHeight, position);
 }

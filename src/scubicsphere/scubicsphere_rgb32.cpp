@@ -10,18 +10,20 @@ template class SphereToLittlePlanet<vigra::CachedFileImage<vigra::RGBValue<unsig
 VQ_RAW_CACHE_INSTANTIATE(vigra::RGBValue<unsigned int>)
 
 void ReadRawRoiRGB32(const wxString& path, int fileWidth, int fileHeight, const wxRect& rect,
-                    vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& destination) {
+                     vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& destination) {
   VQ::SCubicSphere::detail::ReadRawRoi(path, fileWidth, fileHeight, rect, destination);
 }
 
 void WriteRawRoiRGB32(const vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& image,
-                     const wxString& path, int fileWidth, int fileHeight, const wxPoint& position) {
+                      const wxString& path, int fileWidth, int fileHeight,
+                      const wxPoint& position) {
   VQ::SCubicSphere::detail::WriteRawRoi(image, path, fileWidth, fileHeight, position);
 }
 
-void ResampleIntoCachedRGB32(const vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& source,
-                             vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& destination,
-                             const VQ::SCubicSphere::CachedImageRegion<VQ::SCubicSphere::RGB32>& sampler) {
+void ResampleIntoCachedRGB32(
+    const vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& source,
+    vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& destination,
+    const VQ::SCubicSphere::CachedImageRegion<VQ::SCubicSphere::RGB32>& sampler) {
   const int Ws = source.width(), Hs = source.height();
   const int Wd = destination.width(), Hd = destination.height();
   for (int i = 0; i < Hd; ++i)

@@ -1,28 +1,51 @@
 #include "scubicsphere/sphere2cubic.h"
 
-#include <vigra/error.hxx>
-
 #include <algorithm>
 #include <cmath>
+#include <vigra/error.hxx>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kSourceFile = "src/scubicsphere/sphere2cubic";
 }  // namespace
 
-void SphereToCubicGeometry::FacePixelToSphere(std::int64_t j, std::int64_t i, std::int64_t N,
-                                              int k, std::int64_t W, int sourceHeight, double& X,
+void SphereToCubicGeometry::FacePixelToSphere(std::int64_t j, std::int64_t i, std::int64_t N, int k,
+                                              std::int64_t W, int sourceHeight, double& X,
                                               double& Y) {
   // Integer directions in 64 bits: u^2 + w^2 stays exact for faces of any size we can hold.
   const std::int64_t a = 2 * j - N, b = 2 * i - N;
   std::int64_t u = 0, w = 0, v = 0;
   switch (k) {
-    case 0: u = a; w = N; v = b; break;
-    case 1: u = N; w = -a; v = b; break;
-    case 2: u = -a; w = -N; v = b; break;
-    case 3: u = -N; w = a; v = b; break;
-    case 4: u = a; w = b == 0 ? 1 : b; v = -N; break;
-    default: u = a; w = b == 0 ? 1 : -b; v = N; break;
+    case 0:
+      u = a;
+      w = N;
+      v = b;
+      break;
+    case 1:
+      u = N;
+      w = -a;
+      v = b;
+      break;
+    case 2:
+      u = -a;
+      w = -N;
+      v = b;
+      break;
+    case 3:
+      u = -N;
+      w = a;
+      v = b;
+      break;
+    case 4:
+      u = a;
+      w = b == 0 ? 1 : b;
+      v = -N;
+      break;
+    default:
+      u = a;
+      w = b == 0 ? 1 : -b;
+      v = N;
+      break;
   }
   double lon = std::atan2(static_cast<double>(u), static_cast<double>(w));
   if (lon < 0) lon += 2 * kPi;
@@ -75,8 +98,10 @@ void SphereToCubicGeometry::FindSourceBounds(int sourceWidth, int sourceHeight,
       // The band holds the pole: every longitude, up to the top or bottom row.
       left = 0;
       right = sourceWidth;
-      if (g == 1) top = 0;
-      else bottom = sourceHeight;
+      if (g == 1)
+        top = 0;
+      else
+        bottom = sourceHeight;
     }
     left = std::max<std::int64_t>(left, 0);
     top = std::max<std::int64_t>(top, 0);

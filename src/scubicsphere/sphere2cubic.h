@@ -12,11 +12,10 @@
 //
 // Usage: fill the record, call Run. Threads: Run on one thread at a time per record; the
 // source and destination are used by that thread only (its workers touch in-memory copies).
+#include <cstdint>
 #include <vigra/basicimage.hxx>
 #include <vigra/diff2d.hxx>
 #include <vigra/rgbvalue.hxx>
-
-#include <cstdint>
 
 #include "cached_file_image/cachedfileimage.h"
 #include "scubicsphere/bicubic_sampler.h"

@@ -1,10 +1,9 @@
 #pragma once
 // Member bodies of SphereToCubic; included by one instantiation file per pixel type.
-#include <vigra/error.hxx>
-
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <vigra/error.hxx>
 
 #include "scubicsphere/image_blocks.h"
 #include "scubicsphere/pass_control.h"
@@ -70,8 +69,8 @@ bool SphereToCubic<Pixel>::Run() {
 template <class Pixel>
 bool SphereToCubic<Pixel>::RunEntire() {
   MemImage src(sourceWidth, sourceHeight);
-  VQ::SCubicSphere::detail::CopyRectToMemory(*source, vigra::Rect2D(0, 0, sourceWidth, sourceHeight),
-                                             src);
+  VQ::SCubicSphere::detail::CopyRectToMemory(*source,
+                                             vigra::Rect2D(0, 0, sourceWidth, sourceHeight), src);
   MemImage out(OutputWidth(), OutputHeight(), Pixel(0, 0, 0));
   const Sampler sampler = VQ::SCubicSphere::MakeBicubicView(src.upperLeft(), src.lowerRight());
   TransformFaces(src, out, face, sphere360W, sampler);
@@ -105,7 +104,7 @@ bool SphereToCubic<Pixel>::TransformFaces(const MemImage& src, MemImage& out, in
 
   for (int k = first; k <= last; ++k) {
     const std::int64_t offset = strip ? k * N : 0;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (double(N) * N >= VQ::SCubicSphere::kParallelPixels)
     for (std::int64_t i = 0; i <= half; ++i) {
       try {
         if (!loop.Stopped()) {
@@ -165,7 +164,8 @@ bool SphereToCubic<Pixel>::RunBlockWise() {
   using namespace VQ::SCubicSphere::detail;
   const std::int64_t outW = OutputWidth(), outH = OutputHeight();
   const std::int64_t bandPixels = VQ::SCubicSphere::CurrentWholePassLimits().sphereToCubicBand;
-  const std::int64_t band = std::max<std::int64_t>(1, std::min<std::int64_t>(1000, bandPixels / outW));
+  const std::int64_t band =
+      std::max<std::int64_t>(1, std::min<std::int64_t>(1000, bandPixels / outW));
   const vigra::Rect2D wholeOutput(0, 0, static_cast<int>(outW), static_cast<int>(outH));
   const vigra::Rect2D wholeSource(0, 0, sourceWidth, sourceHeight);
   MemImage sourceBuffer, outputBuffer;
@@ -180,13 +180,19 @@ bool SphereToCubic<Pixel>::RunBlockWise() {
     for (int g = 0; g < 3; ++g) {
       const vigra::Rect2D part = Intersect(groups[g], region);
       const vigra::Rect2D& s = sources[g];
-      if (Empty(part) || Empty(s) || s.right() <= 0 || s.left() >= sourceWidth ||
-          s.bottom() <= 0 || s.top() >= sourceHeight)
+      if (Empty(part) || Empty(s) || s.right() <= 0 || s.left() >= sourceWidth || s.bottom() <= 0 ||
+          s.top() >= sourceHeight)
         continue;
+      // The pole groups of the band through the faces' centres read every longitude down to
+      // 45 degrees: the one time the source buffer grows much, the side faces' output buffer
+      // makes room first.
+      if (sourceBuffer.width() < s.width() || sourceBuffer.height() < s.height())
+        DropIfLarger(outputBuffer, part.width(), part.height());
       EnsureAtLeast(sourceBuffer, s.width(), s.height());
       CopyRectToMemory(*source, s, sourceBuffer);
       const Sampler sampler = VQ::SCubicSphere::MakeBicubicView(
-          sourceBuffer.upperLeft(), sourceBuffer.upperLeft() + vigra::Diff2D(s.width(), s.height()));
+          sourceBuffer.upperLeft(),
+          sourceBuffer.upperLeft() + vigra::Diff2D(s.width(), s.height()));
       EnsureAtLeast(outputBuffer, part.width(), part.height());
       TransformBlock(outputBuffer, part, s.upperLeft(), wholeOutput, wholeSource, sphere360W,
                      sampler);
@@ -214,7 +220,7 @@ bool SphereToCubic<Pixel>::TransformBlock(MemImage& buffer, const vigra::Rect2D&
   // integers, so the last row of the last block gives exactly 100.
   const std::int64_t before = std::int64_t(h) * x0 + outW * y0;
   VQ::SCubicSphere::detail::RowLoop loop(listener);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (double(w) * h >= VQ::SCubicSphere::kParallelPixels)
   for (int i = 0; i < h; ++i) {
     try {
       if (!loop.Stopped()) {

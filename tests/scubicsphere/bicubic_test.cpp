@@ -19,15 +19,13 @@ struct WeightCase {
   double d;
   double weight;
 };
-const WeightCase kWeights[] = {
-    {"Zero", 0.0, 1.0},           {"Half", 0.5, 0.59375},   {"One", 1.0, 0.0},
-    {"OneAndHalf", 1.5, -0.09375}, {"Two", 2.0, 0.0},       {"Negative", -0.5, 0.0},
-    {"BeyondTwo", 2.5, 0.0},      {"NaN", std::nan(""), 0.0}};
+const WeightCase kWeights[] = {{"Zero", 0.0, 1.0},      {"Half", 0.5, 0.59375},
+                               {"One", 1.0, 0.0},       {"OneAndHalf", 1.5, -0.09375},
+                               {"Two", 2.0, 0.0},       {"Negative", -0.5, 0.0},
+                               {"BeyondTwo", 2.5, 0.0}, {"NaN", std::nan(""), 0.0}};
 
 class CubicWeight : public ::testing::TestWithParam<WeightCase> {};
-TEST_P(CubicWeight, Table) {
-  EXPECT_DOUBLE_EQ(CubicKernelWeight(GetParam().d), GetParam().weight);
-}
+TEST_P(CubicWeight, Table) { EXPECT_DOUBLE_EQ(CubicKernelWeight(GetParam().d), GetParam().weight); }
 INSTANTIATE_TEST_SUITE_P(All, CubicWeight, ::testing::ValuesIn(kWeights),
                          [](const auto& i) { return std::string(i.param.name); });
 
@@ -53,7 +51,8 @@ TEST(SampleBicubic, IntegerPositionReturnsThePixel) {
   const auto img = SmoothSphere<unsigned char>(40, 20);
   const auto view = MakeBicubicView(img.upperLeft(), img.lowerRight());
   for (int y = 0; y < 20; y += 3)
-    for (int x = 0; x < 40; x += 7) EXPECT_EQ(SampleBicubic(view, x, y), img(x, y)) << x << "," << y;
+    for (int x = 0; x < 40; x += 7)
+      EXPECT_EQ(SampleBicubic(view, x, y), img(x, y)) << x << "," << y;
 }
 
 TEST(SampleBicubic, ClampsAboveTheRangeAndRoundsHalfUp) {
@@ -74,7 +73,8 @@ TEST(SampleBicubic, ThirtyTwoBitChannelsStayUnsigned) {
   // 0, M, M, M at 1.5 overshoots M and clamps to it.
   for (int y = 0; y < 4; ++y) img(0, y) = Rgb<unsigned int>(0, 0, 0);
   for (int y = 0; y < 4; ++y)
-    for (int x = 1; x < 4; ++x) img(x, y) = Rgb<unsigned int>(4294967295u, 4294967295u, 4294967295u);
+    for (int x = 1; x < 4; ++x)
+      img(x, y) = Rgb<unsigned int>(4294967295u, 4294967295u, 4294967295u);
   EXPECT_EQ(SampleBicubic(img.upperLeft(), img.lowerRight(), 1.5, 1.0)[1], 4294967295u);
 }
 

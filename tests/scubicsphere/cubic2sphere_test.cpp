@@ -43,10 +43,10 @@ TEST_P(CubicToSphereSize, SphereIsTwiceAsWideAsHigh) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.image.width(), c.sphereWidth);
   EXPECT_EQ(r.image.height(), c.sphereHeight);
-  EXPECT_NE(r.printed.find("Destination image height and width are " +
-                           std::to_string(c.sphereHeight) + " and " +
-                           std::to_string(c.sphereWidth)),
-            std::string::npos);
+  EXPECT_NE(
+      r.printed.find("Destination image height and width are " + std::to_string(c.sphereHeight) +
+                     " and " + std::to_string(c.sphereWidth)),
+      std::string::npos);
 }
 INSTANTIATE_TEST_SUITE_P(All, CubicToSphereSize, ::testing::ValuesIn(kHeights),
                          [](const auto& i) { return std::string(i.param.name); });
@@ -167,7 +167,8 @@ TEST(CubicToSphereProgress, RisesToExactlyOneHundredAndNeverReportsZeroOrOne) {
   ThreadCountScope one(1);
   const auto strip = SmoothStrip<unsigned char>(600);
   for (const bool blockPass : {false, true}) {
-    LimitsScope limits(blockPass ? BlockPassOnly(104857600, 70) : VQ::SCubicSphere::WholePassLimits());
+    LimitsScope limits(blockPass ? BlockPassOnly(104857600, 70)
+                                 : VQ::SCubicSphere::WholePassLimits());
     RecordingListener listener;
     ASSERT_TRUE(RunCubicToSphere(strip, 0, vigra::Rect2D(0, 0, -1, -1), &listener).ok);
     const auto p = listener.Percents();
@@ -181,7 +182,8 @@ TEST(CubicToSphereProgress, RisesToExactlyOneHundredAndNeverReportsZeroOrOne) {
 TEST(CubicToSphereProgress, CancelSurfacesAfterTheRowsInFlight) {
   const auto strip = SmoothStrip<unsigned char>(600);
   for (const bool blockPass : {false, true}) {
-    LimitsScope limits(blockPass ? BlockPassOnly(104857600, 70) : VQ::SCubicSphere::WholePassLimits());
+    LimitsScope limits(blockPass ? BlockPassOnly(104857600, 70)
+                                 : VQ::SCubicSphere::WholePassLimits());
     RecordingListener listener(3);
     const CachedRgb<unsigned char> src = VQ::Test::ToCached(strip);
     CachedRgb<unsigned char> dst;

@@ -1,11 +1,11 @@
 // What each transform reports for inputs it cannot convert: the exception text, or false with
 // the diagnostic on standard output, and a destination left as it was.
 #include <gtest/gtest.h>
-#include <vigra/error.hxx>
 
 #include <functional>
 #include <string>
 #include <utility>
+#include <vigra/error.hxx>
 
 #include "transform_runs.h"
 
@@ -78,7 +78,7 @@ Outcome CubicToSphereOf(const CachedRgb<unsigned char>& src) {
 struct ErrorCase {
   const char* name;
   std::function<Outcome()> run;
-  const char* thrown;   // expected part of what(), or "" for no exception
+  const char* thrown;  // expected part of what(), or "" for no exception
   bool result;
   const char* printed;  // expected part of standard output
   bool destinationKept;
@@ -93,7 +93,9 @@ const ErrorCase kErrors[] = {
      [] { return SphereToCubicOf(CachedRgb<unsigned char>(100, 60), 6, kAll); },
      "Invalid Image. Width is less than height * 2.", false, "", true},
     {"SphereToCubicFaceWithRegion",
-     [] { return SphereToCubicOf(CachedRgb<unsigned char>(200, 100), 3, vigra::Rect2D(0, 0, 10, 10)); },
+     [] {
+       return SphereToCubicOf(CachedRgb<unsigned char>(200, 100), 3, vigra::Rect2D(0, 0, 10, 10));
+     },
      "", false, "block wise\n", false},
     {"CubicToSphereNotSixToOne", [] { return CubicToSphereOf(CachedRgb<unsigned char>(700, 100)); },
      "", false, "invalid source image size.\n", true},

@@ -42,8 +42,9 @@ TEST(LittlePlanetSize, DerivedFromTheSphereWidth) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.image.width(), 2375);
   EXPECT_EQ(r.image.height(), 2375);
-  EXPECT_NE(r.printed.find("Destination image height and width are 2375 and 2375\n of 5.235988 rad."),
-            std::string::npos);
+  EXPECT_NE(
+      r.printed.find("Destination image height and width are 2375 and 2375\n of 5.235988 rad."),
+      std::string::npos);
 }
 
 TEST(LittlePlanetSize, RequestedSizeWinsInMemory) {
@@ -72,12 +73,14 @@ TEST(LittlePlanetGeometry, HorizonRingHasTheProjectionRadius) {
 
 struct AzimuthCase {
   const char* name;
-  int dx, dy;        // from the centre, y up
-  double column;     // in units of the sphere width
+  int dx, dy;     // from the centre, y up
+  double column;  // in units of the sphere width
 };
 // At distance 100, inside the horizon ring (R ~ 159 for this picture).
-const AzimuthCase kAzimuths[] = {{"Right", 100, 0, 0.0}, {"Above", 0, 100, 0.25},
-                                 {"Left", -100, 0, 0.5}, {"Below", 0, -100, 0.75}};
+const AzimuthCase kAzimuths[] = {{"Right", 100, 0, 0.0},
+                                 {"Above", 0, 100, 0.25},
+                                 {"Left", -100, 0, 0.5},
+                                 {"Below", 0, -100, 0.75}};
 
 class LittlePlanetAzimuth : public ::testing::TestWithParam<AzimuthCase> {};
 TEST_P(LittlePlanetAzimuth, SourceColumnRunsCounterClockwise) {

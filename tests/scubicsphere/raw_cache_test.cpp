@@ -1,6 +1,8 @@
 // The raw panorama cache file: whole-file round trips in 512-row blocks, truncated files,
 // rectangles (checked before the file is opened, 64-bit offsets on a sparse file of more than
 // 2^31 pixels), the preview size, the bilinear sampler, the block copy and the 32-bit resample.
+#include "scubicsphere/raw_cache.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "scs_fixtures.h"
-#include "scubicsphere/raw_cache.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -84,11 +85,11 @@ TEST(RawFile, TruncatedFileThrowsAtTheBlockThatMeetsTheEnd) {
   WriteRawImageFile(ToCached(original), wxString::FromUTF8(path));
   ASSERT_EQ(::truncate(path.c_str(), 1000LL * 1100 * 3), 0);
   CachedRgb<unsigned char> back(1000, 1300);
-  EXPECT_EQ(ErrorOf([&] { ReadRawImageFile(wxString::FromUTF8(path), back); }),
-            "read file error");
+  EXPECT_EQ(ErrorOf([&] { ReadRawImageFile(wxString::FromUTF8(path), back); }), "read file error");
   const auto got = ToMemory(back);
   for (int y : {0, 511, 512, 1023}) EXPECT_EQ(got(17, y), original(17, y)) << "row " << y;
-  for (int y : {1024, 1099, 1299}) EXPECT_EQ(got(17, y), Rgb<unsigned char>(0, 0, 0)) << "row " << y;
+  for (int y : {1024, 1099, 1299})
+    EXPECT_EQ(got(17, y), Rgb<unsigned char>(0, 0, 0)) << "row " << y;
 }
 
 TEST(RawFile, MissingOrUnwritablePathsFailToOpen) {
@@ -104,7 +105,8 @@ TEST(RawFile, MissingOrUnwritablePathsFailToOpen) {
 
 TEST(RawFile, NonAsciiPath) {
   TempDir dir;
-  const wxString path = wxString::FromUTF8((dir.path() + "/Pan\xC3\xB6rama \xE5\x85\xA8\xE6\x99\xAF.raw").c_str());
+  const wxString path =
+      wxString::FromUTF8((dir.path() + "/Pan\xC3\xB6rama \xE5\x85\xA8\xE6\x99\xAF.raw").c_str());
   const auto original = Pattern<unsigned short>(64, 32);
   WriteRawImageFile(ToCached(original), path);
   CachedRgb<unsigned short> back(64, 32);
@@ -118,11 +120,11 @@ struct RoiCase {
   bool valid;
 };
 const RoiCase kRois[] = {
-    {"Whole", 0, 0, 300, 200, true},        {"Inner", 40, 30, 50, 20, true},
-    {"LastPixel", 299, 199, 1, 1, true},    {"RightOfFile", 290, 0, 11, 5, false},
-    {"BelowFile", 0, 195, 5, 6, false},     {"NegativeX", -1, 0, 5, 5, false},
-    {"NegativeY", 0, -3, 5, 5, false},      {"EmptyWidth", 10, 10, 0, 5, false},
-    {"EmptyHeight", 10, 10, 5, 0, false},   {"StartsOutside", 300, 0, 1, 1, false},
+    {"Whole", 0, 0, 300, 200, true},      {"Inner", 40, 30, 50, 20, true},
+    {"LastPixel", 299, 199, 1, 1, true},  {"RightOfFile", 290, 0, 11, 5, false},
+    {"BelowFile", 0, 195, 5, 6, false},   {"NegativeX", -1, 0, 5, 5, false},
+    {"NegativeY", 0, -3, 5, 5, false},    {"EmptyWidth", 10, 10, 0, 5, false},
+    {"EmptyHeight", 10, 10, 5, 0, false}, {"StartsOutside", 300, 0, 1, 1, false},
 };
 
 class RawRoi : public ::testing::TestWithParam<RoiCase> {};
@@ -136,11 +138,13 @@ TEST_P(RawRoi, ReadsTheRectangleOrRefusesBeforeOpening) {
   CachedRgb<unsigned short> got;
   // An invalid rectangle is refused without touching the file: no "open file error" first.
   EXPECT_EQ(ErrorOf([&] {
-              ReadRawRoiRGB16(wxString::FromUTF8(missing), 300, 200, wxRect(c.x, c.y, c.w, c.h), got);
+              ReadRawRoiRGB16(wxString::FromUTF8(missing), 300, 200, wxRect(c.x, c.y, c.w, c.h),
+                              got);
             }),
             c.valid ? "open file error" : "roi error");
-  const std::string err = ErrorOf(
-      [&] { ReadRawRoiRGB16(wxString::FromUTF8(path), 300, 200, wxRect(c.x, c.y, c.w, c.h), got); });
+  const std::string err = ErrorOf([&] {
+    ReadRawRoiRGB16(wxString::FromUTF8(path), 300, 200, wxRect(c.x, c.y, c.w, c.h), got);
+  });
   if (!c.valid) {
     EXPECT_EQ(err, "roi error");
     return;
@@ -213,9 +217,7 @@ TEST(RawRoiWriteFile, SparseFileAboveTwoToTheThirtyOnePixels) {
   const std::string path = dir.file("huge.raw");
   const int side = 50000;
   const std::int64_t length = std::int64_t(side) * side * 3;
-  {
-    std::ofstream create(path, std::ios::binary);
-  }
+  { std::ofstream create(path, std::ios::binary); }
   ASSERT_EQ(::truncate(path.c_str(), length), 0) << "the file system must allow sparse files";
   const auto patch = Pattern<unsigned char>(16, 8, 5);
   const wxPoint at(side - 20, side - 10);
@@ -263,7 +265,8 @@ TEST(SampleBilinear, BlendsAndReplicatesTheLastColumnAndRow) {
   MemRgb<unsigned char> img(4, 3);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x)
-      img(x, y) = Rgb<unsigned char>(static_cast<unsigned char>(40 * x), static_cast<unsigned char>(50 * y), 7);
+      img(x, y) = Rgb<unsigned char>(static_cast<unsigned char>(40 * x),
+                                     static_cast<unsigned char>(50 * y), 7);
   const CachedRgb<unsigned char> c = ToCached(img);
   const VQ::SCubicSphere::CachedImageRegion<Rgb<unsigned char>> whole{0, 0, &c, 4, 3};
   EXPECT_EQ(SampleBilinear(whole, 3.5, 1.0), img(3, 1));
@@ -285,7 +288,8 @@ TEST(CopyBlockToCachedImage, WritesTheRectangleOnly) {
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 12; ++x) {
       const bool inside = x >= 6 && x < 10 && y >= 2 && y < 5;
-      EXPECT_EQ(got(x, y), inside ? block(x - 5, y - 1) : Rgb<unsigned short>(1, 1, 1)) << x << "," << y;
+      EXPECT_EQ(got(x, y), inside ? block(x - 5, y - 1) : Rgb<unsigned short>(1, 1, 1))
+          << x << "," << y;
     }
 }
 

@@ -3,9 +3,6 @@
 // memory figures, and pixel comparisons with a tolerance, for the projection-transform tests.
 #include <gtest/gtest.h>
 
-#include <vigra/basicimage.hxx>
-#include <vigra/rgbvalue.hxx>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -15,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <vigra/basicimage.hxx>
+#include <vigra/rgbvalue.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
 #include "platform/memory.h"

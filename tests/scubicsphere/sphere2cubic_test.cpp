@@ -301,8 +301,8 @@ TEST(SphereToCubicFaces, RegionWritesOnlyItsFaces) {
     for (int x = 0; x < 6 * N; ++x) {
       if (x < 2 * N) {
         for (int c = 0; c < 3; ++c)
-          frontRight = std::max(frontRight, std::fabs(double(part.image(x, y)[c]) -
-                                                      double(strip.image(x, y)[c])));
+          frontRight = std::max(
+              frontRight, std::fabs(double(part.image(x, y)[c]) - double(strip.image(x, y)[c])));
       } else {
         nonBlack += !(part.image(x, y) == Rgb<unsigned char>(0, 0, 0));
       }
@@ -315,7 +315,8 @@ TEST(SphereToCubicProgress, RisesToExactlyOneHundredAndNeverReportsZeroOrOne) {
   ThreadCountScope one(1);
   const auto sphere = SmoothSphere<unsigned char>(600, 300);
   for (const bool blockPass : {false, true}) {
-    LimitsScope limits(blockPass ? BlockPassOnly(6 * 191 * 30) : VQ::SCubicSphere::WholePassLimits());
+    LimitsScope limits(blockPass ? BlockPassOnly(6 * 191 * 30)
+                                 : VQ::SCubicSphere::WholePassLimits());
     RecordingListener listener;
     CubeOptions o;
     o.listener = &listener;
@@ -331,7 +332,8 @@ TEST(SphereToCubicProgress, RisesToExactlyOneHundredAndNeverReportsZeroOrOne) {
 TEST(SphereToCubicProgress, CancelStopsAfterTheLoopAndWritesNothing) {
   const auto sphere = SmoothSphere<unsigned char>(600, 300);
   for (const bool blockPass : {false, true}) {
-    LimitsScope limits(blockPass ? BlockPassOnly(6 * 191 * 30) : VQ::SCubicSphere::WholePassLimits());
+    LimitsScope limits(blockPass ? BlockPassOnly(6 * 191 * 30)
+                                 : VQ::SCubicSphere::WholePassLimits());
     RecordingListener listener(5);
     const CachedRgb<unsigned char> src = VQ::Test::ToCached(sphere);
     CachedRgb<unsigned char> dst;

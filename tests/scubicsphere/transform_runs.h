@@ -92,7 +92,8 @@ inline RunResult<unsigned char> RunLittlePlanetInMemory(const MemRgb<unsigned ch
 // `run()` gives a RunResult. Its image must not depend on the thread count, in the whole-image
 // pass and in the block pass that `blockLimits` forces.
 template <class Run>
-void ExpectSameForOneAndEightThreads(Run run, const VQ::SCubicSphere::WholePassLimits& blockLimits) {
+void ExpectSameForOneAndEightThreads(Run run,
+                                     const VQ::SCubicSphere::WholePassLimits& blockLimits) {
   for (const bool blockPass : {false, true}) {
     LimitsScope limits(blockPass ? blockLimits : VQ::SCubicSphere::WholePassLimits());
     decltype(run()) one, eight;

@@ -1,10 +1,11 @@
 // Cached images as wxImage pictures: size, no alpha, channel values scaled by 255 / M and
 // truncated.
+#include "scubicsphere/wx_image.h"
+
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
 #include "scs_fixtures.h"
-#include "scubicsphere/wx_image.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ void ExpectRow(const std::vector<T>& in, const std::vector<int>& out) {
   ASSERT_EQ(p.GetHeight(), 2);
   EXPECT_FALSE(p.HasAlpha());
   for (int x = 0; x < p.GetWidth(); ++x) {
-    EXPECT_EQ(p.GetRed(x, 0), out[static_cast<std::size_t>(x)]) << "value " << +in[static_cast<std::size_t>(x)];
+    EXPECT_EQ(p.GetRed(x, 0), out[static_cast<std::size_t>(x)])
+        << "value " << +in[static_cast<std::size_t>(x)];
     EXPECT_EQ(p.GetBlue(x, 0), out[static_cast<std::size_t>(x)]);
     EXPECT_EQ(p.GetGreen(x, 0), 0);
     EXPECT_EQ(p.GetGreen(x, 1), out[static_cast<std::size_t>(x)]);

@@ -22,7 +22,9 @@ bool RemovePrivateTempDirAfterTests() {
   return registered;
 }
 
-ThreadCountScope::ThreadCountScope(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
+ThreadCountScope::ThreadCountScope(int n) : saved_(omp_get_max_threads()) {
+  omp_set_num_threads(n);
+}
 ThreadCountScope::~ThreadCountScope() { omp_set_num_threads(saved_); }
 
 BudgetScope::BudgetScope(std::int64_t bytes) {

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
-
 #include <vigra/basicimage.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
