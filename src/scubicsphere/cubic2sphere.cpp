@@ -8,7 +8,7 @@
 #include "scubicsphere/pass_control.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+using VQ::SCubicSphere::kPi;
 
 // Smallest and largest truncated strip position of one face group.
 struct Bounds {

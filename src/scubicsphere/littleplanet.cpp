@@ -4,8 +4,10 @@
 #include <climits>
 #include <cmath>
 
+#include "scubicsphere/pass_control.h"
+
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+using VQ::SCubicSphere::kPi;
 }  // namespace
 
 void LittlePlanetSourceCoord(double x, double y, int S, int sphere360W, int sourceHeight, double R,

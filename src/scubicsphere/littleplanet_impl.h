@@ -17,7 +17,6 @@
 
 namespace VQ::SCubicSphere::detail {
 
-constexpr double kPlanetPi = 3.14159265358979323846;
 constexpr int kPlanetBlock = 256;
 
 template <class Image>
@@ -44,12 +43,10 @@ SphereToLittlePlanet<Image>::SphereToLittlePlanet(const Image& source, Image& de
                                                   const vigra::Rect2D& region,
                                                   double viewAngleDegrees)
     : source(&source), destination(&destination), region(region), north(north) {
-  using VQ::SCubicSphere::detail::kPlanetPi;
-  angle =
-      (angleDegrees <= 1e-8 || angleDegrees > 360) ? 2 * kPlanetPi : angleDegrees * kPlanetPi / 180;
-  viewAngle = (viewAngleDegrees <= 1e-7 || viewAngleDegrees > 320)
-                  ? 5.585053606381854
-                  : viewAngleDegrees * kPlanetPi / 180;
+  using VQ::SCubicSphere::kPi;
+  angle = (angleDegrees <= 1e-8 || angleDegrees > 360) ? 2 * kPi : angleDegrees * kPi / 180;
+  viewAngle = (viewAngleDegrees <= 1e-7 || viewAngleDegrees > 320) ? 5.585053606381854
+                                                                   : viewAngleDegrees * kPi / 180;
   if constexpr (VQ::SCubicSphere::detail::kIsCachedImage<Image>) {
     this->size = 0;
     this->listener = listener;
@@ -72,17 +69,15 @@ bool SphereToLittlePlanet<Image>::IsCancelled() {
 template <class Image>
 bool SphereToLittlePlanet<Image>::Run() {
   using namespace VQ::SCubicSphere;
-  using detail::kPlanetPi;
   const int Ws = source->width(), Hs = source->height();
-  const int sphere360W = static_cast<int>(Ws / angle * 2 * kPlanetPi + 0.5);
+  const int sphere360W = static_cast<int>(Ws / angle * 2 * kPi + 0.5);
   ReportProgress(1);
   if (Ws == 0 || Hs == 0) {
     std::printf("No image input.\n");
     return false;
   }
-  const int S = size >= 1
-                    ? size
-                    : static_cast<int>(2 * std::tan(viewAngle / 4) * sphere360W / (2 * kPlanetPi));
+  const int S =
+      size >= 1 ? size : static_cast<int>(2 * std::tan(viewAngle / 4) * sphere360W / (2 * kPi));
   vigra::Rect2D part;
   try {
     if (S < 1) throw std::runtime_error("empty picture");
@@ -204,7 +199,8 @@ bool SphereToLittlePlanet<Image>::RunBlockWise(int sphere360W, double view,
 
   for (int y0 = 0; y0 <= h; y0 += B) {
     const int y1 = std::min(y0 + B, h + 1), g = y1 - y0;
-#pragma omp parallel for schedule(static) if (double(stride) * g >= VQ::SCubicSphere::kParallelPixels)
+#pragma omp parallel for schedule(static) if (double(stride) * g >= \
+                                              VQ::SCubicSphere::kParallelPixels)
     for (int i = 0; i < g; ++i)
       for (int x = 0; x < stride; ++x)
         LittlePlanetSourceCoord(x, y0 + i, S, sphere360W, Hs, R, zenith,

@@ -16,6 +16,8 @@
 
 namespace VQ::SCubicSphere {
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct WholePassLimits {
   double sphereToCubic = 1e8;                  // sphere360W^2 x bytes per channel, at most
   double cubicToSphere = 54e6;                 // strip pixels, below

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vigra/error.hxx>
 
+#include "scubicsphere/pass_control.h"
+
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+using VQ::SCubicSphere::kPi;
 constexpr const char* kSourceFile = "src/scubicsphere/sphere2cubic";
 }  // namespace
 

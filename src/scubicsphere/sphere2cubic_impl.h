@@ -27,7 +27,7 @@ template <class Pixel>
 void SphereToCubic<Pixel>::CheckSizes() {
   sourceWidth = source->width();
   sourceHeight = source->height();
-  sphere360W = static_cast<int>(2 * 3.14159265358979323846 / angle * sourceWidth + 0.1);
+  sphere360W = static_cast<int>(2 * VQ::SCubicSphere::kPi / angle * sourceWidth + 0.1);
   if (sphere360W % 2 != 0) ++sphere360W;
   if (sourceWidth == 0 && sourceHeight == 0)
     throw vigra::PreconditionViolation("The size of source image is 0.",
@@ -36,7 +36,7 @@ void SphereToCubic<Pixel>::CheckSizes() {
     throw vigra::PreconditionViolation("Invalid Image. Width is less than height * 2.",
                                        VQ::SCubicSphere::detail::kSphereToCubicFile, __LINE__);
   if (faceSize <= 0)
-    faceSize = sphere360W > 0 ? static_cast<int>(sphere360W / 3.14159265358979323846 + 0.5) : 0;
+    faceSize = sphere360W > 0 ? static_cast<int>(sphere360W / VQ::SCubicSphere::kPi + 0.5) : 0;
   if (VQ::SCubicSphere::detail::Empty(region))
     region = vigra::Rect2D(0, 0, OutputWidth(), OutputHeight());
 }
