@@ -186,6 +186,31 @@ TYPED_TEST(LittlePlanetPasses, WholeEqualsBlocks) {
   }
 }
 
+// A source of 180 degrees: whole quarters of the picture read nothing of it and are black,
+// the mirrored quarters' rectangles reach past its right edge. Both passes write every pixel
+// of a destination that already has the picture's size, and agree.
+TEST(LittlePlanetPasses, HalfCircleSourceIntoAPreparedDestination) {
+  const auto sphere = SmoothSphere<unsigned char>(500, 250, true);
+  auto run = [&] {
+    const CachedRgb<unsigned char> src = VQ::Test::ToCached(sphere);
+    CachedRgb<unsigned char> dst(1187, 1187, Rgb8(7, 7, 7));
+    SphereToLittlePlanet<CachedRgb<unsigned char>> p(src, dst, 1, nullptr, 180, 0,
+                                                     vigra::Rect2D(0, 0, -1, -1), 300);
+    StdoutCapture quiet;
+    EXPECT_TRUE(p.Run());
+    return VQ::Test::ToMemory(dst);
+  };
+  const auto whole = run();
+  ASSERT_EQ(whole.width(), 1187) << "a 360-degree width of 1000";
+  LimitsScope limits(BlockPassOnly());
+  const auto blocks = run();
+  EXPECT_TRUE(SameImage(whole, blocks));
+  long black = 0;
+  for (int y = 0; y < 1187; ++y)
+    for (int x = 0; x < 1187; ++x) black += whole(x, y) == Rgb8(0, 0, 0);
+  EXPECT_GT(black, 1187L * 1187 / 4) << "the half the source does not cover";
+}
+
 // Across the seam the block pass's lower-right quarter reads the source's first columns,
 // the whole-image pass replicates its last one: they differ only there.
 TEST(LittlePlanetPasses, BlockPassWrapsTheSeamInTheLowerRightQuarter) {
