@@ -6,32 +6,10 @@
 #include <unistd.h>
 
 #include <climits>
-#include <stdexcept>
 
 #include "platform/tempdir.h"
 
 namespace cf_test {
-namespace {
-// The program's private folder that swap files default to goes when the tests end.
-class RemovePrivateFolder : public ::testing::Environment {
- public:
-  void TearDown() override { VQ::Platform::RemoveProgramTempDir(); }
-};
-[[maybe_unused]] ::testing::Environment* const g_cleanup =
-    ::testing::AddGlobalTestEnvironment(new RemovePrivateFolder);
-}  // namespace
-
-BudgetScope::BudgetScope(std::int64_t bytes) {
-  auto& m = CFImageManager::Instance();
-  if (!m.SetMemoryBudget(bytes) || !m.Reset())
-    throw std::logic_error("cached images still alive when a test set its budget");
-}
-
-BudgetScope::~BudgetScope() {
-  auto& m = CFImageManager::Instance();
-  m.SetMemoryBudget(CFImageManager::kDefaultBudget);
-  m.Reset();
-}
 
 SwapDirScope::SwapDirScope(const std::string& dir) {
   CFImageManager::Instance().SetSwapDirectory(dir.c_str());

@@ -1,4 +1,4 @@
-#include "tests/render/support/render_fixtures.h"
+#include "support/image_fixtures.h"
 
 #include <omp.h>
 
@@ -7,18 +7,24 @@
 #include "cached_file_image/cfimage_manager.h"
 #include "platform/tempdir.h"
 
-namespace VQ::Test::RenderCpu {
+namespace VQ::Test {
 namespace {
 // Swap files of cached images go to the program's private folder; it goes when the tests end.
-class RemoveSwapFolder : public ::testing::Environment {
+class RemovePrivateTempDir : public ::testing::Environment {
  public:
   void TearDown() override { VQ::Platform::RemoveProgramTempDir(); }
 };
-[[maybe_unused]] ::testing::Environment* const g_swapCleanup =
-    ::testing::AddGlobalTestEnvironment(new RemoveSwapFolder);
 }  // namespace
 
-ThreadCountScope::ThreadCountScope(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
+bool RemovePrivateTempDirAfterTests() {
+  static const bool registered =
+      ::testing::AddGlobalTestEnvironment(new RemovePrivateTempDir) != nullptr;
+  return registered;
+}
+
+ThreadCountScope::ThreadCountScope(int n) : saved_(omp_get_max_threads()) {
+  omp_set_num_threads(n);
+}
 ThreadCountScope::~ThreadCountScope() { omp_set_num_threads(saved_); }
 
 BudgetScope::BudgetScope(std::int64_t bytes) {
@@ -33,4 +39,4 @@ BudgetScope::~BudgetScope() {
   m.Reset();
 }
 
-}  // namespace VQ::Test::RenderCpu
+}  // namespace VQ::Test
