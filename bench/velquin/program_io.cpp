@@ -55,7 +55,8 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool takesValue =
-        a == "--lens" || a == "--out" || (stitch && (a == "--width" || a == "--bits"));
+        a == "--lens" || a == "--out" ||
+        (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode"));
     if (!takesValue) {
       if (a.size() > 1 && a[0] == '-') {
         error = "unknown option " + a;
@@ -90,6 +91,12 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
         return false;
       }
       o.width = static_cast<int>(n);
+    } else if (a == "--seam-mode") {
+      if (!ParseInt(v, n) || n < 0 || n > 2) {
+        error = shown + "not 0, 1 or 2";
+        return false;
+      }
+      o.seam_mode = static_cast<int>(n);
     } else {
       if (!ParseInt(v, n) || (n != 8 && n != 16)) {
         error = shown + "not 8 or 16";

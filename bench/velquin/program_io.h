@@ -16,12 +16,13 @@ struct ProgramOptions {
   int lens_type = 3;  // --lens: normal and wide 3, circular 0, drum 1, fullframe 2
   int width = 4000;   // --width (stitch_photos): even, 16 .. 200000
   int bits = 8;       // --bits (stitch_photos): 8 or 16
+  int seam_mode = -1;  // --seam-mode (stitch_photos): 0, 1 or 2; -1 the parameter set's own
   std::string out;    // --out (required by stitch_photos)
   std::vector<std::string> photos;
 };
 
 // Parses the arguments of align_photos (`stitch` false: --lens, --out) or stitch_photos
-// (`stitch` true: also --width and --bits, and --out is required). False with `error` naming
+// (`stitch` true: also --width, --bits and --seam-mode, and --out is required). False with `error` naming
 // the argument and what is wrong with it.
 bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& options,
                          std::string& error);

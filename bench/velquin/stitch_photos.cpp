@@ -2,12 +2,13 @@
 // the real render engine, and reports what each stage cost:
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
-//                 --out PANO.tif PHOTO...
+//                 [--seam-mode 0|1|2] --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
-// correction, multi-band blending and the smart seams (seam mode 0: the graph-cut seam modes
-// are not available in this build). The panorama is W x W/2 (default W 4000), written as a
-// TIFF with its coverage as alpha, 8 or 16 bits per sample (default 8).
+// correction and multi-band blending, and with the seams of the parameter set (seam mode 2,
+// "H-Version GC") unless --seam-mode names the smart seams (0) or the "C-Version GC" (1).
+// The panorama is W x W/2 (default W 4000), written as a TIFF with its coverage as alpha, 8 or
+// 16 bits per sample (default 8).
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R
 // with T the wall time from the first photo read to the written panorama and R the peak
@@ -34,7 +35,7 @@
 
 #include "bench/velquin/photo_alignment.h"
 #include "bench/velquin/program_io.h"
-#include "cached_file_image/cf_import.h"
+#include "bench/velquin/render_photos.h"
 #include "datamodel/data_model.h"
 #include "render/entries/pano_creation.h"
 
@@ -48,69 +49,15 @@ double SecondsSince(Clock::time_point t0) {
 
 const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
-    "[--bits 8|16] --out PANO.tif PHOTO...\n"
+    "[--bits 8|16] [--seam-mode 0|1|2] --out PANO.tif PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
-    "  Renders with the default colour correction and the smart seams (seam mode 0;\n"
-    "  the graph-cut seam modes are not available).\n";
+    "  Seam mode: 0 smart seams, 1 \"C-Version GC\", 2 \"H-Version GC\"; default the\n"
+    "  parameter set's own.\n";
 
 // The bytes of the written panorama: RGB and coverage, uncompressed.
 std::uint64_t PanoramaBytes(const vqbench::ProgramOptions& o) {
   return static_cast<std::uint64_t>(o.width) * static_cast<std::uint64_t>(o.width / 2) * 4u *
          static_cast<std::uint64_t>(o.bits / 8);
-}
-
-// Sample conversions between the photo's depth and the render's: 8 -> 16 spreads 0..255 over
-// 0..65535, 16 -> 8 rounds to the nearest step.
-template <class To, class From>
-To ConvertSample(From v) {
-  if constexpr (sizeof(To) == sizeof(From)) {
-    return static_cast<To>(v);
-  } else if constexpr (sizeof(To) > sizeof(From)) {
-    return static_cast<To>(v * 257u);
-  } else {
-    return static_cast<To>((static_cast<unsigned>(v) + 128u) / 257u);
-  }
-}
-
-template <class From, class To>
-void LoadAndConvert(const std::wstring& path, int orientation,
-                    vigra::CachedFileImage<vigra::RGBValue<To>>& out) {
-  vigra::CachedFileImage<vigra::RGBValue<From>> photo;
-  ImportCachedImage<From>(path, orientation, photo);
-  out.Resize(photo.width(), photo.height(), vigra::RGBValue<To>(To(0), To(0), To(0)));
-  for (int y = 0; y < photo.height(); ++y) {
-    for (int x = 0; x < photo.width(); ++x) {
-      const vigra::RGBValue<From> p = photo.PixelRef(x, y);
-      out.PixelRef(x, y) = vigra::RGBValue<To>(ConvertSample<To>(p.red()),
-                                               ConvertSample<To>(p.green()),
-                                               ConvertSample<To>(p.blue()));
-    }
-  }
-}
-
-// The render inputs: every photo at the render's depth, upright, without alpha (1 x 1).
-template <class T>
-bool LoadRenderImages(const std::vector<SourceImage>& images, std::vector<RenderImage<T>>& out) {
-  for (const SourceImage& s : images) {
-    RenderImage<T> r;
-    r.alpha.Resize(1, 1, T(0));
-    const std::wstring path = wxString::FromUTF8(s.FileName.c_str()).ToStdWstring();
-    try {
-      if (s.BitDepth == static_cast<int>(8 * sizeof(T)))
-        ImportCachedImage<T>(path, s.Orientation, r.image);
-      else if (s.BitDepth == 8)
-        LoadAndConvert<vigra::UInt8>(path, s.Orientation, r.image);
-      else if (s.BitDepth == 16)
-        LoadAndConvert<vigra::UInt16>(path, s.Orientation, r.image);
-      else
-        throw std::runtime_error("unsupported bit depth " + std::to_string(s.BitDepth));
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "error: %s: %s\n", s.FileName.c_str(), e.what());
-      return false;
-    }
-    out.push_back(std::move(r));
-  }
-  return true;
 }
 
 // Notes when the render's preparation (working-scale projection, colour correction, seams)
@@ -138,7 +85,7 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
             RenderTimes& times) {
   Clock::time_point t = Clock::now();
   std::vector<RenderImage<T>> photos;
-  if (!LoadRenderImages<T>(images, photos)) return false;
+  if (!vqbench::LoadRenderImages<T>(images, photos)) return false;
   times.load_s = SecondsSince(t);
 
   RenderImage<T> pano;
@@ -254,7 +201,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  params.seam_mode = 0;  // smart seams
+  if (opt.seam_mode >= 0) params.seam_mode = opt.seam_mode;
+  std::printf("seam mode: %d\n", params.seam_mode);
   RenderTimes times;
   const bool rendered = opt.bits == 8 ? Render<vigra::UInt8>(images, params, opt, times)
                                       : Render<vigra::UInt16>(images, params, opt, times);
