@@ -17,25 +17,28 @@ using VQ::Test::PumpPending;
 using VQ::Test::PumpUntil;
 using VQ::Test::WindowPtr;
 
-// Stripes and a grid so pictures show where things are.
+// A grid over a colour ramp, so pictures show where things are.
 wxImage Chart(int w, int h) {
   wxImage image(w, h, false);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const bool grid = x % 100 == 0 || y % 100 == 0;
-      image.SetRGB(x, y, grid ? 40 : 120 + (x * 100 / w), grid ? 40 : 150, grid ? 40 : 200 - (y * 100 / h));
+      image.SetRGB(x, y, grid ? 40 : 120 + (x * 100 / w), grid ? 40 : 150,
+                   grid ? 40 : 200 - (y * 100 / h));
     }
   }
   return image;
 }
 
-// Presses at `from`, moves through `to` in steps, and releases, waiting for each step to arrive.
+// Presses at `from`, moves to `to` in steps, and releases, letting each step arrive.
 void SimulateDrag(wxWindow* window, wxPoint from, wxPoint to, int steps = 8) {
   wxUIActionSimulator sim;
   sim.MouseMove(window->ClientToScreen(from));
+  PumpUntil([&] { return window->ScreenToClient(wxGetMousePosition()) == from; }, 2000);
   PumpPending();
   sim.MouseDown();
   PumpUntil([&] { return wxGetMouseState().LeftIsDown(); }, 2000);
+  PumpPending();
   for (int i = 1; i <= steps; ++i) {
     const wxPoint p = from + (to - from) * i / steps;
     sim.MouseMove(window->ClientToScreen(p));
@@ -49,10 +52,14 @@ void SimulateDrag(wxWindow* window, wxPoint from, wxPoint to, int steps = 8) {
 
 class ImageViewScenario : public ::testing::Test {
  protected:
-  void Open(const wxString& title) {
+  void Open(const wxString& title, const wxImage& image) {
     frame_.reset(VQ::Test::MakeTestFrame(title, wxSize(800, 600)));
     ctrl_ = new W::vqImageCtrl(frame_.get(), wxID_ANY, wxPoint(0, 0), wxSize(800, 600));
     ASSERT_TRUE(VQ::Test::ShowAndWait(frame_.get()));
+    PumpPending();
+    W::vqImageAgentImp agent(image);
+    ctrl_->SetImageAgent(&agent, true);
+    ctrl_->Refresh();
     PumpPending();
   }
   WindowPtr<wxFrame> frame_;
@@ -60,9 +67,7 @@ class ImageViewScenario : public ::testing::Test {
 };
 
 TEST_F(ImageViewScenario, PanThroughTheOverview) {
-  Open("Source images");
-  W::vqImageAgentImp agent(Chart(4000, 2000));
-  ctrl_->SetImageAgent(&agent, true);
+  Open("Source images", Chart(4000, 2000));
   std::vector<double> zooms;
   frame_->Bind(vqEVT_IMAGECTRL_ZOOM, [&](W::vqZoomEvent& e) { zooms.push_back(e.GetZoom()); });
   ctrl_->SetZoom(1);
@@ -77,9 +82,7 @@ TEST_F(ImageViewScenario, PanThroughTheOverview) {
 }
 
 TEST_F(ImageViewScenario, ResizeTheFisheyeCircle) {
-  Open("Crop circle");
-  W::vqImageAgentImp agent(Chart(800, 600));
-  ctrl_->SetImageAgent(&agent, true);
+  Open("Crop circle", Chart(800, 600));
   ctrl_->SetCircle(400, 300, 200);
   ctrl_->ShowCircle(true);
   std::vector<long> kinds;
@@ -98,9 +101,7 @@ TEST_F(ImageViewScenario, ResizeTheFisheyeCircle) {
 }
 
 TEST_F(ImageViewScenario, DragTheClipRectangleEdge) {
-  Open("Clip");
-  W::vqImageAgentImp agent(Chart(800, 600));
-  ctrl_->SetImageAgent(&agent, true);
+  Open("Clip", Chart(800, 600));
   ctrl_->SetEditMode(0);
   ctrl_->SetClipRect(100, 100, 400, 300);
   ctrl_->ShowClipRect(true);
@@ -116,9 +117,7 @@ TEST_F(ImageViewScenario, DragTheClipRectangleEdge) {
 }
 
 TEST_F(ImageViewScenario, PaintAMaskStroke) {
-  Open("Crop mask");
-  W::vqImageAgentImp agent(Chart(800, 600));
-  ctrl_->SetImageAgent(&agent, true);
+  Open("Crop mask", Chart(800, 600));
   ctrl_->SetEditMode(2);
   ctrl_->SetBrush(24, 1);
   int changes = 0;
@@ -137,6 +136,7 @@ TEST(PointViewScenario, PlaceThenDragAPoint) {
   auto* view = new W::ScrolledImageCtrl(frame.get(), wxID_ANY, wxPoint(0, 0));
   view->SetSize(600, 400);
   ASSERT_TRUE(VQ::Test::ShowAndWait(frame.get()));
+  PumpPending();
   W::vqImageAgentImp agent(Chart(600, 400));
   view->SetImageAgent(&agent, true);
   std::vector<int> actions;
@@ -153,7 +153,8 @@ TEST(PointViewScenario, PlaceThenDragAPoint) {
   ASSERT_EQ(view->GetPoints().size(), 1u);
   EXPECT_NEAR(view->GetPoints()[0].x, 200, 1);
   SimulateDrag(view, wxPoint(206, 156), wxPoint(246, 176));
-  ASSERT_TRUE(PumpUntil([&] { return actions.size() >= 3 && actions[1] == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return actions.size() >= 3; }));
+  EXPECT_EQ(actions[1], W::vqPointEvent::kSelected);
   EXPECT_EQ(actions.back(), W::vqPointEvent::kMoved);
   EXPECT_NEAR(view->GetPoints()[0].x, 240, 1);
   EXPECT_NEAR(view->GetPoints()[0].y, 170, 1);
