@@ -83,7 +83,12 @@ struct Stage {
     frame->Show();
     wxTheApp->ProcessPendingEvents();
   }
-  ~Stage() { frame->Destroy(); wxTheApp->ProcessPendingEvents(); }
+  ~Stage() {
+    // Top-level windows go at idle time: let that come, so runs do not pile up.
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
   wxFrame* frame;
   View* view;
 };
