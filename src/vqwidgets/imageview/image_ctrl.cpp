@@ -8,6 +8,7 @@
 
 #include "vqwidgets/guard.h"
 #include "vqwidgets/imageview/brush_images.h"
+#include "vqwidgets/imageview/view_input.h"
 #include "vqwidgets/imageview/view_painting.h"
 #include "vqwidgets/model/imageview/pixel_ops.h"
 
@@ -392,29 +393,23 @@ void vqImageCtrl::OnEnter(wxMouseEvent&) { SetFocus(); }
 
 void vqImageCtrl::OnLeave(wxMouseEvent&) {
   if (HasCapture()) return;
-  if (wxWindow* parent = GetParent()) {
-    if (wxWindow* grandparent = parent->GetParent()) grandparent->SetFocus();
-  }
+  FocusGrandparent(this);
   model_.Leave();
 }
 
 void vqImageCtrl::OnKeyDown(wxKeyEvent& event) {
   // Key-down events stop here, with or without Ctrl.
-  if (!event.ControlDown()) return;
-  switch (event.GetKeyCode()) {
-    case '+':
-    case WXK_NUMPAD_ADD:
+  switch (ZoomKeyOf(event)) {
+    case ZoomKey::kIn:
       ZoomIn();
       break;
-    case '-':
-    case WXK_NUMPAD_SUBTRACT:
+    case ZoomKey::kOut:
       ZoomOut();
       break;
-    case '0':
-    case WXK_NUMPAD0:
+    case ZoomKey::kFit:
       ZoomToFit();
       break;
-    default:
+    case ZoomKey::kNone:
       break;
   }
 }

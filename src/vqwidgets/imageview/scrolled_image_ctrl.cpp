@@ -5,6 +5,7 @@
 
 #include "vqwidgets/guard.h"
 #include "vqwidgets/imageview/image_pixels.h"
+#include "vqwidgets/imageview/view_input.h"
 #include "vqwidgets/imageview/view_painting.h"
 
 namespace VQ::Widgets {
@@ -351,30 +352,24 @@ void ScrolledImageCtrl::OnEnter(wxMouseEvent&) { SetFocus(); }
 
 void ScrolledImageCtrl::OnLeave(wxMouseEvent&) {
   if (HasCapture()) return;
-  if (wxWindow* parent = GetParent()) {
-    if (wxWindow* grandparent = parent->GetParent()) grandparent->SetFocus();
-  }
+  FocusGrandparent(this);
   Apply(model_.Leave());
 }
 
 void ScrolledImageCtrl::OnKeyDown(wxKeyEvent& event) {
   // Passed on in every case, so that character events follow.
   event.Skip();
-  if (!event.ControlDown()) return;
-  switch (event.GetKeyCode()) {
-    case '+':
-    case WXK_NUMPAD_ADD:
+  switch (ZoomKeyOf(event)) {
+    case ZoomKey::kIn:
       ZoomIn();
       break;
-    case '-':
-    case WXK_NUMPAD_SUBTRACT:
+    case ZoomKey::kOut:
       ZoomOut();
       break;
-    case '0':
-    case WXK_NUMPAD0:
+    case ZoomKey::kFit:
       ZoomToFit(true);
       break;
-    default:
+    case ZoomKey::kNone:
       break;
   }
 }

@@ -38,21 +38,23 @@ void ImageSourceView::Release() {
   mask_cache_ = {};
 }
 
+namespace {
+
+// The reduced copy of a whole image (or mask): about 2^23 pixels, nearest neighbour.
+wxImage ReducedCopyOf(const wxImage& whole) {
+  const ReducedSize r = ReducedCopySize(whole.GetWidth(), whole.GetHeight());
+  return ScaledPart(whole, wxRect(whole.GetSize()), wxSize(r.width, r.height));
+}
+
+}  // namespace
+
 const wxImage& ImageSourceView::Reduced() {
-  if (!reduced_.IsOk() && IsOk()) {
-    const wxImage whole = agent_->GetImage();
-    const ReducedSize r = ReducedCopySize(whole.GetWidth(), whole.GetHeight());
-    reduced_ = ScaledPart(whole, wxRect(whole.GetSize()), wxSize(r.width, r.height));
-  }
+  if (!reduced_.IsOk() && IsOk()) reduced_ = ReducedCopyOf(agent_->GetImage());
   return reduced_;
 }
 
 const wxImage& ImageSourceView::ReducedMask() {
-  if (!reduced_mask_.IsOk() && IsOk()) {
-    const wxImage mask = agent_->GetMask();
-    const ReducedSize r = ReducedCopySize(mask.GetWidth(), mask.GetHeight());
-    reduced_mask_ = ScaledPart(mask, wxRect(mask.GetSize()), wxSize(r.width, r.height));
-  }
+  if (!reduced_mask_.IsOk() && IsOk()) reduced_mask_ = ReducedCopyOf(agent_->GetMask());
   return reduced_mask_;
 }
 
