@@ -54,8 +54,12 @@ void vqImageCtrl::Release() {
 }
 
 void vqImageCtrl::SetImageAgent(const vqImageAgent* agent, bool fit) {
-  Release();
+  // The source view clones `agent` before letting the old clone go.
   source_.Set(agent);
+  overlay_ = wxImage();
+  overlay_bitmap_ = wxBitmap();
+  model_.ClearDirty();
+  model_.SetImageSize(0, 0);
   if (!source_.IsOk()) return;
   const wxSize size = source_.Size();
   model_.SetImageSize(size.x, size.y);

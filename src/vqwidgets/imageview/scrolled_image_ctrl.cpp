@@ -67,8 +67,9 @@ void ScrolledImageCtrl::Release() {
 }
 
 void ScrolledImageCtrl::SetImageAgent(const vqImageAgent* agent, bool fit) {
-  Release();
+  // The source view clones `agent` before letting the old clone go.
   source_.Set(agent);
+  model_.SetImageSize(0, 0);
   if (!source_.IsOk()) return;
   const wxSize size = source_.Size();
   model_.SetImageSize(size.x, size.y);

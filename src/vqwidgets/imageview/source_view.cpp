@@ -17,9 +17,10 @@ wxBitmap BitmapOfPart(const wxImage& part, const wxSize& size) {
 }
 
 void ImageSourceView::Set(const vqImageAgent* agent) {
+  // Cloned before the old clone goes: a caller may hand back the view's own agent.
+  std::unique_ptr<vqImageAgent> clone = agent ? agent->Clone() : nullptr;
   Release();
-  if (agent == nullptr) return;
-  agent_ = agent->Clone();
+  agent_ = std::move(clone);
   if (!IsOk()) return;
   const wxSize size = agent_->GetSize();
   overview_layout_ = OverviewLayout::For(size.x, size.y);

@@ -336,6 +336,14 @@ TEST_F(ImageCtrlTest, ResetZoomClearsTheView) {
   EXPECT_TRUE(ctrl_->IsImageOk());
 }
 
+TEST_F(ImageCtrlTest, HandingBackItsOwnAgentKeepsTheImage) {
+  Show(Solid(400, 300, 5, 6, 7));
+  ctrl_->SetImageAgent(ctrl_->GetImageAgent(), false);
+  ASSERT_TRUE(ctrl_->IsImageOk());
+  EXPECT_EQ(ctrl_->GetImageAgent()->GetSize(), wxSize(400, 300));
+  EXPECT_EQ(PixelAt(Paint(), 400, 300), wxColour(5, 6, 7));
+}
+
 TEST(BrushImages, CursorAndStampFollowTheType) {
   const wxImage cursor = W::MakeBrushCursorImage(30, 2, true);
   EXPECT_EQ(cursor.GetSize(), wxSize(30, 30));

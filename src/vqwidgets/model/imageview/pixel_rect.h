@@ -1,5 +1,6 @@
 #pragma once
-// Integer rectangles and real points of the image views' geometry, apart from any window.
+// Integer rectangles and real points of the image views' geometry, apart from any window
+// (plain values, usable anywhere).
 #include <algorithm>
 #include <cstdlib>
 
