@@ -26,6 +26,8 @@ const PictureCase kPictures[] = {
     {W::kImageFoldExpanded, 16, 16, true},  {W::kImageFoldCollapsed, 16, 16, true},
     {W::kImageSashExpanded, 7, 63, false},  {W::kImageSashCollapsed, 7, 63, false},
     {W::kImageFoldChevron, 7, 10, true},
+    {W::kImageOpenHand, 32, 32, true},      {W::kImageClosedHand, 32, 32, true},
+    {W::kImageCrosshair, 15, 15, true},     {W::kImageCaptionStrip, 148, 15, false},
 };
 class NamedPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(NamedPicture, DecodesWithItsSizeAndMask) {

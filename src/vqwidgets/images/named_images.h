@@ -19,6 +19,12 @@ inline constexpr const char kImageSashExpanded[] = "sash_expanded";
 inline constexpr const char kImageSashCollapsed[] = "sash_collapsed";
 // The older fold panel bar's double chevron (7 x 10, masked).
 inline constexpr const char kImageFoldChevron[] = "fold_chevron";
+// The zoomable image views: open and grabbing hands (32 x 32, masked), the point view's
+// crosshair (15 x 15, masked) and the overview box's caption strip (148 x 15).
+inline constexpr const char kImageOpenHand[] = "imageview_open_hand";
+inline constexpr const char kImageClosedHand[] = "imageview_closed_hand";
+inline constexpr const char kImageCrosshair[] = "imageview_crosshair";
+inline constexpr const char kImageCaptionStrip[] = "imageview_caption_strip";
 
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;
