@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libvigraimpex-dev libopencv-dev libtinyxml-dev libboost-dev
-  libexiv2-dev libraw-dev libcminpack-dev libglu1-mesa-dev
+  libexiv2-dev libraw-dev libcminpack-dev libglu1-mesa-dev libgl1-mesa-dri
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
   libsecret-1-dev
   xvfb xauth adwaita-icon-theme fonts-dejavu-core
