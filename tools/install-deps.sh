@@ -8,7 +8,7 @@ PACKAGES=(
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libvigraimpex-dev libopencv-dev libtinyxml-dev libboost-dev
   libjpeg-dev libpng-dev libtiff-dev
-  libexiv2-dev libraw-dev libcminpack-dev libglu1-mesa-dev
+  libexiv2-dev libraw-dev libcminpack-dev libglu1-mesa-dev libgl1-mesa-dri
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
   libsecret-1-dev
   xvfb xauth adwaita-icon-theme fonts-dejavu-core

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/memory.h"
 
 namespace {
@@ -85,6 +87,20 @@ TEST(MemoryQuery, LiveFiguresAndOverride) {
   EXPECT_EQ(VQ::Platform::TotalPhysicalMemory(), 123u);
   VQ::Platform::SetMemoryStatusOverride(std::nullopt);
   EXPECT_EQ(VQ::Platform::QueryMemoryStatus().totalPhysical, live.totalPhysical);
+}
+
+TEST(MemoryQuery, PeakResidentFollowsTouchedMemory) {
+  VQ::Platform::ResetPeakResident();
+  const std::uint64_t before = VQ::Platform::PeakResidentBytes();
+  ASSERT_GT(before, 0u);
+  {
+    std::vector<char> block(64 << 20);
+    for (std::size_t i = 0; i < block.size(); i += 4096) block[i] = 1;
+    EXPECT_GE(VQ::Platform::PeakResidentBytes(), before + (60u << 20));
+  }
+  VQ::Platform::ReleaseFreeHeap();
+  VQ::Platform::ResetPeakResident();
+  EXPECT_LT(VQ::Platform::PeakResidentBytes(), before + (60u << 20)) << "a reset starts anew";
 }
 
 }  // namespace
