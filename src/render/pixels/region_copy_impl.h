@@ -1,6 +1,7 @@
 #pragma once
 // Bodies of region_copy.h; included only by the region_copy_*.cpp instance files.
 #include <algorithm>
+#include <cstdint>
 
 #include <vigra/error.hxx>
 
@@ -19,13 +20,41 @@ inline vigra::Rect2D ReadRegion(const IntRect& src, const IntRect& dst) {
                        src.y0 + std::max(0, dst.y1 + 1 - dst.y0));
 }
 
+// Pixels [x, x + w) of row y of a cached image, in runs that each lie in one tile:
+// f(address, offset, count). An address is good until the next access to any cached image.
+// The image's access clock advances by one per pixel, as pixel-by-pixel access would advance
+// it, so the block manager's choice of what to evict does not change.
+template <class T, class A, class F>
+void ForEachTileRun(vigra::CachedFileImage<T, A>& image, int x, int y, int w, F&& f) {
+  auto* store = image.GetStore();
+  const int shift = store->ShiftX();
+  for (int off = 0; off < w;) {
+    const int column = x + off;
+    const int end = std::min(w, (((column >> shift) + 1) << shift) - x);
+    T* p = store->PixelRef(column, y);
+    const int n = end - off;
+    if (n > 1) store->SetClock(store->Clock() + static_cast<std::uint64_t>(n - 1));
+    f(p, off, n);
+    off = end;
+  }
+}
+
 // Walks the destination range [dul, dlr) row by row, reading the source at the same offsets.
+// A cached side is read or written a tile run at a time.
 template <class SrcView, class DstView>
 void CopyRows(const SrcView& src, const DstView& dul, int w, int h) {
   if (w <= 0) return;
   for (int i = 0; i < h; ++i) {
     if constexpr (kAllInMemory<SrcView, DstView>) {
       std::copy(src[i], src[i] + w, dul[i]);
+    } else if constexpr (kAllInMemory<DstView>) {
+      auto* out = dul[i];
+      ForEachTileRun(*src.image, src.x, src.y + i, w,
+                     [out](const auto* p, int off, int n) { std::copy(p, p + n, out + off); });
+    } else if constexpr (kAllInMemory<SrcView>) {
+      const auto* in = src[i];
+      ForEachTileRun(*dul.image, dul.x, dul.y + i, w,
+                     [in](auto* p, int off, int n) { std::copy(in + off, in + off + n, p); });
     } else {
       for (int j = 0; j < w; ++j) {
         const auto v = GetAt(src, j, i);
@@ -90,7 +119,8 @@ void ClearCachedRect(VQ::Render::CachedView<T> ul, VQ::Render::CachedView<T> end
   const T zero = vigra::NumericTraits<T>::zero();
   const int w = end.x - ul.x, h = end.y - ul.y;
   for (int i = 0; i < h; ++i)
-    for (int j = 0; j < w; ++j) ul(j, i) = zero;
+    VQ::Render::detail::ForEachTileRun(*ul.image, ul.x, ul.y + i, w,
+                                       [zero](T* p, int, int n) { std::fill(p, p + n, zero); });
 }
 
 template <class T>
@@ -129,6 +159,13 @@ void PasteBlockRowsClamped(VQ::Render::ConstMemIter<Pixel> src,
     if constexpr (VQ::Render::kAllInMemory<DstImage, DstMask>) {
       std::copy(s, s + std::max(width, 0), dst[r]);
       std::copy(m, m + std::max(width, 0), dstMask[r]);
+    } else if constexpr (!VQ::Render::kAllInMemory<DstImage> &&
+                         !VQ::Render::kAllInMemory<DstMask>) {
+      using VQ::Render::detail::ForEachTileRun;
+      ForEachTileRun(*dst.image, dst.x, dst.y + r, width,
+                     [s](Pixel* p, int off, int n) { std::copy(s + off, s + off + n, p); });
+      ForEachTileRun(*dstMask.image, dstMask.x, dstMask.y + r, width,
+                     [m](Mask* p, int off, int n) { std::copy(m + off, m + off + n, p); });
     } else {
       for (int j = 0; j < width; ++j) {
         SetAt(dst, j, r, s[j]);

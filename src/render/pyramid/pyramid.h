@@ -144,6 +144,19 @@ void AddLaplacianLayerStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> coarse,
                             int coarseWidth, int coarseRows, int currentWidth, int currentRows,
                             int coarseTop, int currentTop, bool wrap);
 
+// One collapse step for a band of fine rows [fineTop, fineTop + fineRows) of level `level`,
+// reading the coarse band [coarseTop, coarseTop + coarseRows): above level 0 the fine band
+// becomes its Gaussian level, at level 0 the output band is written under the mask band (black
+// where the mask is 0). Equal to ReconstructPyramidLevel wherever the coarse band holds every
+// coarse row a fine row's taps reach.
+template <class T>
+void ReconstructBand(VQ::Render::ConstMemIter<VQ::Render::AccumRgbOf<T>> coarse,
+                     VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>> fine,
+                     VQ::Render::MemIter<vigra::RGBValue<T>> output,
+                     VQ::Render::ConstMemIter<T> mask, int coarseWidth, int coarseRows,
+                     int fineWidth, int fineRows, int level, int coarseTop, int fineTop,
+                     bool wrap);
+
 // ---- Instances, compiled in pyramid_rgb8.cpp and pyramid_rgb16.cpp ----
 #define VQ_PYRAMID_INSTANCES(EXT, T)                                                           \
   EXT template void GaussianDownSampleMask<T>(vigra::BasicImage<T>&,                           \
@@ -197,7 +210,11 @@ void AddLaplacianLayerStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> coarse,
   EXT template void AddLaplacianLayerStrip<T>(                                                 \
       VQ::Render::ConstMemIter<vigra::RGBValue<T>>, VQ::Render::ConstMemIter<vigra::RGBValue<T>>, \
       VQ::Render::ConstMemIter<T>, VQ::Render::MemIter<VQ::Render::WeightOf<T>>,               \
-      VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>>, int, int, int, int, int, int, bool);
+      VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>>, int, int, int, int, int, int, bool);  \
+  EXT template void ReconstructBand<T>(                                                        \
+      VQ::Render::ConstMemIter<VQ::Render::AccumRgbOf<T>>,                                     \
+      VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>>, VQ::Render::MemIter<vigra::RGBValue<T>>, \
+      VQ::Render::ConstMemIter<T>, int, int, int, int, int, int, int, bool);
 
 #define VQ_FEATHER_NORMALIZE_INSTANCE(EXT, T, S)                                               \
   EXT template void NormalizeFeatherAccum<T, S>(                                               \

@@ -21,4 +21,8 @@ void SetConsoleColour(ConsoleColour colour) {
   std::fputs(code, stdout);
 }
 
+void EraseConsoleText(int count) {
+  for (int i = 0; i < count; ++i) std::fputc('\b', stdout);
+}
+
 }  // namespace VQ::Render
