@@ -2,12 +2,14 @@
 // the real render engine, and reports what each stage cost:
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
-//                 --out PANO.tif PHOTO...
+//                 [--mode N] [--cache-mb M] --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
 // correction, multi-band blending and the smart seams (seam mode 0: the graph-cut seam modes
 // are not available in this build). The panorama is W x W/2 (default W 4000), written as a
-// TIFF with its coverage as alpha, 8 or 16 bits per sample (default 8).
+// TIFF with its coverage as alpha, 8 or 16 bits per sample (default 8). --mode forces render
+// mode N (0 CPU whole-image, 1 CPU strip-wise, 2 and 3 the GPU modes); without it the memory
+// plan chooses. --cache-mb sets the cached-image memory budget to M MiB (default 256).
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R
 // with T the wall time from the first photo read to the written panorama and R the peak
@@ -15,6 +17,7 @@
 // left unaligned (the panorama is still written when the render succeeded), 2 bad arguments
 // or photos, 77 no photo found.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -29,6 +32,7 @@
 
 #include "bench/velquin/photo_alignment.h"
 #include "cached_file_image/cf_import.h"
+#include "cached_file_image/cfimage_manager.h"
 #include "datamodel/data_model.h"
 #include "render/entries/pano_creation.h"
 
@@ -44,6 +48,8 @@ struct Options {
   int lens_type = 3;
   int width = 4000;
   int bits = 8;
+  int mode = -1;      // automatic
+  int cache_mb = 0;   // the cached-image store's default
   std::string out;
   std::vector<std::string> photos;
 };
@@ -66,6 +72,10 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       if (!ParseInt(argv[++i], 16, 200000, o.width) || o.width % 2 != 0) return false;
     } else if (a == "--bits" && i + 1 < argc) {
       if (!ParseInt(argv[++i], 8, 16, o.bits) || (o.bits != 8 && o.bits != 16)) return false;
+    } else if (a == "--mode" && i + 1 < argc) {
+      if (!ParseInt(argv[++i], 0, 3, o.mode)) return false;
+    } else if (a == "--cache-mb" && i + 1 < argc) {
+      if (!ParseInt(argv[++i], 1, 1 << 20, o.cache_mb)) return false;
     } else if (a == "--out" && i + 1 < argc) {
       o.out = argv[++i];
     } else if (!a.empty() && a[0] == '-') {
@@ -170,11 +180,12 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params, con
     if constexpr (sizeof(T) == 1) {
       StageClock clock(t);
       ok = RunPanoRender8(photos, params, pano, nullptr, nullptr, layers, false, opt.width, height,
-                          0, mask_flags, nullptr, nullptr, &clock, nullptr, nullptr);
+                          0, mask_flags, nullptr, nullptr, &clock, nullptr, nullptr,
+                          static_cast<uint32_t>(opt.mode));
       times.prepare_s = clock.prepared_s;
     } else {
       ok = RunPanoRender16(photos, params, pano, nullptr, nullptr, layers, false, opt.width,
-                           height, 0, mask_flags, nullptr);
+                           height, 0, mask_flags, nullptr, static_cast<uint32_t>(opt.mode));
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: render: %s\n", e.what());
@@ -208,13 +219,21 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, opt)) {
     std::fprintf(stderr,
                  "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
-                 "[--bits 8|16] --out PANO.tif PHOTO...\n"
+                 "[--bits 8|16] [--mode N] [--cache-mb M] --out PANO.tif PHOTO...\n"
                  "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
+                 "  N: forced render mode 0..3 (default: the memory plan chooses).\n"
+                 "  M: cached-image memory budget in MiB (default 256).\n"
                  "  Renders with the default colour correction and the smart seams (seam mode 0;\n"
                  "  the graph-cut seam modes are not available).\n");
     return 2;
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
+  // Before any cached image exists, or the store refuses the change.
+  if (opt.cache_mb > 0 &&
+      !CFImageManager::Instance().SetMemoryBudget(static_cast<std::int64_t>(opt.cache_mb) << 20)) {
+    std::fprintf(stderr, "error: cannot set the cached-image budget to %d MiB\n", opt.cache_mb);
+    return 2;
+  }
 
   wxInitializer init;
   if (!vqbench::CheckLibrary(init)) return 2;

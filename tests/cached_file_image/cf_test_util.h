@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cached_file_image/cfimage_manager.h"
+#include "support/swap_files.h"
 
 namespace cf_test {
 
@@ -30,8 +31,7 @@ class SwapDirScope {
 
 constexpr std::int64_t kMiB = 1 << 20;
 
-// Targets of this process's open descriptors whose name holds ".graph_tmp".
-std::vector<std::string> OpenSwapFiles();
+using VQ::Test::OpenSwapFiles;
 // Permission bits of the file behind an open descriptor.
 unsigned ModeOfDescriptor(int fd);
 // Size of the file behind an open descriptor.

@@ -14,7 +14,7 @@
 // "CPU-B RECONS" and the coarse rows of the band), erased again at the end.
 //
 // Threads: the calling thread; the band kernel shares the rows of a band among OpenMP threads.
-// Instances: cached 8-bit and 16-bit levels with cached outputs, in-memory 8-bit.
+// Instances: cached 8-bit and 16-bit levels with cached or in-memory outputs, in-memory 8-bit.
 #include <cstdint>
 #include <vector>
 
@@ -60,8 +60,19 @@ void ReconstructLevelBandwise(const AccumLevel& coarse, AccumLevel& fine,
 #define VQ_MEMORY_COLLAPSE(T)                                                                  \
   vigra::BasicImage<VQ::Render::AccumRgbOf<T>>, vigra::BasicImage<vigra::RGBValue<T>>,         \
       vigra::BasicImage<T>
+// A cached pyramid collapsed into an in-memory image (the pole views of the strip-wise render).
+#define VQ_CACHED_INTO_MEMORY_COLLAPSE(T)                                                      \
+  vigra::CachedFileImage<VQ::Render::AccumRgbOf<T>>, vigra::BasicImage<vigra::RGBValue<T>>,    \
+      vigra::BasicImage<T>
 #define VQ_BAND_RECONSTRUCT_INSTANCES_OF(EXT, KINDS) VQ_BAND_RECONSTRUCT_INSTANCES(EXT, KINDS)
 
-VQ_BAND_RECONSTRUCT_INSTANCES_OF(extern, VQ_CACHED_COLLAPSE(vigra::UInt8))
-VQ_BAND_RECONSTRUCT_INSTANCES_OF(extern, VQ_MEMORY_COLLAPSE(vigra::UInt8))
-VQ_BAND_RECONSTRUCT_INSTANCES_OF(extern, VQ_CACHED_COLLAPSE(vigra::UInt16))
+#define VQ_BAND_RECONSTRUCT_INSTANCES_8(EXT)                                                   \
+  VQ_BAND_RECONSTRUCT_INSTANCES_OF(EXT, VQ_CACHED_COLLAPSE(vigra::UInt8))                      \
+  VQ_BAND_RECONSTRUCT_INSTANCES_OF(EXT, VQ_MEMORY_COLLAPSE(vigra::UInt8))                      \
+  VQ_BAND_RECONSTRUCT_INSTANCES_OF(EXT, VQ_CACHED_INTO_MEMORY_COLLAPSE(vigra::UInt8))
+#define VQ_BAND_RECONSTRUCT_INSTANCES_16(EXT)                                                  \
+  VQ_BAND_RECONSTRUCT_INSTANCES_OF(EXT, VQ_CACHED_COLLAPSE(vigra::UInt16))                     \
+  VQ_BAND_RECONSTRUCT_INSTANCES_OF(EXT, VQ_CACHED_INTO_MEMORY_COLLAPSE(vigra::UInt16))
+
+VQ_BAND_RECONSTRUCT_INSTANCES_8(extern)
+VQ_BAND_RECONSTRUCT_INSTANCES_16(extern)

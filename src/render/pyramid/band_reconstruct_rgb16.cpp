@@ -1,4 +1,4 @@
-// Band-wise collapse of 16-bit renders: cached pyramids.
+// Band-wise collapse of 16-bit renders.
 #include "render/pyramid/band_reconstruct_impl.h"
 
-VQ_BAND_RECONSTRUCT_INSTANCES_OF(, VQ_CACHED_COLLAPSE(vigra::UInt16))
+VQ_BAND_RECONSTRUCT_INSTANCES_16()

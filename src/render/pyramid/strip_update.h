@@ -26,7 +26,8 @@
 // and the band's fine rows), erased again at the end.
 //
 // Threads: the calling thread; the band kernels are OpenMP loops over the rows of a band.
-// Instances: cached 8-bit and 16-bit levels, in-memory 8-bit levels.
+// Instances: cached 8-bit and 16-bit levels and pyramids, in-memory 8-bit ones, and in-memory
+// levels (8 and 16 bit) with a cached pyramid.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -120,6 +121,16 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
                            int coarseWidth, int coarseHeight, int fineWidth, int fineHeight,
                            bool wrap, const IntRect& fineRegion);
 
+// The reduce steps of one kind of level images, and the update with its Laplacian step for
+// one kind of level images and one kind of accumulation pyramid.
+#define VQ_STRIP_REDUCE_INSTANCES(EXT, RGBL, MASKL)                                            \
+  EXT template void DownsampleMaskStep<MASKL>(                                                 \
+      const MASKL&, MASKL&, vigra::BasicImage<MASKL::value_type>&,                             \
+      vigra::BasicImage<MASKL::value_type>&, int, int, int, int, bool, const IntRect&);        \
+  EXT template void DownsampleImageStep<RGBL, MASKL>(                                          \
+      const RGBL&, RGBL&, const MASKL&, MASKL&, vigra::BasicImage<RGBL::value_type>&,          \
+      vigra::BasicImage<MASKL::value_type>&, vigra::BasicImage<RGBL::value_type>&,             \
+      vigra::BasicImage<MASKL::value_type>&, int, int, int, int, bool, const IntRect&);
 #define VQ_STRIP_UPDATE_INSTANCES(EXT, RGBL, MASKL, ACCL, WL)                                  \
   EXT template void UpdatePyramidStripwise<RGBL, MASKL, ACCL, WL>(                             \
       RGBL&, RGBL&, vigra::BasicImage<RGBL::value_type>&, vigra::BasicImage<RGBL::value_type>&, \
@@ -127,31 +138,43 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
       vigra::BasicImage<MASKL::value_type>&, std::vector<ACCL>&, std::vector<WL>&,             \
       vigra::BasicImage<ACCL::value_type>&, vigra::BasicImage<WL::value_type>&, int,           \
       const uint32_t*, const uint32_t*, bool, const IntRect&);                                 \
-  EXT template void DownsampleMaskStep<MASKL>(                                                 \
-      const MASKL&, MASKL&, vigra::BasicImage<MASKL::value_type>&,                             \
-      vigra::BasicImage<MASKL::value_type>&, int, int, int, int, bool, const IntRect&);        \
-  EXT template void DownsampleImageStep<RGBL, MASKL>(                                          \
-      const RGBL&, RGBL&, const MASKL&, MASKL&, vigra::BasicImage<RGBL::value_type>&,          \
-      vigra::BasicImage<MASKL::value_type>&, vigra::BasicImage<RGBL::value_type>&,             \
-      vigra::BasicImage<MASKL::value_type>&, int, int, int, int, bool, const IntRect&);        \
   EXT template void AddLaplacianLayerStep<RGBL, MASKL, ACCL, WL>(                              \
       const RGBL&, const RGBL&, vigra::BasicImage<RGBL::value_type>&,                          \
       vigra::BasicImage<RGBL::value_type>&, const MASKL&, vigra::BasicImage<MASKL::value_type>&, \
       WL&, ACCL&, vigra::BasicImage<WL::value_type>&, vigra::BasicImage<ACCL::value_type>&,    \
       int, int, int, int, bool, const IntRect&);
 
-// The level images of one sample depth: cached or in memory.
-#define VQ_CACHED_LEVELS(T)                                                                    \
-  vigra::CachedFileImage<vigra::RGBValue<T>>, vigra::CachedFileImage<T>,                       \
-      vigra::CachedFileImage<VQ::Render::AccumRgbOf<T>>,                                       \
-      vigra::CachedFileImage<VQ::Render::WeightOf<T>>
-#define VQ_MEMORY_LEVELS(T)                                                                    \
-  vigra::BasicImage<vigra::RGBValue<T>>, vigra::BasicImage<T>,                                 \
-      vigra::BasicImage<VQ::Render::AccumRgbOf<T>>, vigra::BasicImage<VQ::Render::WeightOf<T>>
+// Level images and accumulation pyramids of one sample depth, cached or in memory.
+#define VQ_CACHED_LEVEL_IMAGES(T) vigra::CachedFileImage<vigra::RGBValue<T>>, vigra::CachedFileImage<T>
+#define VQ_MEMORY_LEVEL_IMAGES(T) vigra::BasicImage<vigra::RGBValue<T>>, vigra::BasicImage<T>
+#define VQ_CACHED_ACCUMULATORS(T)                                                              \
+  vigra::CachedFileImage<VQ::Render::AccumRgbOf<T>>, vigra::CachedFileImage<VQ::Render::WeightOf<T>>
+#define VQ_MEMORY_ACCUMULATORS(T)                                                              \
+  vigra::BasicImage<VQ::Render::AccumRgbOf<T>>, vigra::BasicImage<VQ::Render::WeightOf<T>>
 
 // Macro arguments with commas go through one more expansion.
-#define VQ_STRIP_UPDATE_INSTANCES_OF(EXT, LEVELS) VQ_STRIP_UPDATE_INSTANCES(EXT, LEVELS)
+#define VQ_STRIP_REDUCE_INSTANCES_OF(EXT, LEVELS) VQ_STRIP_REDUCE_INSTANCES(EXT, LEVELS)
+#define VQ_STRIP_UPDATE_INSTANCES_OF(EXT, LEVELS, ACCUMULATORS)                                \
+  VQ_STRIP_UPDATE_INSTANCES(EXT, LEVELS, ACCUMULATORS)
 
-VQ_STRIP_UPDATE_INSTANCES_OF(extern, VQ_CACHED_LEVELS(vigra::UInt8))
-VQ_STRIP_UPDATE_INSTANCES_OF(extern, VQ_MEMORY_LEVELS(vigra::UInt8))
-VQ_STRIP_UPDATE_INSTANCES_OF(extern, VQ_CACHED_LEVELS(vigra::UInt16))
+// Cached levels and pyramids (8 and 16 bit), in-memory ones (8 bit), and in-memory levels
+// feeding a cached pyramid (the pole views of the strip-wise render).
+#define VQ_STRIP_STEP_INSTANCES_8(EXT)                                                         \
+  VQ_STRIP_REDUCE_INSTANCES_OF(EXT, VQ_CACHED_LEVEL_IMAGES(vigra::UInt8))                      \
+  VQ_STRIP_REDUCE_INSTANCES_OF(EXT, VQ_MEMORY_LEVEL_IMAGES(vigra::UInt8))                      \
+  VQ_STRIP_UPDATE_INSTANCES_OF(EXT, VQ_CACHED_LEVEL_IMAGES(vigra::UInt8),                      \
+                               VQ_CACHED_ACCUMULATORS(vigra::UInt8))                           \
+  VQ_STRIP_UPDATE_INSTANCES_OF(EXT, VQ_MEMORY_LEVEL_IMAGES(vigra::UInt8),                      \
+                               VQ_MEMORY_ACCUMULATORS(vigra::UInt8))                           \
+  VQ_STRIP_UPDATE_INSTANCES_OF(EXT, VQ_MEMORY_LEVEL_IMAGES(vigra::UInt8),                      \
+                               VQ_CACHED_ACCUMULATORS(vigra::UInt8))
+#define VQ_STRIP_STEP_INSTANCES_16(EXT)                                                        \
+  VQ_STRIP_REDUCE_INSTANCES_OF(EXT, VQ_CACHED_LEVEL_IMAGES(vigra::UInt16))                     \
+  VQ_STRIP_REDUCE_INSTANCES_OF(EXT, VQ_MEMORY_LEVEL_IMAGES(vigra::UInt16))                     \
+  VQ_STRIP_UPDATE_INSTANCES_OF(EXT, VQ_CACHED_LEVEL_IMAGES(vigra::UInt16),                     \
+                               VQ_CACHED_ACCUMULATORS(vigra::UInt16))                          \
+  VQ_STRIP_UPDATE_INSTANCES_OF(EXT, VQ_MEMORY_LEVEL_IMAGES(vigra::UInt16),                     \
+                               VQ_CACHED_ACCUMULATORS(vigra::UInt16))
+
+VQ_STRIP_STEP_INSTANCES_8(extern)
+VQ_STRIP_STEP_INSTANCES_16(extern)

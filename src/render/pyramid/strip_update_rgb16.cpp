@@ -1,4 +1,4 @@
-// Strip-wise pyramid update of 16-bit renders: cached levels.
+// Strip-wise pyramid update of 16-bit renders.
 #include "render/pyramid/strip_update_impl.h"
 
-VQ_STRIP_UPDATE_INSTANCES_OF(, VQ_CACHED_LEVELS(vigra::UInt16))
+VQ_STRIP_STEP_INSTANCES_16()
