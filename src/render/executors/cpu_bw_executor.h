@@ -23,6 +23,7 @@
 #include <vigra/basicimage.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
+#include "render/executors/executor_buffers.h"
 #include "render/executors/pano_executor.h"
 #include "render/pixels/render_pixels.h"
 #include "render/pyramid/pyramid.h"
@@ -119,13 +120,9 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   std::vector<CachedWeight> pyramidWeights;
   std::vector<CachedAccum> zenithPyramid, nadirPyramid;
   std::vector<CachedWeight> zenithWeights, nadirWeights;
-  // The pole views are a few per cent of the panorama's width square: in memory, so that the
-  // extraction's scattered reads meet only the three panorama layers in the cache.
-  RgbStrip virtualImage;
-  RgbStrip virtualHalfImage;
-  MaskStrip virtualMask, virtualHalfMask;
-  MaskStrip virtualBlendMask, virtualHalfBlendMask;
-  MaskStrip zenithCoverage, nadirCoverage;
+  // In memory, so that the extraction's scattered reads meet only the three panorama layers in
+  // the cache.
+  PoleViewImages<T> view;
 
   RgbStrip stripImage;
   MaskStrip stripMask;

@@ -98,45 +98,19 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::initialize() {
   Report(23);
   CheckCancel();
 
-  const int levels = d.pyramidLevels;
-  levelWidths.assign(d.levelWidths.get(), d.levelWidths.get() + levels + 1);
-  levelHeights.assign(d.levelHeights.get(), d.levelHeights.get() + levels + 1);
-  pyramid.clear();
-  pyramidWeights.clear();
-  pyramid.resize(levels);
-  pyramidWeights.resize(levels);
-  for (int k = 0; k < levels; ++k) {
-    pyramid[k].Resize(levelWidths[k], levelHeights[k], Accum(0, 0, 0));
-    pyramidWeights[k].Resize(levelWidths[k], levelHeights[k], Weight(0));
-  }
+  CopyLevelSizes(d.levelWidths.get(), d.levelHeights.get(), d.pyramidLevels + 1, levelWidths,
+                 levelHeights);
+  SizeAccumulationPyramid(pyramid, pyramidWeights, d.pyramidLevels, levelWidths, levelHeights);
   if (d.isCropped || d.panoType != 0) return true;
 
   if (d.needVirtualZenith || d.needVirtualNadir) {
-    const int v = d.virtualViewWidth, vh = d.virtualViewHeight;
-    const int vLevels = d.virtualPyramidLevels;
-    virtualLevelWidths.assign(d.virtualLevelWidths.get(), d.virtualLevelWidths.get() + vLevels + 1);
-    virtualLevelHeights.assign(d.virtualLevelHeights.get(),
-                               d.virtualLevelHeights.get() + vLevels + 1);
-    virtualImage.resize(v, vh, black);
-    virtualHalfImage.resize(v / 2, vh / 2, black);
-    virtualMask.resize(v, vh, T(0));
-    virtualHalfMask.resize(v / 2, vh / 2, T(0));
-    virtualBlendMask.resize(v, vh, T(0));
-    virtualHalfBlendMask.resize(v / 2, vh / 2, T(0));
-    zenithCoverage.resize(v, vh, T(0));
-    nadirCoverage.resize(v, vh, T(0));
-    for (auto* levelList : {&zenithPyramid, &nadirPyramid}) {
-      levelList->clear();
-      levelList->resize(vLevels);
-      for (int k = 0; k < vLevels; ++k)
-        (*levelList)[k].Resize(virtualLevelWidths[k], virtualLevelHeights[k], Accum(0, 0, 0));
-    }
-    for (auto* levelList : {&zenithWeights, &nadirWeights}) {
-      levelList->clear();
-      levelList->resize(vLevels);
-      for (int k = 0; k < vLevels; ++k)
-        (*levelList)[k].Resize(virtualLevelWidths[k], virtualLevelHeights[k], Weight(0));
-    }
+    CopyLevelSizes(d.virtualLevelWidths.get(), d.virtualLevelHeights.get(),
+                   d.virtualPyramidLevels + 1, virtualLevelWidths, virtualLevelHeights);
+    view.Allocate(d.virtualViewWidth, d.virtualViewHeight);
+    SizeAccumulationPyramid(zenithPyramid, zenithWeights, d.virtualPyramidLevels,
+                            virtualLevelWidths, virtualLevelHeights);
+    SizeAccumulationPyramid(nadirPyramid, nadirWeights, d.virtualPyramidLevels,
+                            virtualLevelWidths, virtualLevelHeights);
     AllocatePoleStrips();
   }
   CheckCancel();
@@ -166,13 +140,9 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
   Director& d = *this->director;
   const unsigned int n = d.imageCount;
   progressStep = CpuProgressStep(n);
-  for (unsigned int i = 0; i < n; ++i) {
-    CheckCancel();
-    Report(static_cast<int>(progress));
-    if (!ProjectAndBlendImage(static_cast<int>(i))) return false;
-    CheckCancel();
-    progress += progressStep;
-  }
+  if (!RunPhotoSteps(listener, n, progress, progressStep,
+                     [this](int i) { return ProjectAndBlendImage(i); }))
+    return false;
   if (n == 1) return true;
 
   CheckCancel();
@@ -298,7 +268,8 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const CachedMa
     CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
     long long change = 0;
 #pragma omp parallel for schedule(static) reduction(+ : change)
-    for (int r = 0; r < rows; ++r) change += UpdateMaskRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
+    for (int r = 0; r < rows; ++r)
+      change += UpdateMaskRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
     unassigned += change;
     CopyImageRectToCached(upStripMask, blendMask, band, rect);
     CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
@@ -332,12 +303,12 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::AccumulateVirtualView(
   Director& d = *this->director;
   SetupPoleView(d, zenith);
   CheckCancel();
-  ExtractZenithNadirPatch(projected, projectedMask, blendMask, virtualImage, virtualMask,
-                          virtualBlendMask, zenith ? zenithCoverage : nadirCoverage,
-                          d.virtualToPano, d.virtualViewParams, d.equirectParams);
+  ExtractZenithNadirPatch(projected, projectedMask, blendMask, view.image, view.mask,
+                          view.blendMask, view.Coverage(zenith), d.virtualToPano,
+                          d.virtualViewParams, d.equirectParams);
   CheckCancel();
-  UpdatePyramidStripwise(virtualImage, virtualHalfImage, virtualStripImage, virtualUpStripImage,
-                         virtualMask, virtualHalfMask, virtualBlendMask, virtualHalfBlendMask,
+  UpdatePyramidStripwise(view.image, view.halfImage, virtualStripImage, virtualUpStripImage,
+                         view.mask, view.halfMask, view.blendMask, view.halfBlendMask,
                          virtualStripMask, virtualUpStripMask,
                          zenith ? zenithPyramid : nadirPyramid,
                          zenith ? zenithWeights : nadirWeights, virtualUpStripLevel,
@@ -356,13 +327,12 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
                               d.virtualPyramidLevels, virtualLevelWidths.data(),
                               virtualLevelHeights.data());
   CheckCancel();
-  ReconstructPyramidBandwise(levels, virtualImage, virtualStripImage,
-                             zenith ? zenithCoverage : nadirCoverage, virtualStripMask,
-                             d.virtualPyramidLevels, virtualLevelWidths.data(),
+  ReconstructPyramidBandwise(levels, view.image, virtualStripImage, view.Coverage(zenith),
+                             virtualStripMask, d.virtualPyramidLevels, virtualLevelWidths.data(),
                              virtualLevelHeights.data(), false, virtualBlockLines);
   CheckCancel();
   SetupPoleView(d, zenith);
-  CreateVirtualZenithNadir(virtualImage, *this->panoImage, d.virtualViewParams, d.equirectParams,
+  CreateVirtualZenithNadir(view.image, *this->panoImage, d.virtualViewParams, d.equirectParams,
                            d.panoToVirtual, d.virtualViewQuarterFov, d.virtualBandRows, zenith);
   CheckCancel();
 }

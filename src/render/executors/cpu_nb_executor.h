@@ -18,6 +18,7 @@
 
 #include <vigra/basicimage.hxx>
 
+#include "render/executors/executor_buffers.h"
 #include "render/executors/mask_steps.h"
 #include "render/executors/pano_executor.h"
 #include "render/pixels/render_pixels.h"
@@ -98,14 +99,7 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   Mask coverageMask;
   std::vector<AccumImage> pyramid;
   std::vector<WeightImage> pyramidWeights;
-  RgbImage virtualImage;
-  RgbImage virtualHalfImage;
-  Mask virtualMask;
-  Mask virtualHalfMask;
-  Mask virtualBlendMask;
-  Mask virtualHalfBlendMask;
-  Mask zenithCoverage;
-  Mask nadirCoverage;
+  PoleViewImages<T> view;
   std::vector<AccumImage> zenithPyramid, nadirPyramid;
   std::vector<WeightImage> zenithWeights, nadirWeights;
 

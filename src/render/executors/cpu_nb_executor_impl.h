@@ -94,16 +94,13 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
     Report(21);
     CheckCancel();
 
-    levelWidths.assign(d.levelWidths.get(), d.levelWidths.get() + d.pyramidLevels + 1);
-    levelHeights.assign(d.levelHeights.get(), d.levelHeights.get() + d.pyramidLevels + 1);
+    CopyLevelSizes(d.levelWidths.get(), d.levelHeights.get(), d.pyramidLevels + 1, levelWidths,
+                   levelHeights);
     const bool virtualView =
         !d.isCropped && d.panoType == 0 && (d.needVirtualZenith || d.needVirtualNadir);
-    if (virtualView) {
-      virtualLevelWidths.assign(d.virtualLevelWidths.get(),
-                                d.virtualLevelWidths.get() + d.virtualPyramidLevels + 1);
-      virtualLevelHeights.assign(d.virtualLevelHeights.get(),
-                                 d.virtualLevelHeights.get() + d.virtualPyramidLevels + 1);
-    }
+    if (virtualView)
+      CopyLevelSizes(d.virtualLevelWidths.get(), d.virtualLevelHeights.get(),
+                     d.virtualPyramidLevels + 1, virtualLevelWidths, virtualLevelHeights);
     // The plan admitted this mode by its estimate; on an overcommitting system a failed
     // allocation only shows once the pages are touched, so the real need is checked here.
     const uint64_t need = RequiredBytes();
@@ -133,41 +130,15 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
     Report(23);
     CheckCancel();
 
-    pyramid.clear();
-    pyramidWeights.clear();
-    pyramid.resize(d.pyramidLevels);
-    pyramidWeights.resize(d.pyramidLevels);
-    for (int k = 0; k < d.pyramidLevels; ++k) {
-      pyramid[k].resize(levelWidths[k], levelHeights[k], typename AccumImage::value_type(0, 0, 0));
-      pyramidWeights[k].resize(levelWidths[k], levelHeights[k], 0);
-    }
+    SizeAccumulationPyramid(pyramid, pyramidWeights, d.pyramidLevels, levelWidths, levelHeights);
 
     if (!d.isCropped && d.panoType == 0) {
       if (virtualView) {
-        const int v = d.virtualViewWidth, vh = d.virtualViewHeight;
-        virtualImage.resize(v, vh, black);
-        virtualHalfImage.resize(v / 2, vh / 2, black);
-        virtualMask.resize(v, vh, T(0));
-        virtualBlendMask.resize(v, vh, T(0));
-        zenithCoverage.resize(v, vh, T(0));
-        nadirCoverage.resize(v, vh, T(0));
-        virtualHalfMask.resize(v / 2, vh / 2, T(0));
-        virtualHalfBlendMask.resize(v / 2, vh / 2, T(0));
-        for (auto* levels : {&zenithPyramid, &nadirPyramid}) {
-          levels->clear();
-          levels->resize(d.virtualPyramidLevels);
-        }
-        for (auto* levels : {&zenithWeights, &nadirWeights}) {
-          levels->clear();
-          levels->resize(d.virtualPyramidLevels);
-        }
-        for (int k = 0; k < d.virtualPyramidLevels; ++k) {
-          const int lw = virtualLevelWidths[k], lh = virtualLevelHeights[k];
-          zenithPyramid[k].resize(lw, lh, typename AccumImage::value_type(0, 0, 0));
-          nadirPyramid[k].resize(lw, lh, typename AccumImage::value_type(0, 0, 0));
-          zenithWeights[k].resize(lw, lh, 0);
-          nadirWeights[k].resize(lw, lh, 0);
-        }
+        view.Allocate(d.virtualViewWidth, d.virtualViewHeight);
+        SizeAccumulationPyramid(zenithPyramid, zenithWeights, d.virtualPyramidLevels,
+                                virtualLevelWidths, virtualLevelHeights);
+        SizeAccumulationPyramid(nadirPyramid, nadirWeights, d.virtualPyramidLevels,
+                                virtualLevelWidths, virtualLevelHeights);
       }
       CheckCancel();
       progress += 2;
@@ -186,13 +157,8 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::execute() {
   try {
     const unsigned int n = d.imageCount;
     progressStep = CpuProgressStep(n);
-    for (unsigned int i = 0; i < n; ++i) {
-      CheckCancel();
-      Report(static_cast<int>(progress));
-      ProjectAndBlendImage(static_cast<int>(i));
-      CheckCancel();
-      progress += progressStep;
-    }
+    RunPhotoSteps(listener, n, progress, progressStep,
+                  [this](int i) { return ProjectAndBlendImage(i); });
     if (n == 1) return true;
 
     CheckCancel();
@@ -234,13 +200,12 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AccumulateVirtualView(
   Director& d = *this->director;
   SetupPoleView(d, zenith);
   CheckCancel();
-  ExtractZenithNadirPatch(projected, projectedMask, blendMask, virtualImage, virtualMask,
-                          virtualBlendMask, zenith ? zenithCoverage : nadirCoverage,
-                          d.virtualToPano, d.virtualViewParams, d.equirectParams);
+  ExtractZenithNadirPatch(projected, projectedMask, blendMask, view.image, view.mask,
+                          view.blendMask, view.Coverage(zenith), d.virtualToPano,
+                          d.virtualViewParams, d.equirectParams);
   CheckCancel();
-  AccumulatePhotoPyramid(virtualImage, virtualHalfImage, virtualMask, virtualHalfMask,
-                         virtualBlendMask, virtualHalfBlendMask,
-                         zenith ? zenithPyramid : nadirPyramid,
+  AccumulatePhotoPyramid(view.image, view.halfImage, view.mask, view.halfMask, view.blendMask,
+                         view.halfBlendMask, zenith ? zenithPyramid : nadirPyramid,
                          zenith ? zenithWeights : nadirWeights, d.virtualPyramidLevels,
                          virtualLevelWidths.data(), virtualLevelHeights.data(), false);
   CheckCancel();
@@ -256,13 +221,12 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
                               d.virtualPyramidLevels, virtualLevelWidths.data(),
                               virtualLevelHeights.data());
   CheckCancel();
-  virtualImage.init(Rgb(T(0), T(0), T(0)));
-  ReconstructPyramid(levels, virtualImage, zenith ? zenithCoverage : nadirCoverage,
-                     d.virtualPyramidLevels, virtualLevelWidths.data(),
-                     virtualLevelHeights.data(), false);
+  view.image.init(Rgb(T(0), T(0), T(0)));
+  ReconstructPyramid(levels, view.image, view.Coverage(zenith), d.virtualPyramidLevels,
+                     virtualLevelWidths.data(), virtualLevelHeights.data(), false);
   CheckCancel();
   SetupPoleView(d, zenith);
-  CreateVirtualZenithNadir(virtualImage, pano, d.virtualViewParams, d.equirectParams,
+  CreateVirtualZenithNadir(view.image, pano, d.virtualViewParams, d.equirectParams,
                            d.panoToVirtual, d.virtualViewQuarterFov, d.virtualBandRows, zenith);
   CheckCancel();
 }

@@ -5,6 +5,7 @@
 // Threads: the render job's thread, like the executors.
 #include "panocoordstrans/panocoordstrans.h"
 #include "render/director/pano_director.h"
+#include "render/records/render_records.h"
 
 namespace VigraPanoRender {
 
@@ -21,5 +22,21 @@ float PhotoExposureGain(const PanoDirectorBase& d, int i, bool announce);
 
 // Turns the virtual pole view straight up (zenith) or down and rebuilds both of its transforms.
 void SetupPoleView(PanoDirectorBase& d, bool zenith);
+
+// The photo loop of the executors' execute: per photo a cancellation check, the report of the
+// counter, the photo's step, another check, and the counter advanced by `step`. False as soon as
+// a photo's step answers false.
+template <class PhotoStep>
+bool RunPhotoSteps(zedadudazev::PanoRender::PanoRenderProgressListener* listener,
+                   unsigned int photos, unsigned int& progress, int step, PhotoStep&& photoStep) {
+  for (unsigned int i = 0; i < photos; ++i) {
+    CheckRenderCancelled(listener);
+    NotifyProgress(listener, static_cast<int>(progress));
+    if (!photoStep(static_cast<int>(i))) return false;
+    CheckRenderCancelled(listener);
+    progress += step;
+  }
+  return true;
+}
 
 }  // namespace VigraPanoRender

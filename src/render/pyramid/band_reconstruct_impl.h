@@ -22,20 +22,17 @@ void ReconstructLevelBandwise(const AccumLevel& coarse, AccumLevel& fine,
                               int level, bool wrap) {
   using namespace VQ::Render;
   using T = typename OutMask::value_type;
-  constexpr int kBandText = 15;  // "[%6d-%6d]"
-  std::printf("CPU-B RECONS");
-  std::printf("[%6d-%6d]", 0, 0);
+  BandStepText text("CPU-B RECONS");
   const int bandRows = fineBuffer.height();
   if (fineHeight > 0) {
-    vigra_precondition(bandRows >= 1 && (level > 0 || (outputBand.height() >= std::min(bandRows, fineHeight) &&
-                                                       maskBand.height() >= std::min(bandRows, fineHeight))),
-                       "ReconstructLevelBandwise(): band buffers smaller than a band.");
     const int l = std::min(bandRows, fineHeight);
+    vigra_precondition(
+        bandRows >= 1 && (level > 0 || (outputBand.height() >= l && maskBand.height() >= l)),
+        "ReconstructLevelBandwise(): band buffers smaller than a band.");
     for (int y0 = 0; y0 < fineHeight; y0 += l) {
       const int y1 = std::min(fineHeight - 1, y0 + l - 1);
       const int c0 = std::max(0, (y0 - 2) / 2), c1 = std::min(coarseHeight - 1, (y1 + 2) / 2);
-      EraseConsoleText(kBandText);
-      std::printf("[%6d-%6d]", c0, c1);
+      text.Band(c0, c1);
       vigra_precondition(c1 - c0 + 1 <= coarseBuffer.height(),
                          "ReconstructLevelBandwise(): coarse buffer smaller than a band.");
       const IntRect fineRect{0, y0, fineWidth - 1, y1};
@@ -56,7 +53,6 @@ void ReconstructLevelBandwise(const AccumLevel& coarse, AccumLevel& fine,
         CopyBandToRect(outputBand, output, fineBand, fineRect);
     }
   }
-  EraseConsoleText(kBandText + 12);  // the bracket and "CPU-B RECONS"
 }
 
 template <class AccumLevel, class OutImage, class OutMask>

@@ -145,7 +145,8 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
       int, int, int, int, bool, const IntRect&);
 
 // Level images and accumulation pyramids of one sample depth, cached or in memory.
-#define VQ_CACHED_LEVEL_IMAGES(T) vigra::CachedFileImage<vigra::RGBValue<T>>, vigra::CachedFileImage<T>
+#define VQ_CACHED_LEVEL_IMAGES(T)                                                              \
+  vigra::CachedFileImage<vigra::RGBValue<T>>, vigra::CachedFileImage<T>
 #define VQ_MEMORY_LEVEL_IMAGES(T) vigra::BasicImage<vigra::RGBValue<T>>, vigra::BasicImage<T>
 #define VQ_CACHED_ACCUMULATORS(T)                                                              \
   vigra::CachedFileImage<VQ::Render::AccumRgbOf<T>>, vigra::CachedFileImage<VQ::Render::WeightOf<T>>

@@ -11,16 +11,6 @@
 
 namespace VQ::Render::detail {
 
-// The in-place band text "[%6d-%6d]" is 15 characters wide.
-constexpr int kBandTextWidth = 15;
-
-inline void PrintBand(int first, int last) { std::printf("[%6d-%6d]", first, last); }
-
-inline void ReplaceBand(int first, int last) {
-  EraseConsoleText(kBandTextWidth);
-  PrintBand(first, last);
-}
-
 // Coarse rows per reduce band: at most the coarse band's rows, and no more than the fine band
 // holds the 2K + 3 fine rows of (a level shorter than the fine band fits whole).
 inline int ReduceBandRows(int coarseBandRows, int fineBandRows, int coarseHeight,
@@ -42,6 +32,19 @@ inline int LaplacianBandRows(int fineBandRows, int coarseBandRows, int fineHeigh
 template <class P>
 VQ::Render::ConstMemIter<P> ConstUL(const vigra::BasicImage<P>& band) {
   return band.upperLeft();
+}
+
+// The bands of a reduce: k coarse rows t..u at a time over the coarse region, with the fine
+// rows a..b that they read; f(t, u, a, b).
+template <class F>
+void ForEachReduceBand(const IntRect& coarseRegion, int k, int fineHeight, VQ::Render::BandStepText& text,
+                       F&& f) {
+  for (int t = coarseRegion.y0; t <= coarseRegion.y1; t += k) {
+    const int u = std::min(t + k - 1, coarseRegion.y1);
+    const int a = std::max(2 * t - 2, 0), b = std::min(2 * u + 2, fineHeight - 1);
+    text.Band(a, b);
+    f(t, u, a, b);
+  }
 }
 
 // The top level enters as its Gaussian value weighted by its blend mask, through the bands.
@@ -81,25 +84,18 @@ void DownsampleMaskStep(const MaskLevel& fine, MaskLevel& coarse,
   using namespace VQ::Render;
   using namespace VQ::Render::detail;
   using M = typename MaskLevel::value_type;
-  static const char kName[] = "CPU-B DS-MASK";
+  VQ::Render::BandStepText text("CPU-B DS-MASK");
   const IntRect coarseRegion =
       ReduceLevelRegion(fineRegion, fineWidth, fineHeight, coarseWidth, coarseHeight, wrap);
-  std::printf("%s", kName);
-  PrintBand(0, 0);
-  if (coarseHeight > 0 && !EmptyRect(coarseRegion)) {
-    const int k = ReduceBandRows(coarseMaskBand.height(), fineMaskBand.height(), coarseHeight,
-                                 fineHeight);
-    for (int t = coarseRegion.y0; t <= coarseRegion.y1; t += k) {
-      const int u = std::min(t + k - 1, coarseRegion.y1);
-      const int a = std::max(2 * t - 2, 0), b = std::min(2 * u + 2, fineHeight - 1);
-      ReplaceBand(a, b);
-      LoadBandZeroOutside(fine, fineMaskBand, fineRegion, a, b, fineWidth);
-      GaussianDownSampleMaskStrip<M>(ConstUL(fineMaskBand), coarseMaskBand.upperLeft(),
-                                     fineWidth, b - a + 1, coarseWidth, u - t + 1, a, t, wrap);
-      StoreBandInside(coarseMaskBand, coarse, coarseRegion, t, u);
-    }
-  }
-  EraseConsoleText(kBandTextWidth + static_cast<int>(sizeof(kName)) - 1);
+  if (coarseHeight <= 0 || EmptyRect(coarseRegion)) return;
+  const int k =
+      ReduceBandRows(coarseMaskBand.height(), fineMaskBand.height(), coarseHeight, fineHeight);
+  ForEachReduceBand(coarseRegion, k, fineHeight, text, [&](int t, int u, int a, int b) {
+    LoadBandZeroOutside(fine, fineMaskBand, fineRegion, a, b, fineWidth);
+    GaussianDownSampleMaskStrip<M>(ConstUL(fineMaskBand), coarseMaskBand.upperLeft(), fineWidth,
+                                   b - a + 1, coarseWidth, u - t + 1, a, t, wrap);
+    StoreBandInside(coarseMaskBand, coarse, coarseRegion, t, u);
+  });
 }
 
 template <class RgbLevel, class MaskLevel>
@@ -114,29 +110,22 @@ void DownsampleImageStep(const RgbLevel& fine, RgbLevel& coarse, const MaskLevel
   using namespace VQ::Render;
   using namespace VQ::Render::detail;
   using T = typename MaskLevel::value_type;
-  static const char kName[] = "CPU-B DS-IMAGE";
+  VQ::Render::BandStepText text("CPU-B DS-IMAGE");
   const IntRect coarseRegion =
       ReduceLevelRegion(fineRegion, fineWidth, fineHeight, coarseWidth, coarseHeight, wrap);
-  std::printf("%s", kName);
-  PrintBand(0, 0);
-  if (coarseHeight > 0 && !EmptyRect(coarseRegion)) {
-    const int k = ReduceBandRows(std::min(coarseImageBand.height(), coarseMaskBand.height()),
-                                 std::min(fineImageBand.height(), fineMaskBand.height()),
-                                 coarseHeight, fineHeight);
-    for (int t = coarseRegion.y0; t <= coarseRegion.y1; t += k) {
-      const int u = std::min(t + k - 1, coarseRegion.y1);
-      const int a = std::max(2 * t - 2, 0), b = std::min(2 * u + 2, fineHeight - 1);
-      ReplaceBand(a, b);
-      LoadBandZeroOutside(fineCoverage, fineMaskBand, fineRegion, a, b, fineWidth);
-      LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, fineWidth);
-      GaussianDownSampleImageStrip<T>(ConstUL(fineImageBand), ConstUL(fineMaskBand),
-                                      coarseImageBand.upperLeft(), coarseMaskBand.upperLeft(),
-                                      fineWidth, b - a + 1, coarseWidth, u - t + 1, a, t, wrap);
-      StoreBandInside(coarseMaskBand, coarseCoverage, coarseRegion, t, u);
-      StoreBandInside(coarseImageBand, coarse, coarseRegion, t, u);
-    }
-  }
-  EraseConsoleText(kBandTextWidth + static_cast<int>(sizeof(kName)) - 1);
+  if (coarseHeight <= 0 || EmptyRect(coarseRegion)) return;
+  const int k = ReduceBandRows(std::min(coarseImageBand.height(), coarseMaskBand.height()),
+                               std::min(fineImageBand.height(), fineMaskBand.height()),
+                               coarseHeight, fineHeight);
+  ForEachReduceBand(coarseRegion, k, fineHeight, text, [&](int t, int u, int a, int b) {
+    LoadBandZeroOutside(fineCoverage, fineMaskBand, fineRegion, a, b, fineWidth);
+    LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, fineWidth);
+    GaussianDownSampleImageStrip<T>(ConstUL(fineImageBand), ConstUL(fineMaskBand),
+                                    coarseImageBand.upperLeft(), coarseMaskBand.upperLeft(),
+                                    fineWidth, b - a + 1, coarseWidth, u - t + 1, a, t, wrap);
+    StoreBandInside(coarseMaskBand, coarseCoverage, coarseRegion, t, u);
+    StoreBandInside(coarseImageBand, coarse, coarseRegion, t, u);
+  });
 }
 
 template <class RgbLevel, class MaskLevel, class AccumLevel, class WeightLevel>
@@ -153,11 +142,9 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
   using namespace VQ::Render;
   using namespace VQ::Render::detail;
   using T = typename MaskLevel::value_type;
-  static const char kName[] = "CPU-B ADD_L_LAYER";
+  VQ::Render::BandStepText text("CPU-B ADD_L_LAYER");
   const IntRect coarseRegion =
       ReduceLevelRegion(fineRegion, fineWidth, fineHeight, coarseWidth, coarseHeight, wrap);
-  std::printf("%s", kName);
-  PrintBand(0, 0);
   if (coarseHeight > 0 && fineHeight > 0 && !EmptyRect(fineRegion)) {
     const int f = LaplacianBandRows(
         std::min({fineImageBand.height(), fineMaskBand.height(), weightBand.height(),
@@ -169,7 +156,7 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
       const int c0 = std::max(0, (a - 2) / 2), c1 = std::min(coarseHeight - 1, (b + 2) / 2);
       vigra_precondition(c1 - c0 + 1 <= coarseImageBand.height(),
                          "strip-wise pyramid: coarse band too small for a Laplacian band.");
-      ReplaceBand(a, b);
+      text.Band(a, b);
       LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, fineWidth);
       LoadBandZeroOutside(fineBlend, fineMaskBand, fineRegion, a, b, fineWidth);
       // Where the blend mask is 0 the kernel reads neither sum, so only the region is loaded.
@@ -184,7 +171,6 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
       StoreBandInside(weightBand, fineWeight, fineRegion, a, b);
     }
   }
-  EraseConsoleText(kBandTextWidth + static_cast<int>(sizeof(kName)) - 1);
 }
 
 template <class RgbLevel, class MaskLevel, class AccumLevel, class WeightLevel>

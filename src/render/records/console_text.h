@@ -16,4 +16,18 @@ void SetConsoleColour(ConsoleColour colour);
 // Erases the last `count` characters of an in-place progress text: that many backspaces.
 void EraseConsoleText(int count);
 
+// The in-place text of one band-wise step: its name and "[%6d-%6d]" with 0 and 0, the bracket
+// replaced by each band's rows, all erased again when the step ends.
+class BandStepText {
+ public:
+  explicit BandStepText(const char* name);
+  ~BandStepText();
+  BandStepText(const BandStepText&) = delete;
+  BandStepText& operator=(const BandStepText&) = delete;
+  void Band(int first, int last);
+
+ private:
+  int length_;
+};
+
 }  // namespace VQ::Render

@@ -27,8 +27,11 @@ using VQ::Test::MemoryFigures;
 using VQ::Test::OpenSwapFiles;
 using VQ::Test::RecordingListener;
 using VQ::Test::Exec::CaptureOutput;
+using VQ::Test::Exec::ProgressCase;
 using VQ::Test::Exec::SceneJob;
 using VQ::Test::Exec::ScenePsnr;
+using VQ::Test::Exec::SetUpProgressJob;
+using VQ::Test::Exec::kThreePhotoProgress;
 using VQ::Test::RenderCpu::BudgetScope;
 using VQ::Test::RenderCpu::kMiB;
 using VQ::Test::RenderCpu::SameImage;
@@ -364,34 +367,12 @@ INSTANTIATE_TEST_SUITE_P(All, CpuBwCancel, ::testing::ValuesIn(kCancels),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // Progress through the entry with mode 1 forced: the whole-image executor's sequence.
-struct ProgressCase {
-  const char* name;
-  int panoType;
-  bool crop;
-  std::vector<int> reports;
-};
-const ProgressCase kProgress[] = {
-    {"UncroppedSphere", 0, false,
-     {0, 1, 2, 3, 4, 5, 20, 21, 23, 25, 31, 38, 45, 51, 58, 65, 71, 78, 90, 95, 100}},
-    {"CroppedSphere", 0, true,
-     {0, 1, 2, 3, 4, 5, 20, 21, 23, 23, 29, 36, 43, 49, 56, 63, 69, 76, 90, 95, 100}},
-    {"Cylinder", 2, false,
-     {0, 1, 2, 3, 4, 5, 20, 21, 23, 23, 29, 36, 43, 49, 56, 63, 69, 76, 90, 95, 100}},
-};
 class CpuBwProgress : public ::testing::TestWithParam<ProgressCase> {};
 TEST_P(CpuBwProgress, ReportsEachStage) {
   const ProgressCase& c = GetParam();
   MemoryFigures memory(kPlentyOfMemory);
   SceneJob<vigra::UInt8> job(600, 300);
-  for (int i = 0; i < 3; ++i) job.AddPhoto(-120 + 120 * i, 0, 100, 160, 120);
-  job.SplitMasks([](double lon, double) { return lon < -60 ? 0 : lon < 60 ? 1 : 2; });
-  job.output.panoType = c.panoType;
-  if (c.crop) {
-    job.output.cropLeft = 100;
-    job.output.cropRight = 500;
-    job.output.cropTop = 50;
-    job.output.cropBottom = 250;
-  }
+  SetUpProgressJob(job, c);
   RecordingListener listener;
   bool ok = false;
   const std::string out = CaptureOutput([&] {
@@ -402,7 +383,7 @@ TEST_P(CpuBwProgress, ReportsEachStage) {
   EXPECT_NE(out.find("[CPU-BLOCK-WISE OMP IN SUCCESS]"), std::string::npos);
   EXPECT_EQ(listener.reports, c.reports);
 }
-INSTANTIATE_TEST_SUITE_P(All, CpuBwProgress, ::testing::ValuesIn(kProgress),
+INSTANTIATE_TEST_SUITE_P(All, CpuBwProgress, ::testing::ValuesIn(kThreePhotoProgress),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // Results do not depend on the number of threads.
@@ -440,7 +421,8 @@ TEST(CpuBwMemory, PeakStaysNearTheBudgetPlusTheStrips) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   const std::string text = VQ::Test::ReadFileText(report);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
   const std::size_t at = text.rfind("ok=");
   ASSERT_NE(at, std::string::npos);
   int ok = 0;

@@ -6,25 +6,14 @@
 // of the executor's strips and collapse buffers.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <string>
 
 #include "cached_file_image/cfimage_manager.h"
 #include "platform/tempdir.h"
 #include "render/executors/cpu_bw_executor.h"
+#include "support/process_memory.h"
 #include "tests/render/support/exec_test_support.h"
 
 namespace {
-
-long StatusKiB(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::size_t n = std::strlen(key);
-  while (std::getline(in, line))
-    if (line.compare(0, n, key) == 0) return std::stol(line.substr(n + 1));
-  return -1;
-}
 
 int Run() {
   using T = vigra::UInt8;
@@ -32,18 +21,16 @@ int Run() {
   if (!manager.SetMemoryBudget(64ll << 20) || !manager.Reset()) return 2;
   VQ::Test::Exec::SceneJob<T> job(8000, 4000);
   for (int i = 0; i < 6; ++i) job.AddPhoto(-150.0 + 60 * i, 0, 70, 1600, 1200);
-  job.SplitMasks([](double lon, double) { return std::min(5, static_cast<int>((lon + 180) / 60)); });
+  job.SplitMasks(
+      [](double lon, double) { return std::min(5, static_cast<int>((lon + 180) / 60)); });
   PanoDirector<T> director = job.MakeDirector(nullptr, kRenderModeCpuStrips);
   if (!director.Initialize()) return 3;
   director.cpuBlockMB = 5;
   VigraPanoRender::CachedCPUBWPanoCreationExecutor<T> executor(&director, &job.pano.image,
                                                                &job.pano.alpha, nullptr);
-  {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";  // the peak from here on
-  }
+  VQ::Test::ResetPeakResident();
   const bool ok = executor.initialize() && executor.execute();
-  const long peak = StatusKiB("VmHWM:");
+  const long peak = VQ::Test::PeakResidentKiB();
   const long long w = 8000, k = executor.BlockLines(), u = executor.UpLines();
   const long long strips = w * k * 5 + w * u * 12 + w * k * 6 + (w / 2) * (k / 2 + 5) * 6;
   std::printf("\nok=%d peak_kib=%ld strips_bytes=%lld\n", ok ? 1 : 0, peak, strips);
