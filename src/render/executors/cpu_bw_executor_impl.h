@@ -148,14 +148,14 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
   CheckCancel();
   BlendUnassignedPixels();
   CheckCancel();
-  const int levels = d.pyramidLevels;
-  NormalizeAccumulatedPyramid(pyramid, pyramidWeights, levels, levelWidths.data(),
-                              levelHeights.data());
+  // The normalisation is done band by band as the collapse reads the levels: one pass over
+  // the cached pyramid instead of two, the same pixels.
   CheckCancel();
   Report(std::max(90, static_cast<int>(progress)));
-  ReconstructPyramidBandwise(pyramid, *this->panoImage, stripImage, *this->panoAlpha, stripMask,
-                             levels, levelWidths.data(), levelHeights.data(), d.wrapsAround,
-                             blockLines);
+  NormalizeAndReconstructPyramidBandwise(pyramid, pyramidWeights, *this->panoImage, stripImage,
+                                         *this->panoAlpha, stripMask, d.pyramidLevels,
+                                         levelWidths.data(), levelHeights.data(), d.wrapsAround,
+                                         blockLines);
   CheckCancel();
   Report(std::max(95, static_cast<int>(progress)));
   if (!zenithPyramid.empty()) {
@@ -321,15 +321,11 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::AccumulateVirtualView(
 template <class ImageType, class AlphaType>
 void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zenith) {
   Director& d = *this->director;
-  std::vector<CachedAccum>& levels = zenith ? zenithPyramid : nadirPyramid;
   CheckCancel();
-  NormalizeAccumulatedPyramid(levels, zenith ? zenithWeights : nadirWeights,
-                              d.virtualPyramidLevels, virtualLevelWidths.data(),
-                              virtualLevelHeights.data());
-  CheckCancel();
-  ReconstructPyramidBandwise(levels, view.image, virtualStripImage, view.Coverage(zenith),
-                             virtualStripMask, d.virtualPyramidLevels, virtualLevelWidths.data(),
-                             virtualLevelHeights.data(), false, virtualBlockLines);
+  NormalizeAndReconstructPyramidBandwise(
+      zenith ? zenithPyramid : nadirPyramid, zenith ? zenithWeights : nadirWeights, view.image,
+      virtualStripImage, view.Coverage(zenith), virtualStripMask, d.virtualPyramidLevels,
+      virtualLevelWidths.data(), virtualLevelHeights.data(), false, virtualBlockLines);
   CheckCancel();
   SetupPoleView(d, zenith);
   CreateVirtualZenithNadir(view.image, *this->panoImage, d.virtualViewParams, d.equirectParams,

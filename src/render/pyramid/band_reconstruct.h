@@ -32,6 +32,17 @@ void ReconstructPyramidBandwise(std::vector<AccumLevel>& levels, OutImage& outpu
                                 int levelCount, const uint32_t* widths, const uint32_t* heights,
                                 bool wrap, int bandRows);
 
+// NormalizeAccumulatedPyramid and ReconstructPyramidBandwise in one pass over the levels: each
+// band is divided by its weights as it is read, so every level is read and written once instead
+// of twice. The same output; the weights are only read, and level 0 keeps its sums. Memory: one
+// weight band of w_0 x B besides the collapse's buffers.
+template <class AccumLevel, class WeightLevel, class OutImage, class OutMask>
+void NormalizeAndReconstructPyramidBandwise(
+    std::vector<AccumLevel>& levels, const std::vector<WeightLevel>& weights, OutImage& output,
+    vigra::BasicImage<typename OutImage::value_type>& outputBand, const OutMask& outputMask,
+    vigra::BasicImage<typename OutMask::value_type>& maskBand, int levelCount,
+    const uint32_t* widths, const uint32_t* heights, bool wrap, int bandRows);
+
 // One collapse step from level n + 1 (coarse) to level n (fine), in bands of the fine buffer's
 // height.
 template <class AccumLevel, class OutImage, class OutMask>
@@ -45,7 +56,11 @@ void ReconstructLevelBandwise(const AccumLevel& coarse, AccumLevel& fine,
                               int coarseWidth, int coarseHeight, int fineWidth, int fineHeight,
                               int level, bool wrap);
 
-#define VQ_BAND_RECONSTRUCT_INSTANCES(EXT, ACCL, OUTI, OUTM)                                   \
+#define VQ_BAND_RECONSTRUCT_INSTANCES(EXT, ACCL, WL, OUTI, OUTM)                               \
+  EXT template void NormalizeAndReconstructPyramidBandwise<ACCL, WL, OUTI, OUTM>(              \
+      std::vector<ACCL>&, const std::vector<WL>&, OUTI&, vigra::BasicImage<OUTI::value_type>&, \
+      const OUTM&, vigra::BasicImage<OUTM::value_type>&, int, const uint32_t*,                 \
+      const uint32_t*, bool, int);                                                             \
   EXT template void ReconstructPyramidBandwise<ACCL, OUTI, OUTM>(                              \
       std::vector<ACCL>&, OUTI&, vigra::BasicImage<OUTI::value_type>&, const OUTM&,            \
       vigra::BasicImage<OUTM::value_type>&, int, const uint32_t*, const uint32_t*, bool, int); \
@@ -55,14 +70,16 @@ void ReconstructLevelBandwise(const AccumLevel& coarse, AccumLevel& fine,
       const OUTM&, vigra::BasicImage<OUTM::value_type>&, int, int, int, int, int, bool);
 
 #define VQ_CACHED_COLLAPSE(T)                                                                  \
-  vigra::CachedFileImage<VQ::Render::AccumRgbOf<T>>, vigra::CachedFileImage<vigra::RGBValue<T>>, \
-      vigra::CachedFileImage<T>
+  vigra::CachedFileImage<VQ::Render::AccumRgbOf<T>>,                                           \
+      vigra::CachedFileImage<VQ::Render::WeightOf<T>>,                                         \
+      vigra::CachedFileImage<vigra::RGBValue<T>>, vigra::CachedFileImage<T>
 #define VQ_MEMORY_COLLAPSE(T)                                                                  \
-  vigra::BasicImage<VQ::Render::AccumRgbOf<T>>, vigra::BasicImage<vigra::RGBValue<T>>,         \
-      vigra::BasicImage<T>
+  vigra::BasicImage<VQ::Render::AccumRgbOf<T>>, vigra::BasicImage<VQ::Render::WeightOf<T>>,    \
+      vigra::BasicImage<vigra::RGBValue<T>>, vigra::BasicImage<T>
 // A cached pyramid collapsed into an in-memory image (the pole views of the strip-wise render).
 #define VQ_CACHED_INTO_MEMORY_COLLAPSE(T)                                                      \
-  vigra::CachedFileImage<VQ::Render::AccumRgbOf<T>>, vigra::BasicImage<vigra::RGBValue<T>>,    \
+  vigra::CachedFileImage<VQ::Render::AccumRgbOf<T>>,                                           \
+      vigra::CachedFileImage<VQ::Render::WeightOf<T>>, vigra::BasicImage<vigra::RGBValue<T>>,  \
       vigra::BasicImage<T>
 #define VQ_BAND_RECONSTRUCT_INSTANCES_OF(EXT, KINDS) VQ_BAND_RECONSTRUCT_INSTANCES(EXT, KINDS)
 

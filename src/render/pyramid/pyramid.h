@@ -97,6 +97,12 @@ void NormalizeAccumulatedPyramid(std::vector<AccumImage>& accumulators,
                                  std::vector<WeightImage>& weights, int levels,
                                  const uint32_t* widths, const uint32_t* heights);
 
+// A band of accumulator rows divided by their weights (0 where the weight is 0), as
+// NormalizeAccumulatedPyramid does it; rows shared among OpenMP threads.
+template <class AccPixel, class WeightValue>
+void NormalizeBand(VQ::Render::MemIter<AccPixel> accumulator,
+                   VQ::Render::ConstMemIter<WeightValue> weight, int width, int rows);
+
 // Collapses a normalised pyramid: levels 1 .. N - 2 become Gaussian levels, level 0 is written
 // into `output` where `outputMask` is set (black elsewhere). A pyramid collapses only once.
 template <class T>
@@ -211,6 +217,9 @@ void ReconstructBand(VQ::Render::ConstMemIter<VQ::Render::AccumRgbOf<T>> coarse,
       VQ::Render::ConstMemIter<vigra::RGBValue<T>>, VQ::Render::ConstMemIter<vigra::RGBValue<T>>, \
       VQ::Render::ConstMemIter<T>, VQ::Render::MemIter<VQ::Render::WeightOf<T>>,               \
       VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>>, int, int, int, int, int, int, bool);  \
+  EXT template void NormalizeBand<VQ::Render::AccumRgbOf<T>, VQ::Render::WeightOf<T>>(          \
+      VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>>, VQ::Render::ConstMemIter<VQ::Render::WeightOf<T>>, \
+      int, int);                                                                               \
   EXT template void ReconstructBand<T>(                                                        \
       VQ::Render::ConstMemIter<VQ::Render::AccumRgbOf<T>>,                                     \
       VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>>, VQ::Render::MemIter<vigra::RGBValue<T>>, \

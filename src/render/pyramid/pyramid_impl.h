@@ -468,12 +468,7 @@ void NormalizeAccumulatedPyramid(std::vector<AccumImage>& accumulators,
     detail::CheckLevel(acc, widths[k], heights[k]);
     detail::CheckLevel(wgt, widths[k], heights[k]);
     if constexpr (kAllInMemory<AccumImage, WeightImage>) {
-#pragma omp parallel for schedule(static)
-      for (int y = 0; y < h; ++y) {
-        AccPixel* a = acc[y];
-        const WeightValue* wv = wgt[y];
-        for (int x = 0; x < w; ++x) a[x] = detail::NormalizedValue(a[x], wv[x]);
-      }
+      NormalizeBand<AccPixel, WeightValue>(acc.upperLeft(), wgt.upperLeft(), w, h);
     } else {
       // Cached levels go through memory a band of rows at a time; the rows of a band are
       // normalised in parallel there.
@@ -488,12 +483,8 @@ void NormalizeAccumulatedPyramid(std::vector<AccumImage>& accumulators,
         const IntRect band{0, 0, w - 1, n - 1};
         CopyCachedRectToImage(acc, accBand, level, band);
         CopyCachedRectToImage(wgt, weightBand, level, band);
-#pragma omp parallel for schedule(static)
-        for (int y = 0; y < n; ++y) {
-          AccPixel* a = accBand[y];
-          const WeightValue* wv = weightBand[y];
-          for (int x = 0; x < w; ++x) a[x] = detail::NormalizedValue(a[x], wv[x]);
-        }
+        const auto& constWeights = weightBand;
+        NormalizeBand<AccPixel, WeightValue>(accBand.upperLeft(), constWeights.upperLeft(), w, n);
         CopyImageRectToCached(accBand, acc, band, level);
       }
     }
@@ -600,4 +591,15 @@ void ReconstructBand(VQ::Render::ConstMemIter<VQ::Render::AccumRgbOf<T>> coarse,
                      bool wrap) {
   VQ::Render::detail::ReconstructRows<T>(coarse, fine, output, mask, coarseWidth, coarseRows,
                                          fineWidth, fineRows, coarseTop, fineTop, level, wrap);
+}
+
+template <class AccPixel, class WeightValue>
+void NormalizeBand(VQ::Render::MemIter<AccPixel> accumulator,
+                   VQ::Render::ConstMemIter<WeightValue> weight, int width, int rows) {
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < rows; ++y) {
+    AccPixel* a = accumulator[y];
+    const WeightValue* wv = weight[y];
+    for (int x = 0; x < width; ++x) a[x] = VQ::Render::detail::NormalizedValue(a[x], wv[x]);
+  }
 }

@@ -16,6 +16,7 @@ namespace {
 using namespace VQ::Test::RenderCpu;
 using VQ::Render::AccumRgbOf;
 using VQ::Render::FullValue;
+using VQ::Render::WeightOf;
 using VQ::Test::Exec::CaptureOutput;
 
 template <class T>
@@ -146,6 +147,56 @@ TEST(BandReconstructRows, BandHeightBelowOneIsRefused) {
   EXPECT_THROW(ReconstructPyramidBandwise(c.levels, out, outBand, c.mask, maskBand, 3, w.data(),
                                           h.data(), false, 0),
                vigra::PreconditionViolation);
+}
+
+// Normalising each band as the collapse reads it gives what the normalisation and the collapse
+// give in turn, zero weights included.
+template <class T>
+void CheckFusedNormalisation(bool wrap) {
+  BudgetScope budget(4 * kMiB);
+  const int W = 1300, H = 651;
+  const int levels = VQ::Render::PanoramaPyramidLevels(W, H);
+  std::vector<uint32_t> w, h;
+  VQ::Render::PyramidLevelSizes(W, H, levels, w, h);
+  Collapse<T> want = MakeCollapse<T>(w, h, 12);
+  const Collapse<T> start = want;
+  std::vector<vigra::BasicImage<VQ::Render::WeightOf<T>>> weights;
+  std::mt19937 rng(3);
+  for (int k = 0; k < levels; ++k) {
+    weights.emplace_back(w[k], h[k]);
+    for (int y = 0; y < int(h[k]); ++y)
+      for (int x = 0; x < int(w[k]); ++x)
+        weights[k](x, y) = rng() % 5 == 0 ? 0 : WeightOf<T>(1 + rng() % FullValue<T>());
+  }
+  auto weightsCopy = weights;
+  NormalizeAccumulatedPyramid(want.levels, weightsCopy, levels, w.data(), h.data());
+  RgbImg<T> wantImage(W, H);
+  ReconstructPyramid(want.levels, wantImage, want.mask, levels, w.data(), h.data(), wrap);
+
+  std::vector<vigra::CachedFileImage<AccumRgbOf<T>>> levelsC;
+  std::vector<vigra::CachedFileImage<WeightOf<T>>> weightsC;
+  for (int k = 0; k < levels; ++k) {
+    levelsC.push_back(ToCached(start.levels[k]));
+    weightsC.push_back(ToCached(weights[k]));
+  }
+  vigra::CachedFileImage<vigra::RGBValue<T>> out(W, H);
+  const auto maskC = ToCached(start.mask);
+  RgbImg<T> outBand(W, 9);
+  MaskImg<T> maskBand(W, 9);
+  CaptureOutput([&] {
+    NormalizeAndReconstructPyramidBandwise(levelsC, weightsC, out, outBand, maskC, maskBand,
+                                           levels, w.data(), h.data(), wrap, 9);
+  });
+  EXPECT_TRUE(SameImage(ToMemory(out), wantImage));
+  for (int k = 1; k + 1 < levels; ++k)
+    EXPECT_TRUE(SameImage(ToMemory(levelsC[k]), want.levels[k])) << k;
+  for (int k = 0; k < levels; ++k) EXPECT_TRUE(SameImage(ToMemory(weightsC[k]), weights[k])) << k;
+}
+TEST(BandReconstructRows, FusedNormalisationEqualsTheTwoSteps8) {
+  CheckFusedNormalisation<vigra::UInt8>(true);
+}
+TEST(BandReconstructRows, FusedNormalisationEqualsTheTwoSteps16) {
+  CheckFusedNormalisation<vigra::UInt16>(false);
 }
 
 }  // namespace
