@@ -6,7 +6,10 @@
 // added band by band, and after the last photo the pyramid is collapsed band by band straight
 // into the output. Virtual zenith and nadir views are blended like the whole-image executor
 // does it; their pyramids are cached, the views themselves (far smaller than the panorama) in
-// memory.
+// memory. Photos with an exclusion alpha or a tilt are the exception to equal pixels: the strip
+// projection tests the alpha at the truncated photo position and has no half-turned second
+// mapping (strip_projection.h), so a one-pixel rim of an excluded area, or what only the second
+// mapping of a tilted photo reaches, comes out differently.
 //
 // Strips: block lines = min(H, floor(F / (3 W))) with F the strip budget (blockMB MiB, half of it
 // for 16-bit samples), at least 1; up lines = min(H, 2 x block lines + 5). Memory held beyond the
