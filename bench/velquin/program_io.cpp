@@ -56,7 +56,8 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
     const std::string a = argv[i];
     const bool takesValue =
         a == "--lens" || a == "--out" ||
-        (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode"));
+        (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode" || a == "--mode" ||
+                    a == "--cache-mb"));
     if (!takesValue) {
       if (a.size() > 1 && a[0] == '-') {
         error = "unknown option " + a;
@@ -97,6 +98,18 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
         return false;
       }
       o.seam_mode = static_cast<int>(n);
+    } else if (a == "--mode") {
+      if (!ParseInt(v, n) || n < 0 || n > 3) {
+        error = shown + "not a render mode 0, 1, 2 or 3";
+        return false;
+      }
+      o.mode = static_cast<int>(n);
+    } else if (a == "--cache-mb") {
+      if (!ParseInt(v, n) || n < 1 || n > (1 << 20)) {
+        error = shown + "not a number of MiB from 1 to 1048576";
+        return false;
+      }
+      o.cache_mb = static_cast<int>(n);
     } else {
       if (!ParseInt(v, n) || (n != 8 && n != 16)) {
         error = shown + "not 8 or 16";

@@ -2,13 +2,15 @@
 // the real render engine, and reports what each stage cost:
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
-//                 [--seam-mode 0|1|2] --out PANO.tif PHOTO...
+//                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
 // correction and multi-band blending, and with the seams of the parameter set (seam mode 2,
 // "H-Version GC") unless --seam-mode names the smart seams (0) or the "C-Version GC" (1).
 // The panorama is W x W/2 (default W 4000), written as a TIFF with its coverage as alpha, 8 or
-// 16 bits per sample (default 8).
+// 16 bits per sample (default 8). --mode forces render mode N (0 CPU whole-image, 1 CPU
+// strip-wise, 2 and 3 the GPU modes); without it the memory plan chooses. --cache-mb sets the
+// cached-image memory budget to M MiB (default 256).
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R
 // with T the wall time from the first photo read to the written panorama and R the peak
@@ -36,6 +38,7 @@
 #include "bench/velquin/photo_alignment.h"
 #include "bench/velquin/program_io.h"
 #include "bench/velquin/render_photos.h"
+#include "cached_file_image/cfimage_manager.h"
 #include "datamodel/data_model.h"
 #include "render/entries/pano_creation.h"
 
@@ -49,8 +52,10 @@ double SecondsSince(Clock::time_point t0) {
 
 const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
-    "[--bits 8|16] [--seam-mode 0|1|2] --out PANO.tif PHOTO...\n"
+    "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] --out PANO.tif PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
+    "  N: forced render mode 0..3 (default: the memory plan chooses).\n"
+    "  M: cached-image memory budget in MiB (default 256).\n"
     "  Seam mode: 0 smart seams, 1 \"C-Version GC\", 2 \"H-Version GC\"; default the\n"
     "  parameter set's own.\n";
 
@@ -100,11 +105,12 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
     if constexpr (sizeof(T) == 1) {
       StageClock clock(t);
       ok = RunPanoRender8(photos, params, pano, nullptr, nullptr, layers, false, opt.width, height,
-                          0, mask_flags, nullptr, nullptr, &clock, nullptr, nullptr);
+                          0, mask_flags, nullptr, nullptr, &clock, nullptr, nullptr,
+                          static_cast<uint32_t>(opt.mode));
       times.prepare_s = clock.prepared_s;
     } else {
       ok = RunPanoRender16(photos, params, pano, nullptr, nullptr, layers, false, opt.width,
-                           height, 0, mask_flags, nullptr);
+                           height, 0, mask_flags, nullptr, static_cast<uint32_t>(opt.mode));
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: render: %s\n", e.what());
@@ -158,6 +164,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
+  // Before any cached image exists, or the store refuses the change.
+  if (opt.cache_mb > 0 &&
+      !CFImageManager::Instance().SetMemoryBudget(static_cast<std::int64_t>(opt.cache_mb) << 20)) {
+    std::fprintf(stderr, "error: --cache-mb %d: the cached-image store refuses that budget\n",
+                 opt.cache_mb);
+    return 2;
+  }
 
   wxInitializer init;
   if (!vqbench::CheckLibrary(init)) return 2;

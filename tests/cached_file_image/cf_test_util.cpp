@@ -19,19 +19,6 @@ SwapDirScope::~SwapDirScope() {
   CFImageManager::Instance().SetSwapDirectory(VQ::Platform::ProgramTempDir().c_str());
 }
 
-std::vector<std::string> OpenSwapFiles() {
-  std::vector<std::string> out;
-  for (const std::string& e : FolderEntries("/proc/self/fd")) {
-    char buf[PATH_MAX + 1];
-    const std::string link = "/proc/self/fd/" + e;
-    const ssize_t n = ::readlink(link.c_str(), buf, PATH_MAX);
-    if (n <= 0) continue;
-    const std::string target(buf, static_cast<std::size_t>(n));
-    if (target.find(".graph_tmp") != std::string::npos) out.push_back(target);
-  }
-  return out;
-}
-
 unsigned ModeOfDescriptor(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return 07777;

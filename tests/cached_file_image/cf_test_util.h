@@ -7,6 +7,7 @@
 
 #include "cached_file_image/cfimage_manager.h"
 #include "support/image_fixtures.h"
+#include "support/swap_files.h"
 
 namespace cf_test {
 
@@ -23,8 +24,7 @@ class SwapDirScope {
 
 using VQ::Test::kMiB;
 
-// Targets of this process's open descriptors whose name holds ".graph_tmp".
-std::vector<std::string> OpenSwapFiles();
+using VQ::Test::OpenSwapFiles;
 // Permission bits of the file behind an open descriptor.
 unsigned ModeOfDescriptor(int fd);
 // Size of the file behind an open descriptor.

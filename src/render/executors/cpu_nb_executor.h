@@ -18,6 +18,8 @@
 
 #include <vigra/basicimage.hxx>
 
+#include "render/executors/executor_buffers.h"
+#include "render/executors/mask_steps.h"
 #include "render/executors/pano_executor.h"
 #include "render/pixels/render_pixels.h"
 #include "render/pyramid/pyramid.h"
@@ -57,7 +59,7 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // such pixel is blended from the first photo that covers it; none stays empty.
   void BlendUnassignedPixels();
 
-  static constexpr T kUnassigned = T(1);
+  static constexpr T kUnassigned = kUnassignedCoverage<T>;
 
   // Bytes the buffers of initialize and the temporaries of execute need at most.
   uint64_t RequiredBytes() const;
@@ -72,8 +74,6 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
  private:
   void Report(int percent);
   void CheckCancel();
-  // Pole view looking up (zenith) or down, with both transforms rebuilt.
-  void SetupVirtualView(bool zenith);
   void AccumulateVirtualView(bool zenith, const RgbImage& projected, const Mask& projectedMask);
   void FinishVirtualView(bool zenith, RgbImage& pano);
   // Photo i's box in render coordinates, right and bottom exclusive; false when the photo
@@ -99,14 +99,7 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   Mask coverageMask;
   std::vector<AccumImage> pyramid;
   std::vector<WeightImage> pyramidWeights;
-  RgbImage virtualImage;
-  RgbImage virtualHalfImage;
-  Mask virtualMask;
-  Mask virtualHalfMask;
-  Mask virtualBlendMask;
-  Mask virtualHalfBlendMask;
-  Mask zenithCoverage;
-  Mask nadirCoverage;
+  PoleViewImages<T> view;
   std::vector<AccumImage> zenithPyramid, nadirPyramid;
   std::vector<WeightImage> zenithWeights, nadirWeights;
 

@@ -11,6 +11,8 @@
 
 #include "platform/memory.h"
 #include "render/executors/cpu_nb_executor.h"
+#include "render/executors/executor_steps.h"
+#include "render/executors/mask_steps.h"
 #include "render/pixels/region_copy.h"
 #include "render/pixels/rounding.h"
 #include "render/projection/projection.h"
@@ -30,38 +32,6 @@ inline uint64_t LevelPixels(const int* w, const int* h, int levels) {
   uint64_t sum = 0;
   for (int k = 0; w && h && k < levels; ++k) sum += Pixels(w[k], h[k]);
   return sum;
-}
-
-// The window (left, top, dst size) of src stretched to fullW x fullH by bilinear
-// interpolation that maps corner pixels onto corner pixels. Computing only the window gives
-// a cropped render exactly the pixels of the uncropped one, without a full-size buffer.
-template <class T>
-void ResizeMaskWindowLinear(const vigra::BasicImage<T>& src, vigra::BasicImage<T>& dst,
-                            int fullW, int fullH, int left, int top) {
-  const int sw = src.width(), sh = src.height();
-  const int dw = dst.width(), dh = dst.height();
-  if (sw <= 0 || sh <= 0) return;
-  const double rx = fullW > 1 ? static_cast<double>(sw - 1) / (fullW - 1) : 0.0;
-  const double ry = fullH > 1 ? static_cast<double>(sh - 1) / (fullH - 1) : 0.0;
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < dh; ++y) {
-    const double fy = std::clamp((top + y) * ry, 0.0, static_cast<double>(sh - 1));
-    const int y0 = std::min(static_cast<int>(fy), sh - 1);
-    const int y1 = std::min(y0 + 1, sh - 1);
-    const double wy = fy - y0;
-    const T* r0 = src[y0];
-    const T* r1 = src[y1];
-    T* out = dst[y];
-    for (int x = 0; x < dw; ++x) {
-      const double fx = std::clamp((left + x) * rx, 0.0, static_cast<double>(sw - 1));
-      const int x0 = std::min(static_cast<int>(fx), sw - 1);
-      const int x1 = std::min(x0 + 1, sw - 1);
-      const double wx = fx - x0;
-      const double upper = r0[x0] * (1.0 - wx) + r0[x1] * wx;
-      const double lower = r1[x0] * (1.0 - wx) + r1[x1] * wx;
-      out[x] = VQ::Render::detail::RoundToSample<T>(upper * (1.0 - wy) + lower * wy);
-    }
-  }
 }
 
 }  // namespace VigraPanoRender::cpu_nb_detail
@@ -124,16 +94,13 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
     Report(21);
     CheckCancel();
 
-    levelWidths.assign(d.levelWidths.get(), d.levelWidths.get() + d.pyramidLevels + 1);
-    levelHeights.assign(d.levelHeights.get(), d.levelHeights.get() + d.pyramidLevels + 1);
+    CopyLevelSizes(d.levelWidths.get(), d.levelHeights.get(), d.pyramidLevels + 1, levelWidths,
+                   levelHeights);
     const bool virtualView =
         !d.isCropped && d.panoType == 0 && (d.needVirtualZenith || d.needVirtualNadir);
-    if (virtualView) {
-      virtualLevelWidths.assign(d.virtualLevelWidths.get(),
-                                d.virtualLevelWidths.get() + d.virtualPyramidLevels + 1);
-      virtualLevelHeights.assign(d.virtualLevelHeights.get(),
-                                 d.virtualLevelHeights.get() + d.virtualPyramidLevels + 1);
-    }
+    if (virtualView)
+      CopyLevelSizes(d.virtualLevelWidths.get(), d.virtualLevelHeights.get(),
+                     d.virtualPyramidLevels + 1, virtualLevelWidths, virtualLevelHeights);
     // The plan admitted this mode by its estimate; on an overcommitting system a failed
     // allocation only shows once the pages are touched, so the real need is checked here.
     const uint64_t need = RequiredBytes();
@@ -163,41 +130,15 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
     Report(23);
     CheckCancel();
 
-    pyramid.clear();
-    pyramidWeights.clear();
-    pyramid.resize(d.pyramidLevels);
-    pyramidWeights.resize(d.pyramidLevels);
-    for (int k = 0; k < d.pyramidLevels; ++k) {
-      pyramid[k].resize(levelWidths[k], levelHeights[k], typename AccumImage::value_type(0, 0, 0));
-      pyramidWeights[k].resize(levelWidths[k], levelHeights[k], 0);
-    }
+    SizeAccumulationPyramid(pyramid, pyramidWeights, d.pyramidLevels, levelWidths, levelHeights);
 
     if (!d.isCropped && d.panoType == 0) {
       if (virtualView) {
-        const int v = d.virtualViewWidth, vh = d.virtualViewHeight;
-        virtualImage.resize(v, vh, black);
-        virtualHalfImage.resize(v / 2, vh / 2, black);
-        virtualMask.resize(v, vh, T(0));
-        virtualBlendMask.resize(v, vh, T(0));
-        zenithCoverage.resize(v, vh, T(0));
-        nadirCoverage.resize(v, vh, T(0));
-        virtualHalfMask.resize(v / 2, vh / 2, T(0));
-        virtualHalfBlendMask.resize(v / 2, vh / 2, T(0));
-        for (auto* levels : {&zenithPyramid, &nadirPyramid}) {
-          levels->clear();
-          levels->resize(d.virtualPyramidLevels);
-        }
-        for (auto* levels : {&zenithWeights, &nadirWeights}) {
-          levels->clear();
-          levels->resize(d.virtualPyramidLevels);
-        }
-        for (int k = 0; k < d.virtualPyramidLevels; ++k) {
-          const int lw = virtualLevelWidths[k], lh = virtualLevelHeights[k];
-          zenithPyramid[k].resize(lw, lh, typename AccumImage::value_type(0, 0, 0));
-          nadirPyramid[k].resize(lw, lh, typename AccumImage::value_type(0, 0, 0));
-          zenithWeights[k].resize(lw, lh, 0);
-          nadirWeights[k].resize(lw, lh, 0);
-        }
+        view.Allocate(d.virtualViewWidth, d.virtualViewHeight);
+        SizeAccumulationPyramid(zenithPyramid, zenithWeights, d.virtualPyramidLevels,
+                                virtualLevelWidths, virtualLevelHeights);
+        SizeAccumulationPyramid(nadirPyramid, nadirWeights, d.virtualPyramidLevels,
+                                virtualLevelWidths, virtualLevelHeights);
       }
       CheckCancel();
       progress += 2;
@@ -216,13 +157,8 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::execute() {
   try {
     const unsigned int n = d.imageCount;
     progressStep = CpuProgressStep(n);
-    for (unsigned int i = 0; i < n; ++i) {
-      CheckCancel();
-      Report(static_cast<int>(progress));
-      ProjectAndBlendImage(static_cast<int>(i));
-      CheckCancel();
-      progress += progressStep;
-    }
+    RunPhotoSteps(listener, n, progress, progressStep,
+                  [this](int i) { return ProjectAndBlendImage(i); });
     if (n == 1) return true;
 
     CheckCancel();
@@ -259,26 +195,17 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::execute() {
 }
 
 template <class ImageType, class AlphaType>
-void CPUNBPanoCreationExecutor<ImageType, AlphaType>::SetupVirtualView(bool zenith) {
-  Director& d = *this->director;
-  d.virtualViewParams.SetPitch(zenith ? 90.0 : -90.0);
-  d.equirectParams.InitProjParams(d.virtualViewParams, d.virtualToPano, 1);
-  d.equirectParams.InitProjParams(d.virtualViewParams, d.panoToVirtual, 0);
-}
-
-template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AccumulateVirtualView(
     bool zenith, const RgbImage& projected, const Mask& projectedMask) {
   Director& d = *this->director;
-  SetupVirtualView(zenith);
+  SetupPoleView(d, zenith);
   CheckCancel();
-  ExtractZenithNadirPatch(projected, projectedMask, blendMask, virtualImage, virtualMask,
-                          virtualBlendMask, zenith ? zenithCoverage : nadirCoverage,
-                          d.virtualToPano, d.virtualViewParams, d.equirectParams);
+  ExtractZenithNadirPatch(projected, projectedMask, blendMask, view.image, view.mask,
+                          view.blendMask, view.Coverage(zenith), d.virtualToPano,
+                          d.virtualViewParams, d.equirectParams);
   CheckCancel();
-  AccumulatePhotoPyramid(virtualImage, virtualHalfImage, virtualMask, virtualHalfMask,
-                         virtualBlendMask, virtualHalfBlendMask,
-                         zenith ? zenithPyramid : nadirPyramid,
+  AccumulatePhotoPyramid(view.image, view.halfImage, view.mask, view.halfMask, view.blendMask,
+                         view.halfBlendMask, zenith ? zenithPyramid : nadirPyramid,
                          zenith ? zenithWeights : nadirWeights, d.virtualPyramidLevels,
                          virtualLevelWidths.data(), virtualLevelHeights.data(), false);
   CheckCancel();
@@ -294,13 +221,12 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
                               d.virtualPyramidLevels, virtualLevelWidths.data(),
                               virtualLevelHeights.data());
   CheckCancel();
-  virtualImage.init(Rgb(T(0), T(0), T(0)));
-  ReconstructPyramid(levels, virtualImage, zenith ? zenithCoverage : nadirCoverage,
-                     d.virtualPyramidLevels, virtualLevelWidths.data(),
-                     virtualLevelHeights.data(), false);
+  view.image.init(Rgb(T(0), T(0), T(0)));
+  ReconstructPyramid(levels, view.image, view.Coverage(zenith), d.virtualPyramidLevels,
+                     virtualLevelWidths.data(), virtualLevelHeights.data(), false);
   CheckCancel();
-  SetupVirtualView(zenith);
-  CreateVirtualZenithNadir(virtualImage, pano, d.virtualViewParams, d.equirectParams,
+  SetupPoleView(d, zenith);
+  CreateVirtualZenithNadir(view.image, pano, d.virtualViewParams, d.equirectParams,
                            d.panoToVirtual, d.virtualViewQuarterFov, d.virtualBandRows, zenith);
   CheckCancel();
 }
@@ -308,19 +234,13 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
 template <class ImageType, class AlphaType>
 bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::PhotoBox(int i, int& x0, int& y0, int& x1,
                                                                 int& y1) const {
-  const Director& d = *this->director;
-  const int w = d.cropWidth, h = d.cropHeight;
-  const IntRect& roi = d.panoRois[i];
-  const int64_t L = d.cropLeft, Tp = d.cropTop;
-  x0 = static_cast<int>(std::max<int64_t>(0, roi.x0 - L));
-  y0 = static_cast<int>(std::max<int64_t>(0, roi.y0 - Tp));
-  x1 = static_cast<int>(std::min<int64_t>(roi.x1 - L, w - 1) + 1);
-  y1 = static_cast<int>(std::min<int64_t>(roi.y1 - Tp, h - 1) + 1);
-  // Touching edges count as an overlap (the box is then empty).
-  return std::max<int64_t>(roi.x1, L + w) - std::min<int64_t>(roi.x0, L) <=
-             static_cast<int64_t>(roi.x1) - roi.x0 + w &&
-         std::max<int64_t>(roi.y1, Tp + h) - std::min<int64_t>(roi.y0, Tp) <=
-             static_cast<int64_t>(roi.y1) - roi.y0 + h;
+  IntRect box;
+  const bool overlaps = PhotoBoxInWindow(*this->director, i, box);
+  x0 = box.x0;
+  y0 = box.y0;
+  x1 = box.x1 + 1;
+  y1 = box.y1 + 1;
+  return overlaps;
 }
 
 template <class ImageType, class AlphaType>
@@ -346,12 +266,7 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectPhoto(int i, RgbIma
   if (hasMask) CopyCachedRectToImage(photo.alpha, srcAlpha, photoRect, photoRect);
   CheckCancel();
 
-  float gain = 1.0f;
-  if (d.UseCorrectedGains() && d.imageCount > 1 &&
-      static_cast<std::size_t>(i) < d.exposureOptimizer.gains.size()) {
-    gain = static_cast<float>(d.exposureOptimizer.gains[i]);
-    if (report) std::printf("\t\t[proj/blend-exposure correct]RGB gains(%f,%f,%f)\n", gain, gain, gain);
-  }
+  const float gain = PhotoExposureGain(d, i, report);
 
   if (x1 > x0 && y1 > y0) {
     const auto photoUL = static_cast<const RgbImage&>(srcImage).upperLeft();
@@ -422,13 +337,9 @@ template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
   Director& d = *this->director;
   const int w = coverageMask.width(), h = coverageMask.height();
-  const T full = VQ::Render::FullValue<T>();
   auto unassignedIn = [&](int x0, int y0, int x1, int y1) {
     long long count = 0;
-    for (int y = y0; y < y1; ++y) {
-      const T* c = coverageMask[y];
-      for (int x = x0; x < x1; ++x) count += c[x] == kUnassigned;
-    }
+    for (int y = y0; y < y1; ++y) count += CountUnassignedRow(coverageMask[y] + x0, x1 - x0);
     return count;
   };
   long long left = unassignedIn(0, 0, w, h);
@@ -445,31 +356,16 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
     if (!ProjectPhoto(static_cast<int>(i), projected, projectedMask, false)) continue;
     long long taken = 0;
 #pragma omp parallel for schedule(static) reduction(+ : taken)
-    for (int y = 0; y < h; ++y) {
-      const T* m = projectedMask[y];
-      T* b = blendMask[y];
-      T* c = coverageMask[y];
-      for (int x = 0; x < w; ++x) {
-        b[x] = (c[x] == kUnassigned && m[x] == full) ? full : T(0);
-        if (b[x] != 0) {
-          c[x] = full;
-          ++taken;
-        }
-      }
-    }
+    for (int y = 0; y < h; ++y)
+      taken += TakeUnassignedRow(projectedMask[y], blendMask[y], coverageMask[y], w);
     if (taken == 0) continue;
     std::printf("[CPU NON-BLOCK-WISE] img%u blends %lld unassigned pixels\n", i, taken);
     BlendProjected(projected, projectedMask, false);  // progress already at the loop's end
     left -= taken;
   }
   if (left == 0) return;
-  // Left: pixels no photo covers fully after all (soft photo-mask edges); they stay empty.
 #pragma omp parallel for schedule(static)
-  for (int y = 0; y < h; ++y) {
-    T* c = coverageMask[y];
-    for (int x = 0; x < w; ++x)
-      if (c[x] == kUnassigned) c[x] = T(0);
-  }
+  for (int y = 0; y < h; ++y) ClearUnassignedRow(coverageMask[y], w);
 }
 
 template <class ImageType, class AlphaType>
@@ -479,8 +375,8 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::CreateMask(int i) {
   d.GetZoomedMaskSize(wm, hm);
   Mask working(std::max(wm, 1), std::max(hm, 1), T(0));
   d.GetZoomedSeamMask(i, working);
-  cpu_nb_detail::ResizeMaskWindowLinear(working, blendMask, d.outWidth, d.outHeight, d.cropLeft,
-                                        d.cropTop);
+  ResizeMaskWindowLinear(working, blendMask.upperLeft(), blendMask.width(), blendMask.height(),
+                         d.outWidth, d.outHeight, d.cropLeft, d.cropTop);
   return true;
 }
 
@@ -490,18 +386,8 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const Mask& pr
   vigra_precondition(projectedMask.width() >= w && projectedMask.height() >= h &&
                          coverageMask.width() >= w && coverageMask.height() >= h,
                      "UpdateMasks(): masks smaller than the render area.");
-  const T full = VQ::Render::FullValue<T>();
 #pragma omp parallel for schedule(static)
-  for (int y = 0; y < h; ++y) {
-    const T* m = projectedMask[y];
-    T* b = blendMask[y];
-    T* c = coverageMask[y];
-    for (int x = 0; x < w; ++x) {
-      if (m[x] == 0) b[x] = 0;
-      if (b[x] != 0 && m[x] == full) c[x] = full;
-      else if (m[x] == full && c[x] == 0) c[x] = kUnassigned;
-    }
-  }
+  for (int y = 0; y < h; ++y) UpdateMaskRow(projectedMask[y], blendMask[y], coverageMask[y], w);
   return true;
 }
 

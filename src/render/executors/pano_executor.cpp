@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "render/executors/cpu_bw_executor.h"
 #include "render/executors/cpu_nb_executor.h"
 
 namespace VigraPanoRender {
@@ -35,7 +36,9 @@ PanoExecutorPtr<T> CreatePanoCreationExecutor(int mode, PanoDirector<T>& directo
       return std::make_unique<CachedCPUNBPanoCreationExecutor<T>>(&director, image, alpha,
                                                                   director.renderListener);
     case kRenderModeCpuStrips:
-      return unavailable(feather ? "CPUBWFBPanoCreationExecutor" : "CPUBWPanoCreationExecutor");
+      if (feather) return unavailable("CPUBWFBPanoCreationExecutor");
+      return std::make_unique<CachedCPUBWPanoCreationExecutor<T>>(&director, image, alpha,
+                                                                  director.renderListener);
     case kRenderModeGpuWhole:
       return unavailable(feather ? "GPUNBFBPanoCreationExecutor" : "GPUNBPanoCreationExecutor");
     case kRenderModeGpuStrips:

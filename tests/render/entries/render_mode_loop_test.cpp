@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/entries/render_mode_loop.h"
+#include "render/executors/cpu_bw_executor.h"
 #include "render/executors/cpu_nb_executor.h"
 #include "render/executors/pano_executor.h"
 #include "tests/render/support/director_test_support.h"
@@ -215,12 +216,12 @@ struct FactoryCase {
   const char* name;
   int mode;
   int blendMode;
-  const char* unavailableClass;  // null: the CPU whole-image multi-band executor
+  const char* unavailableClass;  // null: a CPU multi-band executor of this build
 };
 const FactoryCase kFactory[] = {
     {"CpuWholeMultiBand", 0, 0, nullptr},
     {"CpuWholeFeather", 0, 1, "CPUNBFBPanoCreationExecutor"},
-    {"CpuStripsMultiBand", 1, 0, "CPUBWPanoCreationExecutor"},
+    {"CpuStripsMultiBand", 1, 0, nullptr},
     {"CpuStripsFeather", 1, 1, "CPUBWFBPanoCreationExecutor"},
     {"CpuStripsAnyNonZeroBlend", 1, 7, "CPUBWFBPanoCreationExecutor"},
     {"GpuWholeMultiBand", 2, 0, "GPUNBPanoCreationExecutor"},
@@ -240,8 +241,12 @@ TEST_P(ExecutorFactory, BuildsTheModesClass) {
   ASSERT_TRUE(e);
   EXPECT_TRUE(e->releaseOpenCL());
   if (!c.unavailableClass) {
-    EXPECT_NE(dynamic_cast<VigraPanoRender::CachedCPUNBPanoCreationExecutor<T8>*>(e.get()),
-              nullptr);
+    if (c.mode == kRenderModeCpuWhole)
+      EXPECT_NE(dynamic_cast<VigraPanoRender::CachedCPUNBPanoCreationExecutor<T8>*>(e.get()),
+                nullptr);
+    else
+      EXPECT_NE(dynamic_cast<VigraPanoRender::CachedCPUBWPanoCreationExecutor<T8>*>(e.get()),
+                nullptr);
     return;
   }
   auto* u = dynamic_cast<VigraPanoRender::UnavailablePanoCreationExecutor<T8>*>(e.get());

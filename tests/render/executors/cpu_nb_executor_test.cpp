@@ -20,9 +20,12 @@ using VQ::Test::MemoryFigures;
 using VQ::Test::RecordingListener;
 using VQ::Test::Exec::CaptureOutput;
 using VQ::Test::Exec::PanoPixelToLonLat;
+using VQ::Test::Exec::ProgressCase;
 using VQ::Test::Exec::SceneColour;
 using VQ::Test::Exec::SceneJob;
 using VQ::Test::Exec::ScenePsnr;
+using VQ::Test::Exec::SetUpProgressJob;
+using VQ::Test::Exec::kThreePhotoProgress;
 
 constexpr uint64_t kPlentyOfMemory = 16ull << 30;
 
@@ -312,37 +315,12 @@ TYPED_TEST(CpuNbExecutor, SameResultForAnyThreadCount) {
   EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(one.second, many.second));
 }
 
-// Progress of a three-photo render through the entry: the director's 0..20, initialize's
-// 21 and 23, then per photo the start, a third and two thirds of a step, then 90, 95, 100.
-struct ProgressCase {
-  const char* name;
-  int panoType;  // of the output description
-  bool crop;
-  std::vector<int> reports;
-};
-const ProgressCase kProgress[] = {
-    {"UncroppedSphere", 0, false,
-     {0, 1, 2, 3, 4, 5, 20, 21, 23, 25, 31, 38, 45, 51, 58, 65, 71, 78, 90, 95, 100}},
-    {"CroppedSphere", 0, true,
-     {0, 1, 2, 3, 4, 5, 20, 21, 23, 23, 29, 36, 43, 49, 56, 63, 69, 76, 90, 95, 100}},
-    {"Cylinder", 2, false,
-     {0, 1, 2, 3, 4, 5, 20, 21, 23, 23, 29, 36, 43, 49, 56, 63, 69, 76, 90, 95, 100}},
-};
-
 class CpuNbProgress : public ::testing::TestWithParam<ProgressCase> {};
 TEST_P(CpuNbProgress, ReportsEachStage) {
   const ProgressCase& c = GetParam();
   MemoryFigures memory(kPlentyOfMemory);
   SceneJob<vigra::UInt8> job(600, 300);
-  for (int i = 0; i < 3; ++i) job.AddPhoto(-120 + 120 * i, 0, 100, 160, 120);
-  job.SplitMasks([](double lon, double) { return lon < -60 ? 0 : lon < 60 ? 1 : 2; });
-  job.output.panoType = c.panoType;
-  if (c.crop) {
-    job.output.cropLeft = 100;
-    job.output.cropRight = 500;
-    job.output.cropTop = 50;
-    job.output.cropBottom = 250;
-  }
+  SetUpProgressJob(job, c);
   RecordingListener listener;
   bool ok = false;
   const std::string out = CaptureOutput([&] { ok = RenderEntry(job, &listener); });
@@ -354,7 +332,7 @@ TEST_P(CpuNbProgress, ReportsEachStage) {
     for (int x = 0; x < job.pano.alpha.width(); ++x) covered += job.pano.alpha.PixelRef(x, y) != 0;
   EXPECT_GT(covered, 1000);
 }
-INSTANTIATE_TEST_SUITE_P(All, CpuNbProgress, ::testing::ValuesIn(kProgress),
+INSTANTIATE_TEST_SUITE_P(All, CpuNbProgress, ::testing::ValuesIn(kThreePhotoProgress),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // A cancellation is a false answer of the whole-image executor, in either step.
