@@ -6,8 +6,8 @@
 
 #include <vigra/basicimage.hxx>
 
-#include "render/executors/executor_steps.h"
-#include "render/executors/mask_steps.h"
+#include "render/executors/cpu/executor_steps.h"
+#include "render/executors/cpu/mask_steps.h"
 #include "render/pixels/region_copy.h"
 #include "render/projection/projection.h"
 #include "support/process_memory.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "render/executors/cpu_bw_executor.h"
-#include "render/executors/cpu_nb_executor.h"
+#include "render/executors/cpu/cpu_bw_executor.h"
+#include "render/executors/cpu/cpu_nb_executor.h"
 
 namespace VigraPanoRender {
 

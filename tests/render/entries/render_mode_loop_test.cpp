@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "render/entries/render_mode_loop.h"
-#include "render/executors/cpu_bw_executor.h"
-#include "render/executors/cpu_nb_executor.h"
+#include "render/executors/cpu/cpu_bw_executor.h"
+#include "render/executors/cpu/cpu_nb_executor.h"
 #include "render/executors/pano_executor.h"
 #include "tests/render/support/director_test_support.h"
 #include "tests/render/support/exec_test_support.h"

@@ -1,4 +1,4 @@
-#include "render/executors/executor_steps.h"
+#include "render/executors/cpu/executor_steps.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <vigra/accessor.hxx>
 
 #include "render/entries/pano_render.h"
-#include "render/executors/cpu_nb_executor.h"
+#include "render/executors/cpu/cpu_nb_executor.h"
 #include "render/projection/sampler.h"
 #include "tests/render/support/exec_test_support.h"
 #include "tests/render/support/render_fixtures.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "render/entries/pano_render.h"
-#include "render/executors/cpu_bw_executor.h"
-#include "render/executors/cpu_nb_executor.h"
+#include "render/executors/cpu/cpu_bw_executor.h"
+#include "render/executors/cpu/cpu_nb_executor.h"
 #include "support/swap_files.h"
 #include "support/temp_dir.h"
 #include "tests/render/support/exec_test_support.h"

@@ -9,7 +9,7 @@
 
 #include "cached_file_image/cfimage_manager.h"
 #include "platform/tempdir.h"
-#include "render/executors/cpu_bw_executor.h"
+#include "render/executors/cpu/cpu_bw_executor.h"
 #include "support/process_memory.h"
 #include "tests/render/support/exec_test_support.h"
 

@@ -18,8 +18,8 @@
 
 #include <vigra/basicimage.hxx>
 
-#include "render/executors/executor_buffers.h"
-#include "render/executors/mask_steps.h"
+#include "render/executors/cpu/executor_buffers.h"
+#include "render/executors/cpu/mask_steps.h"
 #include "render/executors/pano_executor.h"
 #include "render/pixels/render_pixels.h"
 #include "render/pyramid/pyramid.h"

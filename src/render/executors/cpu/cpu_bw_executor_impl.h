@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "render/director/strip_rows.h"
-#include "render/executors/cpu_bw_executor.h"
-#include "render/executors/executor_steps.h"
-#include "render/executors/mask_steps.h"
+#include "render/executors/cpu/cpu_bw_executor.h"
+#include "render/executors/cpu/executor_steps.h"
+#include "render/executors/cpu/mask_steps.h"
 #include "render/pixels/band_copy.h"
 #include "render/pixels/region_copy.h"
 #include "render/projection/strip_projection.h"

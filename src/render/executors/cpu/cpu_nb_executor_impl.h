@@ -10,9 +10,9 @@
 #include <vigra/error.hxx>
 
 #include "platform/memory.h"
-#include "render/executors/cpu_nb_executor.h"
-#include "render/executors/executor_steps.h"
-#include "render/executors/mask_steps.h"
+#include "render/executors/cpu/cpu_nb_executor.h"
+#include "render/executors/cpu/executor_steps.h"
+#include "render/executors/cpu/mask_steps.h"
 #include "render/pixels/region_copy.h"
 #include "render/pixels/rounding.h"
 #include "render/projection/projection.h"

@@ -26,7 +26,7 @@
 #include <vigra/basicimage.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
-#include "render/executors/executor_buffers.h"
+#include "render/executors/cpu/executor_buffers.h"
 #include "render/executors/pano_executor.h"
 #include "render/pixels/render_pixels.h"
 #include "render/pyramid/pyramid.h"
