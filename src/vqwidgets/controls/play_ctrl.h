@@ -25,38 +25,39 @@ wxDECLARE_EVENT(vqEVT_PLAYCTRL_BUTTON, VQ::Widgets::vqPlayCtrlCustomButtonEvent)
 
 namespace VQ::Widgets {
 
-class vqCustomBitmapButtonEvent : public wxCommandEvent {
+// The command event of a button report; the two event classes below differ in type only.
+class PlayReportEvent : public wxCommandEvent {
  public:
-  explicit vqCustomBitmapButtonEvent(wxEventType type = vqEVT_CUSTOM_BITMAP_BUTTON, int id = 0,
-                                     std::int64_t report = 0)
-      : wxCommandEvent(type, id), report_(report) {}
-  vqCustomBitmapButtonEvent(const vqCustomBitmapButtonEvent&) = default;
-  wxEvent* Clone() const override { return new vqCustomBitmapButtonEvent(*this); }
-
   std::int64_t GetReport() const { return report_; }
   void SetReport(std::int64_t report) { report_ = report; }
   int GetButtonId() const { return PlayReportId(report_); }
   int GetAction() const { return PlayReportAction(report_); }
+
+ protected:
+  PlayReportEvent(wxEventType type, int id, std::int64_t report)
+      : wxCommandEvent(type, id), report_(report) {}
+  PlayReportEvent(const PlayReportEvent&) = default;
 
  private:
   std::int64_t report_;
 };
 
-class vqPlayCtrlCustomButtonEvent : public wxCommandEvent {
+// Sent by a button to itself (and so to the strip).
+class vqCustomBitmapButtonEvent : public PlayReportEvent {
+ public:
+  explicit vqCustomBitmapButtonEvent(wxEventType type = vqEVT_CUSTOM_BITMAP_BUTTON, int id = 0,
+                                     std::int64_t report = 0)
+      : PlayReportEvent(type, id, report) {}
+  wxEvent* Clone() const override { return new vqCustomBitmapButtonEvent(*this); }
+};
+
+// Sent by the strip, with its own id, for the owner.
+class vqPlayCtrlCustomButtonEvent : public PlayReportEvent {
  public:
   explicit vqPlayCtrlCustomButtonEvent(wxEventType type = vqEVT_PLAYCTRL_BUTTON, int id = 0,
                                        std::int64_t report = 0)
-      : wxCommandEvent(type, id), report_(report) {}
-  vqPlayCtrlCustomButtonEvent(const vqPlayCtrlCustomButtonEvent&) = default;
+      : PlayReportEvent(type, id, report) {}
   wxEvent* Clone() const override { return new vqPlayCtrlCustomButtonEvent(*this); }
-
-  std::int64_t GetReport() const { return report_; }
-  void SetReport(std::int64_t report) { report_ = report; }
-  int GetButtonId() const { return PlayReportId(report_); }
-  int GetAction() const { return PlayReportAction(report_); }
-
- private:
-  std::int64_t report_;
 };
 
 // A picture button that reports (id, 1001) when the left button goes down on it and (id, 1002)

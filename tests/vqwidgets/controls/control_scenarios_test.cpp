@@ -21,15 +21,11 @@
 namespace {
 
 namespace W = VQ::Widgets;
+using VQ::Test::ClientCentre;
 using VQ::Test::PumpPending;
 using VQ::Test::PumpUntil;
 using VQ::Test::SimulateClick;
 using VQ::Test::WindowPtr;
-
-wxPoint Centre(const wxWindow* window) {
-  const wxSize size = window->GetClientSize();
-  return {size.x / 2, size.y / 2};
-}
 
 // A frame with one panel that receives the controls' notifications.
 struct Stage {
@@ -52,7 +48,7 @@ TEST(ControlScenario, HeldNudgeButtonRepeatsUntilReleasedOutside) {
   ASSERT_TRUE(stage.Show());
   VQ::Test::SnapshotOnFailure snapshot(stage.frame.get(), "scenario-nudge");
   wxUIActionSimulator sim;
-  sim.MouseMove(nudge->ClientToScreen(Centre(nudge)));
+  sim.MouseMove(nudge->ClientToScreen(ClientCentre(nudge)));
   PumpPending();
   sim.MouseDown();
   ASSERT_TRUE(PumpUntil([&] { return extras.size() >= 3; })) << "no repeats while held";
@@ -76,7 +72,7 @@ TEST(ControlScenario, PlayStripClickReportsPressAndRelease) {
   ASSERT_TRUE(stage.Show());
   VQ::Test::SnapshotOnFailure snapshot(stage.frame.get(), "scenario-play-strip");
   W::vqCustomBitmapButton* stop = strip->GetButton(W::kPlayStopId);
-  SimulateClick(stop, Centre(stop));
+  SimulateClick(stop, ClientCentre(stop));
   ASSERT_TRUE(PumpUntil([&] { return reports.size() >= 2; }));
   EXPECT_EQ(reports[0], std::make_pair(6025, 1001));
   EXPECT_EQ(reports[1], std::make_pair(6025, 1002));
@@ -95,16 +91,16 @@ TEST(ControlScenario, LinkClickTurnsPurpleAndToggleClicksFlip) {
   stage.panel->Bind(vqEVT_CUS_TOGGLE, [&](vqCusToggleEvent& e) { toggles.push_back(e.GetInt()); });
   ASSERT_TRUE(stage.Show());
   VQ::Test::SnapshotOnFailure snapshot(stage.frame.get(), "scenario-link-toggle");
-  SimulateClick(link, Centre(link));
+  SimulateClick(link, ClientCentre(link));
   ASSERT_TRUE(PumpUntil([&] { return links == 1; }));
   EXPECT_EQ(link->GetForegroundColour(), link->GetVisitedColour());
-  SimulateClick(toggle, Centre(toggle));
+  SimulateClick(toggle, ClientCentre(toggle));
   ASSERT_TRUE(PumpUntil([&] { return toggles.size() == 1; }));
   EXPECT_TRUE(toggle->GetValue());
   VQ::Test::SaveWindowPng(stage.frame.get(), "scenario-link-toggle");
   // Far enough from the first click that the second is no double click (which the toggle
   // ignores).
-  SimulateClick(toggle, Centre(toggle) - wxPoint(8, 8));
+  SimulateClick(toggle, ClientCentre(toggle) - wxPoint(8, 8));
   ASSERT_TRUE(PumpUntil([&] { return toggles.size() == 2; }));
   EXPECT_EQ(toggles, (std::vector<int>{1, 0}));
 }
@@ -119,7 +115,7 @@ TEST(ControlScenario, TypingIntoTheQualitySpinClampsAndEnterCommits) {
   ASSERT_TRUE(stage.Show());
   VQ::Test::SnapshotOnFailure snapshot(stage.frame.get(), "scenario-spin");
   wxTextCtrl* field = spin->GetTextCtrl();
-  SimulateClick(field, Centre(field));
+  SimulateClick(field, ClientCentre(field));
   field->SetFocus();
   field->SelectAll();
   ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }));

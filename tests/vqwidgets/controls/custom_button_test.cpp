@@ -16,12 +16,7 @@ namespace W = VQ::Widgets;
 using VQ::Test::ColourText;
 using VQ::Test::PixelAt;
 using VQ::Test::SendMouse;
-
-wxBitmap Solid(int w, int h, const wxColour& colour) {
-  wxImage image(w, h);
-  image.SetRGB(wxRect(0, 0, w, h), colour.Red(), colour.Green(), colour.Blue());
-  return wxBitmap(image);
-}
+using VQ::Test::SolidBitmap;
 
 struct Notice {
   wxEventType type;
@@ -43,7 +38,7 @@ class CustomButtonTest : public VQ::Test::FrameTest {
     panel_->Bind(vqEVT_CUSTOMBUTTON_PRESSED, note);
   }
 
-  W::wxCustomButton* Add(int id, long style, const wxBitmap& bitmap = Solid(16, 16, *wxRED)) {
+  W::wxCustomButton* Add(int id, long style, const wxBitmap& bitmap = SolidBitmap(16, 16, *wxRED)) {
     auto* b = new W::wxCustomButton(panel_, id, bitmap, wxDefaultPosition, wxDefaultSize, style);
     b->Move(24 * static_cast<int>(panel_->GetChildren().size() - 1), 10);
     return b;
@@ -77,7 +72,7 @@ TEST_F(CustomButtonTest, BestSizeIsBitmapPlusFourOrTextPlusEight) {
   EXPECT_EQ(label_only->GetSize(), text + wxSize(8, 8));
   label_only->SetLabel("Reset the view");
   EXPECT_EQ(label_only->GetBestSize(), label_only->GetTextExtent("Reset the view") + wxSize(8, 8));
-  auto* sized = new W::wxCustomButton(panel_, 3, Solid(16, 16, *wxRED), wxDefaultPosition,
+  auto* sized = new W::wxCustomButton(panel_, 3, SolidBitmap(16, 16, *wxRED), wxDefaultPosition,
                                       wxSize(25, -1), W::vqCB_PUSH);
   EXPECT_EQ(sized->GetSize(), wxSize(25, 20)) << "a given width replaces the best one";
   EXPECT_EQ(sized->GetBitmapPosition(), wxPoint(4, 2));
@@ -161,7 +156,7 @@ TEST_F(CustomButtonTest, DoubleClickFlipsAToggleOnce) {
 }
 
 TEST_F(CustomButtonTest, DisabledBitmapIsACheckerboardMadeOnceAndKept) {
-  W::wxCustomButton* button = Add(40, W::vqCB_PUSH, Solid(16, 16, *wxRED));
+  W::wxCustomButton* button = Add(40, W::vqCB_PUSH, SolidBitmap(16, 16, *wxRED));
   const wxColour bg(212, 208, 200);
   button->SetBackgroundColour(bg);
   button->Enable(false);
@@ -177,7 +172,7 @@ TEST_F(CustomButtonTest, DisabledBitmapIsACheckerboardMadeOnceAndKept) {
   }
   const wxBitmap made = button->GetBitmapDisabled();
   ASSERT_TRUE(made.IsOk());
-  button->SetBitmapLabel(Solid(16, 16, *wxGREEN));
+  button->SetBitmapLabel(SolidBitmap(16, 16, *wxGREEN));
   picture = Paint(button);
   EXPECT_EQ(PixelAt(picture, at.x + 1, at.y), *wxRED) << "the first copy is kept";
   EXPECT_TRUE(button->GetBitmapDisabled().IsSameAs(made));
@@ -188,7 +183,7 @@ TEST_F(CustomButtonTest, DisabledBitmapIsACheckerboardMadeOnceAndKept) {
 }
 
 TEST_F(CustomButtonTest, HoverFrameAndSunkenFace) {
-  W::wxCustomButton* button = Add(50, W::vqCB_TOGGLE, Solid(16, 16, *wxBLUE));
+  W::wxCustomButton* button = Add(50, W::vqCB_TOGGLE, SolidBitmap(16, 16, *wxBLUE));
   button->SetBackgroundColour(wxColour(200, 200, 200));
   const wxSize size = button->GetClientSize();
   SendMouse(button, wxEVT_ENTER_WINDOW, wxPoint(5, 5));

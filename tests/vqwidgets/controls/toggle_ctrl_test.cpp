@@ -13,15 +13,10 @@ namespace {
 using VQ::Test::ColourText;
 using VQ::Test::PixelAt;
 using VQ::Test::SendMouse;
+using VQ::Test::SolidBitmap;
 
 const wxColour kGrey(128, 128, 128);
 const wxColour kFace(190, 190, 190);
-
-wxBitmap Solid(int w, int h, const wxColour& colour) {
-  wxImage image(w, h);
-  image.SetRGB(wxRect(0, 0, w, h), colour.Red(), colour.Green(), colour.Blue());
-  return wxBitmap(image);
-}
 
 class ToggleCtrlTest : public VQ::Test::FrameTest {
  protected:
@@ -53,7 +48,7 @@ class ToggleCtrlTest : public VQ::Test::FrameTest {
 };
 
 TEST_F(ToggleCtrlTest, DefaultSizeIsThePicturePlusFiveWithThePictureAtThreeThree) {
-  wxCustomToggleCtrl* t = Make(0, Solid(16, 16, *wxRED));
+  wxCustomToggleCtrl* t = Make(0, SolidBitmap(16, 16, *wxRED));
   EXPECT_EQ(t->GetSize(), wxSize(21, 21));
   EXPECT_EQ(t->GetName(), "wxCustomToggleCtrl");
   const wxImage picture = Paint(t);
@@ -66,7 +61,7 @@ TEST_F(ToggleCtrlTest, DefaultSizeIsThePicturePlusFiveWithThePictureAtThreeThree
 }
 
 TEST_F(ToggleCtrlTest, TwoClicksSendOneThenZero) {
-  wxCustomToggleCtrl* t = Make(3, Solid(16, 16, *wxRED));
+  wxCustomToggleCtrl* t = Make(3, SolidBitmap(16, 16, *wxRED));
   SendMouse(t, wxEVT_LEFT_DOWN, wxPoint(5, 5), true);
   SendMouse(t, wxEVT_LEFT_UP, wxPoint(5, 5));
   EXPECT_TRUE(t->GetValue());
@@ -79,8 +74,8 @@ TEST_F(ToggleCtrlTest, TwoClicksSendOneThenZero) {
 }
 
 TEST_F(ToggleCtrlTest, DisabledIgnoresClicksAndShowsItsDisabledPicture) {
-  wxCustomToggleCtrl* plain = Make(0, Solid(16, 16, *wxRED));
-  wxCustomToggleCtrl* with_grey = Make(1, Solid(16, 16, *wxRED), Solid(16, 16, *wxGREEN));
+  wxCustomToggleCtrl* plain = Make(0, SolidBitmap(16, 16, *wxRED));
+  wxCustomToggleCtrl* with_grey = Make(1, SolidBitmap(16, 16, *wxRED), SolidBitmap(16, 16, *wxGREEN));
   for (wxCustomToggleCtrl* t : {plain, with_grey}) {
     t->Enable(false);
     SendMouse(t, wxEVT_LEFT_DOWN, wxPoint(5, 5), true);
@@ -94,8 +89,8 @@ TEST_F(ToggleCtrlTest, DisabledIgnoresClicksAndShowsItsDisabledPicture) {
 }
 
 TEST_F(ToggleCtrlTest, HoverPictureShowsOnlyWhileHovered) {
-  wxCustomToggleCtrl* t = Make(0, Solid(16, 16, *wxRED), Solid(16, 16, *wxGREEN));
-  t->SetHoverBitmap(Solid(16, 16, *wxBLUE));
+  wxCustomToggleCtrl* t = Make(0, SolidBitmap(16, 16, *wxRED), SolidBitmap(16, 16, *wxGREEN));
+  t->SetHoverBitmap(SolidBitmap(16, 16, *wxBLUE));
   EXPECT_EQ(PixelAt(Paint(t), 3, 3), *wxRED);
   SendMouse(t, wxEVT_ENTER_WINDOW, wxPoint(5, 5));
   wxImage picture = Paint(t);
