@@ -88,16 +88,6 @@ void wxCustomButton::SetBitmapDisabled(const wxBitmap& bitmap) {
   LayoutContents();
 }
 
-void wxCustomButton::SetBitmapSelected(const wxBitmap& bitmap) {
-  bitmap_selected_ = bitmap;
-  Refresh(false);
-}
-
-void wxCustomButton::SetBitmapHover(const wxBitmap& bitmap) {
-  bitmap_hover_ = bitmap;
-  Refresh(false);
-}
-
 void wxCustomButton::SetValue(bool value) {
   value_ = value;
   if (value) {

@@ -52,8 +52,6 @@ class wxCustomButton : public wxControl, private CustomButtonView {
   wxString GetLabel() const override { return label_; }
   void SetBitmapLabel(const wxBitmap& bitmap);
   void SetBitmapDisabled(const wxBitmap& bitmap);
-  void SetBitmapSelected(const wxBitmap& bitmap);
-  void SetBitmapHover(const wxBitmap& bitmap);
   const wxBitmap& GetBitmapLabel() const { return bitmap_label_; }
   const wxBitmap& GetBitmapDisabled() const { return bitmap_disabled_; }
 
@@ -104,6 +102,7 @@ class wxCustomButton : public wxControl, private CustomButtonView {
   void OnRepeatTimer(wxTimerEvent& event);
 
   wxString label_;
+  // Nothing sets the selected and hover bitmaps yet; painting prefers them when valid.
   wxBitmap bitmap_label_, bitmap_selected_, bitmap_hover_, bitmap_disabled_;
   int label_margin_x_ = 4, label_margin_y_ = 4;
   int bitmap_margin_x_ = 2, bitmap_margin_y_ = 2;
