@@ -80,6 +80,12 @@ wxColour PixelAt(const wxImage& image, int x, int y) {
   return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
+wxBitmap SolidBitmap(int width, int height, const wxColour& colour) {
+  wxImage image(width, height);
+  image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+  return wxBitmap(image);
+}
+
 wxRect DifferenceBox(const wxImage& a, const wxImage& b) {
   int left = a.GetWidth(), top = a.GetHeight(), right = -1, bottom = -1;
   for (int y = 0; y < std::min(a.GetHeight(), b.GetHeight()); ++y) {
@@ -109,6 +115,11 @@ void SendMouse(wxWindow* window, wxEventType type, const wxPoint& point, bool le
   event.SetId(window->GetId());
   event.m_leftDown = left_down;
   window->GetEventHandler()->ProcessEvent(event);
+}
+
+wxPoint ClientCentre(const wxWindow* window) {
+  const wxSize size = window->GetClientSize();
+  return {size.x / 2, size.y / 2};
 }
 
 void SimulateClick(wxWindow* window, const wxPoint& point) {

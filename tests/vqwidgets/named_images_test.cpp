@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "support/gui.h"
@@ -47,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(All, NamedPicture, ::testing::ValuesIn(kPictures),
 
 TEST(NamedImages, TableListsEveryPictureOnce) {
   const auto names = W::NamedImageNames();
-  EXPECT_EQ(names.size(), std::size(kPictures));
+  const std::set<wxString> unique(names.begin(), names.end());
+  EXPECT_EQ(unique.size(), names.size());
+  for (const PictureCase& c : kPictures) EXPECT_EQ(unique.count(c.name), 1u) << c.name;
 }
 
 // Non-teal pixels per row: the triangle's width in that row.

@@ -15,14 +15,10 @@
 namespace {
 
 namespace W = VQ::Widgets;
+using VQ::Test::ClientCentre;
 using VQ::Test::PumpUntil;
 using VQ::Test::SimulateClick;
 using VQ::Test::WindowPtr;
-
-wxPoint Centre(const wxWindow* window) {
-  const wxSize size = window->GetClientSize();
-  return {size.x / 2, size.y / 2};
-}
 
 TEST(Scenario, ProgressDialogCancelThenClose) {
   WindowPtr<wxFrame> frame(VQ::Test::MakeTestFrame("Stitch view", wxSize(800, 500)));
@@ -35,7 +31,7 @@ TEST(Scenario, ProgressDialogCancelThenClose) {
     VQ::Test::SaveWindowPng(&dialog, "scenario-progress-37");
     auto* cancel = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_CANCEL));
     ASSERT_NE(cancel, nullptr);
-    SimulateClick(cancel, Centre(cancel));
+    SimulateClick(cancel, ClientCentre(cancel));
     ASSERT_TRUE(PumpUntil([&] { return !cancel->IsEnabled(); }));
     EXPECT_FALSE(dialog.Update(50));
 
@@ -45,7 +41,7 @@ TEST(Scenario, ProgressDialogCancelThenClose) {
                            [&] {
                              label = cancel->GetLabel();
                              VQ::Test::SaveWindowPng(&dialog, "scenario-progress-done");
-                             SimulateClick(cancel, Centre(cancel));
+                             SimulateClick(cancel, ClientCentre(cancel));
                            });
     EXPECT_TRUE(dialog.Update(100));
     EXPECT_TRUE(close.done());

@@ -60,6 +60,8 @@ wxFrame* MakeTestFrame(const wxString& title, const wxSize& client,
 wxImage PaintToImage(const wxSize& size, const std::function<void(wxDC&)>& paint,
                      const wxColour& background = *wxWHITE);
 wxColour PixelAt(const wxImage& image, int x, int y);
+// A w x h bitmap of one colour.
+wxBitmap SolidBitmap(int width, int height, const wxColour& colour);
 // The smallest rectangle holding every pixel where two pictures of one size differ (empty when
 // they are equal).
 wxRect DifferenceBox(const wxImage& a, const wxImage& b);
@@ -69,6 +71,8 @@ std::string ColourText(const wxColour& colour);
 // Sends a mouse event of `type` at `point` (client coordinates) to the window's handler, as the
 // GUI library would; `left_down` marks the left button as held.
 void SendMouse(wxWindow* window, wxEventType type, const wxPoint& point, bool left_down = false);
+// The middle of the window's client area (client coordinates).
+wxPoint ClientCentre(const wxWindow* window);
 // Moves the real pointer to `point` of the window and clicks the left button (through the
 // input simulator), handling what has arrived after each step; wait for the effect with
 // PumpUntil.

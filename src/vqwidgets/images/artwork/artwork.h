@@ -24,5 +24,7 @@ void Put(wxImage& image, int x, int y, unsigned rgb);
 void AddWidgetArtwork(std::vector<Picture>& out);
 // The pictures of the zoomable image views.
 void AddImageViewArtwork(std::vector<Picture>& out);
+// The pictures of the small controls.
+void AddControlArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork

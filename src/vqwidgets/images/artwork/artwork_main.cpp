@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   std::vector<Picture> pictures;
   VQ::Widgets::Artwork::AddWidgetArtwork(pictures);
   VQ::Widgets::Artwork::AddImageViewArtwork(pictures);
+  VQ::Widgets::Artwork::AddControlArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;
   }
