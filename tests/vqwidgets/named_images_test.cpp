@@ -26,6 +26,15 @@ const PictureCase kPictures[] = {
     {W::kImageFoldExpanded, 16, 16, true},  {W::kImageFoldCollapsed, 16, 16, true},
     {W::kImageSashExpanded, 7, 63, false},  {W::kImageSashCollapsed, 7, 63, false},
     {W::kImageFoldChevron, 7, 10, true},
+    {W::kImageThumbnailCheck, 10, 10, true},
+    {W::kImageNavigatorLeft, 20, 60, false},
+    {W::kImageNavigatorLeftPressed, 20, 60, false},
+    {W::kImageNavigatorLeftHover, 20, 60, false},
+    {W::kImageNavigatorLeftDisabled, 20, 60, false},
+    {W::kImageNavigatorRight, 20, 60, false},
+    {W::kImageNavigatorRightPressed, 20, 60, false},
+    {W::kImageNavigatorRightHover, 20, 60, false},
+    {W::kImageNavigatorRightDisabled, 20, 60, false},
 };
 class NamedPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(NamedPicture, DecodesWithItsSizeAndMask) {

@@ -19,6 +19,17 @@ inline constexpr const char kImageSashExpanded[] = "sash_expanded";
 inline constexpr const char kImageSashCollapsed[] = "sash_collapsed";
 // The older fold panel bar's double chevron (7 x 10, masked).
 inline constexpr const char kImageFoldChevron[] = "fold_chevron";
+// The thumbnail grid's check mark of tagged items (10 x 10, masked).
+inline constexpr const char kImageThumbnailCheck[] = "thumbnail_check";
+// The navigator strip's arrows (20 x 60, unmasked): normal, pressed, hover and disabled looks.
+inline constexpr const char kImageNavigatorLeft[] = "navigator_left";
+inline constexpr const char kImageNavigatorLeftPressed[] = "navigator_left_pressed";
+inline constexpr const char kImageNavigatorLeftHover[] = "navigator_left_hover";
+inline constexpr const char kImageNavigatorLeftDisabled[] = "navigator_left_disabled";
+inline constexpr const char kImageNavigatorRight[] = "navigator_right";
+inline constexpr const char kImageNavigatorRightPressed[] = "navigator_right_pressed";
+inline constexpr const char kImageNavigatorRightHover[] = "navigator_right_hover";
+inline constexpr const char kImageNavigatorRightDisabled[] = "navigator_right_disabled";
 
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;
