@@ -14,15 +14,10 @@ namespace {
 
 namespace W = VQ::Widgets;
 using VQ::Test::PixelAt;
+using VQ::Test::SolidImage;
 using VQ::Test::PumpUntil;
 
 const wxColour kRed(255, 0, 0);
-
-wxImage Solid(int w, int h, const wxColour& colour) {
-  wxImage image(w, h);
-  image.SetRGB(wxRect(0, 0, w, h), colour.Red(), colour.Green(), colour.Blue());
-  return image;
-}
 
 struct Received {
   wxEventType type;
@@ -49,7 +44,7 @@ class NavigatorCtrlTest : public VQ::Test::FrameTest {
     }
   }
   void AddImages(int n) {
-    for (int i = 0; i < n; ++i) nav_->AddImage(Solid(40, 40, wxColour(10 * i, 100, 100)));
+    for (int i = 0; i < n; ++i) nav_->AddImage(SolidImage(40, 40, wxColour(10 * i, 100, 100)));
   }
   void Release(const wxPoint& at) {
     VQ::Test::SendMouse(nav_, wxEVT_LEFT_DOWN, at, true);
@@ -90,8 +85,8 @@ TEST_F(NavigatorCtrlTest, CreatesItselfAt354By60WithIdZero) {
 }
 
 TEST_F(NavigatorCtrlTest, ImagesAreStoredReducedToTheCell) {
-  nav_->AddImage(Solid(400, 300, kRed));
-  nav_->AddImage(Solid(30, 20, kRed));
+  nav_->AddImage(SolidImage(400, 300, kRed));
+  nav_->AddImage(SolidImage(30, 20, kRed));
   nav_->AddImage(wxImage());
   ASSERT_EQ(nav_->GetImages().size(), 2u) << "an invalid image is ignored";
   EXPECT_EQ(nav_->GetImages()[0].GetSize(), wxSize(40, 30));
@@ -99,7 +94,7 @@ TEST_F(NavigatorCtrlTest, ImagesAreStoredReducedToTheCell) {
 }
 
 TEST_F(NavigatorCtrlTest, TheMiddleImageIsDrawnEnlargedUnderTheFrame) {
-  nav_->AddImage(Solid(30, 20, kRed));
+  nav_->AddImage(SolidImage(30, 20, kRed));
   nav_->SetSelection(0);
   const wxImage picture = VQ::Test::PaintToImage(wxSize(354, 60),
                                                  [&](wxDC& dc) { nav_->RenderStrip(dc); });

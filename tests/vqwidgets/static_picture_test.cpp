@@ -10,14 +10,9 @@ namespace {
 
 namespace W = VQ::Widgets;
 using VQ::Test::PixelAt;
+using VQ::Test::SolidImage;
 
 const wxColour kRed(255, 0, 0);
-
-wxImage Solid(int w, int h, const wxColour& colour) {
-  wxImage image(w, h);
-  image.SetRGB(wxRect(0, 0, w, h), colour.Red(), colour.Green(), colour.Blue());
-  return image;
-}
 
 // The ceiling/floor panel's patch preview: 200 x 100 of client area.
 class StaticPictureTest : public VQ::Test::FrameTest {
@@ -56,7 +51,7 @@ TEST_F(StaticPictureTest, ForcesItsIdAndSunkenBorder) {
 
 TEST_F(StaticPictureTest, AWidePictureIsEnlargedToTheClientArea) {
   ASSERT_EQ(picture_->GetClientSize(), wxSize(200, 100));
-  const wxImage patch = Solid(100, 50, kRed);
+  const wxImage patch = SolidImage(100, 50, kRed);
   picture_->SetImage(&patch);
   const wxImage shown = Render();
   VQ::Test::SavePng(shown, "static-picture-wide");
@@ -65,7 +60,7 @@ TEST_F(StaticPictureTest, AWidePictureIsEnlargedToTheClientArea) {
 }
 
 TEST_F(StaticPictureTest, ASquarePictureIsCentredAcross) {
-  const wxImage patch = Solid(100, 100, kRed);
+  const wxImage patch = SolidImage(100, 100, kRed);
   picture_->SetImage(&patch);
   const wxImage shown = Render();
   EXPECT_EQ(PixelAt(shown, 49, 50), *wxWHITE);
@@ -75,7 +70,7 @@ TEST_F(StaticPictureTest, ASquarePictureIsCentredAcross) {
 }
 
 TEST_F(StaticPictureTest, NoImageClearsThePicture) {
-  const wxImage patch = Solid(20, 20, kRed);
+  const wxImage patch = SolidImage(20, 20, kRed);
   picture_->SetImage(&patch);
   ASSERT_TRUE(picture_->GetPicture().IsOk());
   picture_->SetImage(nullptr);
@@ -87,7 +82,7 @@ TEST_F(StaticPictureTest, NoImageClearsThePicture) {
 }
 
 TEST_F(StaticPictureTest, ResizingRefitsThePicture) {
-  const wxImage patch = Solid(100, 100, kRed);
+  const wxImage patch = SolidImage(100, 100, kRed);
   picture_->SetImage(&patch);
   picture_->SetClientSize(100, 200);
   VQ::Test::PumpPending();

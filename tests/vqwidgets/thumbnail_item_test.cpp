@@ -18,16 +18,11 @@ namespace {
 
 namespace W = VQ::Widgets;
 using VQ::Test::PixelAt;
+using VQ::Test::SolidImage;
 
 const wxColour kRed(255, 0, 0);
 const wxColour kBlue(8, 157, 251);
 const wxRect kBox(10, 10, 120, 120);
-
-wxImage Solid(int w, int h, const wxColour& colour) {
-  wxImage image(w, h);
-  image.SetRGB(wxRect(0, 0, w, h), colour.Red(), colour.Green(), colour.Blue());
-  return image;
-}
 
 bool Near(const wxColour& a, const wxColour& b, int tolerance = 2) {
   return std::abs(a.Red() - b.Red()) <= tolerance && std::abs(a.Green() - b.Green()) <= tolerance &&
@@ -79,7 +74,7 @@ class ThumbnailItemTest : public VQ::Test::FrameTest {
 };
 
 TEST_F(ThumbnailItemTest, AWideImageIsScaledIntoTheBoxAndCentred) {
-  const wxImage image = Solid(150, 100, kRed);
+  const wxImage image = SolidImage(150, 100, kRed);
   W::vqImageThumbnailItem item(wxString::FromUTF8(path_), &image);
   ASSERT_TRUE(item.Load(ctrl_, false));
   EXPECT_EQ(item.GetBitmap().GetSize(), wxSize(120, 80));
@@ -95,7 +90,7 @@ TEST_F(ThumbnailItemTest, AWideImageIsScaledIntoTheBoxAndCentred) {
 }
 
 TEST_F(ThumbnailItemTest, ASmallImageIsNeverEnlarged) {
-  const wxImage image = Solid(100, 50, kRed);
+  const wxImage image = SolidImage(100, 50, kRed);
   W::vqImageThumbnailItem item(wxString::FromUTF8(path_), &image);
   ASSERT_TRUE(item.Load(ctrl_, false));
   EXPECT_EQ(item.GetBitmap().GetSize(), wxSize(100, 50));
@@ -111,7 +106,7 @@ TEST_F(ThumbnailItemTest, ASmallImageIsNeverEnlarged) {
 // With the scale 0.8, a circle at (75, 50) with radius 40 is drawn around the point 60, 40
 // pixels right of and below the image's top left (box (10, 10) + offset (0, 20)), radius 32.
 TEST_F(ThumbnailItemTest, TheDottedCircleFollowsTheScale) {
-  const wxImage image = Solid(150, 100, wxColour(90, 90, 90));
+  const wxImage image = SolidImage(150, 100, wxColour(90, 90, 90));
   W::vqImageThumbnailItem item(wxString::FromUTF8(path_), &image);
   ASSERT_TRUE(item.Load(ctrl_, false));
   item.SetCircle(75, 50, 40);
@@ -135,7 +130,7 @@ TEST_F(ThumbnailItemTest, TheDottedCircleFollowsTheScale) {
 }
 
 TEST_F(ThumbnailItemTest, ADisabledItemIsGreyWithAProhibitionSign) {
-  const wxImage image = Solid(100, 50, wxColour(0, 200, 0));
+  const wxImage image = SolidImage(100, 50, wxColour(0, 200, 0));
   W::vqImageThumbnailItem item(wxString::FromUTF8(path_), &image);
   ASSERT_TRUE(item.Load(ctrl_, false));
   const wxImage picture = DrawImageItem(item, 0);
@@ -149,7 +144,7 @@ TEST_F(ThumbnailItemTest, ADisabledItemIsGreyWithAProhibitionSign) {
 }
 
 TEST_F(ThumbnailItemTest, AMarkedItemShowsTheRingAndTwoDiscs) {
-  const wxImage image = Solid(100, 50, wxColour(0, 200, 0));
+  const wxImage image = SolidImage(100, 50, wxColour(0, 200, 0));
   W::vqImageThumbnailItem item(wxString::FromUTF8(path_), &image);
   ASSERT_TRUE(item.Load(ctrl_, false));
   const wxColour yellow(255, 204, 0);
@@ -161,8 +156,8 @@ TEST_F(ThumbnailItemTest, AMarkedItemShowsTheRingAndTwoDiscs) {
 }
 
 TEST_F(ThumbnailItemTest, LoadingKeepsWhatItHasUnlessForced) {
-  const wxImage first = Solid(150, 100, kRed);
-  const wxImage second = Solid(60, 60, kRed);
+  const wxImage first = SolidImage(150, 100, kRed);
+  const wxImage second = SolidImage(60, 60, kRed);
   W::vqImageThumbnailItem item(wxString::FromUTF8(path_), &first);
   ASSERT_TRUE(item.Load(ctrl_, false));
   ASSERT_EQ(std::remove(path_.c_str()), 0);
@@ -190,7 +185,7 @@ TEST_F(ThumbnailItemTest, LoadingKeepsWhatItHasUnlessForced) {
 
 TEST_F(ThumbnailItemTest, TheBaseItemHasNoPicture) {
   W::vqThumbnailItem item(wxString::FromUTF8(path_));
-  const wxImage image = Solid(10, 10, kRed);
+  const wxImage image = SolidImage(10, 10, kRed);
   EXPECT_FALSE(item.LoadWithImage(ctrl_, true, &image));
   EXPECT_FALSE(item.Load(ctrl_, true));
   const wxImage picture =

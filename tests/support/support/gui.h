@@ -60,6 +60,8 @@ wxFrame* MakeTestFrame(const wxString& title, const wxSize& client,
 wxImage PaintToImage(const wxSize& size, const std::function<void(wxDC&)>& paint,
                      const wxColour& background = *wxWHITE);
 wxColour PixelAt(const wxImage& image, int x, int y);
+// A w x h picture of one colour.
+wxImage SolidImage(int width, int height, const wxColour& colour);
 // The smallest rectangle holding every pixel where two pictures of one size differ (empty when
 // they are equal).
 wxRect DifferenceBox(const wxImage& a, const wxImage& b);
