@@ -9,11 +9,13 @@
 #include <wx/uiaction.h>
 
 #include <functional>
+#include <stdexcept>
 #include <list>
 #include <string>
 #include <vector>
 
 #include "support/gui.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "vqwidgets/thumbnails/thumbnail_dnd.h"
 
@@ -225,6 +227,18 @@ TEST_F(ThumbnailCtrlTest, ControlClickOnASelectedItemDeselectsIt) {
   Click(Centre(3), W::vqTHUMB_KEY_CTRL);
   EXPECT_EQ(notices_, (std::vector<Notice>{Deselected(3), LeftClick(3, W::vqTHUMB_KEY_CTRL)}));
   EXPECT_EQ(SelectedPositions(), (Ints{1}));
+}
+
+// A failing handler of the owner is logged; it does not leave through the event loop.
+TEST_F(ThumbnailCtrlTest, AnOwnersFailingHandlerIsLogged) {
+  AddItems(3);
+  frame()->Bind(vqEVT_THUMBNAIL_SEL_CHANGED, [](W::vqThumbnailEvent&) -> void {
+    throw std::runtime_error("the panel failed");
+  });
+  VQ::Test::LogCapture log;
+  EXPECT_NO_THROW(Click(Centre(1)));
+  EXPECT_TRUE(log.Contains("the panel failed", wxLOG_Error));
+  EXPECT_TRUE(ctrl_->IsSelected(1));
 }
 
 TEST_F(ThumbnailCtrlTest, OtherButtonsNotifyWithoutChangingTheSelection) {

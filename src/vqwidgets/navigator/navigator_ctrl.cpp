@@ -4,6 +4,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include "vqwidgets/guard.h"
 #include "vqwidgets/images/named_images.h"
 #include "vqwidgets/model/picture_fit.h"
 
@@ -132,6 +133,11 @@ void vqNavigatorCtrl::StopTimer() {
 }
 
 void vqNavigatorCtrl::OnTimer(wxTimerEvent&) {
+  // The owner's handler of the notification runs inside; nothing may reach the event loop.
+  Guarded("vqNavigatorCtrl::OnTimer", [&] { RunDueTicks(); });
+}
+
+void vqNavigatorCtrl::RunDueTicks() {
   // Every tick that is due runs; a step may finish the move or start the next one.
   while (strip_.moving() && strip_.TickDue()) {
     const NavigatorStrip::Tick tick = strip_.RunTick();

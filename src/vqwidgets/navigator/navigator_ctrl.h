@@ -75,6 +75,7 @@ class vqNavigatorCtrl : public wxControl {
   void OnPaint(wxPaintEvent& event);
   void OnMouse(wxMouseEvent& event);
   void OnTimer(wxTimerEvent& event);
+  void RunDueTicks();
 
   NavigatorStrip strip_;
   vqImageList images_;

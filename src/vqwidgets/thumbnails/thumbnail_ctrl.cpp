@@ -79,7 +79,10 @@ constexpr long kOwnStyle = vqTHUMB_MULTI_SELECT | vqTHUMB_SHOW_CAPTION | vqTHUMB
 class ThumbnailDragSource : public wxDropSource {
  public:
   explicit ThumbnailDragSource(vqThumbnailCtrl* ctrl) : wxDropSource(ctrl), ctrl_(ctrl) {}
-  bool GiveFeedback(wxDragResult) override { return ctrl_->DragFeedback(); }
+  bool GiveFeedback(wxDragResult) override {
+    Guarded("vqThumbnailCtrl drag feedback", [&] { ctrl_->DragFeedback(); });
+    return false;
+  }
 
  private:
   vqThumbnailCtrl* ctrl_;
@@ -94,7 +97,9 @@ class ThumbnailCtrlDropTarget : public vqThumbnailDropTarget<vqThumbnailCtrl> {
                               &vqThumbnailCtrl::OnDropItems),
         ctrl_(ctrl) {}
   wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult suggested) override {
-    if (ctrl_->IsDragging()) ctrl_->DragFeedback();
+    if (ctrl_->IsDragging()) {
+      Guarded("vqThumbnailCtrl drag feedback", [&] { ctrl_->DragFeedback(); });
+    }
     return vqThumbnailDropTarget::OnDragOver(x, y, suggested);
   }
 
@@ -508,7 +513,7 @@ bool vqThumbnailCtrl::IsSelectionMarked() const {
 
 void vqThumbnailCtrl::SetDropTargetItem(int index) {
   const int old = positions_.drop_target();
-  if (old == index) return;
+  if (old == index || index >= GetCount()) return;
   positions_.set_drop_target(index);
   RefreshCell(old, false);
   RefreshCell(index, false);
@@ -609,6 +614,11 @@ void vqThumbnailCtrl::ClearBand() {
 }
 
 void vqThumbnailCtrl::OnLeftButton(wxMouseEvent& event) {
+  // The owner's handlers of the notifications run inside; nothing may reach the event loop.
+  Guarded("vqThumbnailCtrl::OnLeftButton", [&] { HandleLeftButton(event); });
+}
+
+void vqThumbnailCtrl::HandleLeftButton(wxMouseEvent& event) {
   SetFocus();
   const wxPoint point = event.GetPosition();
   const int flags = ModifierFlags(event);
@@ -648,6 +658,11 @@ void vqThumbnailCtrl::OnLeftButton(wxMouseEvent& event) {
 }
 
 void vqThumbnailCtrl::OnMotion(wxMouseEvent& event) {
+  Guarded("vqThumbnailCtrl::OnMotion", [&] { HandleMotion(event); });
+  event.Skip();
+}
+
+void vqThumbnailCtrl::HandleMotion(wxMouseEvent& event) {
   if (BandActive()) {
     band_end_ = event.GetPosition();
     const wxRect band(wxPoint(std::min(band_start_.x, band_end_.x),
@@ -669,28 +684,33 @@ void vqThumbnailCtrl::OnMotion(wxMouseEvent& event) {
       StartDrag();
     }
   }
-  event.Skip();
 }
 
 void vqThumbnailCtrl::OnRightDown(wxMouseEvent& event) {
   SetFocus();
   int n = -1;
   if (HitTest(event.GetPosition(), n)) {
-    SendItemEvent(vqEVT_THUMBNAIL_RIGHT_CLICK, n, ModifierFlags(event));
+    Guarded("vqThumbnailCtrl mouse", [&] {
+      SendItemEvent(vqEVT_THUMBNAIL_RIGHT_CLICK, n, ModifierFlags(event));
+    });
   }
 }
 
 void vqThumbnailCtrl::OnMiddleDown(wxMouseEvent& event) {
   int n = -1;
   if (HitTest(event.GetPosition(), n)) {
-    SendItemEvent(vqEVT_THUMBNAIL_MIDDLE_CLICK, n, ModifierFlags(event));
+    Guarded("vqThumbnailCtrl mouse", [&] {
+      SendItemEvent(vqEVT_THUMBNAIL_MIDDLE_CLICK, n, ModifierFlags(event));
+    });
   }
 }
 
 void vqThumbnailCtrl::OnLeftDClick(wxMouseEvent& event) {
   int n = -1;
   if (HitTest(event.GetPosition(), n)) {
-    SendItemEvent(vqEVT_THUMBNAIL_LEFT_DCLICK, n, ModifierFlags(event));
+    Guarded("vqThumbnailCtrl mouse", [&] {
+      SendItemEvent(vqEVT_THUMBNAIL_LEFT_DCLICK, n, ModifierFlags(event));
+    });
   }
 }
 
@@ -721,6 +741,10 @@ void vqThumbnailCtrl::OnSize(wxSizeEvent& event) {
 }
 
 void vqThumbnailCtrl::OnChar(wxKeyEvent& event) {
+  Guarded("vqThumbnailCtrl::OnChar", [&] { HandleChar(event); });
+}
+
+void vqThumbnailCtrl::HandleChar(wxKeyEvent& event) {
   const int code = event.GetKeyCode();
   const int flags = ModifierFlags(event);
   ThumbnailKey key;

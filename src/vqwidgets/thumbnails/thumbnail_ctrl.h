@@ -208,7 +208,9 @@ class vqThumbnailCtrl : public wxScrolledWindow {
   void OnEraseBackground(wxEraseEvent&) {}
   void OnDropFiles(wxDropFilesEvent&) {}
   void OnLeftButton(wxMouseEvent& event);
+  void HandleLeftButton(wxMouseEvent& event);
   void OnMotion(wxMouseEvent& event);
+  void HandleMotion(wxMouseEvent& event);
   void OnRightDown(wxMouseEvent& event);
   void OnMiddleDown(wxMouseEvent& event);
   void OnLeftDClick(wxMouseEvent& event);
@@ -218,6 +220,7 @@ class vqThumbnailCtrl : public wxScrolledWindow {
   void OnKillFocus(wxFocusEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnChar(wxKeyEvent& event);
+  void HandleChar(wxKeyEvent& event);
   void OnSelectAll(wxCommandEvent& event);
   void OnUpdateSelectAll(wxUpdateUIEvent& event);
 

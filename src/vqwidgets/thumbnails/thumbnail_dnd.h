@@ -6,6 +6,8 @@
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
 
+#include "vqwidgets/guard.h"
+
 namespace VQ::Widgets {
 
 // The format name, and the text the control's drag source carries.
@@ -43,14 +45,19 @@ class vqThumbnailDropTarget : public wxDropTarget {
     return suggested;
   }
   bool OnDrop(wxCoord, wxCoord) override { return true; }
+  // Called from the platform's drag code: nothing may be thrown through it.
   wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult suggested) override {
-    // A failed fetch must not leave the text of an earlier drop behind.
-    data_->SetText(wxString());
-    GetData();
-    if (data_->GetText().IsSameAs(kThumbnailDragFormat, false)) {
-      return (owner_->*callback_)(x, y);
-    }
-    return suggested;
+    wxDragResult result = suggested;
+    Guarded("vqThumbnailDropTarget::OnData", [&] {
+      // A failed fetch must not leave the text of an earlier drop behind.
+      data_->SetText(wxString());
+      GetData();
+      if (data_->GetText().IsSameAs(kThumbnailDragFormat, false)) {
+        result = wxDragNone;  // what a failing callback leaves
+        result = (owner_->*callback_)(x, y);
+      }
+    });
+    return result;
   }
 
  private:
