@@ -86,6 +86,12 @@ wxBitmap SolidBitmap(int width, int height, const wxColour& colour) {
   return wxBitmap(image);
 }
 
+wxImage SolidImage(int width, int height, const wxColour& colour) {
+  wxImage image(width, height);
+  image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+  return image;
+}
+
 wxRect DifferenceBox(const wxImage& a, const wxImage& b) {
   int left = a.GetWidth(), top = a.GetHeight(), right = -1, bottom = -1;
   for (int y = 0; y < std::min(a.GetHeight(), b.GetHeight()); ++y) {

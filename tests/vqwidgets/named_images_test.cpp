@@ -29,6 +29,15 @@ const PictureCase kPictures[] = {
     {W::kImageFoldChevron, 7, 10, true},
     {W::kImageOpenHand, 32, 32, true},      {W::kImageClosedHand, 32, 32, true},
     {W::kImageCrosshair, 15, 15, true},     {W::kImageCaptionStrip, 148, 15, false},
+    {W::kImageThumbnailCheck, 10, 10, true},
+    {W::kImageNavigatorLeft, 20, 60, false},
+    {W::kImageNavigatorLeftPressed, 20, 60, false},
+    {W::kImageNavigatorLeftHover, 20, 60, false},
+    {W::kImageNavigatorLeftDisabled, 20, 60, false},
+    {W::kImageNavigatorRight, 20, 60, false},
+    {W::kImageNavigatorRightPressed, 20, 60, false},
+    {W::kImageNavigatorRightHover, 20, 60, false},
+    {W::kImageNavigatorRightDisabled, 20, 60, false},
 };
 class NamedPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(NamedPicture, DecodesWithItsSizeAndMask) {

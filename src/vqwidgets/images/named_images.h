@@ -25,6 +25,17 @@ inline constexpr const char kImageOpenHand[] = "imageview_open_hand";
 inline constexpr const char kImageClosedHand[] = "imageview_closed_hand";
 inline constexpr const char kImageCrosshair[] = "imageview_crosshair";
 inline constexpr const char kImageCaptionStrip[] = "imageview_caption_strip";
+// The thumbnail grid's check mark of tagged items (10 x 10, masked).
+inline constexpr const char kImageThumbnailCheck[] = "thumbnail_check";
+// The navigator strip's arrows (20 x 60, unmasked): normal, pressed, hover and disabled looks.
+inline constexpr const char kImageNavigatorLeft[] = "navigator_left";
+inline constexpr const char kImageNavigatorLeftPressed[] = "navigator_left_pressed";
+inline constexpr const char kImageNavigatorLeftHover[] = "navigator_left_hover";
+inline constexpr const char kImageNavigatorLeftDisabled[] = "navigator_left_disabled";
+inline constexpr const char kImageNavigatorRight[] = "navigator_right";
+inline constexpr const char kImageNavigatorRightPressed[] = "navigator_right_pressed";
+inline constexpr const char kImageNavigatorRightHover[] = "navigator_right_hover";
+inline constexpr const char kImageNavigatorRightDisabled[] = "navigator_right_disabled";
 
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;

@@ -62,6 +62,8 @@ wxImage PaintToImage(const wxSize& size, const std::function<void(wxDC&)>& paint
 wxColour PixelAt(const wxImage& image, int x, int y);
 // A w x h bitmap of one colour.
 wxBitmap SolidBitmap(int width, int height, const wxColour& colour);
+// A w x h picture of one colour.
+wxImage SolidImage(int width, int height, const wxColour& colour);
 // The smallest rectangle holding every pixel where two pictures of one size differ (empty when
 // they are equal).
 wxRect DifferenceBox(const wxImage& a, const wxImage& b);

@@ -26,5 +26,7 @@ void AddWidgetArtwork(std::vector<Picture>& out);
 void AddImageViewArtwork(std::vector<Picture>& out);
 // The pictures of the small controls.
 void AddControlArtwork(std::vector<Picture>& out);
+// The pictures of the photo strips.
+void AddStripArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork

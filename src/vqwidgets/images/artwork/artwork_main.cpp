@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   VQ::Widgets::Artwork::AddWidgetArtwork(pictures);
   VQ::Widgets::Artwork::AddImageViewArtwork(pictures);
   VQ::Widgets::Artwork::AddControlArtwork(pictures);
+  VQ::Widgets::Artwork::AddStripArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;
   }
