@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/gui.h"
@@ -45,7 +46,12 @@ INSTANTIATE_TEST_SUITE_P(All, NamedPicture, ::testing::ValuesIn(kPictures),
 
 TEST(NamedImages, TableListsEveryPictureOnce) {
   const auto names = W::NamedImageNames();
-  EXPECT_EQ(names.size(), std::size(kPictures));
+  for (const PictureCase& c : kPictures) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), wxString(c.name)), 1) << c.name;
+  }
+  for (const wxString& name : names) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+  }
 }
 
 // Non-teal pixels per row: the triangle's width in that row.

@@ -22,5 +22,7 @@ void Put(wxImage& image, int x, int y, unsigned rgb);
 
 // The pictures of the widget library.
 void AddWidgetArtwork(std::vector<Picture>& out);
+// The notebook bar's button pictures.
+void AddNotebookArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork

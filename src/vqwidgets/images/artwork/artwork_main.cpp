@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
 
   std::vector<Picture> pictures;
   VQ::Widgets::Artwork::AddWidgetArtwork(pictures);
+  VQ::Widgets::Artwork::AddNotebookArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;
   }

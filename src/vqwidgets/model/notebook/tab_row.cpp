@@ -215,6 +215,11 @@ void TabRowModel::Resized() {
   view_.RepaintRow();
 }
 
+void TabRowModel::StyleChanged() {
+  for (vqTabRecord& r : records_) r.position = {-1, -1};
+  ChangeSelection(selection_);
+}
+
 void TabRowModel::MovePage(int from, int to) {
   if (from == to || !IsValid(from) || to < 0) return;
   const int count = GetPageCount();

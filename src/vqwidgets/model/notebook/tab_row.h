@@ -123,6 +123,9 @@ class TabRowModel {
   void ShowSelection(int tab);
   // After a resize: scrolls back to the left as far as the selection still fits.
   void Resized();
+  // The drawn positions belong to the previous style: every tab counts as undrawn until the
+  // next paint, so that bringing the selection into view asks the new style's fitting rule.
+  void StyleChanged();
   // Moves a record; it becomes the selection (history restarted), without notification.
   void MovePage(int from, int to);
   void ScrollLeft();

@@ -349,6 +349,22 @@ TEST(TabRowScroll, GrowingScrollsBackAsFarAsTheSelectionFits) {
   EXPECT_EQ(f.model.GetFirstVisible(), 0);
 }
 
+// A style that fits fewer tabs must still show the selection, although the positions of the
+// last paint (in the old style) had it on screen.
+TEST(TabRowScroll, StyleChangeBringsTheSelectionIntoTheNewLayout) {
+  TabRowFixture f(12);
+  f.model.ChangeSelection(6);
+  f.view.Settle();
+  ASSERT_EQ(f.model.GetFirstVisible(), 0);
+  f.view.tab_width = 100;  // the new style's tabs are wider: three fit
+  f.view.TakeEvents();
+  f.model.StyleChanged();
+  EXPECT_EQ(f.view.TakeEvents(), "");
+  EXPECT_EQ(f.model.GetFirstVisible(), 4);
+  f.view.Settle();
+  EXPECT_TRUE(f.model.IsPageOnScreen(6));
+}
+
 TEST(TabRowScroll, RemovingTheLastVisibleTabKeepsTheRowDrawable) {
   TabRowFixture f(12);
   f.model.ChangeSelection(11);
