@@ -8,6 +8,7 @@
 
 #include "vqwidgets/images/named_images.h"
 #include "vqwidgets/model/notebook/tab_geometry.h"
+#include "vqwidgets/notebook/nb_drawing.h"
 #include "vqwidgets/notebook/nb_renderer_styles.h"
 #include "vqwidgets/notebook/tab_container.h"
 
@@ -48,13 +49,21 @@ wxSize g_text_extent(-1, -1);
 
 vqNBRendererMgr* g_registry = nullptr;
 
-Rgb ToRgb(const wxColour& c) { return {c.Red(), c.Green(), c.Blue()}; }
-wxColour ToColour(const Rgb& c) {
-  return wxColour(static_cast<unsigned char>(c.red), static_cast<unsigned char>(c.green),
-                  static_cast<unsigned char>(c.blue), 255);
-}
+using NotebookDrawing::ButtonFace;
+using NotebookDrawing::ButtonShadow;
+using NotebookDrawing::SolidPen;
+using NotebookDrawing::ToColour;
+using NotebookDrawing::ToRgb;
 
 }  // namespace
+
+wxSize NotebookDrawing::MeasureTpExtent() {
+  wxBitmap bitmap(10, 10);
+  wxMemoryDC dc(bitmap);
+  wxCoord w = 0, h = 0;
+  dc.GetTextExtent("Tp", &w, &h);
+  return {w, h};
+}
 
 void UseCrispDrawing(wxDC& dc) {
   if (wxGraphicsContext* gc = dc.GetGraphicsContext()) gc->SetAntialiasMode(wxANTIALIAS_NONE);
@@ -67,7 +76,7 @@ vqNBRenderer::vqNBRenderer()
       right_background_(16, 14),
       measure_bitmap_(10, 10) {}
 
-vqNBRenderer::~vqNBRenderer() = default;
+vqNBRenderer::~vqNBRenderer() = default;  // measure_dc_ goes before its bitmap
 
 int vqNBRenderer::LeftArrowX(vqTabContainer& row) const {
   return VQ::Widgets::LeftArrowX(row.BarStyle(), row.GetClientSize().x);
@@ -93,9 +102,14 @@ void vqNBRenderer::PaintVerticalGradient(wxDC& dc, const wxRect& rect, const wxC
   if (n < 1) return;
   const wxPen pen = dc.GetPen();
   const wxBrush brush = dc.GetBrush();
+  Rgb current{-1, -1, -1};
   for (int i = 0; i <= n; ++i) {
-    const wxColour line = ToColour(GradientLineColour(ToRgb(top), ToRgb(bottom), i, n));
-    dc.SetPen(wxPen(line, 1, wxPENSTYLE_SOLID));
+    // Neighbouring lines often share a colour; a new pen is the costly part of a line.
+    const Rgb line = GradientLineColour(ToRgb(top), ToRgb(bottom), i, n);
+    if (line != current) {
+      dc.SetPen(SolidPen(ToColour(line)));
+      current = line;
+    }
     dc.DrawLine(rect.x, rect.y + i, rect.x + rect.width, rect.y + i);
   }
   dc.SetPen(pen);
@@ -104,10 +118,7 @@ void vqNBRenderer::PaintVerticalGradient(wxDC& dc, const wxRect& rect, const wxC
 
 int vqNBRenderer::MeasureTabHeight(vqTabContainer&) {
   if (g_text_extent.x == -1 && g_text_extent.y == -1) {
-    wxMemoryDC dc(measure_bitmap_);
-    wxCoord w = 0, h = 0;
-    dc.GetTextExtent("Tp", &w, &h);
-    g_text_extent = wxSize(w, h);
+    g_text_extent = NotebookDrawing::MeasureTpExtent();
   }
   return g_text_extent.y + 10;
 }
@@ -115,12 +126,12 @@ int vqNBRenderer::MeasureTabHeight(vqTabContainer&) {
 int vqNBRenderer::MeasureTabWidth(vqTabContainer& row, int tab, int height) {
   const bool selected = tab == row.GetSelection();
   const long style = row.BarStyle();
-  wxMemoryDC dc(measure_bitmap_);
+  if (!measure_dc_) measure_dc_ = std::make_unique<wxMemoryDC>(measure_bitmap_);
   wxFont font = row.GetTabFont();
   if (selected) font.SetWeight(wxFONTWEIGHT_BOLD);
-  dc.SetFont(font);
+  measure_dc_->SetFont(font);
   wxCoord w = 0, h = 0;
-  dc.GetTextExtent(row.GetPageText(tab), &w, &h);
+  measure_dc_->GetTextExtent(row.GetPageText(tab), &w, &h);
   TabMeasure m;
   m.text_width = w;
   m.margin = row.GetTabMargin();
@@ -221,19 +232,13 @@ void vqNBRenderer::PaintActiveTabClose(vqTabContainer& row, wxDC& dc, const wxRe
   row.GetRecord(tab).close_rect = {rect.x, rect.y, 14, 13};
 }
 
-void vqNBRenderer::CaptionPlace(vqTabContainer& row, int tab, int height, int* offset,
-                                int* text_y) const {
+void vqNBRenderer::PaintTabContent(vqTabContainer& row, wxDC& dc, int x, int tab, int height,
+                                   vqNBButtonState close_state, bool set_inactive_colour) {
   const TabTextPlace place =
-      VQ::Widgets::CaptionPlace(StyleOf(row.BarStyle()), height, row.GetRecord(tab).angle,
-                                row.GetTabMargin(), row.GetPageImageIndex(tab),
-                                row.GetImageList() != nullptr, row.HasStyle(vqNB_TABS_AT_BOTTOM));
-  *offset = place.offset;
-  *text_y = place.y;
-}
-
-void vqNBRenderer::PaintTabContent(vqTabContainer& row, wxDC& dc, int x, int tab, int offset,
-                                   int text_y, vqNBButtonState close_state,
-                                   bool set_inactive_colour) {
+      CaptionPlace(StyleOf(row.BarStyle()), height, row.GetRecord(tab).angle, row.GetTabMargin(),
+                   row.GetPageImageIndex(tab), row.GetImageList() != nullptr,
+                   row.HasStyle(vqNB_TABS_AT_BOTTOM));
+  const int offset = place.offset, text_y = place.y;
   const int selection = row.GetSelection();
   if (set_inactive_colour && tab != selection) dc.SetTextForeground(row.Colours().inactive_text);
   const int image = row.GetPageImageIndex(tab);
@@ -258,12 +263,10 @@ void vqNBRenderer::PaintTabAreaFrame(vqTabContainer& row, wxDC& dc, int gap_star
   const long style = row.BarStyle();
   const bool bottom = style & vqNB_TABS_AT_BOTTOM;
   const wxSize c = row.GetClientSize();
-  const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+  const wxColour shadow = ButtonShadow();
   if (style & vqNB_FIREFOX2) {
-    const wxColour line =
-        bottom ? *wxWHITE : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-    const wxPen line_pen(line, 1, wxPENSTYLE_SOLID);
-    const wxPen shadow_pen(shadow, 1, wxPENSTYLE_SOLID);
+    const wxPen line_pen = SolidPen(bottom ? *wxWHITE : ButtonFace());
+    const wxPen shadow_pen = SolidPen(shadow);
     const int y0 = bottom ? 0 : c.y, y1 = bottom ? 1 : c.y - 1, y2 = bottom ? 2 : c.y - 2;
     dc.SetPen(line_pen);
     dc.DrawLine(1, y0, c.x - 1, y0);
@@ -276,15 +279,15 @@ void vqNBRenderer::PaintTabAreaFrame(vqTabContainer& row, wxDC& dc, int gap_star
   }
   const int y0 = bottom ? 2 : 0, y1 = bottom ? 1 : 0;
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  dc.SetPen(wxPen(row.GetTabLineColour(), 1, wxPENSTYLE_SOLID));
+  dc.SetPen(SolidPen(row.GetTabLineColour()));
   dc.DrawRectangle(0, y1, c.x, c.y - 1);
   dc.DrawRectangle(0, 0, c.x, c.y);
   const wxColour frame = (style & vqNB_BORDER_COLOUR_FRAME) ? row.Colours().border : shadow;
-  dc.SetPen(wxPen(frame, 1, wxPENSTYLE_SOLID));
+  dc.SetPen(SolidPen(frame));
   dc.DrawRectangle(0, y0, c.x, c.y - 2);
   if (!(style & vqNB_FRAMED_TAB_AREA)) {
     const wxColour area = (style & vqNB_VC71) ? wxColour(247, 243, 233) : row.Colours().tab_area;
-    dc.SetPen(wxPen(area, 1, wxPENSTYLE_SOLID));
+    dc.SetPen(SolidPen(area));
     dc.DrawLine(0, 0, 0, c.y - 1);
     if (bottom) {
       dc.DrawLine(0, c.y - 1, c.x, c.y - 1);
@@ -294,19 +297,42 @@ void vqNBRenderer::PaintTabAreaFrame(vqTabContainer& row, wxDC& dc, int gap_star
     dc.DrawLine(c.x - 1, 0, c.x - 1, c.y - 1);
   }
   if (style & vqNB_CORNER_MARKS) {
-    dc.SetPen(wxPen(row.Colours().border, 1, wxPENSTYLE_SOLID));
+    dc.SetPen(SolidPen(row.Colours().border));
     dc.DrawRectangle(0, c.y - 2, 1, 2);
     dc.DrawRectangle(c.x - 1, c.y - 2, 1, 2);
   }
 }
 
-void vqNBRenderer::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_event) {
+bool vqNBRenderer::HideIfNothingToDraw(vqTabContainer& row, wxEvent* paint_event) {
   const int count = row.GetPageCount();
-  if (count == 0 || row.GetFirstVisible() >= count) {
-    row.Hide();
-    if (paint_event) paint_event->Skip();
-    return;
+  if (count != 0 && row.GetFirstVisible() < count) return false;
+  row.Hide();
+  if (paint_event) paint_event->Skip();
+  return true;
+}
+
+void vqNBRenderer::SaveButtonBackgrounds(vqTabContainer& row, wxDC& dc) {
+  SaveBackground(dc, wxRect(CloseButtonX(row), kButtonPaintY, 16, 14), close_background_);
+  SaveBackground(dc, wxRect(RightArrowX(row), kButtonPaintY, 16, 14), right_background_);
+  SaveBackground(dc, wxRect(LeftArrowX(row), kButtonPaintY, 16, 14), left_background_);
+}
+
+void vqNBRenderer::MarkUndrawn(vqTabContainer& row, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    row.GetRecord(i).position = {-1, -1};
+    row.GetRecord(i).shape.clear();
   }
+}
+
+void vqNBRenderer::PaintButtons(vqTabContainer& row, wxDC& dc) {
+  PaintLeftArrow(row, dc);
+  PaintRightArrow(row, dc);
+  PaintCloseButton(row, dc);
+  PaintTabListButton(row, dc);
+}
+
+void vqNBRenderer::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_event) {
+  if (HideIfNothingToDraw(row, paint_event)) return;
   UseCrispDrawing(dc);
   const long style = row.BarStyle();
   const bool vc71 = style & vqNB_VC71, firefox2 = style & vqNB_FIREFOX2;
@@ -316,17 +342,16 @@ void vqNBRenderer::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_eve
   const wxSize window = row.GetSize();
   const wxColour vc71_area(247, 243, 233);
 
-  const wxPen border_pen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW), 1, wxPENSTYLE_SOLID);
+  const wxPen border_pen = SolidPen(ButtonShadow());
   const wxBrush area_brush(vc71 ? vc71_area : colours.tab_area);
-  const wxBrush inactive_brush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+  const wxBrush inactive_brush(ButtonFace());
   const wxBrush active_brush(colours.active_fill);
 
   const wxColour text_background = vc71 ? vc71_area : row.GetBackgroundColour();
   dc.SetTextBackground(text_background);
   dc.SetTextForeground(colours.active_text);
   dc.SetBrush(area_brush);
-  dc.SetPen((style & vqNB_FRAMED_TAB_AREA) ? border_pen
-                                            : wxPen(text_background, 1, wxPENSTYLE_SOLID));
+  dc.SetPen((style & vqNB_FRAMED_TAB_AREA) ? border_pen : SolidPen(text_background));
   if (firefox2) {
     const wxColour area = colours.tab_area;
     PaintVerticalGradient(dc, wxRect(row.GetClientSize()), area,
@@ -334,10 +359,7 @@ void vqNBRenderer::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_eve
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
   }
   dc.DrawRectangle(0, 0, window.x, window.y);
-
-  SaveBackground(dc, wxRect(CloseButtonX(row), kButtonPaintY, 16, 14), close_background_);
-  SaveBackground(dc, wxRect(RightArrowX(row), kButtonPaintY, 16, 14), right_background_);
-  SaveBackground(dc, wxRect(LeftArrowX(row), kButtonPaintY, 16, 14), left_background_);
+  SaveButtonBackgrounds(row, dc);
 
   dc.SetPen(border_pen);
   if (!firefox2) PaintTabAreaFrame(row, dc, -1, -1);
@@ -345,7 +367,7 @@ void vqNBRenderer::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_eve
 
   if (vc71) {
     const int y0 = bottom ? 0 : window.y - 2;
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE), 1, wxPENSTYLE_SOLID));
+    dc.SetPen(SolidPen(ButtonFace()));
     for (int k = 0; k < 3; ++k) dc.DrawLine(0, y0 + k, window.x, y0 + k);
     const int y1 = bottom ? 3 : window.y - 3;
     dc.SetPen(bottom ? *wxBLACK_PEN : *wxWHITE_PEN);
@@ -360,10 +382,7 @@ void vqNBRenderer::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_eve
 
   int x = row.GetTabMargin();
   const int first = row.GetFirstVisible();
-  for (int i = 0; i < first; ++i) {
-    row.GetRecord(i).position = {-1, -1};
-    row.GetRecord(i).shape.clear();
-  }
+  MarkUndrawn(row, 0, first);
   std::vector<wxRect> fit;
   ListFittingTabs(row, fit, -1);
   const int selection = row.GetSelection();
@@ -384,20 +403,12 @@ void vqNBRenderer::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_eve
       gap_end = x + w + 2;
     }
     dc.SetTextForeground(colours.active_text);
-    // The renderer may have drawn over the record of another tab; take it afresh.
-    vqTabRecord& drawn = row.GetRecord(i);
-    drawn.position = {x, bottom ? 0 : 4};
-    drawn.size = {w, height};
+    record.position = {x, bottom ? 0 : 4};
+    record.size = {w, height};
     x += w;
   }
-  for (int i = first + painted; i < count; ++i) {
-    row.GetRecord(i).position = {-1, -1};
-    row.GetRecord(i).shape.clear();
-  }
-  PaintLeftArrow(row, dc);
-  PaintRightArrow(row, dc);
-  PaintCloseButton(row, dc);
-  PaintTabListButton(row, dc);
+  MarkUndrawn(row, first + painted, row.GetPageCount());
+  PaintButtons(row, dc);
   if (firefox2) PaintTabAreaFrame(row, dc, gap_start, gap_end);
 }
 

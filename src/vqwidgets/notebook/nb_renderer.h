@@ -12,6 +12,7 @@
 #include <wx/gdicmn.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "util/object.h"
@@ -19,6 +20,7 @@
 
 class wxDC;
 class wxEvent;
+class wxMemoryDC;
 
 namespace VQ::Widgets {
 
@@ -66,13 +68,18 @@ class vqNBRenderer : public virtual VQ::Util::Object {
 
  protected:
   // The common end of PaintTab: image, caption (red when highlighted) and the active tab's
-  // close button, with the style's caption offset and y.
-  void PaintTabContent(vqTabContainer& row, wxDC& dc, int x, int tab, int offset, int text_y,
+  // close button, placed by the style's caption offset and y. `set_inactive_colour`: an
+  // unselected tab's text takes the inactive colour (the slanted style sets its own).
+  void PaintTabContent(vqTabContainer& row, wxDC& dc, int x, int tab, int height,
                        vqNBButtonState close_state, bool set_inactive_colour);
-  // The caption offset and y of this style for the tab.
-  void CaptionPlace(vqTabContainer& row, int tab, int height, int* offset, int* text_y) const;
   // The base fitting rule, or the slanted style's.
   void FitTabsOfRow(vqTabContainer& row, std::vector<wxRect>& list, int first, bool slanted);
+  // Pieces of the whole-row paint. A row with no tab to draw is hidden (true).
+  static bool HideIfNothingToDraw(vqTabContainer& row, wxEvent* paint_event);
+  void SaveButtonBackgrounds(vqTabContainer& row, wxDC& dc);
+  // Tabs from..to-1 count as not drawn.
+  static void MarkUndrawn(vqTabContainer& row, int from, int to);
+  void PaintButtons(vqTabContainer& row, wxDC& dc);
 
   wxBitmap active_close_background_;
   wxBitmap close_background_;
@@ -83,6 +90,7 @@ class vqNBRenderer : public virtual VQ::Util::Object {
   enum class Button { kLeft, kRight, kClose, kTabList };
   void PaintButton(vqTabContainer& row, wxDC& dc, Button button);
   wxBitmap measure_bitmap_;
+  std::unique_ptr<wxMemoryDC> measure_dc_;  // on measure_bitmap_, made on first use
 };
 
 using vqNBRendererPtr = VQ::Util::ObjectPtr<vqNBRenderer>;

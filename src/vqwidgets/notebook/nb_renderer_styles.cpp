@@ -3,6 +3,7 @@
 #include <wx/dc.h>
 #include <wx/settings.h>
 
+#include "vqwidgets/notebook/nb_drawing.h"
 #include "vqwidgets/notebook/tab_container.h"
 
 namespace VQ::Widgets {
@@ -16,9 +17,9 @@ std::array<wxPoint, N> ToWx(const std::array<TabPoint, N>& points) {
   return out;
 }
 
-wxColour Shadow() { return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW); }
-wxColour Face() { return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE); }
-wxPen SolidPen(const wxColour& colour) { return wxPen(colour, 1, wxPENSTYLE_SOLID); }
+using NotebookDrawing::SolidPen;
+wxColour Shadow() { return NotebookDrawing::ButtonShadow(); }
+wxColour Face() { return NotebookDrawing::ButtonFace(); }
 
 void FillFlat(wxDC& dc, const TabRect& r, const wxColour& colour) {
   dc.SetPen(SolidPen(colour));
@@ -48,9 +49,7 @@ void vqNBRendererDefault::PaintTab(vqTabContainer& row, wxDC& dc, int x, int tab
   } else if (tab + 1 != selection) {
     dc.DrawLine(p[5].x, bottom ? 4 : height - 6, p[5].x, bottom ? height - 4 : 4);
   }
-  int offset = 0, text_y = 0;
-  CaptionPlace(row, tab, height, &offset, &text_y);
-  PaintTabContent(row, dc, x, tab, offset, text_y, close_state, true);
+  PaintTabContent(row, dc, x, tab, height, close_state, true);
 }
 
 // --- Firefox2 ---------------------------------------------------------------------------------
@@ -87,9 +86,7 @@ void vqNBRendererFirefox2::PaintTab(vqTabContainer& row, wxDC& dc, int x, int ta
   dc.SetPen(SolidPen(Shadow()));
   auto points = ToWx(p);
   dc.DrawPolygon(static_cast<int>(points.size()), points.data(), 0, 0, wxODDEVEN_RULE);
-  int offset = 0, text_y = 0;
-  CaptionPlace(row, tab, height, &offset, &text_y);
-  PaintTabContent(row, dc, x, tab, offset, text_y, close_state, true);
+  PaintTabContent(row, dc, x, tab, height, close_state, true);
 }
 
 // --- VC71 -------------------------------------------------------------------------------------
@@ -114,9 +111,7 @@ void vqNBRendererVC71::PaintTab(vqTabContainer& row, wxDC& dc, int x, int tab, i
     dc.SetBrush(wxBrush(wxColour(247, 243, 233)));
     dc.DrawLine(x + width, bottom ? 6 : 5, x + width, row.GetSize().y - 5);
   }
-  int offset = 0, text_y = 0;
-  CaptionPlace(row, tab, height, &offset, &text_y);
-  PaintTabContent(row, dc, x, tab, offset, text_y, close_state, true);
+  PaintTabContent(row, dc, x, tab, height, close_state, true);
 }
 
 // --- Fancy ------------------------------------------------------------------------------------
@@ -142,9 +137,7 @@ void vqNBRendererFancy::PaintTab(vqTabContainer& row, wxDC& dc, int x, int tab, 
     dc.SetPen(SolidPen(Shadow()));
     dc.DrawLine(x + width, 7, x + width, height - 4);
   }
-  int offset = 0, text_y = 0;
-  CaptionPlace(row, tab, height, &offset, &text_y);
-  PaintTabContent(row, dc, x, tab, offset, text_y, close_state, true);
+  PaintTabContent(row, dc, x, tab, height, close_state, true);
 }
 
 }  // namespace VQ::Widgets

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "vqwidgets/notebook/nb_drawing.h"
 #include "vqwidgets/notebook/nb_renderer_styles.h"
 #include "vqwidgets/notebook/tab_container.h"
 
@@ -13,13 +14,11 @@ namespace VQ::Widgets {
 
 namespace {
 
-wxColour Shadow() { return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW); }
-wxPen SolidPen(const wxColour& colour) { return wxPen(colour, 1, wxPENSTYLE_SOLID); }
-Rgb ToRgb(const wxColour& c) { return {c.Red(), c.Green(), c.Blue()}; }
-wxColour ToColour(const Rgb& c) {
-  return wxColour(static_cast<unsigned char>(c.red), static_cast<unsigned char>(c.green),
-                  static_cast<unsigned char>(c.blue), 255);
-}
+using NotebookDrawing::ButtonFace;
+using NotebookDrawing::ButtonShadow;
+using NotebookDrawing::SolidPen;
+using NotebookDrawing::ToColour;
+using NotebookDrawing::ToRgb;
 
 // The colour source of tabs without a colour of their own.
 int NextChannel() {
@@ -31,7 +30,7 @@ int NextChannel() {
 wxPen OutlinePen(vqTabContainer& row, bool selected) {
   const bool swap = row.HasStyle(vqNB_BORDER_COLOUR_FRAME);
   const wxColour border = row.Colours().border;
-  return SolidPen(selected == swap ? border : Shadow());
+  return SolidPen(selected == swap ? border : ButtonShadow());
 }
 
 bool IsHovered(vqTabContainer& row, int tab) {
@@ -46,12 +45,7 @@ void vqNBRendererVC8::ListFittingTabs(vqTabContainer& row, std::vector<wxRect>& 
 }
 
 void vqNBRendererVC8::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_event) {
-  const int count = row.GetPageCount();
-  if (count == 0 || row.GetFirstVisible() >= count) {
-    row.Hide();
-    if (paint_event) paint_event->Skip();
-    return;
-  }
+  if (HideIfNothingToDraw(row, paint_event)) return;
   UseCrispDrawing(dc);
   const long style = row.BarStyle();
   const vqNBColours& colours = row.Colours();
@@ -60,9 +54,9 @@ void vqNBRendererVC8::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_
   wxFont bold = normal;
   bold.SetWeight(wxFONTWEIGHT_BOLD);
   const wxSize window = row.GetSize();
-  const wxBrush inactive_brush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+  const wxBrush inactive_brush(ButtonFace());
   const wxBrush active_brush(colours.active_fill);
-  const wxPen shadow_pen = SolidPen(Shadow());
+  const wxPen shadow_pen = SolidPen(ButtonShadow());
 
   dc.SetTextBackground(row.GetBackgroundColour());
   dc.SetTextForeground(colours.active_text);
@@ -72,9 +66,7 @@ void vqNBRendererVC8::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   dc.DrawRectangle(0, 0, window.x, window.y);
 
-  SaveBackground(dc, wxRect(CloseButtonX(row), kButtonPaintY, 16, 14), close_background_);
-  SaveBackground(dc, wxRect(RightArrowX(row), kButtonPaintY, 16, 14), right_background_);
-  SaveBackground(dc, wxRect(LeftArrowX(row), kButtonPaintY, 16, 14), left_background_);
+  SaveButtonBackgrounds(row, dc);
 
   dc.SetPen(shadow_pen);
   PaintTabAreaFrame(row, dc, -1, -1);
@@ -82,10 +74,7 @@ void vqNBRendererVC8::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_
   dc.SetFont(bold);
 
   const int first = row.GetFirstVisible();
-  for (int i = 0; i < first; ++i) {
-    row.GetRecord(i).position = {-1, -1};
-    row.GetRecord(i).shape.clear();
-  }
+  MarkUndrawn(row, 0, first);
   std::vector<wxRect> fit;
   ListFittingTabs(row, fit, -1);
   const int selection = row.GetSelection();
@@ -111,22 +100,15 @@ void vqNBRendererVC8::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_
       PaintTab(row, dc, x, tab, w, height, row.ButtonState(vqNBHit::kActiveTabClose));
     }
     dc.SetTextForeground(colours.active_text);
-    vqTabRecord& drawn = row.GetRecord(tab);
-    drawn.position = {x, 4};
-    drawn.size = {w, height};
+    record.position = {x, 4};
+    record.size = {w, height};
   }
   if (selection_waits && selection >= first && selection < first + painted) {
     PaintTab(row, dc, selected_x, selection, selected_w, height,
              row.ButtonState(vqNBHit::kActiveTabClose));
   }
-  for (int i = first + painted; i < count; ++i) {
-    row.GetRecord(i).position = {-1, -1};
-    row.GetRecord(i).shape.clear();
-  }
-  PaintLeftArrow(row, dc);
-  PaintRightArrow(row, dc);
-  PaintCloseButton(row, dc);
-  PaintTabListButton(row, dc);
+  MarkUndrawn(row, first + painted, row.GetPageCount());
+  PaintButtons(row, dc);
 }
 
 void vqNBRendererVC8::PaintTab(vqTabContainer& row, wxDC& dc, int x, int tab, int width,
@@ -154,7 +136,7 @@ void vqNBRendererVC8::PaintTab(vqTabContainer& row, wxDC& dc, int x, int tab, in
   }
   FillVC8Tab(row, dc, p, selected, tab);
   if (!selected) {
-    dc.SetPen(SolidPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.SetPen(SolidPen(ButtonFace()));
     dc.DrawLine(p[4].x - 1, p[4].y, p[5].x - 1, p[5].y);
     dc.DrawLine(p[5].x - 1, p[5].y, p[6].x - 1, p[6].y);
   }
@@ -170,9 +152,7 @@ void vqNBRendererVC8::PaintTab(vqTabContainer& row, wxDC& dc, int x, int tab, in
     dc.SetTextForeground(colours.disabled_text);
   }
   dc.SetFont(font);
-  int offset = 0, text_y = 0;
-  CaptionPlace(row, tab, height, &offset, &text_y);
-  PaintTabContent(row, dc, x, tab, offset, text_y, close_state, false);
+  PaintTabContent(row, dc, x, tab, height, close_state, false);
 }
 
 void vqNBRendererVC8::FillVC8Tab(vqTabContainer& row, wxDC& dc,

@@ -1,11 +1,10 @@
 #include "vqwidgets/notebook/notebook_bar.h"
 
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "vqwidgets/guard.h"
+#include "vqwidgets/notebook/nb_drawing.h"
 #include "vqwidgets/notebook/nb_renderer.h"
 #include "vqwidgets/notebook/tab_container.h"
 #include "vqwidgets/notebook/tab_drag.h"
@@ -25,21 +24,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(vqNotebookBar, wxPanel);
 wxBEGIN_EVENT_TABLE(vqNotebookBar, wxPanel)
   EVT_NAVIGATION_KEY(vqNotebookBar::OnNavigationKey)
 wxEND_EVENT_TABLE()
-
-namespace {
-
-using VQ::Widgets::vqTabContainer;
-
-// Height of "Tp" in a memory DC's default font: the row is that + 10 high.
-int TextHeight() {
-  wxBitmap bitmap(10, 10);
-  wxMemoryDC dc(bitmap);
-  wxCoord w = 0, h = 0;
-  dc.GetTextExtent("Tp", &w, &h);
-  return h;
-}
-
-}  // namespace
 
 vqNotebookBar::vqNotebookBar() { Init(); }
 
@@ -65,12 +49,12 @@ bool vqNotebookBar::Create(wxWindow* parent, wxWindowID id, const wxPoint&, cons
   }
   // Creation adds the default border bit (0x200000), which is a drawing bit of the bar.
   wxPanel::SetWindowStyleFlag(vqNB_CREATE_STYLE);
-  row_ = new vqTabContainer(this);
+  row_ = new VQ::Widgets::vqTabContainer(this);
   row_->Colours().border = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
   sizer_ = new wxBoxSizer(wxVERTICAL);
   SetSizer(sizer_);
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-  row_->SetSizeHints(wxSize(wxDefaultCoord, TextHeight() + 10));
+  row_->SetSizeHints(wxSize(wxDefaultCoord, VQ::Widgets::NotebookDrawing::MeasureTpExtent().y + 10));
   sizer_->Add(row_, 0, wxEXPAND);
   sizer_->Layout();
   row_->SetFirstVisible(first_visible_);

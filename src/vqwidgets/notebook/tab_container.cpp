@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "vqwidgets/guard.h"
+#include "vqwidgets/notebook/nb_drawing.h"
 #include "vqwidgets/notebook/notebook_bar.h"
 #include "vqwidgets/notebook/tab_drag.h"
 
@@ -27,14 +28,6 @@ wxBEGIN_EVENT_TABLE(vqTabContainer, wxPanel)
 wxEND_EVENT_TABLE()
 
 namespace {
-
-int TextHeight() {
-  wxBitmap bitmap(10, 10);
-  wxMemoryDC dc(bitmap);
-  wxCoord w = 0, h = 0;
-  dc.GetTextExtent("Tp", &w, &h);
-  return h;
-}
 
 wxEventType EventTypeOf(TabNotification kind) {
   switch (kind) {
@@ -69,7 +62,7 @@ vqTabContainer::vqTabContainer(vqNotebookBar* bar)
   font_ = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   // The row draws every pixel itself, off screen.
   SetBackgroundStyle(wxBG_STYLE_PAINT);
-  Create(bar, wxID_ANY, wxDefaultPosition, wxSize(wxDefaultCoord, TextHeight() + 10),
+  Create(bar, wxID_ANY, wxDefaultPosition, wxSize(wxDefaultCoord, NotebookDrawing::MeasureTpExtent().y + 10),
          vqNB_ROW_WINDOW_STYLE, "panel");
   SetDropTarget(new vqDropTarget<vqTabContainer>(this, &vqTabContainer::OnDropData));
   Bind(wxEVT_MENU, &vqTabContainer::OnTabListMenu, this);

@@ -52,6 +52,7 @@ class vqTabContainer : public wxPanel, private TabRowView {
   void SetImageList(vqNBImageList* list) { image_list_ = list; }
   vqNBImageList* GetImageList() const { return image_list_; }
 
+  // As the bar's: the first tab becomes the selection, the selected tab keeps it.
   bool AddPage(const wxString& caption, bool select = false, int image_index = -1);
   bool InsertPage(int index, const wxString& caption, bool select = false, int image_index = -1);
   // Selects through the bar (with notifications) and brings the tab into view.

@@ -238,9 +238,7 @@ TEST_F(RendererTest, HighlightedCaptionsAreRed) {
 TEST_F(RendererTest, TabImagesAreDrawnBeforeTheCaption) {
   vqNotebookBar* bar = MakeBar(0, 400, 2);
   vqTabContainer* row = bar->GetTabContainer();
-  wxImage blue(16, 16);
-  blue.SetRGB(wxRect(0, 0, 16, 16), 0, 0, 255);
-  vqNBImageList images{wxBitmap(blue)};
+  vqNBImageList images{Solid(0, 0, 255)};
   row->SetImageList(&images);
   row->SetPageImageIndex(1, 0);
   const wxImage image = Paint(row);

@@ -159,9 +159,7 @@ TEST_F(NotebookBarTest, StyleChangeSwitchesTheRendererAndScrollsTheSelectionIn) 
 TEST_F(NotebookBarTest, TabListMenuListsEveryTab) {
   vqNotebookBar* bar = MakeBar(0, 400, 3);
   vqTabContainer* row = bar->GetTabContainer();
-  wxImage red(16, 16);
-  red.SetRGB(wxRect(0, 0, 16, 16), 255, 0, 0);
-  vqNBImageList images{wxBitmap(red)};
+  vqNBImageList images{Solid(255, 0, 0)};
   row->SetImageList(&images);
   row->SetPageImageIndex(2, 0);
   std::unique_ptr<wxMenu> menu(row->CreateTabListMenu());

@@ -57,6 +57,12 @@ wxImage NotebookTest::Paint(vqTabContainer* row) {
 wxColour NotebookTest::Face() { return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE); }
 wxColour NotebookTest::Shadow() { return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW); }
 
+wxBitmap NotebookTest::Solid(unsigned char red, unsigned char green, unsigned char blue) {
+  wxImage image(16, 16);
+  image.SetRGB(wxRect(0, 0, 16, 16), red, green, blue);
+  return wxBitmap(image);
+}
+
 bool Near(const wxColour& a, const wxColour& b, int tolerance) {
   return std::abs(a.Red() - b.Red()) <= tolerance && std::abs(a.Green() - b.Green()) <= tolerance &&
          std::abs(a.Blue() - b.Blue()) <= tolerance;

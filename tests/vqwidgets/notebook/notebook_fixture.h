@@ -41,6 +41,8 @@ class NotebookTest : public VQ::Test::FrameTest {
   static int TabHeight(vqTabContainer* row) { return row->Renderer()->MeasureTabHeight(*row); }
   static wxColour Face();
   static wxColour Shadow();
+  // A 16 x 16 picture in one colour.
+  static wxBitmap Solid(unsigned char red, unsigned char green, unsigned char blue);
 };
 
 // Within `tolerance` on every channel.
