@@ -102,15 +102,19 @@ void vqNBRenderer::PaintVerticalGradient(wxDC& dc, const wxRect& rect, const wxC
   if (n < 1) return;
   const wxPen pen = dc.GetPen();
   const wxBrush brush = dc.GetBrush();
-  Rgb current{-1, -1, -1};
-  for (int i = 0; i <= n; ++i) {
-    // Neighbouring lines often share a colour; a new pen is the costly part of a line.
-    const Rgb line = GradientLineColour(ToRgb(top), ToRgb(bottom), i, n);
-    if (line != current) {
-      dc.SetPen(SolidPen(ToColour(line)));
-      current = line;
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  // One line per row from x to x + width (both ends set); rows of one colour are filled
+  // together, which draws the same pixels with far fewer calls.
+  int i = 0;
+  while (i <= n) {
+    const Rgb colour = GradientLineColour(ToRgb(top), ToRgb(bottom), i, n);
+    int rows = 1;
+    while (i + rows <= n && GradientLineColour(ToRgb(top), ToRgb(bottom), i + rows, n) == colour) {
+      ++rows;
     }
-    dc.DrawLine(rect.x, rect.y + i, rect.x + rect.width, rect.y + i);
+    dc.SetBrush(wxBrush(ToColour(colour)));
+    dc.DrawRectangle(rect.x, rect.y + i, rect.width + 1, rows);
+    i += rows;
   }
   dc.SetPen(pen);
   dc.SetBrush(brush);
@@ -392,7 +396,7 @@ void vqNBRenderer::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_eve
     dc.SetPen(border_pen);
     if (!firefox2) dc.SetBrush(i == selection ? active_brush : inactive_brush);
     dc.SetFont(i == selection ? bold : normal);
-    const int w = MeasureTabWidth(row, i, height);
+    const int w = fit[i - first].width;  // MeasureTabWidth, taken by the fitting rule
     vqTabRecord& record = row.GetRecord(i);
     record.shape.clear();
     record.close_rect.width = -1;

@@ -86,7 +86,7 @@ void vqNBRendererVC8::PaintTabRow(vqTabContainer& row, wxDC& dc, wxEvent* paint_
     dc.SetPen(shadow_pen);
     dc.SetBrush(tab == selection ? active_brush : inactive_brush);
     dc.SetFont(tab == selection ? bold : normal);
-    const int w = MeasureTabWidth(row, tab, height);
+    const int w = fit[i].width;  // MeasureTabWidth, taken by the fitting rule
     const int x = fit[i].x;
     vqTabRecord& record = row.GetRecord(tab);
     record.shape.clear();
@@ -178,15 +178,23 @@ void vqNBRendererVC8::FillVC8Tab(vqTabContainer& row, wxDC& dc,
     end = bottom ? light : lighter;
   }
   if (selected) PaintTabAreaFrame(row, dc, -1, -1);
-  const wxPen outline = OutlinePen(row, selected);
-  const wxPen flat = SolidPen(colours.active_fill);
+  // Each line from left to right (both ends set), then its two end points in the outline
+  // colour; filled as one-pixel-high rectangles, which sets the same pixels as stroked lines
+  // at a fraction of the cost.
+  const wxPen pen = dc.GetPen();
+  const wxBrush brush = dc.GetBrush();
+  const wxBrush outline(OutlinePen(row, selected).GetColour());
+  const wxBrush flat(colours.active_fill);
+  dc.SetPen(*wxTRANSPARENT_PEN);
   for (const ScanLine& line : VC8ScanLines(p, bottom, start, end)) {
-    dc.SetPen(selected ? flat : SolidPen(ToColour(line.colour)));
-    dc.DrawLine(line.left, line.y, line.right, line.y);
-    dc.SetPen(outline);
-    dc.DrawPoint(line.left, line.y);
-    dc.DrawPoint(line.right, line.y);
+    dc.SetBrush(selected ? flat : wxBrush(ToColour(line.colour)));
+    dc.DrawRectangle(line.left, line.y, line.right - line.left + 1, 1);
+    dc.SetBrush(outline);
+    dc.DrawRectangle(line.left, line.y, 1, 1);
+    dc.DrawRectangle(line.right, line.y, 1, 1);
   }
+  dc.SetPen(pen);
+  dc.SetBrush(brush);
 }
 
 }  // namespace VQ::Widgets
