@@ -40,8 +40,9 @@ function(vq_add_test name)
   vq_warnings(${name})
   if(A_GUI)
     add_test(NAME ${name} COMMAND xvfb-run -a -s "${VQ_XVFB_SCREEN}" $<TARGET_FILE:${name}>)
-    # 77: the program found no display (see tests/support/gui_test_main.cpp).
-    set_tests_properties(${name} PROPERTIES LABELS "gui;${A_LABELS}" RESOURCE_LOCK xvfb
+    # 77: the program found no display (see tests/support/gui_test_main.cpp). Real windows run
+    # alone: event pumping with time limits is not to be starved by a loaded machine.
+    set_tests_properties(${name} PROPERTIES LABELS "gui;${A_LABELS}" RUN_SERIAL ON
                          TIMEOUT ${A_TIMEOUT} SKIP_RETURN_CODE 77
                          ENVIRONMENT "VQ_UNDER_XVFB=1;${A_ENVIRONMENT}")
   else()

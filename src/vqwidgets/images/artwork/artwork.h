@@ -28,5 +28,7 @@ void AddImageViewArtwork(std::vector<Picture>& out);
 void AddControlArtwork(std::vector<Picture>& out);
 // The pictures of the photo strips.
 void AddStripArtwork(std::vector<Picture>& out);
+// The notebook bar's button pictures.
+void AddNotebookArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork
