@@ -224,6 +224,29 @@ DoWhen::DoWhen(std::function<bool()> pred, std::function<void()> action, int pol
 
 DoWhen::~DoWhen() { timer_.Stop(); }
 
+PointerSteps::PointerSteps(std::vector<std::function<void()>> steps, int ms)
+    : steps_(std::move(steps)), ms_(ms) {
+  for (int t = 0; t < 2; ++t) timers_[t].Bind(wxEVT_TIMER, [this, t](wxTimerEvent&) { Tick(t); });
+  timers_[0].StartOnce(ms_);
+}
+
+PointerSteps::~PointerSteps() {
+  timers_[0].Stop();
+  timers_[1].Stop();
+}
+
+void PointerSteps::Tick(int which) {
+  timers_[1 - which].StartOnce(ms_);  // first: this step may not return until a drag ends
+  if (next_ < steps_.size()) {
+    steps_[next_++]();
+    return;
+  }
+  if (++idle_ % 15 != 0) return;
+  wxUIActionSimulator sim;
+  sim.MouseUp();
+  if (idle_ >= 45) sim.Char(WXK_ESCAPE);
+}
+
 ModalWatchdog::ModalWatchdog(wxDialog* dialog, int ms) : dialog_(dialog) {
   timer_.Bind(wxEVT_TIMER, [this, ms](wxTimerEvent&) {
     if (!dialog_->IsModal()) return;

@@ -592,25 +592,6 @@ TEST(ThumbnailDropData, CarriesItsTextInTheOneCustomFormat) {
   EXPECT_EQ(received.GetText(), "vqThumbnailCtrl");
 }
 
-// Runs a list of steps from a timer, one every `ms`: input for a drag must keep coming while
-// the platform's drag loop runs inside the control's mouse handler.
-class Steps {
- public:
-  Steps(std::vector<std::function<void()>> steps, int ms) : steps_(std::move(steps)) {
-    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-      if (next_ < steps_.size()) steps_[next_++]();
-      if (next_ == steps_.size()) timer_.Stop();
-    });
-    timer_.Start(ms);
-  }
-  bool done() const { return next_ == steps_.size(); }
-
- private:
-  std::vector<std::function<void()>> steps_;
-  std::size_t next_ = 0;
-  wxTimer timer_;
-};
-
 TEST_F(ThumbnailCtrlTest, ARealDragReordersTheSelection) {
   AddItems(6);
   VQ::Test::SnapshotOnFailure snapshot(ctrl_, "thumbnail-drag");
@@ -629,7 +610,7 @@ TEST_F(ThumbnailCtrlTest, ARealDragReordersTheSelection) {
   int marker = -2;
   steps.push_back([&] { marker = ctrl_->GetDropTargetItem(); });
   steps.push_back([&] { sim.MouseUp(); });
-  Steps run(std::move(steps), 40);
+  VQ::Test::PointerSteps run(std::move(steps), 40);
   EXPECT_TRUE(PumpUntil([&] { return sorted_ == 2; }, 8000)) << "sorted: " << sorted_;
   PumpUntil([&] { return run.done(); }, 2000);
   EXPECT_EQ(Names(), (std::vector<std::string>{"p0", "p2", "p3", "p4", "p1", "p5"}));

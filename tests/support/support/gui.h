@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxDC;
 class wxDialog;
@@ -119,6 +120,31 @@ class DoWhen {
   std::function<void()> action_;
   wxTimer timer_;
   bool done_ = false;
+};
+
+// Plays a pointer gesture from timers, one step every `ms`, for drags: the platform's drag
+// loop runs inside the control's mouse handler, so input must keep coming from the event loop.
+// A step may start that loop from inside its own timer callback, which then cannot fire again;
+// two one-shot timers take turns, each arming the other before its step, so the gesture goes
+// on. After the last step the button is released again every 15 ticks, and from the third
+// time on Escape is pressed too: a drag that missed its release (it can reach the display
+// before the drag loop starts on a loaded machine) ends, and the test fails instead of hanging.
+class PointerSteps {
+ public:
+  PointerSteps(std::vector<std::function<void()>> steps, int ms);
+  ~PointerSteps();
+  PointerSteps(const PointerSteps&) = delete;
+  PointerSteps& operator=(const PointerSteps&) = delete;
+  bool done() const { return next_ == steps_.size(); }
+
+ private:
+  void Tick(int which);
+
+  std::vector<std::function<void()>> steps_;
+  std::size_t next_ = 0;
+  int idle_ = 0;
+  int ms_;
+  wxTimer timers_[2];
 };
 
 // Ends a dialog that is still modal after `ms` and fails the running test, so that a broken

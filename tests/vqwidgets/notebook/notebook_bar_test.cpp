@@ -5,6 +5,7 @@
 #include <wx/uiaction.h>
 
 #include <memory>
+#include <functional>
 #include <vector>
 
 #include "notebook_fixture.h"
@@ -305,27 +306,17 @@ TEST_F(NotebookDropTest, DragWithThePointerMovesATabToTheOtherBar) {
   const wxPoint start = from->ClientToScreen(TabCentre(from, 1));
   const wxPoint end = into->ClientToScreen(TabCentre(into, 0));
   wxUIActionSimulator sim;
-  sim.MouseMove(start);
-  PumpPending();
-  sim.MouseDown();
-  PumpPending();
-  // The drag runs its own loop from the first motion with the button held; the rest of the
-  // gesture is played from timers inside that loop.
-  int step = 0;
-  wxTimer timer;
-  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    ++step;
-    if (step <= 10) {
-      sim.MouseMove(start + (end - start) * step / 10);
-    } else if (step == 12) {
-      sim.MouseUp();
-      timer.Stop();
-    }
-  });
-  timer.Start(30);
-  sim.MouseMove(start + wxPoint(3, 0));
+  std::vector<std::function<void()>> steps;
+  steps.push_back([&] { sim.MouseMove(start); });
+  steps.push_back([&] { sim.MouseDown(); });
+  steps.push_back([&] { sim.MouseMove(start + wxPoint(3, 0)); });
+  for (int k = 1; k <= 10; ++k) {
+    steps.push_back([&, k] { sim.MouseMove(start + (end - start) * k / 10); });
+  }
+  steps.push_back([&] { sim.MouseUp(); });
+  VQ::Test::PointerSteps run(std::move(steps), 30);
   EXPECT_TRUE(PumpUntil([&] { return target_->GetPageCount() == 3; }, 5000));
-  timer.Stop();
+  PumpUntil([&] { return run.done(); }, 2000);
   PumpPending();
   EXPECT_EQ(source_->GetPageCount(), 3);
   ASSERT_EQ(target_->GetPageCount(), 3);
