@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/peak_rss.h"
 #include "cached_file_image/cachedfileimage.h"
 #include "platform/tempdir.h"
 #include "velquin/inpaint/inpaint_exemplar.h"
@@ -35,15 +36,8 @@ using Clock = std::chrono::steady_clock;
 int g_pictureSide = 1000;
 int g_faceSide = 4000;
 
-std::int64_t PeakRss() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
-  return -1;
-}
-
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using VQ::Bench::PeakRss;
+using VQ::Bench::ResetPeakRss;
 
 // Grain of period 10 across and 7 down, with a slow diagonal shading.
 template <class T>
