@@ -85,20 +85,34 @@ class ExemplarRun {
     previous = unfilled;
   }
 
+  // The start of a step on the level: the done test, the stall rule, the target and its
+  // source. False when nothing is left unfilled; `count` is the number of inner hole pixels.
+  bool NextStep(InpaintLevel& lv, const Image& source, std::int64_t& previous, std::int64_t& count,
+                int& x, int& y, int& sx, int& sy) {
+    if (!HasUnfilledPixels(lv.box, lv.status)) return false;
+    count = lv.status.HoleCount();
+    Stall(lv, previous);
+    Select(lv, x, y);
+    FindSourcePatch(source, x, y, sx, sy, lv.status, lv.candidates, p_, area_);
+    return true;
+  }
+
+  // The block copy and the updates of front and priorities on the level.
+  void Fill(InpaintLevel& lv, Image& source, Image& mask, int x, int y, int sx, int sy,
+            float scale) {
+    CopyPatch(source, mask, x, y, sx, sy, p_, scale, lv.confidence, lv.status);
+    UpdateFillFront(mask, x, y, p_, lv.status, lv.front);
+    UpdatePriorities(source, mask, x, y, p_, lv.front, lv.status, lv.confidence);
+  }
+
   void FullResolution() {
     InpaintLevel& lv = full_;
     MarkSourceCandidates(lv.status, lv.candidates, p_);
     InitialPriorities(lv, source_, mask_);
-    std::int64_t previous = -1;
-    while (HasUnfilledPixels(lv.box, lv.status)) {
-      const std::int64_t count = lv.status.HoleCount();
-      Stall(lv, previous);
-      int x, y, sx = 0, sy = 0;
-      Select(lv, x, y);
-      FindSourcePatch(source_, x, y, sx, sy, lv.status, lv.candidates, p_, area_);
-      CopyPatch(source_, mask_, x, y, sx, sy, p_, s_, lv.confidence, lv.status);
-      UpdateFillFront(mask_, x, y, p_, lv.status, lv.front);
-      UpdatePriorities(source_, mask_, x, y, p_, lv.front, lv.status, lv.confidence);
+    std::int64_t previous = -1, count = 0;
+    int x = 0, y = 0, sx = 0, sy = 0;
+    while (NextStep(lv, source_, previous, count, x, y, sx, sy)) {
+      Fill(lv, source_, mask_, x, y, sx, sy, s_);
       ++stats_.steps;
       stats_.frontLength = lv.front.size();
       CancelCheck();
@@ -122,17 +136,11 @@ class ExemplarRun {
     MarkSourceCandidates(lv.status, lv.candidates, p_);
     InitialPriorities(lv, smallSource, smallMask);
 
-    std::int64_t previous = -1;
-    while (HasUnfilledPixels(lv.box, lv.status)) {
-      const std::int64_t count = lv.status.HoleCount();
-      Stall(lv, previous);
-      int x, y, sx = 0, sy = 0;
-      Select(lv, x, y);
-      FindSourcePatch(smallSource, x, y, sx, sy, lv.status, lv.candidates, p_, area_);
+    std::int64_t previous = -1, count = 0;
+    int x = 0, y = 0, sx = 0, sy = 0;
+    while (NextStep(lv, smallSource, previous, count, x, y, sx, sy)) {
       CancelCheck();
-      CopyPatch(smallSource, smallMask, x, y, sx, sy, p_, 1.0f, lv.confidence, lv.status);
-      UpdateFillFront(smallMask, x, y, p_, lv.status, lv.front);
-      UpdatePriorities(smallSource, smallMask, x, y, p_, lv.front, lv.status, lv.confidence);
+      Fill(lv, smallSource, smallMask, x, y, sx, sy, 1.0f);
       Transfer(x, y, sx, sy);
       ++stats_.steps;
       stats_.smallFrontLength = lv.front.size();
