@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/peak_rss.h"
 #include "platform/files.h"
 #include "platform/tempdir.h"
 #include "scubicsphere/cubic2sphere.h"
@@ -45,15 +46,8 @@ int g_sphereWidth = 16000;
 std::string g_dir;
 using Clock = std::chrono::steady_clock;
 
-std::int64_t PeakRss() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
-  return -1;
-}
-
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using VQ::Bench::PeakRss;
+using VQ::Bench::ResetPeakRss;
 
 void ReportMemory(benchmark::State& state) {
   const double budget = static_cast<double>(CFImageManager::Instance().MemoryBudget());

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include <wx/app.h>
@@ -17,6 +16,7 @@
 
 #include "cached_file_image/photo_file.h"
 #include "features/sift.h"
+#include "platform/memory.h"
 #include "threadpool/threadpool.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/optimizejob/optimize_job.h"
@@ -121,12 +121,7 @@ bool AddPhoto(DataModel& model, const std::string& path, int fallback_type,
 }
 
 double PeakRssMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  }
-  return 0;
+  return static_cast<double>(VQ::Platform::PeakResidentBytes()) / (1024.0 * 1024.0);
 }
 
 WorkFolder::WorkFolder() {

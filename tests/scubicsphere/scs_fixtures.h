@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "scubicsphere/pass_control.h"
 #include "scubicsphere/progress_listener.h"
 #include "support/image_fixtures.h"
+#include "support/recording_listener.h"
 
 namespace VQ::Test::Scs {
 
@@ -101,31 +100,7 @@ double MeanAbsDiff8(const MemRgb<T>& a, const MemRgb<T>& b) {
   return sum / (3.0 * a.width() * a.height()) * 255.0 / kMax<T>;
 }
 
-// Records every progress call (thread-safe) and answers IsCancelled with true from the
-// `cancelAt`-th question on (never when 0).
-class RecordingListener : public zedadudazev::handler::IProgressListener {
- public:
-  explicit RecordingListener(int cancelAt = 0) : cancelAt_(cancelAt) {}
-  void OnProgress(int percent) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    percents_.push_back(percent);
-  }
-  bool IsCancelled() override {
-    const int n = ++questions_;
-    return cancelAt_ > 0 && n >= cancelAt_;
-  }
-  std::vector<int> Percents() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return percents_;
-  }
-  int Questions() const { return questions_.load(); }
-
- private:
-  int cancelAt_;
-  std::atomic<int> questions_{0};
-  mutable std::mutex mutex_;
-  std::vector<int> percents_;
-};
+using VQ::Test::RecordingListener;
 
 // Whole-pass limits for one scope; the defaults after.
 class LimitsScope {
