@@ -61,9 +61,10 @@ void PanoDirector<T>::CreateFeatherMasks() {
   VQ::Render::FloatImage blur(w, h, 0.0f);
   std::vector<float> distance(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   featherDistances.reserve(n);
+  // The per-photo passes over one working mask are a fraction of a millisecond each: they run
+  // on the calling thread, the blur shares its rows among threads.
   for (int i = 0; i < n; ++i) {
     const Mask& seam = seams[i];
-#pragma omp parallel for schedule(static)
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) blur(x, y) = static_cast<float>(seam(x, y)) / fullF;
     VQ::Render::BoxBlurInPlace(blur, box, wrapsAround);
@@ -73,7 +74,6 @@ void PanoDirector<T>::CreateFeatherMasks() {
     VQ::Render::NormalizedChamferDistance(inside.data(), distance.data(), w, h);
 
     vigra::BasicImage<float> weight(w, h, 0.0f);
-#pragma omp parallel for schedule(static)
     for (int y = 0; y < h; ++y) {
       const float* d = distance.data() + static_cast<std::size_t>(y) * w;
       for (int x = 0; x < w; ++x) weight(x, y) = d[x] * blur(x, y);
@@ -130,16 +130,16 @@ void PanoDirector<T>::CreateFeatherMasks() {
   for (const std::vector<float>& row : badSums)
     for (float sum : row) std::printf("error_w = %f\n", sum);
 
-  featherMasks.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    Mask mask(w, h, T(0));
-    const vigra::BasicImage<float>& weight = featherDistances[i];
+  featherMasks.assign(n, Mask(w, h, T(0)));
+  // One loop over the rows of all photos.
 #pragma omp parallel for schedule(static)
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        mask(x, y) = static_cast<T>(
-            std::clamp(static_cast<int>(fullF * weight(x, y)), 0, static_cast<int>(full)));
-    featherMasks.push_back(std::move(mask));
+  for (int r = 0; r < n * h; ++r) {
+    const int i = r / h, y = r % h;
+    const vigra::BasicImage<float>& weight = featherDistances[i];
+    Mask& mask = featherMasks[i];
+    for (int x = 0; x < w; ++x)
+      mask(x, y) = static_cast<T>(
+          std::clamp(static_cast<int>(fullF * weight(x, y)), 0, static_cast<int>(full)));
   }
 }
 
