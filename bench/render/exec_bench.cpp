@@ -8,16 +8,24 @@
 //   OpenCvMultiBand/8bit/W  OpenCV's multi-band blender on the same projected photos and band
 //                         count, as the reference (up to W = 10000; when OpenCV's stitching
 //                         module is there)
+//   Feather/Mode0/8bit/W, Feather/Mode1/8bit/W  the same job feather-blended (feather width 50)
+//                         by the whole-image and the strip-wise feather executor
+//   OpenCvFeather/8bit/W  OpenCV's feather blender on the same projected photos, each with the
+//                         area its feather weights cover, as the reference (up to W = 10000)
 //
-// Counters: s_per_MP (seconds per output megapixel), peak_MiB (resident memory during the run,
+// Counters: s_per_MP (seconds per output megapixel), exec_s_per_MP (the same without the
+// director's preparation: the executor's projection and blend; OpenCV runs: with the projection
+// of the photos for it), peak_MiB (resident memory during the run,
 // reset before it), swap_read_MiB and swap_write_MiB (bytes through read and write calls: the
-// cached images' swap traffic), planned_MiB (the memory plan's estimate for the mode), block_MB
+// cached images' swap traffic), planned_MiB (the memory plan's estimate for the mode; feather
+// runs: what the whole-image feather executor allocates, or the strip-wise one's strips), block_MB
 // (the strip budget of mode 1), limit_MiB (the memory the mode-1 plan was made for; the run is
 // an error when its peak goes above it), psnr_dB (the panorama against the world), levels (of
 // the pyramids).
 // --small renders 400 x 300 photos into 1000 x 500 instead (the CTest smoke run).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +40,7 @@
 #include "platform/tempdir.h"
 #include "render/director/pano_director.h"
 #include "render/entries/pano_render.h"
+#include "render/executors/cpu/feather/cpu_nb_feather_executor.h"
 #include "support/process_memory.h"
 #include "tests/render/support/director_test_support.h"
 
@@ -57,10 +66,19 @@ bool RenderOnce(vqbench::ExecJob<T>& job, RenderImage<T>& pano, int mode) {
                             static_cast<uint32_t>(mode), &masks, nullptr);
 }
 
-// The memory plan of the job for `mode`: its estimate in MiB, the strip budget and the level
-// count.
+// The job feather-blended over the parameter set's default width.
 template <class T>
-void Plan(vqbench::ExecJob<T>& job, int mode, double& plannedMiB, int& blockMB, int& levels) {
+void UseFeather(vqbench::ExecJob<T>& job) {
+  job.output.blendMode = 1;
+  job.output.featherWidth = 50;
+}
+
+// The memory plan of the job for `mode`: its estimate in MiB, the strip budget and the level
+// count. A feather job's estimate is its executor's own: the whole-image buffers, or the five
+// strips of the strip-wise executor. `prepareSeconds`: the director's preparation.
+template <class T>
+void Plan(vqbench::ExecJob<T>& job, int mode, double& plannedMiB, int& blockMB, int& levels,
+          double& prepareSeconds) {
   std::vector<ImageRenderParams> params = job.params;
   PanoOutputParams out = job.output;
   std::vector<MaskImageRef<T>> masks = job.masks;
@@ -70,18 +88,32 @@ void Plan(vqbench::ExecJob<T>& job, int mode, double& plannedMiB, int& blockMB, 
   plannedMiB = -1;
   blockMB = 0;
   levels = 0;
+  const auto t0 = std::chrono::steady_clock::now();
   if (!director.Initialize()) return;
+  prepareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   blockMB = director.cpuBlockMB;
   levels = director.pyramidLevels;
   uint64_t host = 0, device = 0;
   int block = blockMB;
   director.EstimateModeMemory(mode, block, host, device);
+  if (job.output.blendMode == 1 && mode == kRenderModeCpuWhole) {
+    VigraPanoRender::CachedCPUNBFBPanoCreationExecutor<T> e(&director, &pano.image, &pano.alpha,
+                                                            nullptr);
+    host = e.RequiredBytes();
+  } else if (job.output.blendMode == 1) {
+    const uint64_t w = static_cast<uint64_t>(director.cropWidth);
+    const uint64_t rows = std::max<uint64_t>(
+        1, std::min<uint64_t>(director.cropHeight,
+                              (static_cast<uint64_t>(blockMB) << 20) / sizeof(T) / (3 * w)));
+    host = (3 + 1 + 1 + 2 + 6) * sizeof(T) * w * rows;
+  }
   plannedMiB = static_cast<double>(host) / (1 << 20);
 }
 
 template <class T>
-void BM_Render(benchmark::State& state, int mode, int width) {
+void BM_Render(benchmark::State& state, int mode, int width, bool feather = false) {
   vqbench::ExecJob<T> job = vqbench::MakeExecJob<T>(width, PhotoWidth(), PhotoHeight());
+  if (feather) UseFeather(job);
   // The strip-wise mode is planned as on a machine with the memory limit (0: none).
   const int limitMB = mode == kRenderModeCpuStrips ? g_limitMB : 0;
   std::optional<VQ::Test::MemoryFigures> planned;
@@ -89,9 +121,9 @@ void BM_Render(benchmark::State& state, int mode, int width) {
     const uint64_t bytes = static_cast<uint64_t>(limitMB) << 20;
     planned.emplace(bytes, bytes);
   }
-  double plannedMiB = 0;
+  double plannedMiB = 0, prepareSeconds = 0;
   int blockMB = 0, levels = 0;
-  Plan(job, mode, plannedMiB, blockMB, levels);
+  Plan(job, mode, plannedMiB, blockMB, levels, prepareSeconds);
   RenderImage<T> pano;
   double seconds = 0, peak = 0, read = 0, written = 0;
   bool ok = false;
@@ -119,6 +151,7 @@ void BM_Render(benchmark::State& state, int mode, int width) {
   const double psnr = vqbench::WorldPsnr(pano, equator);
   const double mp = static_cast<double>(width) * (width / 2) / 1e6;
   state.counters["s_per_MP"] = seconds / mp;
+  state.counters["exec_s_per_MP"] = (seconds - prepareSeconds) / mp;
   state.counters["peak_MiB"] = peak;
   state.counters["swap_read_MiB"] = read;
   state.counters["swap_write_MiB"] = written;
@@ -134,9 +167,13 @@ void BM_Render(benchmark::State& state, int mode, int width) {
   else if (limitMB > 0 && peak > limitMB) state.SkipWithError("peak memory above the limit");
 }
 
-void BM_OpenCvMultiBand(benchmark::State& state, int width) {
+// An OpenCV blender on the job's photos as the whole-image executors project them: `blend`
+// (director) gives its seconds and peak memory, or -1 without OpenCV's stitching module.
+template <class Blend>
+void BM_OpenCv(benchmark::State& state, int width, bool feather, Blend&& blend) {
   using T = vigra::UInt8;
   vqbench::ExecJob<T> job = vqbench::MakeExecJob<T>(width, PhotoWidth(), PhotoHeight());
+  if (feather) UseFeather(job);
   std::vector<ImageRenderParams> params = job.params;
   PanoOutputParams out = job.output;
   std::vector<MaskImageRef<T>> masks = job.masks;
@@ -147,17 +184,31 @@ void BM_OpenCvMultiBand(benchmark::State& state, int width) {
     state.SkipWithError("director failed");
     return;
   }
-  // OpenCV counts the Laplacian bands below its top level.
-  const int bands = director.pyramidLevels - 1;
   double seconds = 0, peak = 0;
-  for (auto _ : state) seconds = vqbench::OpenCvMultiBandSeconds(director, bands, peak);
+  for (auto _ : state) seconds = blend(director, peak);
   if (seconds < 0) {
     state.SkipWithError("built without OpenCV's stitching module");
     return;
   }
   state.counters["s_per_MP"] = seconds / (static_cast<double>(width) * (width / 2) / 1e6);
   state.counters["peak_MiB"] = peak;
-  state.counters["levels"] = bands + 1;
+  if (!feather) state.counters["levels"] = director.pyramidLevels;
+}
+
+void BM_OpenCvMultiBand(benchmark::State& state, int width) {
+  BM_OpenCv(state, width, false, [](PanoDirector<vigra::UInt8>& d, double& peak) {
+    // OpenCV counts the Laplacian bands below its top level.
+    return vqbench::OpenCvMultiBandSeconds(d, d.pyramidLevels - 1, peak);
+  });
+}
+
+void BM_OpenCvFeather(benchmark::State& state, int width) {
+  double projectSeconds = 0;
+  BM_OpenCv(state, width, true, [&](PanoDirector<vigra::UInt8>& d, double& peak) {
+    return vqbench::OpenCvFeatherSeconds(d, peak, projectSeconds);
+  });
+  state.counters["exec_s_per_MP"] =
+      state.counters["s_per_MP"] + projectSeconds / (static_cast<double>(width) * (width / 2) / 1e6);
 }
 
 void Register() {
@@ -181,6 +232,16 @@ void Register() {
       [w](benchmark::State& s) { BM_Render<vigra::UInt16>(s, kRenderModeCpuStrips, w / 2); });
   if (w <= 10000)
     add("OpenCvMultiBand/8bit" + size, [w](benchmark::State& s) { BM_OpenCvMultiBand(s, w); });
+  if (w <= 10000) {
+    add("Feather/Mode0/8bit" + size, [w](benchmark::State& s) {
+      BM_Render<vigra::UInt8>(s, kRenderModeCpuWhole, w, true);
+    });
+  }
+  add("Feather/Mode1/8bit" + size, [w](benchmark::State& s) {
+    BM_Render<vigra::UInt8>(s, kRenderModeCpuStrips, w, true);
+  });
+  if (w <= 10000)
+    add("OpenCvFeather/8bit" + size, [w](benchmark::State& s) { BM_OpenCvFeather(s, w); });
 }
 
 bool ParsePositive(const char* text, int& out) {

@@ -32,8 +32,9 @@ struct Projected {
   cv::Point corner;
 };
 
-// Photo i as the whole-image executor projects it, with its blend mask.
-bool ProjectForOpenCv(PanoDirector<T>& d, int i, vigra::BasicImage<Rgb>& window,
+// Photo i as the whole-image executors project it, with its blend mask (`feather`: its feather
+// weights) cut to its coverage.
+bool ProjectForOpenCv(PanoDirector<T>& d, int i, bool feather, vigra::BasicImage<Rgb>& window,
                       vigra::BasicImage<T>& coverage, Projected& out) {
   IntRect box;
   if (!VigraPanoRender::PhotoBoxInWindow(d, i, box) || box.x1 < box.x0 || box.y1 < box.y0)
@@ -57,7 +58,8 @@ bool ProjectForOpenCv(PanoDirector<T>& d, int i, vigra::BasicImage<Rgb>& window,
   int wm = 0, hm = 0;
   d.GetZoomedMaskSize(wm, hm);
   vigra::BasicImage<T> working(std::max(wm, 1), std::max(hm, 1), T(0));
-  d.GetZoomedSeamMask(i, working);
+  if (feather) d.GetFeatherMask(i, working);
+  else d.GetZoomedSeamMask(i, working);
   vigra::BasicImage<T> blend(bw, bh);
   VigraPanoRender::ResizeMaskWindowLinear(working, blend.upperLeft(), bw, bh, d.outWidth,
                                           d.outHeight, d.cropLeft + box.x0, d.cropTop + box.y0);
@@ -76,21 +78,24 @@ bool ProjectForOpenCv(PanoDirector<T>& d, int i, vigra::BasicImage<Rgb>& window,
   return true;
 }
 
-}  // namespace
-
-double OpenCvMultiBandSeconds(PanoDirector<vigra::UInt8>& d, int bands, double& peakMiB) {
+// Every photo of the director that meets the render window, projected.
+std::vector<Projected> ProjectAll(PanoDirector<T>& d, bool feather) {
   std::vector<Projected> inputs;
-  {
-    vigra::BasicImage<Rgb> window;
-    vigra::BasicImage<T> coverage(d.cropWidth, d.cropHeight);
-    for (unsigned int i = 0; i < d.imageCount; ++i) {
-      Projected p;
-      if (ProjectForOpenCv(d, static_cast<int>(i), window, coverage, p)) inputs.push_back(p);
-    }
+  vigra::BasicImage<Rgb> window;
+  vigra::BasicImage<T> coverage(d.cropWidth, d.cropHeight);
+  for (unsigned int i = 0; i < d.imageCount; ++i) {
+    Projected p;
+    if (ProjectForOpenCv(d, static_cast<int>(i), feather, window, coverage, p))
+      inputs.push_back(p);
   }
+  return inputs;
+}
+
+// Seconds of feed and blend, and the peak resident memory meanwhile.
+double FeedAndBlend(cv::detail::Blender& blender, const PanoDirector<T>& d,
+                    const std::vector<Projected>& inputs, double& peakMiB) {
   VQ::Test::ResetPeakResident();
   const auto t0 = std::chrono::steady_clock::now();
-  cv::detail::MultiBandBlender blender(false, bands);
   blender.prepare(cv::Rect(0, 0, d.cropWidth, d.cropHeight));
   for (const Projected& p : inputs) blender.feed(p.image, p.mask, p.corner);
   cv::Mat result, resultMask;
@@ -101,10 +106,34 @@ double OpenCvMultiBandSeconds(PanoDirector<vigra::UInt8>& d, int bands, double& 
   return seconds;
 }
 
+}  // namespace
+
+double OpenCvMultiBandSeconds(PanoDirector<vigra::UInt8>& d, int bands, double& peakMiB) {
+  const std::vector<Projected> inputs = ProjectAll(d, false);
+  cv::detail::MultiBandBlender blender(false, bands);
+  return FeedAndBlend(blender, d, inputs, peakMiB);
+}
+
+double OpenCvFeatherSeconds(PanoDirector<vigra::UInt8>& d, double& peakMiB,
+                            double& projectSeconds) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::vector<Projected> inputs = ProjectAll(d, true);
+  projectSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  cv::detail::FeatherBlender blender;
+  return FeedAndBlend(blender, d, inputs, peakMiB);
+}
+
 #else
 
 double OpenCvMultiBandSeconds(PanoDirector<vigra::UInt8>&, int, double& peakMiB) {
   peakMiB = 0;
+  return -1;
+}
+
+double OpenCvFeatherSeconds(PanoDirector<vigra::UInt8>&, double& peakMiB,
+                            double& projectSeconds) {
+  peakMiB = 0;
+  projectSeconds = 0;
   return -1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The reference of the render executor benchmark: OpenCV's multi-band blender (stitching
-// module) on the photos as this renderer projects them, with the same number of bands.
+// The references of the render executor benchmark: OpenCV's multi-band blender (stitching
+// module) on the photos as this renderer projects them, with the same number of bands, and
+// OpenCV's feather blender on the same projected photos.
 #include <vigra/sized_int.hxx>
 
 #include "render/director/pano_director.h"
@@ -11,5 +12,11 @@ namespace vqbench {
 // then feeds and blends them with OpenCV: the seconds of feed and blend, and the peak resident
 // memory meanwhile in peakMiB. -1 when this build has no OpenCV stitching module.
 double OpenCvMultiBandSeconds(PanoDirector<vigra::UInt8>& director, int bands, double& peakMiB);
+
+// The same for OpenCV's feather blender, fed each projected photo with the area its feather
+// weights cover (OpenCV derives its own weights from that area, by the distance to its border
+// at the blender's default sharpness); the seconds of the projection in projectSeconds.
+double OpenCvFeatherSeconds(PanoDirector<vigra::UInt8>& director, double& peakMiB,
+                            double& projectSeconds);
 
 }  // namespace vqbench

@@ -40,6 +40,10 @@ check(WidthText "${STITCH}" 2 "error: --width wide: not an even number" --width 
       --out ${out}/p.tif ${photo})
 check(BitsSeven "${STITCH}" 2 "error: --bits 7: not 8 or 16" --bits 7 --out ${out}/p.tif
       ${photo})
+check(BlendUnknown "${STITCH}" 2 "error: --blend soft: not multiband or feather" --blend soft
+      --out ${out}/p.tif ${photo})
+check(BlendOnlyForStitching "${ALIGN}" 2 "error: unknown option --blend" --blend feather
+      ${photo})
 check(LensUnknown "${ALIGN}" 2 "error: --lens fish: not one of normal, wide, circular" --lens
       fish ${photo})
 check(ValueMissing "${STITCH}" 2 "error: --bits needs a value" --out ${out}/p.tif ${photo}

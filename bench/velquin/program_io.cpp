@@ -57,7 +57,7 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
     const bool takesValue =
         a == "--lens" || a == "--out" ||
         (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode" || a == "--mode" ||
-                    a == "--cache-mb"));
+                    a == "--cache-mb" || a == "--blend"));
     if (!takesValue) {
       if (a.size() > 1 && a[0] == '-') {
         error = "unknown option " + a;
@@ -110,6 +110,15 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
         return false;
       }
       o.cache_mb = static_cast<int>(n);
+    } else if (a == "--blend") {
+      if (v == "multiband") {
+        o.blend_mode = 0;
+      } else if (v == "feather") {
+        o.blend_mode = 1;
+      } else {
+        error = shown + "not multiband or feather";
+        return false;
+      }
     } else {
       if (!ParseInt(v, n) || (n != 8 && n != 16)) {
         error = shown + "not 8 or 16";

@@ -2,10 +2,12 @@
 // the real render engine, and reports what each stage cost:
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
-//                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] --out PANO.tif PHOTO...
+//                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]
+//                 --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
-// correction and multi-band blending, and with the seams of the parameter set (seam mode 2,
+// correction and the parameter set's blending (multi-band; --blend feather: feathering over the
+// parameter set's feather width, 50 by default), and with the seams of the parameter set (seam mode 2,
 // "H-Version GC") unless --seam-mode names the smart seams (0) or the "C-Version GC" (1).
 // The panorama is W x W/2 (default W 4000), written as a TIFF with its coverage as alpha, 8 or
 // 16 bits per sample (default 8). --mode forces render mode N (0 CPU whole-image, 1 CPU
@@ -52,10 +54,12 @@ double SecondsSince(Clock::time_point t0) {
 
 const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
-    "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] --out PANO.tif PHOTO...\n"
+    "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]\n"
+    "  --out PANO.tif PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
     "  N: forced render mode 0..3 (default: the memory plan chooses).\n"
     "  M: cached-image memory budget in MiB (default 256).\n"
+    "  Blend: multi-band pyramids or feathering; default the parameter set's own.\n"
     "  Seam mode: 0 smart seams, 1 \"C-Version GC\", 2 \"H-Version GC\"; default the\n"
     "  parameter set's own.\n";
 
@@ -216,6 +220,8 @@ int main(int argc, char** argv) {
 
   if (opt.seam_mode >= 0) params.seam_mode = opt.seam_mode;
   std::printf("seam mode: %d\n", params.seam_mode);
+  if (opt.blend_mode >= 0) params.blend_mode = opt.blend_mode;
+  std::printf("blend mode: %s\n", params.blend_mode == 1 ? "feather" : "multiband");
   RenderTimes times;
   const bool rendered = opt.bits == 8 ? Render<vigra::UInt8>(images, params, opt, times)
                                       : Render<vigra::UInt16>(images, params, opt, times);

@@ -6,6 +6,8 @@
 
 #include "render/executors/cpu/cpu_bw_executor.h"
 #include "render/executors/cpu/cpu_nb_executor.h"
+#include "render/executors/cpu/feather/cpu_bw_feather_executor.h"
+#include "render/executors/cpu/feather/cpu_nb_feather_executor.h"
 
 namespace VigraPanoRender {
 
@@ -32,11 +34,15 @@ PanoExecutorPtr<T> CreatePanoCreationExecutor(int mode, PanoDirector<T>& directo
   };
   switch (mode) {
     case kRenderModeCpuWhole:
-      if (feather) return unavailable("CPUNBFBPanoCreationExecutor");
+      if (feather)
+        return std::make_unique<CachedCPUNBFBPanoCreationExecutor<T>>(&director, image, alpha,
+                                                                      director.renderListener);
       return std::make_unique<CachedCPUNBPanoCreationExecutor<T>>(&director, image, alpha,
                                                                   director.renderListener);
     case kRenderModeCpuStrips:
-      if (feather) return unavailable("CPUBWFBPanoCreationExecutor");
+      if (feather)
+        return std::make_unique<CachedCPUBWFBPanoCreationExecutor<T>>(&director, image, alpha,
+                                                                      director.renderListener);
       return std::make_unique<CachedCPUBWPanoCreationExecutor<T>>(&director, image, alpha,
                                                                   director.renderListener);
     case kRenderModeGpuWhole:

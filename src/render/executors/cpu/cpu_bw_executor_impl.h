@@ -301,7 +301,7 @@ template <class ImageType, class AlphaType>
 void CPUBWPanoCreationExecutor<ImageType, AlphaType>::AccumulateVirtualView(
     bool zenith, const CachedRgb& projected, const CachedMask& projectedMask) {
   Director& d = *this->director;
-  SetupPoleView(d, zenith);
+  d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
   CheckCancel();
   ExtractZenithNadirPatch(projected, projectedMask, blendMask, view.image, view.mask,
                           view.blendMask, view.Coverage(zenith), d.virtualToPano,
@@ -327,7 +327,7 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
       virtualStripImage, view.Coverage(zenith), virtualStripMask, d.virtualPyramidLevels,
       virtualLevelWidths.data(), virtualLevelHeights.data(), false, virtualBlockLines);
   CheckCancel();
-  SetupPoleView(d, zenith);
+  d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
   CreateVirtualZenithNadir(view.image, *this->panoImage, d.virtualViewParams, d.equirectParams,
                            d.panoToVirtual, d.virtualViewQuarterFov, d.virtualBandRows, zenith);
   CheckCancel();

@@ -15,7 +15,6 @@
 #include "render/executors/cpu/mask_steps.h"
 #include "render/pixels/region_copy.h"
 #include "render/pixels/rounding.h"
-#include "render/projection/projection.h"
 #include "render/projection/zenith_nadir.h"
 #include "render/pyramid/pyramid.h"
 #include "render/records/render_records.h"
@@ -60,10 +59,7 @@ uint64_t CPUNBPanoCreationExecutor<ImageType, AlphaType>::RequiredBytes() const 
   const Director& d = *this->director;
   const uint64_t s = sizeof(T);
   int pw = 0, ph = 0;
-  for (std::size_t i = 0; i < d.images->size(); ++i) {
-    pw = std::max(pw, (*d.images)[i].image.width());
-    ph = std::max(ph, (*d.images)[i].image.height());
-  }
+  LargestPhotoSize(d, pw, ph);
   const int w = d.cropWidth, h = d.cropHeight;
   // Blend mask and coverage, plus the larger of the per-photo pair (RGB + mask) and the
   // finish's RGB image.
@@ -112,10 +108,7 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
 
     // Photos of any size are read whole, so the photo buffers take the largest one.
     int pw = 0, ph = 0;
-    for (std::size_t i = 0; i < d.images->size(); ++i) {
-      pw = std::max(pw, (*d.images)[i].image.width());
-      ph = std::max(ph, (*d.images)[i].image.height());
-    }
+    LargestPhotoSize(d, pw, ph);
     const Rgb black(T(0), T(0), T(0));
     srcImage.resize(pw, ph, black);
     srcAlpha.resize(pw, ph, T(0));
@@ -198,7 +191,7 @@ template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AccumulateVirtualView(
     bool zenith, const RgbImage& projected, const Mask& projectedMask) {
   Director& d = *this->director;
-  SetupPoleView(d, zenith);
+  d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
   CheckCancel();
   ExtractZenithNadirPatch(projected, projectedMask, blendMask, view.image, view.mask,
                           view.blendMask, view.Coverage(zenith), d.virtualToPano,
@@ -225,7 +218,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
   ReconstructPyramid(levels, view.image, view.Coverage(zenith), d.virtualPyramidLevels,
                      virtualLevelWidths.data(), virtualLevelHeights.data(), false);
   CheckCancel();
-  SetupPoleView(d, zenith);
+  d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
   CreateVirtualZenithNadir(view.image, pano, d.virtualViewParams, d.equirectParams,
                            d.panoToVirtual, d.virtualViewQuarterFov, d.virtualBandRows, zenith);
   CheckCancel();
@@ -247,39 +240,11 @@ template <class ImageType, class AlphaType>
 bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectPhoto(int i, RgbImage& projected,
                                                                     Mask& projectedMask,
                                                                     bool report) {
-  Director& d = *this->director;
   projected.init(Rgb(T(0), T(0), T(0)));
   projectedMask.init(T(0));
-
-  int x0, y0, x1, y1;
-  const bool overlaps = PhotoBox(i, x0, y0, x1, y1);
-  CheckCancel();
-  if (!overlaps) return false;
-
-  CheckCancel();
-  const RenderImage<T>& photo = (*d.images)[i];
-  const int pw = photo.image.width(), ph = photo.image.height();
-  const IntRect photoRect = cpu_nb_detail::WholeRect(pw, ph);
-  CopyCachedRectToImage(photo.image, srcImage, photoRect, photoRect);
-  CheckCancel();
-  const bool hasMask = d.GetUseMask(i);
-  if (hasMask) CopyCachedRectToImage(photo.alpha, srcAlpha, photoRect, photoRect);
-  CheckCancel();
-
-  const float gain = PhotoExposureGain(d, i, report);
-
-  if (x1 > x0 && y1 > y0) {
-    const auto photoUL = static_cast<const RgbImage&>(srcImage).upperLeft();
-    ProjectPhotoToWindow<T>(photoUL, photoUL + vigra::Diff2D(pw, ph),
-                            static_cast<const Mask&>(srcAlpha).upperLeft(),
-                            projected.upperLeft() + vigra::Diff2D(x0, y0),
-                            projected.upperLeft() + vigra::Diff2D(x1, y1),
-                            projectedMask.upperLeft(), d.panoTransforms[i],
-                            d.rotatedImageParams[i], d.panoParams, d.GetCropInfo(), x0, y0,
-                            hasMask, gain, gain, gain);
-  }
-  CheckCancel();
-  return true;
+  IntRect box;
+  return ProjectPhotoIntoWindow(*this->director, i, listener, srcImage, srcAlpha, projected,
+                                projectedMask, box, report);
 }
 
 template <class ImageType, class AlphaType>

@@ -18,6 +18,7 @@
 #include "support/temp_dir.h"
 #include "tests/render/support/exec_test_support.h"
 #include "tests/render/support/render_fixtures.h"
+#include "tests/render/support/split_jobs.h"
 
 namespace {
 
@@ -26,7 +27,10 @@ using VigraPanoRender::CachedCPUNBPanoCreationExecutor;
 using VQ::Test::MemoryFigures;
 using VQ::Test::OpenSwapFiles;
 using VQ::Test::RecordingListener;
+using VQ::Test::Exec::BlockMBFor;
 using VQ::Test::Exec::CaptureOutput;
+using VQ::Test::Exec::CropSpec;
+using VQ::Test::Exec::MakeJob;
 using VQ::Test::Exec::ProgressCase;
 using VQ::Test::Exec::SceneJob;
 using VQ::Test::Exec::ScenePsnr;
@@ -39,71 +43,6 @@ using VQ::Test::RenderCpu::SomeTileEvicted;
 using VQ::Test::RenderCpu::ToMemory;
 
 constexpr uint64_t kPlentyOfMemory = 16ull << 30;
-
-struct PhotoSpec {
-  double yaw, pitch, hfov;
-  int w, h;
-  double gain;
-};
-
-// Photo sets: a single photo; four photos around the horizon and above it; and two rings of six
-// at +-50 degrees that reach both poles with no photo looking at either.
-std::vector<PhotoSpec> PhotoSet(int which) {
-  switch (which) {
-    case 1:
-      return {{25, 10, 90, 300, 225, 1.0}};
-    case 4:
-      return {{-50, 5, 100, 300, 225, 1.0},
-              {40, -8, 95, 300, 225, 0.85},
-              {5, 20, 90, 260, 260, 1.1},
-              {150, 15, 100, 300, 225, 0.95}};
-    default: {
-      std::vector<PhotoSpec> ring;
-      for (int i = 0; i < 6; ++i) {
-        ring.push_back({-150.0 + 60 * i, 50, 100, 220, 220, i % 2 ? 0.9 : 1.0});
-        ring.push_back({-120.0 + 60 * i, -50, 100, 220, 220, i % 2 ? 1.0 : 0.9});
-      }
-      return ring;
-    }
-  }
-}
-
-// Each working pixel goes to the photo whose centre is nearest on the sphere.
-int NearestPhoto(const std::vector<PhotoSpec>& photos, double lon, double lat) {
-  const double d2r = VQ::Camera::kPi / 180.0;
-  int best = 0;
-  double bestDot = -2;
-  for (std::size_t i = 0; i < photos.size(); ++i) {
-    const double dot = std::sin(lat * d2r) * std::sin(photos[i].pitch * d2r) +
-                       std::cos(lat * d2r) * std::cos(photos[i].pitch * d2r) *
-                           std::cos((lon - photos[i].yaw) * d2r);
-    if (dot > bestDot) {
-      bestDot = dot;
-      best = static_cast<int>(i);
-    }
-  }
-  return best;
-}
-
-struct CropSpec {
-  int left, top, right, bottom;  // right and bottom exclusive; all 0 for no crop
-};
-
-template <class T>
-std::unique_ptr<SceneJob<T>> MakeJob(int w, int h, int photos, const CropSpec& crop) {
-  auto job = std::make_unique<SceneJob<T>>(w, h);
-  const std::vector<PhotoSpec> set = PhotoSet(photos);
-  for (const PhotoSpec& p : set) job->AddPhoto(p.yaw, p.pitch, p.hfov, p.w, p.h, p.gain);
-  if (set.size() > 1)
-    job->SplitMasks([&](double lon, double lat) { return NearestPhoto(set, lon, lat); });
-  if (crop.right > 0) {
-    job->output.cropLeft = crop.left;
-    job->output.cropTop = crop.top;
-    job->output.cropRight = crop.right;
-    job->output.cropBottom = crop.bottom;
-  }
-  return job;
-}
 
 template <class T>
 struct Result {
@@ -153,14 +92,6 @@ Result<T> RenderStrips(SceneJob<T>& job, int blockMB, StripFacts& facts,
   r.image = ToMemory(job.pano.image);
   r.alpha = ToMemory(job.pano.alpha);
   return r;
-}
-
-// The strip budget (MiB) that cuts an h-row render w wide into `strips` strips (0: many).
-int BlockMBFor(int strips, int w, int h, int bytesPerSample) {
-  if (strips == 0) return 1;
-  if (strips == 1) return 1000;
-  const double rows = std::ceil(double(h) / strips);
-  return static_cast<int>(std::ceil(rows * 3 * w * bytesPerSample / double(kMiB)));
 }
 
 struct BwCase {
