@@ -19,14 +19,14 @@ struct ProgramOptions {
   int seam_mode = -1;  // --seam-mode (stitch_photos): 0, 1 or 2; -1 the parameter set's own
   int mode = -1;       // --mode (stitch_photos): forced render mode 0..3; -1 the memory plan's
   int cache_mb = 0;    // --cache-mb (stitch_photos): cached-image budget in MiB; 0 the default
+  bool layers = false;  // --layers (stitch_photos): one layer per photo, then the layered blend
   std::string out;    // --out (required by stitch_photos)
   std::vector<std::string> photos;
 };
 
 // Parses the arguments of align_photos (`stitch` false: --lens, --out) or stitch_photos
-// (`stitch` true: also --width, --bits, --seam-mode, --mode and --cache-mb, and --out is
-// required). False with `error` naming
-// the argument and what is wrong with it.
+// (`stitch` true: also --width, --bits, --seam-mode, --mode, --cache-mb and --layers, and --out
+// is required). False with `error` naming the argument and what is wrong with it.
 bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& options,
                          std::string& error);
 
