@@ -80,20 +80,9 @@ bool SampleOverlapPairRGBA(const std::uint8_t* frameA, const std::uint8_t* frame
   }
   // A pair gives at most a few hundred samples: no work for more than one thread.
   out.reserve(out.size() + samples.size());
-  for (const ColorSample& s : samples) {
-    ColorCorrespondence cc;
-    cc.imageA = s.imageA;
-    cc.imageB = s.imageB;
-    for (int c = 0; c < 3; ++c) {
-      cc.colorA[c] = s.colorA[c];
-      cc.colorB[c] = s.colorB[c];
-    }
-    cc.panoX = static_cast<float>(s.x + box.x0) / scale;
-    cc.panoY = static_cast<float>(s.y + box.y0) / scale;
-    cc.maxValue = 255.0f;
-    cc.flag = 0;
-    out.push_back(cc);
-  }
+  for (const ColorSample& s : samples)
+    out.push_back(CorrespondenceOf(s, static_cast<float>(s.x + box.x0) / scale,
+                                   static_cast<float>(s.y + box.y0) / scale));
   return true;
 }
 
