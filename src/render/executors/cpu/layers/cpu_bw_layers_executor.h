@@ -10,7 +10,9 @@
 //
 // Strips: block lines = min(H, floor(F / (3 W))), F the strip budget (30 MiB, half of it for
 // 16-bit samples), at least 1; up lines = min(H, 2 x block lines + 5). Memory beyond the cached
-// images' budget: the W x block lines and W x up lines strips and the collapse's band buffers.
+// images' budget: while layers are added the W x block lines and W x up lines strips (about ten
+// times the strip budget: the up lines hold accumulators), then the W x block lines strips and
+// the collapse's band buffers.
 //
 // Progress: 21 and 23 from initialize, then per layer the running percent (from 25) and, inside
 // the layer, that percent plus one step and plus two thirds of a step; then at least 90, at

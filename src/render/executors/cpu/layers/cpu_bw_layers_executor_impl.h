@@ -108,6 +108,12 @@ bool CPUBWLayersPanoCreationExecutor<ImageType, AlphaType>::execute() {
     progress += progressStep;
   }
   CheckCancel();
+  // The collapse needs only the block-line strips: the others go before it takes its buffers.
+  upStripLevel = AccumStrip();
+  upStripWeights = WeightStrip();
+  upStripImage = RgbStrip();
+  upStripMask = MaskStrip();
+  maskStrip = MaskStrip();
   // The normalisation is done band by band as the collapse reads the levels: one pass over the
   // cached pyramid instead of two, the same pixels.
   Report(std::max(90, progress));
