@@ -26,15 +26,9 @@ namespace {
 using T = vigra::UInt8;
 using Rgb = vigra::RGBValue<T>;
 
-struct Projected {
-  cv::Mat image;  // CV_16SC3, the photo's box
-  cv::Mat mask;   // CV_8U, its blend mask cut to its coverage
-  cv::Point corner;
-};
-
 // Photo i as the whole-image executor projects it, with its blend mask.
 bool ProjectForOpenCv(PanoDirector<T>& d, int i, vigra::BasicImage<Rgb>& window,
-                      vigra::BasicImage<T>& coverage, Projected& out) {
+                      vigra::BasicImage<T>& coverage, OpenCvInput& out) {
   IntRect box;
   if (!VigraPanoRender::PhotoBoxInWindow(d, i, box) || box.x1 < box.x0 || box.y1 < box.y0)
     return false;
@@ -78,27 +72,32 @@ bool ProjectForOpenCv(PanoDirector<T>& d, int i, vigra::BasicImage<Rgb>& window,
 
 }  // namespace
 
-double OpenCvMultiBandSeconds(PanoDirector<vigra::UInt8>& d, int bands, double& peakMiB) {
-  std::vector<Projected> inputs;
-  {
-    vigra::BasicImage<Rgb> window;
-    vigra::BasicImage<T> coverage(d.cropWidth, d.cropHeight);
-    for (unsigned int i = 0; i < d.imageCount; ++i) {
-      Projected p;
-      if (ProjectForOpenCv(d, static_cast<int>(i), window, coverage, p)) inputs.push_back(p);
-    }
-  }
+double OpenCvBlendSeconds(const std::vector<OpenCvInput>& inputs, int width, int height,
+                          int bands, double& peakMiB) {
   VQ::Test::ResetPeakResident();
   const auto t0 = std::chrono::steady_clock::now();
   cv::detail::MultiBandBlender blender(false, bands);
-  blender.prepare(cv::Rect(0, 0, d.cropWidth, d.cropHeight));
-  for (const Projected& p : inputs) blender.feed(p.image, p.mask, p.corner);
+  blender.prepare(cv::Rect(0, 0, width, height));
+  for (const OpenCvInput& p : inputs) blender.feed(p.image, p.mask, p.corner);
   cv::Mat result, resultMask;
   blender.blend(result, resultMask);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   peakMiB = VQ::Test::PeakResidentKiB() / 1024.0;
   return seconds;
+}
+
+double OpenCvMultiBandSeconds(PanoDirector<vigra::UInt8>& d, int bands, double& peakMiB) {
+  std::vector<OpenCvInput> inputs;
+  {
+    vigra::BasicImage<Rgb> window;
+    vigra::BasicImage<T> coverage(d.cropWidth, d.cropHeight);
+    for (unsigned int i = 0; i < d.imageCount; ++i) {
+      OpenCvInput p;
+      if (ProjectForOpenCv(d, static_cast<int>(i), window, coverage, p)) inputs.push_back(p);
+    }
+  }
+  return OpenCvBlendSeconds(inputs, d.cropWidth, d.cropHeight, bands, peakMiB);
 }
 
 #else
