@@ -78,8 +78,20 @@ TestLocales PrepareLocales(const std::vector<std::string>& names) {
   return result;
 }
 
-void UseLocales(const TestLocales& locales) {
-  if (!locales.locpath.empty()) ::setenv("LOCPATH", locales.locpath.c_str(), 1);
+UseLocales::UseLocales(const TestLocales& locales) {
+  if (locales.locpath.empty()) return;
+  if (const char* old = std::getenv("LOCPATH")) {
+    had_ = true;
+    old_ = old;
+  }
+  ::setenv("LOCPATH", locales.locpath.c_str(), 1);
+  set_ = true;
+}
+
+UseLocales::~UseLocales() {
+  if (!set_) return;
+  if (had_) ::setenv("LOCPATH", old_.c_str(), 1);
+  else ::unsetenv("LOCPATH");
 }
 
 }  // namespace VQ::Test

@@ -236,7 +236,7 @@ TEST(XmlDouble, IndependentOfACommaDecimalLocale) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    VQ::Test::UseLocales(locales);
+    const VQ::Test::UseLocales use(locales);
     if (!std::setlocale(LC_NUMERIC, name)) ::_exit(3);
     ::_exit(RoundTripUnderCurrentLocale());
   }

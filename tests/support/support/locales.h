@@ -19,7 +19,18 @@ struct TestLocales {
 // share the folder.
 TestLocales PrepareLocales(const std::vector<std::string>& names);
 
-// Sets LOCPATH for this process when `locales` needs it.
-void UseLocales(const TestLocales& locales);
+// Points LOCPATH at the compiled locales, when `locales` needs it, for the object's lifetime.
+class UseLocales {
+ public:
+  explicit UseLocales(const TestLocales& locales);
+  ~UseLocales();
+  UseLocales(const UseLocales&) = delete;
+  UseLocales& operator=(const UseLocales&) = delete;
+
+ private:
+  bool set_ = false;
+  bool had_ = false;
+  std::string old_;
+};
 
 }  // namespace VQ::Test

@@ -104,7 +104,7 @@ TEST_F(Languages, TheSystemLanguageIsChosenWhenItsCatalogueIsInstalled) {
   if (!locales.ok) GTEST_SKIP() << locales.problem;
   Install("fr_FR");
   Install("en_US");
-  VQ::Test::UseLocales(locales);
+  const VQ::Test::UseLocales use(locales);
   const VQ::Test::ScopedEnv lang("LANG", "fr_FR.UTF-8");
   const VQ::Test::ScopedEnv all("LC_ALL", "");
   EXPECT_EQ(StartUpChoice("NOSPECIFIED"), "French (France)|Tavelle Velquin|Quitter|C")
@@ -129,7 +129,7 @@ TEST_F(Languages, ALanguageTheSystemLacksIsRefused) {
 TEST_F(Languages, AnUnreadableCatalogueFallsBackToTheProgramsTexts) {
   const VQ::Test::TestLocales locales = VQ::Test::PrepareLocales({"fr_FR.UTF-8"});
   if (!locales.ok) GTEST_SKIP() << locales.problem;
-  VQ::Test::UseLocales(locales);
+  const VQ::Test::UseLocales use(locales);
   std::system(("mkdir -p '" + app() + "/Languages/fr_FR'").c_str());
   ASSERT_TRUE(VQ::Test::WriteFileText(app() + "/Languages/fr_FR/fr_FR.mo", "not a catalogue"));
   const auto run = RunBounded(
@@ -147,7 +147,7 @@ TEST_F(Languages, AnUnreadableCatalogueFallsBackToTheProgramsTexts) {
 TEST_F(Languages, AFrenchInterfaceKeepsThePointInOptimiserScripts) {
   const VQ::Test::TestLocales locales = VQ::Test::PrepareLocales({"fr_FR.UTF-8"});
   if (!locales.ok) GTEST_SKIP() << locales.problem;
-  VQ::Test::UseLocales(locales);
+  const VQ::Test::UseLocales use(locales);
   Install("fr_FR");
   const auto run = RunBounded(
       [] {

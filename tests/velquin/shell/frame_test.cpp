@@ -222,7 +222,7 @@ TEST_F(MainFrame, ASettingNoInstalledLanguageHasChecksNoItem) {
 TEST_F(MainFrame, ALanguageSwitchRelabelsEveryWindowAndChecksItsItem) {
   const VQ::Test::TestLocales locales = VQ::Test::PrepareLocales({"fr_FR.UTF-8", "en_US.UTF-8"});
   if (!locales.ok) GTEST_SKIP() << locales.problem;
-  VQ::Test::UseLocales(locales);
+  const VQ::Test::UseLocales use(locales);
   struct Other : Observer {
     int relabels = 0;
     void DynamicLang() override { ++relabels; }
