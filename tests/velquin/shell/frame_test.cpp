@@ -244,7 +244,6 @@ TEST_F(MainFrame, ALanguageSwitchRelabelsEveryWindowAndChecksItsItem) {
             "Importer des images sources");
   EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0), "Welcome to use Tavelle Velquin.")
       << "status texts stay";
-  VQ::Test::SaveWindowPng(frame_, "frame-french");
 
   const int english = LanguageItem(VelquinApp::GetEnglishDescription());
   Command(english);
@@ -296,7 +295,7 @@ TEST_F(MainFrame, TheLoginBadgeAppearsOnceAndLogoutRemovesIt) {
   EXPECT_EQ(link->GetLabel(), "Logout");
   EXPECT_EQ(tools->GetToolsCount(), 5u) << "two tools, one space, badge and link: once";
   EXPECT_TRUE(Configuration::Instance()->UserAutoLogin);
-  VQ::Test::SaveWindowPng(frame_, "frame-login-badge");
+  VQ::Test::SaveWindowPng(tools, "frame-login-badge");
 
   wxHyperlinkEvent click(link, Id::kLogoutLink, wxString());
   link->GetEventHandler()->ProcessEvent(click);
