@@ -11,14 +11,17 @@
 #include <string>
 
 #include "cached_file_image/cachedfileimage.h"
+#include "cached_file_image/photo_file.h"
 
 // The code a stored orientation stands for: 1..8 as given, anything else 1.
 inline int NormalizeOrientationCode(int code) { return (code >= 1 && code <= 8) ? code : 1; }
 
-// Reads the first image of the file at `path` into `image` (resized to the file's size with
-// black when it differs) and orients it. RGB files import as they are, RGBA files without
-// their alpha. Throws std::runtime_error "bands number error!" for other band counts and
-// "rotate image content error!" when orienting fails; the importer's own errors pass unchanged.
+// Reads the first image of the photo file at `path` into `image` (resized to the file's size
+// with black when it differs) and orients it. RGB files import as they are, RGBA files without
+// their alpha. A file that is not a supported photo (photo_file.h), is damaged, or is larger
+// than the import limit throws PhotoImportError naming the file, before any pixel is allocated
+// when its header tells. Other band counts throw std::runtime_error "bands number error!" and
+// a failed orientation "rotate image content error!".
 // The picture streams row by row into the tiles, so it is never held in memory whole.
 template <class Sample>
 void ImportCachedImage(const std::wstring& path, const int& code,

@@ -1,12 +1,13 @@
 #pragma once
 // Bodies of the import and orientation; included only by cf_import_rgb8.cpp / _rgb16.cpp.
-#include <vigra/impex.hxx>
-#include <vigra/impexalpha.hxx>
-
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "cached_file_image/cf_import.h"
+#include "cached_file_image/photo/photo_reader.h"
 
 namespace cf_import_detail {
 // The narrow form of a file path the importer opens (UTF-8, as every path of the system).
@@ -62,27 +63,54 @@ bool ApplyExifOrientation(vigra::CachedFileImage<vigra::RGBValue<Sample>>& image
   return true;
 }
 
+// Decoded spans into the target image; samples convert as VIGRA's import converts them
+// (clamped, never rescaled).
+template <class Sample>
+class CachedImageSink : public vq_photo::PixelSink {
+ public:
+  explicit CachedImageSink(vigra::CachedFileImage<vigra::RGBValue<Sample>>& image)
+      : image_(image) {}
+  void Put(int x, int y, int count, const std::uint16_t* rgb) override {
+    for (int i = 0; i < count; ++i, rgb += 3)
+      image_.PixelRef(x + i, y) = vigra::RGBValue<Sample>(Clamp(rgb[0]), Clamp(rgb[1]),
+                                                          Clamp(rgb[2]));
+  }
+  void Get(int x, int y, int count, std::uint16_t* rgb) override {
+    for (int i = 0; i < count; ++i, rgb += 3) {
+      const vigra::RGBValue<Sample> p = image_.PixelRef(x + i, y);
+      rgb[0] = p.red();
+      rgb[1] = p.green();
+      rgb[2] = p.blue();
+    }
+  }
+
+ private:
+  static Sample Clamp(std::uint16_t v) {
+    constexpr std::uint16_t most = std::numeric_limits<Sample>::max();
+    return static_cast<Sample>(v > most ? most : v);
+  }
+  vigra::CachedFileImage<vigra::RGBValue<Sample>>& image_;
+};
+
 template <class Sample>
 void ImportCachedImage(const std::wstring& path, const int& code,
                        vigra::CachedFileImage<vigra::RGBValue<Sample>>& image) {
   const std::string name = cf_import_detail::NarrowPath(path);
-  const vigra::ImageImportInfo info(name.c_str(), 0);
-  const int w = info.width(), h = info.height();
+  const std::unique_ptr<vq_photo::PhotoReader> reader = vq_photo::OpenPhotoReader(name);
+  const PhotoHeader& info = reader->header();
+  const int oriented = NormalizeOrientationCode(code);
+  CheckPhotoImportSize(name, info, static_cast<int>(sizeof(Sample)), oriented);
+  const int w = info.width, h = info.height;
   if (image.width() != w || image.height() != h)
     image.Resize(w, h, vigra::RGBValue<Sample>(0, 0, 0));
-  switch (info.numBands()) {
-    case 3:
-      vigra::importImage(info, vigra::destImage(image));
-      break;
-    case 4: {
-      // The alpha band has to go somewhere while the colour bands are read; it is dropped.
-      vigra::CachedFileImage<Sample> alpha(w, h, Sample(0));
-      vigra::importImageAlpha(info, vigra::destImage(image), vigra::destImage(alpha));
-      break;
-    }
-    default:
-      throw std::runtime_error("bands number error!");
+  // The alpha band of an RGBA file is dropped as it is read.
+  if (info.bands != 3 && info.bands != 4) throw std::runtime_error("bands number error!");
+  CachedImageSink<Sample> sink(image);
+  try {
+    reader->Decode(sink);
+  } catch (const vq_photo::ReadError& e) {
+    throw PhotoImportError(name, e.what());
   }
-  if (!ApplyExifOrientation(image, NormalizeOrientationCode(code)))
+  if (!ApplyExifOrientation(image, oriented))
     throw std::runtime_error("rotate image content error!");
 }

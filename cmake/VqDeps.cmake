@@ -42,6 +42,8 @@ endfunction()
 vq_wx_target(vq::wxbase "base,net,xml" OFF)
 vq_wx_target(vq::wxcore "core,base,net,xml" ON)
 vq_wx_target(vq::wxgui "core,base,net,xml,adv,html,aui,richtext,gl,webview,propgrid" ON)
+# The application shell: the GUI plus the debug report of a crash.
+vq_wx_target(vq::wxapp "core,base,net,xml,qa" ON)
 
 # VIGRA ships no CMake package on Debian.
 find_path(VQ_VIGRA_INCLUDE vigra/impex.hxx REQUIRED)
@@ -61,6 +63,10 @@ pkg_check_modules(VQ_SECRET REQUIRED IMPORTED_TARGET GLOBAL libsecret-1)
 add_library(vq::secret ALIAS PkgConfig::VQ_SECRET)
 
 find_package(exiv2 REQUIRED CONFIG)
+# The photo import reads through the format libraries directly.
+find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+find_package(TIFF REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 find_package(OpenCL REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)

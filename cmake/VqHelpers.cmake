@@ -18,41 +18,68 @@ function(vq_warnings target)
   endif()
 endfunction()
 
-# vq_add_test(<name> SOURCES ... DEPS ... [LABELS ...] [GUI] [TIMEOUT s])
-# Unit tests are discovered at test time; GUI test binaries run whole under xvfb-run.
+# The virtual screen of the GUI tests and GUI benchmark smoke runs.
+set(VQ_XVFB_SCREEN "-screen 0 1600x1000x24")
+
+# vq_add_test(<name> SOURCES ... DEPS ... [LABELS ...] [ENVIRONMENT VAR=value ...] [GUI]
+#             [TIMEOUT s])
+# Unit tests are discovered at test time; GUI test binaries (main from vq_gui_test_main) run
+# whole under xvfb-run, one Xvfb at a time.
 function(vq_add_test name)
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;DEPS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} vq_test_support GTest::gtest)
-  if(NOT A_GUI)
+  if(A_GUI)
+    target_link_libraries(${name} PRIVATE vq_gui_test_main)
+  else()
     target_link_libraries(${name} PRIVATE vq_test_main)
   endif()
   vq_warnings(${name})
   if(A_GUI)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES LABELS "gui;${A_LABELS}" RESOURCE_LOCK xvfb
-                         TIMEOUT ${A_TIMEOUT})
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "${VQ_XVFB_SCREEN}" $<TARGET_FILE:${name}>)
+    # 77: the program found no display (see tests/support/gui_test_main.cpp). Real windows run
+    # alone: event pumping with time limits is not to be starved by a loaded machine.
+    set_tests_properties(${name} PROPERTIES LABELS "gui;${A_LABELS}" RUN_SERIAL ON
+                         TIMEOUT ${A_TIMEOUT} SKIP_RETURN_CODE 77
+                         ENVIRONMENT "VQ_UNDER_XVFB=1;${A_ENVIRONMENT}")
   else()
     if(NOT A_LABELS)
       set(A_LABELS unit)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${A_TIMEOUT})
+    # gtest_discover_tests splits list values (two labels, two variables), so these are set
+    # once the tests are known.
+    set(_props "LABELS [==[${A_LABELS}]==]")
+    if(A_ENVIRONMENT)
+      string(APPEND _props " ENVIRONMENT [==[${A_ENVIRONMENT}]==]")
+    endif()
+    set(_post "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+    file(WRITE "${_post}" "foreach(t IN LISTS ${name}_TESTS)\n"
+                          "  set_tests_properties(\"\${t}\" PROPERTIES ${_props})\n"
+                          "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_post}")
   endif()
 endfunction()
 
-# vq_add_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program, plus a CTest smoke run
-# of one repetition that judges nothing by time.
+# vq_add_bench(<name> SOURCES ... DEPS ... [GUI]): a Google Benchmark program, plus a CTest
+# smoke run of one repetition that judges nothing by time (under xvfb-run for GUI benchmarks).
 function(vq_add_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;SMOKE_ARGS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "" "SOURCES;DEPS;SMOKE_ARGS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   vq_warnings(${name})
   if(VQ_BUILD_TESTS AND A_SMOKE_ARGS)
-    add_test(NAME smoke_${name} COMMAND ${name} ${A_SMOKE_ARGS})
-    set_tests_properties(smoke_${name} PROPERTIES LABELS bench-smoke TIMEOUT 600)
+    if(A_GUI)
+      add_test(NAME smoke_${name}
+               COMMAND xvfb-run -a -s "${VQ_XVFB_SCREEN}" $<TARGET_FILE:${name}> ${A_SMOKE_ARGS})
+      set_tests_properties(smoke_${name} PROPERTIES LABELS "bench-smoke;gui" TIMEOUT 600
+                           RESOURCE_LOCK xvfb ENVIRONMENT "VQ_UNDER_XVFB=1")
+    else()
+      add_test(NAME smoke_${name} COMMAND ${name} ${A_SMOKE_ARGS})
+      set_tests_properties(smoke_${name} PROPERTIES LABELS bench-smoke TIMEOUT 600)
+    endif()
   endif()
 endfunction()

@@ -7,11 +7,13 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libvigraimpex-dev libopencv-dev libtinyxml-dev libboost-dev
-  libexiv2-dev libraw-dev libcminpack-dev libglu1-mesa-dev
+  libjpeg-dev libpng-dev libtiff-dev
+  libexiv2-dev libraw-dev libcminpack-dev libglu1-mesa-dev libgl1-mesa-dri
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
-  libsecret-1-dev
-  xvfb xauth
+  libsecret-1-dev xdg-utils locales gettext
+  xvfb xauth adwaita-icon-theme fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev libomp-dev llvm
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/peak_rss.h"
 #include "cached_file_image/cf_import.h"
 #include "platform/files.h"
 #include "platform/tempdir.h"
@@ -36,16 +37,8 @@ std::string g_benchDir;
 
 constexpr std::int64_t kRssAllowance = 128ll << 20;  // budget + 128 MiB of everything else
 
-// Peak resident set since the last ResetPeakRss, in bytes (VmHWM).
-std::int64_t PeakRss() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
-  return -1;
-}
-
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using VQ::Bench::PeakRss;
+using VQ::Bench::ResetPeakRss;
 
 bool UseBudget(std::int64_t bytes) {
   auto& m = CFImageManager::Instance();

@@ -1,176 +1,283 @@
-// Whole-image CPU render (mode 0, multi-band): 10 synthetic 12-megapixel photos (4000 x 3000,
-// a ring of yaws, given seam masks) into a 10000 x 5000 sphere through PanoRender_8bit. Counters:
-// peak resident memory during the render (VmHWM, reset before it) and the memory planner's
-// estimate for mode 0, both in MiB. --small renders 400 x 300 photos into 1000 x 500 instead
-// (the CTest smoke run).
+// CPU render executors on one job: ten synthetic 12-megapixel photos (4000 x 3000, taken of the
+// procedural world by known cameras in a ring of yaws, given seam masks) into a W x W/2 sphere
+// through the render entries, W = 10000 unless --width says otherwise.
+//
+//   Mode0/8bit/W          the whole-image executor (only up to W = 10000: it holds the render)
+//   Mode1/8bit/W          the strip-wise executor, planned for --mem-limit-mb (default 1024)
+//   Mode1/16bit/(W/2)     the same in 16 bits at half the width
+//   OpenCvMultiBand/8bit/W  OpenCV's multi-band blender on the same projected photos and band
+//                         count, as the reference (up to W = 10000; when OpenCV's stitching
+//                         module is there)
+//   Feather/Mode0/8bit/W, Feather/Mode1/8bit/W  the same job feather-blended (feather width 50)
+//                         by the whole-image and the strip-wise feather executor
+//   OpenCvFeather/8bit/W  OpenCV's feather blender on the same projected photos, each with the
+//                         area its feather weights cover, as the reference (up to W = 10000)
+//
+// Counters: s_per_MP (seconds per output megapixel), exec_s_per_MP (the same without the
+// director's preparation: the executor's projection and blend; OpenCV runs: with the projection
+// of the photos for it), peak_MiB (resident memory during the run,
+// reset before it), swap_read_MiB and swap_write_MiB (bytes through read and write calls: the
+// cached images' swap traffic), planned_MiB (the memory plan's estimate for the mode; feather
+// runs: what the whole-image feather executor allocates, or the strip-wise one's strips), block_MB
+// (the strip budget of mode 1), limit_MiB (the memory the mode-1 plan was made for; the run is
+// an error when its peak goes above it), psnr_dB (the panorama against the world), levels (of
+// the pyramids).
+// --small renders 400 x 300 photos into 1000 x 500 instead (the CTest smoke run).
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <vigra/basicimage.hxx>
-
+#include "bench/render/exec_bench_job.h"
+#include "bench/render/exec_bench_opencv.h"
+#include "platform/memory.h"
+#include "platform/tempdir.h"
 #include "render/director/pano_director.h"
 #include "render/entries/pano_render.h"
-#include "render/pixels/region_copy.h"
+#include "render/executors/cpu/feather/cpu_nb_feather_executor.h"
+#include "support/process_memory.h"
+#include "tests/render/support/director_test_support.h"
 
 namespace {
 
 bool g_small = false;
+int g_width = 10000;
+int g_limitMB = 1024;
 
-struct Job {
-  std::vector<RenderImage8> photos;
-  std::vector<ImageRenderParams> params;
-  std::vector<MaskImageRef<vigra::UInt8>> masks;
-  PanoOutputParams output;
-  int width = 0, height = 0;
-};
+int PhotoWidth() { return g_small ? 400 : 4000; }
+int PhotoHeight() { return g_small ? 300 : 3000; }
 
-ImageRenderParams Photo(double yaw, int w, int h) {
-  ImageRenderParams r;
-  r.Yaw = yaw;
-  r.Hfov = 50;
-  r.Src_Type = 3;
-  r.Width = w;
-  r.Height = h;
-  r.Center_X = w * 0.5 - 0.5;
-  r.Center_Y = h * 0.5 - 0.5;
-  r.Radius = 0.5 * std::min(w, h);
-  return r;
-}
-
-Job& TheJob() {
-  static std::unique_ptr<Job> job = [] {
-    auto j = std::make_unique<Job>();
-    const int pw = g_small ? 400 : 4000, ph = g_small ? 300 : 3000;
-    j->width = g_small ? 1000 : 10000;
-    j->height = j->width / 2;
-    const int n = 10;
-    for (int i = 0; i < n; ++i) {
-      j->params.push_back(Photo(-180.0 + 36.0 * i + 18.0, pw, ph));
-      vigra::BasicImage<vigra::RGBValue<vigra::UInt8>> img(pw, ph);
-#pragma omp parallel for schedule(static)
-      for (int y = 0; y < ph; ++y)
-        for (int x = 0; x < pw; ++x)
-          img(x, y) = vigra::RGBValue<vigra::UInt8>(vigra::UInt8((x / 8 + i * 20) & 255),
-                                                    vigra::UInt8((y / 8 + 40) & 255),
-                                                    vigra::UInt8(((x + y) / 16) & 255));
-      RenderImage8 photo;
-      photo.image.Resize(pw, ph, vigra::RGBValue<vigra::UInt8>(0, 0, 0));
-      photo.alpha.Resize(pw, ph, 0);
-      const IntRect all{0, 0, pw - 1, ph - 1};
-      CopyImageRectToCached(img, photo.image, all, all);
-      j->photos.push_back(std::move(photo));
-    }
-    // Each working pixel belongs to the photo whose yaw is nearest.
-    for (int i = 0; i < n; ++i) j->masks.emplace_back(800, 400, vigra::UInt8(0));
-    for (int y = 0; y < 400; ++y)
-      for (int x = 0; x < 800; ++x) {
-        const double lon = (x - 399.5) / 800 * 360.0;
-        const int owner = std::min(n - 1, static_cast<int>((lon + 180.0) / 36.0));
-        j->masks[owner].PixelRef(x, y) = 255;
-      }
-    PanoOutputParams& out = j->output;
-    out.width = j->width;
-    out.height = j->height;
-    out.cropRight = j->width;
-    out.cropBottom = j->height;
-    out.hfov = 360;
-    out.seamMode = 0;
-    // The plan report goes to a private folder of this run.
-    static char folder[] = "/tmp/vq_exec_bench_XXXXXX";
-    out.workFolder = mkdtemp(folder) ? std::string(folder) + "/" : std::string("./");
-    return j;
-  }();
-  return *job;
-}
-
-long StatusKiB(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::size_t n = std::strlen(key);
-  while (std::getline(in, line))
-    if (line.compare(0, n, key) == 0) return std::stol(line.substr(n + 1));
-  return -1;
-}
-
-// Resets the peak resident size to the current one (Linux 4.0 and later).
-void ResetPeakResident() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
-bool RenderOnce(Job& job, RenderImage8& pano) {
+template <class T>
+bool RenderOnce(vqbench::ExecJob<T>& job, RenderImage<T>& pano, int mode) {
   std::vector<ImageRenderParams> params = job.params;
   PanoOutputParams out = job.output;
-  std::vector<MaskImageRef<vigra::UInt8>> masks = job.masks;
-  return PanoRender_8bit(job.photos, params, pano, out, nullptr, nullptr,
-                         static_cast<uint32_t>(kRenderModeCpuWhole), &masks, nullptr);
+  std::vector<MaskImageRef<T>> masks = job.masks;
+  if constexpr (sizeof(T) == 1)
+    return PanoRender_8bit(job.photos, params, pano, out, nullptr, nullptr,
+                           static_cast<uint32_t>(mode), &masks, nullptr);
+  else
+    return PanoRender_16bit(job.photos, params, pano, out, nullptr, nullptr,
+                            static_cast<uint32_t>(mode), &masks, nullptr);
 }
 
-// The planner's host-memory estimate for the whole-image mode of this job.
-double PlannedMiB(Job& job) {
+// The job feather-blended over the parameter set's default width.
+template <class T>
+void UseFeather(vqbench::ExecJob<T>& job) {
+  job.output.blendMode = 1;
+  job.output.featherWidth = 50;
+}
+
+// The memory plan of the job for `mode`: its estimate in MiB, the strip budget and the level
+// count. A feather job's estimate is its executor's own: the whole-image buffers, or the five
+// strips of the strip-wise executor. `prepareSeconds`: the director's preparation.
+template <class T>
+void Plan(vqbench::ExecJob<T>& job, int mode, double& plannedMiB, int& blockMB, int& levels,
+          double& prepareSeconds) {
   std::vector<ImageRenderParams> params = job.params;
   PanoOutputParams out = job.output;
-  RenderImage8 pano;
-  PanoDirector<vigra::UInt8> director(&job.photos, &params, &pano, &out, nullptr, nullptr, -1,
-                                      &job.masks, nullptr);
-  if (!director.Initialize()) return -1;
-  int block = 0;
+  std::vector<MaskImageRef<T>> masks = job.masks;
+  RenderImage<T> pano;
+  PanoDirector<T> director(&job.photos, &params, &pano, &out, nullptr, nullptr, mode, &masks,
+                           nullptr);
+  plannedMiB = -1;
+  blockMB = 0;
+  levels = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (!director.Initialize()) return;
+  prepareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  blockMB = director.cpuBlockMB;
+  levels = director.pyramidLevels;
   uint64_t host = 0, device = 0;
-  director.EstimateModeMemory(kRenderModeCpuWhole, block, host, device);
-  return static_cast<double>(host) / (1 << 20);
+  int block = blockMB;
+  director.EstimateModeMemory(mode, block, host, device);
+  if (job.output.blendMode == 1 && mode == kRenderModeCpuWhole) {
+    VigraPanoRender::CachedCPUNBFBPanoCreationExecutor<T> e(&director, &pano.image, &pano.alpha,
+                                                            nullptr);
+    host = e.RequiredBytes();
+  } else if (job.output.blendMode == 1) {
+    const uint64_t w = static_cast<uint64_t>(director.cropWidth);
+    const uint64_t rows = std::max<uint64_t>(
+        1, std::min<uint64_t>(director.cropHeight,
+                              (static_cast<uint64_t>(blockMB) << 20) / sizeof(T) / (3 * w)));
+    host = (3 + 1 + 1 + 2 + 6) * sizeof(T) * w * rows;
+  }
+  plannedMiB = static_cast<double>(host) / (1 << 20);
 }
 
-void BM_WholeImageRender(benchmark::State& state) {
-  Job& job = TheJob();
-  RenderImage8 pano;
-  // The output must be a render: right size, and most of the ring's rows covered.
-  if (!RenderOnce(job, pano) || pano.image.width() != job.width) {
+template <class T>
+void BM_Render(benchmark::State& state, int mode, int width, bool feather = false) {
+  vqbench::ExecJob<T> job = vqbench::MakeExecJob<T>(width, PhotoWidth(), PhotoHeight());
+  if (feather) UseFeather(job);
+  // The strip-wise mode is planned as on a machine with the memory limit (0: none).
+  const int limitMB = mode == kRenderModeCpuStrips ? g_limitMB : 0;
+  std::optional<VQ::Test::MemoryFigures> planned;
+  if (limitMB > 0) {
+    const uint64_t bytes = static_cast<uint64_t>(limitMB) << 20;
+    planned.emplace(bytes, bytes);
+  }
+  double plannedMiB = 0, prepareSeconds = 0;
+  int blockMB = 0, levels = 0;
+  Plan(job, mode, plannedMiB, blockMB, levels, prepareSeconds);
+  RenderImage<T> pano;
+  double seconds = 0, peak = 0, read = 0, written = 0;
+  bool ok = false;
+  for (auto _ : state) {
+    pano = RenderImage<T>();
+    VQ::Platform::ReleaseFreeHeap();
+    double read0 = 0, written0 = 0;
+    VQ::Test::ReadWrittenMiB(read0, written0);
+    VQ::Test::ResetPeakResident();
+    const auto t0 = std::chrono::steady_clock::now();
+    ok = RenderOnce(job, pano, mode);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    peak = VQ::Test::PeakResidentKiB() / 1024.0;
+    VQ::Test::ReadWrittenMiB(read, written);
+    read -= read0;
+    written -= written0;
+  }
+  // The output must be a render of the world: right size, the ring's equator covered, the
+  // colours of the world.
+  if (!ok || pano.image.width() != width) {
     state.SkipWithError("render failed");
     return;
   }
-  long covered = 0;
-  const int row = job.height / 2;
-  for (int x = 0; x < job.width; ++x) covered += pano.alpha.PixelRef(x, row) == 255;
-  if (covered < job.width * 9 / 10) {
-    state.SkipWithError("equator not covered");
+  double equator = 0;
+  const double psnr = vqbench::WorldPsnr(pano, equator);
+  const double mp = static_cast<double>(width) * (width / 2) / 1e6;
+  state.counters["s_per_MP"] = seconds / mp;
+  state.counters["exec_s_per_MP"] = (seconds - prepareSeconds) / mp;
+  state.counters["peak_MiB"] = peak;
+  state.counters["swap_read_MiB"] = read;
+  state.counters["swap_write_MiB"] = written;
+  state.counters["planned_MiB"] = plannedMiB;
+  state.counters["levels"] = levels;
+  state.counters["psnr_dB"] = psnr;
+  if (mode == kRenderModeCpuStrips) {
+    state.counters["block_MB"] = blockMB;
+    state.counters["limit_MiB"] = limitMB;
+  }
+  if (equator < 0.9) state.SkipWithError("equator not covered");
+  else if (psnr < 25) state.SkipWithError("the panorama does not show the world");
+  else if (limitMB > 0 && peak > limitMB) state.SkipWithError("peak memory above the limit");
+}
+
+// An OpenCV blender on the job's photos as the whole-image executors project them: `blend`
+// (director) gives its seconds and peak memory, or -1 without OpenCV's stitching module.
+template <class Blend>
+void BM_OpenCv(benchmark::State& state, int width, bool feather, Blend&& blend) {
+  using T = vigra::UInt8;
+  vqbench::ExecJob<T> job = vqbench::MakeExecJob<T>(width, PhotoWidth(), PhotoHeight());
+  if (feather) UseFeather(job);
+  std::vector<ImageRenderParams> params = job.params;
+  PanoOutputParams out = job.output;
+  std::vector<MaskImageRef<T>> masks = job.masks;
+  RenderImage<T> pano;
+  PanoDirector<T> director(&job.photos, &params, &pano, &out, nullptr, nullptr,
+                           kRenderModeCpuWhole, &masks, nullptr);
+  if (!director.Initialize()) {
+    state.SkipWithError("director failed");
     return;
   }
-  const double planned = PlannedMiB(job);
-  long peak = 0;
-  for (auto _ : state) {
-    ResetPeakResident();
-    const bool ok = RenderOnce(job, pano);
-    peak = StatusKiB("VmHWM:");
-    benchmark::DoNotOptimize(ok);
+  double seconds = 0, peak = 0;
+  for (auto _ : state) seconds = blend(director, peak);
+  if (seconds < 0) {
+    state.SkipWithError("built without OpenCV's stitching module");
+    return;
   }
-  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
-  state.counters["planned_MiB"] = planned;
-  state.counters["photos_MiB"] =
-      10.0 * job.photos[0].image.width() * job.photos[0].image.height() * 4 / (1 << 20);
+  state.counters["s_per_MP"] = seconds / (static_cast<double>(width) * (width / 2) / 1e6);
+  state.counters["peak_MiB"] = peak;
+  if (!feather) state.counters["levels"] = director.pyramidLevels;
 }
-BENCHMARK(BM_WholeImageRender)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+void BM_OpenCvMultiBand(benchmark::State& state, int width) {
+  BM_OpenCv(state, width, false, [](PanoDirector<vigra::UInt8>& d, double& peak) {
+    // OpenCV counts the Laplacian bands below its top level.
+    return vqbench::OpenCvMultiBandSeconds(d, d.pyramidLevels - 1, peak);
+  });
+}
+
+void BM_OpenCvFeather(benchmark::State& state, int width) {
+  double projectSeconds = 0;
+  BM_OpenCv(state, width, true, [&](PanoDirector<vigra::UInt8>& d, double& peak) {
+    return vqbench::OpenCvFeatherSeconds(d, peak, projectSeconds);
+  });
+  state.counters["exec_s_per_MP"] =
+      state.counters["s_per_MP"] + projectSeconds / (static_cast<double>(width) * (width / 2) / 1e6);
+}
+
+void Register() {
+  const int w = g_small ? 1000 : g_width;
+  const std::string size = "/" + std::to_string(w);
+  const std::string half = "/" + std::to_string(w / 2);
+  auto add = [](const std::string& name, auto&& fn) {
+    benchmark::RegisterBenchmark(name.c_str(), fn)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
+  };
+  // The whole-image modes hold the render in memory: not beyond the default width.
+  if (w <= 10000) {
+    add("Mode0/8bit" + size,
+        [w](benchmark::State& s) { BM_Render<vigra::UInt8>(s, kRenderModeCpuWhole, w); });
+  }
+  add("Mode1/8bit" + size,
+      [w](benchmark::State& s) { BM_Render<vigra::UInt8>(s, kRenderModeCpuStrips, w); });
+  add("Mode1/16bit" + half,
+      [w](benchmark::State& s) { BM_Render<vigra::UInt16>(s, kRenderModeCpuStrips, w / 2); });
+  if (w <= 10000)
+    add("OpenCvMultiBand/8bit" + size, [w](benchmark::State& s) { BM_OpenCvMultiBand(s, w); });
+  if (w <= 10000) {
+    add("Feather/Mode0/8bit" + size, [w](benchmark::State& s) {
+      BM_Render<vigra::UInt8>(s, kRenderModeCpuWhole, w, true);
+    });
+  }
+  add("Feather/Mode1/8bit" + size, [w](benchmark::State& s) {
+    BM_Render<vigra::UInt8>(s, kRenderModeCpuStrips, w, true);
+  });
+  if (w <= 10000)
+    add("OpenCvFeather/8bit" + size, [w](benchmark::State& s) { BM_OpenCvFeather(s, w); });
+}
+
+bool ParsePositive(const char* text, int& out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!end || *end != '\0' || v <= 0 || v > 1000000) return false;
+  out = static_cast<int>(v);
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--small") == 0)
+    if (std::strcmp(argv[i], "--small") == 0) {
       g_small = true;
-    else
+    } else if (std::strcmp(argv[i], "--width") == 0 && i + 1 < argc) {
+      if (!ParsePositive(argv[++i], g_width) || g_width % 4 != 0) {
+        std::fprintf(stderr, "--width takes a positive multiple of 4\n");
+        return 2;
+      }
+    } else if (std::strcmp(argv[i], "--mem-limit-mb") == 0 && i + 1 < argc) {
+      if (!ParsePositive(argv[++i], g_limitMB)) {
+        std::fprintf(stderr, "--mem-limit-mb takes a positive number of MiB\n");
+        return 2;
+      }
+    } else {
       args.push_back(argv[i]);
+    }
   }
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
+  Register();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  VQ::Platform::RemoveProgramTempDir();
   return 0;
 }

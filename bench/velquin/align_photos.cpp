@@ -11,7 +11,9 @@
 // --busy K runs K spinning processes alongside for the length of the run (default 0).
 // The last line printed is
 //   aligned=N/M cp_count=K cp_rms_px=X time_s=T peak_rss_mb=R busy=K
-// Exit status: 0 aligned, 1 the alignment failed, 2 bad arguments or photos, 77 no photo found.
+// A photo too small for features, or one no control point links, is named as unlinked.
+// Exit status: 0 aligned, 1 the alignment failed or left a photo unlinked, 2 bad arguments,
+// output path or photos (found before any work), 77 no photo found.
 // VQ_ALIGN_VERBOSE=1 keeps the pipeline's log records; VQ_ALIGN_PAIRS=1 adds the mean error of
 // every photo pair.
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,45 +30,28 @@
 
 #include "bench/velquin/busy_load.h"
 #include "bench/velquin/photo_alignment.h"
+#include "bench/velquin/program_io.h"
 #include "datamodel/data_model.h"
 #include "platform/threads.h"
 
 namespace {
 
-struct Options {
-  int lens_type = 3;
-  std::string out;
-  int busy = 0;
-  std::vector<std::string> photos;
-};
-
-bool ParseArgs(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--lens" && i + 1 < argc) {
-      if (!vqbench::ParseLens(argv[++i], o.lens_type)) return false;
-    } else if (a == "--out" && i + 1 < argc) {
-      o.out = argv[++i];
-    } else if (a == "--busy" && i + 1 < argc) {
-      if (!vqbench::ParseBusyCount(argv[++i], o.busy)) return false;
-    } else if (!a.empty() && a[0] == '-') {
-      return false;
-    } else {
-      o.photos.push_back(a);
-    }
-  }
-  return !o.photos.empty();
-}
+const char* kUsage =
+    "usage: align_photos [--lens normal|wide|circular|drum|fullframe] [--out RESULT.tsv] "
+    "[--busy K] PHOTO...\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   VQ::Platform::ChoosePassiveWaiting(argv);
-  Options opt;
-  if (!ParseArgs(argc, argv, opt)) {
-    std::fprintf(stderr,
-                 "usage: align_photos [--lens normal|wide|circular|drum|fullframe] "
-                 "[--out RESULT.tsv] [--busy K] PHOTO...\n");
+  vqbench::ProgramOptions opt;
+  std::string error;
+  if (!vqbench::ParseProgramOptions(argc, argv, false, opt, error)) {
+    std::fprintf(stderr, "error: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  if (!opt.out.empty() && !vqbench::CheckOutputPath(opt.out, 0, error)) {
+    std::fprintf(stderr, "error: --out %s: %s\n", opt.out.c_str(), error.c_str());
     return 2;
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
@@ -94,7 +80,8 @@ int main(int argc, char** argv) {
 
   // A photo counts as aligned when a control point of the final set still holds it.
   const OptimizerParams& P = model.GetOptimizerParams();
-  const std::vector<char> held = vqbench::HeldPhotos(P, count);
+  const std::vector<SourceImage> placed = vqbench::PlacedPhotos(model);
+  const std::vector<char> held = vqbench::HeldPhotos(P, placed.size());
   double sum2 = 0;
   std::vector<float> sorted;
   for (size_t k = 0; k < P.control_points.size() && k < P.cp_errors.size(); ++k) {
@@ -132,27 +119,35 @@ int main(int argc, char** argv) {
   std::printf("control-point error px: median %.3f p90 %.3f p99 %.3f max %.3f, mean %.3f std %.3f\n",
               pct(0.5), pct(0.9), pct(0.99), pct(1.0), P.all_mean_error, P.all_std_error);
 
-  std::vector<SourceImage> images;
-  model.GetEnabledImages(images);
-  int aligned = 0;
-  std::FILE* out = opt.out.empty() ? nullptr : std::fopen(opt.out.c_str(), "w");
-  if (!opt.out.empty() && !out) {
-    std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(), std::strerror(errno));
-    return 2;
+  std::unique_ptr<vqbench::AtomicOutput> file;
+  std::FILE* out = nullptr;
+  if (!opt.out.empty()) {
+    file = std::make_unique<vqbench::AtomicOutput>(opt.out);
+    out = file->ok() ? file->stream() : nullptr;
+    if (!out) {
+      std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(),
+                   file->error().c_str());
+      return 2;
+    }
+    std::fprintf(out, "file\tyaw\tpitch\troll\thfov\n");
   }
-  if (out) std::fprintf(out, "file\tyaw\tpitch\troll\thfov\n");
-  for (size_t i = 0; i < images.size(); ++i) {
+  int aligned = 0;
+  for (size_t i = 0; i < placed.size(); ++i) {
     ImageParam ip;
-    if (!held[i] || model.GetImageParam(images[i].FileName, ip) != 1) continue;
+    if (!held[i] || model.GetImageParam(placed[i].FileName, ip) != 1) continue;
     ++aligned;
     if (out)
-      std::fprintf(out, "%s\t%.6f\t%.6f\t%.6f\t%.6f\n", images[i].FileName.c_str(), ip.Yaw,
+      std::fprintf(out, "%s\t%.6f\t%.6f\t%.6f\t%.6f\n", placed[i].FileName.c_str(), ip.Yaw,
                    ip.Pitch, ip.Roll, ip.Hfov);
   }
-  if (out) std::fclose(out);
+  if (file && !file->Commit()) {
+    std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(), file->error().c_str());
+    return 2;
+  }
   std::printf("aligned=%d/%d cp_count=%zu cp_rms_px=%.3f time_s=%.3f peak_rss_mb=%.1f busy=%d\n",
               aligned, count, accepted, rms, total, vqbench::PeakRssMb(), load.count());
   if (aligned != count) {
+    vqbench::ReportUnaligned(model, placed, held);
     std::fprintf(stderr, "error: %d of %d photos not aligned\n", count - aligned, count);
     return 1;
   }

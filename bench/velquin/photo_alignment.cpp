@@ -9,44 +9,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
-#include <vigra/imageinfo.hxx>
 #include <wx/app.h>
 #include <wx/log.h>
 
-#include "cached_file_image/cf_import.h"
-#include "cameralensdb/lens_estimate.h"
-#include "features/image_circle.h"
+#include "cached_file_image/photo_file.h"
+#include "features/sift.h"
+#include "platform/memory.h"
 #include "threadpool/threadpool.h"
+#include "velquin/app/ui_prompts.h"
 #include "velquin/optimizejob/optimize_job.h"
+#include "velquin/velquindocview/image_info.h"
 
 namespace vqbench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Fields of view for a lens type chosen without Exif (w x h the shown size).
-void FallbackFov(int type, int w, int h, double& hfov, double& vfov) {
-  switch (type) {
-    case 0: hfov = vfov = 180; return;
-    case 1:
-      hfov = h < w ? 180 : 110;
-      vfov = h < w ? 110 : 180;
-      return;
-    default: {
-      const double base = type == 2 ? 88 : 50;
-      if (h < w) {
-        vfov = base;
-        hfov = w * base / h;
-      } else {
-        hfov = base;
-        vfov = h * base / w;
-      }
-    }
-  }
-}
 
 // The Exif orientation as the data model stores it (6 and 8 exchanged).
 int StoredOrientation(int exif) {
@@ -55,40 +34,22 @@ int StoredOrientation(int exif) {
   return (exif >= 1 && exif <= 8) ? exif : 1;
 }
 
-template <class Sample>
-void DescribeLens(SourceImage& s, int fallback_type, const std::string& lens_db) {
-  vigra::CachedFileImage<vigra::RGBValue<Sample>> image;
-  ImportCachedImage<Sample>(wxString::FromUTF8(s.FileName.c_str()).ToStdWstring(), s.Orientation,
-                            image);
-  VQ::LensDb::LensEstimate e;
-  ImageInfo info;
-  if (VQ::LensDb::EstimateLensFromExif(image, s.FileName, lens_db, e)) {
-    info.Type = e.lens_type;
-    info.HFov = e.hfov;
-    info.VFov = e.vfov;
-  } else {
-    info.Type = fallback_type;
-    FallbackFov(fallback_type, image.width(), image.height(), info.HFov, info.VFov);
+// Answers the lens-type dialog with the --lens choice.
+class FallbackLens : public velquin::UiPrompts {
+ public:
+  explicit FallbackLens(int type) : type_(type) {}
+  bool ChooseImageType(wxWindow*, int& type) override {
+    type = type_;
+    return true;
   }
-  if (info.Type == 0 || info.Type == 1) {
-    int centre[2] = {0, 0};
-    double radius = 0;
-    VQ::Features::SearchImageCircle(image, centre, radius);
-    info.Center_X = centre[0];
-    info.Center_Y = centre[1];
-    info.Radius = static_cast<int32_t>(radius);
+  int ShowMessage(wxWindow*, const wxString& text, const wxString&, long) override {
+    std::fprintf(stderr, "%s\n", text.utf8_str().data());
+    return wxOK;
   }
-  info.Clamp(image.width(), image.height());
-  // Implausible fields of view of a fisheye estimate.
-  if (info.HFov > 220 || info.VFov > 220) {
-    const float m = static_cast<float>(std::min(info.HFov, info.VFov));
-    const float M = static_cast<float>(std::max(info.HFov, info.VFov));
-    const float s_side = static_cast<float>(info.VFov < info.HFov ? image.height() : image.width());
-    const float m2 = m < 160.0f ? 2.0f * static_cast<float>(info.Radius) * m / s_side : m;
-    if (M > 200.0f) (info.VFov > info.HFov ? info.VFov : info.HFov) = m2;
-  }
-  s.Info = info;
-}
+
+ private:
+  int type_;
+};
 
 // Receives the job's completion event on this thread.
 class Receiver : public wxEvtHandler {
@@ -105,30 +66,18 @@ class Receiver : public wxEvtHandler {
 
 }  // namespace
 
-bool ParseLens(const std::string& s, int& type) {
-  if (s == "normal" || s == "wide") type = 3;
-  else if (s == "circular") type = 0;
-  else if (s == "drum") type = 1;
-  else if (s == "fullframe") type = 2;
-  else return false;
-  return true;
-}
-
 int CheckPhotosExist(const std::vector<std::string>& photos) {
-  size_t present = 0;
+  std::vector<std::string> missing;
   for (const std::string& p : photos) {
-    if (std::filesystem::is_regular_file(p)) ++present;
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) missing.push_back(p);
   }
-  if (present == 0) {
+  if (missing.size() == photos.size()) {
     std::printf("skipped: none of the photos exists\n");
     return 77;
   }
-  if (present != photos.size()) {
-    std::fprintf(stderr, "error: %zu of %zu photos not found\n", photos.size() - present,
-                 photos.size());
-    return 2;
-  }
-  return 0;
+  for (const std::string& p : missing) std::fprintf(stderr, "error: %s: no such photo\n", p.c_str());
+  return missing.empty() ? 0 : 2;
 }
 
 std::string LensDbPath() {
@@ -138,32 +87,32 @@ std::string LensDbPath() {
 
 bool AddPhoto(DataModel& model, const std::string& path, int fallback_type,
               const std::string& lens_db) {
-  SourceImage s;
-  s.FileName = path;
-  s.Enable = true;
-  try {
-    vigra::ImageImportInfo info(path.c_str());
-    const std::string pixel = info.getPixelType();
-    s.BitDepth = pixel == "UINT8" ? 8 : pixel == "UINT16" ? 16 : pixel == "UINT32" ? 32 : 0;
-    s.Rect = ImageRect{0, 0, info.width(), info.height()};
-    std::string make, camera;
-    double focal = 0;
-    int orientation = 1, iso = 0;
-    float fnumber = 0, exposure = 0;
-    VQ::LensDb::ReadExifInfo(path, make, camera, focal, orientation, fnumber, exposure, iso);
-    s.Orientation = StoredOrientation(orientation);
-    if (s.BitDepth == 8) {
-      DescribeLens<vigra::UInt8>(s, fallback_type, lens_db);
-    } else if (s.BitDepth == 16) {
-      DescribeLens<vigra::UInt16>(s, fallback_type, lens_db);
-    } else {
-      std::fprintf(stderr, "%s: unsupported pixel type %s\n", path.c_str(), pixel.c_str());
-      return false;
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+  SourceImage s(path);
+  if (s.FileName.empty()) {
+    std::fprintf(stderr, "%s: cannot be read as a photo\n", path.c_str());
     return false;
   }
+  if (s.BitDepth != 8 && s.BitDepth != 16) {
+    std::fprintf(stderr, "%s: unsupported sample depth %d\n", path.c_str(), s.BitDepth);
+    return false;
+  }
+  s.Orientation = StoredOrientation(std::atoi(s.Exif.Text("Exif.Image.Orientation").c_str()));
+  FallbackLens answer(fallback_type);
+  velquin::UiPrompts* previous = velquin::UiPrompts::Install(&answer);
+  try {
+    s.Info = velquin::EstimateImageInfo(wxString::FromUTF8(path.c_str()),
+                                        wxString::FromUTF8(lens_db.c_str()), nullptr,
+                                        s.Orientation);
+  } catch (const PhotoImportError& e) {
+    velquin::UiPrompts::Install(previous);
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return false;
+  } catch (const std::exception& e) {
+    velquin::UiPrompts::Install(previous);
+    std::fprintf(stderr, "error: %s: %s\n", path.c_str(), e.what());
+    return false;
+  }
+  velquin::UiPrompts::Install(previous);
   std::printf("photo %s: %dx%d, %d bit, orientation %d, lens type %d, hfov %.3f vfov %.3f\n",
               path.c_str(), s.ShownWidth(), s.ShownHeight(), s.BitDepth, s.Orientation,
               s.Info.Type, s.Info.HFov, s.Info.VFov);
@@ -172,12 +121,7 @@ bool AddPhoto(DataModel& model, const std::string& path, int fallback_type,
 }
 
 double PeakRssMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  }
-  return 0;
+  return static_cast<double>(VQ::Platform::PeakResidentBytes()) / (1024.0 * 1024.0);
 }
 
 WorkFolder::WorkFolder() {
@@ -210,6 +154,15 @@ bool LoadPhotos(DataModel& model, const WorkFolder& work, const std::vector<std:
     return false;
   }
   model.SetWorkFolder(work.path() + "/");
+  // A bad photo at the end of a long list is found before the first is read.
+  for (const std::string& p : photos) {
+    try {
+      ReadPhotoHeader(p);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "error: %s\n", e.what());
+      return false;
+    }
+  }
   const std::string lens_db = LensDbPath();
   for (const std::string& p : photos) {
     if (!AddPhoto(model, p, fallback_type, lens_db)) return false;
@@ -248,8 +201,19 @@ void PrintAlignmentStages(const AlignmentStageTimes& times) {
   std::printf("stage viewpoint correction: %.3f s\n", times.viewpoint_s);
 }
 
-std::vector<char> HeldPhotos(const OptimizerParams& P, int count) {
-  std::vector<char> held(static_cast<size_t>(std::max(count, 0)), 0);
+std::vector<SourceImage> PlacedPhotos(const DataModel& model) {
+  std::vector<SourceImage> images, placed;
+  model.GetEnabledImages(images);
+  for (const SourceImage& s : images) {
+    ImageParam ip;
+    if (model.GetImageParam(s.FileName, ip) == 1) placed.push_back(s);
+  }
+  return placed;
+}
+
+std::vector<char> HeldPhotos(const OptimizerParams& P, std::size_t placed) {
+  std::vector<char> held(placed, placed == 1 ? 1 : 0);
+  const auto count = static_cast<int32_t>(placed);
   for (size_t k = 0; k < P.control_points.size() && k < P.cp_errors.size(); ++k) {
     if (P.cp_errors[k] < 0) continue;
     const ImageMatch& m = P.control_points[k];
@@ -259,15 +223,26 @@ std::vector<char> HeldPhotos(const OptimizerParams& P, int count) {
   return held;
 }
 
-int CountAligned(const DataModel& model, const std::vector<char>& held) {
+int ReportUnaligned(const DataModel& model, const std::vector<SourceImage>& placed,
+                    const std::vector<char>& held) {
   std::vector<SourceImage> images;
   model.GetEnabledImages(images);
-  int aligned = 0;
-  for (size_t i = 0; i < images.size() && i < held.size(); ++i) {
-    ImageParam ip;
-    if (held[i] && model.GetImageParam(images[i].FileName, ip) == 1) ++aligned;
+  int unaligned = 0;
+  for (const SourceImage& s : images) {
+    size_t at = 0;
+    while (at < placed.size() && placed[at].FileName != s.FileName) ++at;
+    if (at < placed.size() && at < held.size() && held[at]) continue;
+    ++unaligned;
+    FeatureSize source, work;
+    int32_t offsets[4] = {0, 0, 0, 0}, turned = 0;
+    model.GetFeatureImageSize(s.FileName, source, work, offsets, turned);
+    const bool small =
+        work.width >= 0 && VQ::Features::TooSmallForFeatures(
+                               work.width, work.height, static_cast<unsigned>(s.Info.Type));
+    std::fprintf(stderr, "unlinked: %s (%s)\n", s.FileName.c_str(),
+                 small ? "too small for features" : "no control point links it");
   }
-  return aligned;
+  return unaligned;
 }
 
 }  // namespace vqbench

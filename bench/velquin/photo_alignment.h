@@ -15,11 +15,8 @@
 
 namespace vqbench {
 
-// The --lens answer as a lens type code: normal and wide 3, circular 0, drum 1, fullframe 2.
-bool ParseLens(const std::string& name, int& type);
-
-// Keeps the photos that exist. 0 when all do, 77 when none does (the caller skips), 2 when
-// some are missing (printed).
+// 0 when every photo exists, 77 when none does (the caller skips), 2 when some are missing
+// (each printed).
 int CheckPhotosExist(const std::vector<std::string>& photos);
 
 // Lens database path: VQ_LENS_DB, default "lens.xml".
@@ -52,7 +49,8 @@ class WorkFolder {
 bool CheckLibrary(const wxInitializer& init);
 
 // The model gets the work folder and the photos, each with its lens (AddPhoto, lens database
-// from LensDbPath). False (printed) when the work folder is missing or a photo is unreadable.
+// from LensDbPath). Every photo's header is checked before the first is read. False (printed)
+// when the work folder is missing or a photo is unreadable.
 bool LoadPhotos(DataModel& model, const WorkFolder& work, const std::vector<std::string>& photos,
                 int fallback_type);
 
@@ -70,10 +68,17 @@ bool RunAlignment(DataModel& model, AlignmentRun& run);
 // One "stage ...: S s" line per alignment stage.
 void PrintAlignmentStages(const AlignmentStageTimes& times);
 
-// Per photo of the optimiser set: whether an accepted control point of the final set holds it.
-std::vector<char> HeldPhotos(const OptimizerParams& params, int count);
+// The photos the alignment placed: the enabled photos with camera parameters, in list order.
+// On a model aligned once these are the optimiser's images, index for index.
+std::vector<SourceImage> PlacedPhotos(const DataModel& model);
 
-// Photos that are held and have their solved parameters in the model.
-int CountAligned(const DataModel& model, const std::vector<char>& held);
+// Per placed photo: whether an accepted control point of the final set holds it; a lone
+// placed photo is held by nothing and needs nothing.
+std::vector<char> HeldPhotos(const OptimizerParams& params, std::size_t placed);
+
+// Prints "unlinked: FILE (reason)" on the error stream for every enabled photo that is not
+// placed or not held; returns how many.
+int ReportUnaligned(const DataModel& model, const std::vector<SourceImage>& placed,
+                    const std::vector<char>& held);
 
 }  // namespace vqbench

@@ -2,21 +2,33 @@
 // the real render engine, and reports what each stage cost:
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
-//                 [--busy K] --out PANO.tif PHOTO...
+//                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]
+//                 [--layers] [--busy K] --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
-// correction, multi-band blending and the smart seams (seam mode 0: the graph-cut seam modes
-// are not available in this build). The panorama is W x W/2 (default W 4000), written as a
-// TIFF with its coverage as alpha, 8 or 16 bits per sample (default 8).
+// correction and the parameter set's blending (multi-band; --blend feather: feathering over the
+// parameter set's feather width, 50 by default), and with the seams of the parameter set (seam mode 2,
+// "H-Version GC") unless --seam-mode names the smart seams (0) or the "C-Version GC" (1).
+// The panorama is W x W/2 (default W 4000), written as a TIFF with its coverage as alpha, 8 or
+// 16 bits per sample (default 8). --mode forces render mode N (0 CPU whole-image, 1 CPU
+// strip-wise, 2 and 3 the GPU modes); without it the memory plan chooses. --cache-mb sets the
+// cached-image memory budget to M MiB (default 256). --layers renders every photo alone into a
+// panorama-sized layer and blends the layers with the layered render (mosaic masks computed
+// from the layers); --seam-mode and --mode then apply to the single-photo renders only.
 // --busy K runs K spinning processes alongside for the length of the run (default 0).
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R busy=K
 // with T the wall time from the first photo read to the written panorama and R the peak
-// resident memory (VmHWM). Exit status: 0 done, 1 alignment or render failed or a photo was
-// left unaligned (the panorama is still written when the render succeeded), 2 bad arguments
-// or photos, 77 no photo found.
+// resident memory (VmHWM). A photo too small for features, or one no control point links, is
+// named as unlinked and left out of the panorama. The panorama file appears whole or not at
+// all. Exit status: 0 done, 1 alignment or render failed or a photo was left unaligned (the
+// panorama is still written when the render succeeded), 2 bad arguments, output path or
+// photos (found before any work), 77 no photo found.
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -30,10 +42,13 @@
 
 #include "bench/velquin/busy_load.h"
 #include "bench/velquin/photo_alignment.h"
-#include "cached_file_image/cf_import.h"
+#include "bench/velquin/program_io.h"
+#include "bench/velquin/render_photos.h"
+#include "cached_file_image/cfimage_manager.h"
 #include "datamodel/data_model.h"
 #include "platform/threads.h"
 #include "render/entries/pano_creation.h"
+#include "render/layered/layers_render.h"
 
 namespace {
 
@@ -43,98 +58,23 @@ double SecondsSince(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-struct Options {
-  int lens_type = 3;
-  int width = 4000;
-  int bits = 8;
-  int busy = 0;
-  std::string out;
-  std::vector<std::string> photos;
-};
+const char* kUsage =
+    "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
+    "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]\n"
+    "  [--layers] [--busy K] --out PANO.tif PHOTO...\n"
+    "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
+    "  N: forced render mode 0..3 (default: the memory plan chooses).\n"
+    "  M: cached-image memory budget in MiB (default 256).\n"
+    "  Blend: multi-band pyramids or feathering; default the parameter set's own.\n"
+    "  --layers: one layer per photo, blended by the layered render.\n"
+    "  K: spinning processes run alongside (default 0).\n"
+    "  Seam mode: 0 smart seams, 1 \"C-Version GC\", 2 \"H-Version GC\"; default the\n"
+    "  parameter set's own.\n";
 
-bool ParseInt(const char* s, int lo, int hi, int& v) {
-  char* end = nullptr;
-  const long x = std::strtol(s, &end, 10);
-  if (!end || *end != '\0' || end == s || x < lo || x > hi) return false;
-  v = static_cast<int>(x);
-  return true;
-}
-
-bool ParseArgs(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--lens" && i + 1 < argc) {
-      if (!vqbench::ParseLens(argv[++i], o.lens_type)) return false;
-    } else if (a == "--width" && i + 1 < argc) {
-      // An equirectangular panorama needs an even width of at least a few pixels.
-      if (!ParseInt(argv[++i], 16, 200000, o.width) || o.width % 2 != 0) return false;
-    } else if (a == "--bits" && i + 1 < argc) {
-      if (!ParseInt(argv[++i], 8, 16, o.bits) || (o.bits != 8 && o.bits != 16)) return false;
-    } else if (a == "--out" && i + 1 < argc) {
-      o.out = argv[++i];
-    } else if (a == "--busy" && i + 1 < argc) {
-      if (!vqbench::ParseBusyCount(argv[++i], o.busy)) return false;
-    } else if (!a.empty() && a[0] == '-') {
-      return false;
-    } else {
-      o.photos.push_back(a);
-    }
-  }
-  return !o.photos.empty() && !o.out.empty();
-}
-
-// Sample conversions between the photo's depth and the render's: 8 -> 16 spreads 0..255 over
-// 0..65535, 16 -> 8 rounds to the nearest step.
-template <class To, class From>
-To ConvertSample(From v) {
-  if constexpr (sizeof(To) == sizeof(From)) {
-    return static_cast<To>(v);
-  } else if constexpr (sizeof(To) > sizeof(From)) {
-    return static_cast<To>(v * 257u);
-  } else {
-    return static_cast<To>((static_cast<unsigned>(v) + 128u) / 257u);
-  }
-}
-
-template <class From, class To>
-void LoadAndConvert(const std::wstring& path, int orientation,
-                    vigra::CachedFileImage<vigra::RGBValue<To>>& out) {
-  vigra::CachedFileImage<vigra::RGBValue<From>> photo;
-  ImportCachedImage<From>(path, orientation, photo);
-  out.Resize(photo.width(), photo.height(), vigra::RGBValue<To>(To(0), To(0), To(0)));
-  for (int y = 0; y < photo.height(); ++y) {
-    for (int x = 0; x < photo.width(); ++x) {
-      const vigra::RGBValue<From> p = photo.PixelRef(x, y);
-      out.PixelRef(x, y) = vigra::RGBValue<To>(ConvertSample<To>(p.red()),
-                                               ConvertSample<To>(p.green()),
-                                               ConvertSample<To>(p.blue()));
-    }
-  }
-}
-
-// The render inputs: every photo at the render's depth, upright, without alpha (1 x 1).
-template <class T>
-bool LoadRenderImages(const std::vector<SourceImage>& images, std::vector<RenderImage<T>>& out) {
-  for (const SourceImage& s : images) {
-    RenderImage<T> r;
-    r.alpha.Resize(1, 1, T(0));
-    const std::wstring path = wxString::FromUTF8(s.FileName.c_str()).ToStdWstring();
-    try {
-      if (s.BitDepth == static_cast<int>(8 * sizeof(T)))
-        ImportCachedImage<T>(path, s.Orientation, r.image);
-      else if (s.BitDepth == 8)
-        LoadAndConvert<vigra::UInt8>(path, s.Orientation, r.image);
-      else if (s.BitDepth == 16)
-        LoadAndConvert<vigra::UInt16>(path, s.Orientation, r.image);
-      else
-        throw std::runtime_error("unsupported bit depth " + std::to_string(s.BitDepth));
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "error: %s: %s\n", s.FileName.c_str(), e.what());
-      return false;
-    }
-    out.push_back(std::move(r));
-  }
-  return true;
+// The bytes of the written panorama: RGB and coverage, uncompressed.
+std::uint64_t PanoramaBytes(const vqbench::ProgramOptions& o) {
+  return static_cast<std::uint64_t>(o.width) * static_cast<std::uint64_t>(o.width / 2) * 4u *
+         static_cast<std::uint64_t>(o.bits / 8);
 }
 
 // Notes when the render's preparation (working-scale projection, colour correction, seams)
@@ -154,14 +94,41 @@ class StageClock : public zedadudazev::createPano::createPanoProgressListener {
 
 struct RenderTimes {
   double load_s = 0, prepare_s = -1, render_s = 0, write_s = 0;
+  double layers_s = -1;  // --layers: the single-photo renders; the rest of render_s blends them
 };
 
+// One layer per photo, then the layered blend of the layers into `pano`.
 template <class T>
-bool Render(const std::vector<SourceImage>& images, OptimizerParams& params, const Options& opt,
+bool RenderLayered(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
+                   const vqbench::ProgramOptions& opt, RenderImage<T>& pano, RenderTimes& times) {
+  const Clock::time_point t = Clock::now();
+  std::vector<RenderImage<T>> layers;
+  const std::vector<int> mask_flags(photos.size(), 0);
+  const int height = opt.width / 2;
+  bool ok = false;
+  if constexpr (sizeof(T) == 1)
+    ok = RunPanoRender8(photos, params, pano, nullptr, nullptr, layers, true, opt.width, height, 0,
+                        mask_flags, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        static_cast<uint32_t>(opt.mode));
+  else
+    ok = RunPanoRender16(photos, params, pano, nullptr, nullptr, layers, true, opt.width, height,
+                         0, mask_flags, nullptr, static_cast<uint32_t>(opt.mode));
+  times.layers_s = SecondsSince(t);
+  if (!ok) return false;
+  photos.clear();
+  if constexpr (sizeof(T) == 1)
+    return LayersPanoRender_8bit(layers, pano, nullptr, nullptr, nullptr);
+  else
+    return LayersPanoRender_16bit(layers, pano, nullptr, nullptr, nullptr);
+}
+
+template <class T>
+bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
+            const vqbench::ProgramOptions& opt,
             RenderTimes& times) {
   Clock::time_point t = Clock::now();
   std::vector<RenderImage<T>> photos;
-  if (!LoadRenderImages<T>(images, photos)) return false;
+  if (!vqbench::LoadRenderImages<T>(images, photos)) return false;
   times.load_s = SecondsSince(t);
 
   RenderImage<T> pano;
@@ -173,14 +140,17 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params, con
   t = Clock::now();
   bool ok = false;
   try {
-    if constexpr (sizeof(T) == 1) {
+    if (opt.layers) {
+      ok = RenderLayered(photos, params, opt, pano, times);
+    } else if constexpr (sizeof(T) == 1) {
       StageClock clock(t);
       ok = RunPanoRender8(photos, params, pano, nullptr, nullptr, layers, false, opt.width, height,
-                          0, mask_flags, nullptr, nullptr, &clock, nullptr, nullptr);
+                          0, mask_flags, nullptr, nullptr, &clock, nullptr, nullptr,
+                          static_cast<uint32_t>(opt.mode));
       times.prepare_s = clock.prepared_s;
     } else {
       ok = RunPanoRender16(photos, params, pano, nullptr, nullptr, layers, false, opt.width,
-                           height, 0, mask_flags, nullptr);
+                           height, 0, mask_flags, nullptr, static_cast<uint32_t>(opt.mode));
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: render: %s\n", e.what());
@@ -194,13 +164,26 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params, con
   photos.clear();
 
   t = Clock::now();
-  try {
-    vigra::ImageExportInfo info(opt.out.c_str());
-    info.setFileType("TIFF");
-    info.setPixelType(sizeof(T) == 1 ? "UINT8" : "UINT16");
-    vigra::exportImageAlpha(vigra::srcImageRange(pano.image), vigra::srcImage(pano.alpha), info);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(), e.what());
+  // Written beside the target and renamed over it: a failed write leaves the old file.
+  vqbench::AtomicOutput file(opt.out);
+  std::string why = file.error();
+  if (file.ok()) {
+    errno = 0;
+    try {
+      vigra::ImageExportInfo info(file.temp_path().c_str());
+      info.setFileType("TIFF");
+      info.setPixelType(sizeof(T) == 1 ? "UINT8" : "UINT16");
+      vigra::exportImageAlpha(vigra::srcImageRange(pano.image), vigra::srcImage(pano.alpha),
+                              info);
+      if (!file.Commit()) why = file.error();
+    } catch (const std::exception& e) {
+      why = e.what();
+      if (errno != 0) why += std::string(why.empty() ? "" : " ") + "(" + std::strerror(errno) + ")";
+      if (why.empty()) why = "the image library gave no reason";
+    }
+  }
+  if (!file.ok() || !why.empty()) {
+    std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(), why.c_str());
     return false;
   }
   times.write_s = SecondsSince(t);
@@ -211,18 +194,25 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params, con
 
 int main(int argc, char** argv) {
   VQ::Platform::ChoosePassiveWaiting(argv);
-  Options opt;
-  if (!ParseArgs(argc, argv, opt)) {
-    std::fprintf(stderr,
-                 "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
-                 "[--bits 8|16] [--busy K] --out PANO.tif PHOTO...\n"
-                 "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
-                 "  Renders with the default colour correction and the smart seams (seam mode 0;\n"
-                 "  the graph-cut seam modes are not available).\n");
+  vqbench::ProgramOptions opt;
+  std::string error;
+  if (!vqbench::ParseProgramOptions(argc, argv, true, opt, error)) {
+    std::fprintf(stderr, "error: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  if (!vqbench::CheckOutputPath(opt.out, PanoramaBytes(opt), error)) {
+    std::fprintf(stderr, "error: --out %s: %s\n", opt.out.c_str(), error.c_str());
     return 2;
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
   const vqbench::BusyLoad load(opt.busy);
+  // Before any cached image exists, or the store refuses the change.
+  if (opt.cache_mb > 0 &&
+      !CFImageManager::Instance().SetMemoryBudget(static_cast<std::int64_t>(opt.cache_mb) << 20)) {
+    std::fprintf(stderr, "error: --cache-mb %d: the cached-image store refuses that budget\n",
+                 opt.cache_mb);
+    return 2;
+  }
 
   wxInitializer init;
   if (!vqbench::CheckLibrary(init)) return 2;
@@ -251,13 +241,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   OptimizerParams params = model.GetOptimizerParams();
-  const int aligned = vqbench::CountAligned(model, vqbench::HeldPhotos(params, count));
-  if (aligned != count)
+  // The render takes the photos the alignment placed, in the optimiser's order.
+  const std::vector<SourceImage> images = vqbench::PlacedPhotos(model);
+  const std::vector<char> held = vqbench::HeldPhotos(params, images.size());
+  int aligned = 0;
+  for (char h : held) aligned += h ? 1 : 0;
+  if (aligned != count) {
+    vqbench::ReportUnaligned(model, images, held);
     std::fprintf(stderr, "error: %d of %d photos not aligned\n", count - aligned, count);
+  }
+  if (images.size() < 2 || params.image_count != static_cast<int32_t>(images.size())) {
+    std::fprintf(stderr, "error: fewer than two photos aligned, nothing to stitch\n");
+    last_line(aligned, 0, 0);
+    return 1;
+  }
 
-  params.seam_mode = 0;  // smart seams
-  std::vector<SourceImage> images;
-  model.GetEnabledImages(images);
+  if (opt.seam_mode >= 0) params.seam_mode = opt.seam_mode;
+  std::printf("seam mode: %d\n", params.seam_mode);
+  if (opt.blend_mode >= 0) params.blend_mode = opt.blend_mode;
+  std::printf("blend mode: %s\n", params.blend_mode == 1 ? "feather" : "multiband");
   RenderTimes times;
   const bool rendered = opt.bits == 8 ? Render<vigra::UInt8>(images, params, opt, times)
                                       : Render<vigra::UInt16>(images, params, opt, times);
@@ -265,6 +267,10 @@ int main(int argc, char** argv) {
   if (times.prepare_s >= 0) {
     std::printf("stage render preparation (projection, colour, seams): %.3f s\n", times.prepare_s);
     std::printf("stage render blend: %.3f s\n", times.render_s - times.prepare_s);
+  }
+  if (times.layers_s >= 0) {
+    std::printf("stage render layers (one photo each): %.3f s\n", times.layers_s);
+    std::printf("stage render layered blend: %.3f s\n", times.render_s - times.layers_s);
   }
   std::printf("stage render total: %.3f s\n", times.render_s);
   std::printf("stage write: %.3f s\n", times.write_s);

@@ -2,6 +2,8 @@
 //
 //   stitch_scene make DIR          writes a closed ring of eight 60-degree photos of the
 //                                  procedural world into DIR (photo0.jpg ... photo7.jpg)
+//   stitch_scene tiny DIR          writes two photos too small for features into DIR: a
+//                                  1 x 1 dot.png and a 65285 x 4 strip.png
 //   stitch_scene check PANO.tif W  checks the stitched panorama against the world
 //
 // The check: the file is W x W/2 with an alpha; the ring covers every column of the horizon
@@ -41,6 +43,16 @@ int Make(const std::string& dir) {
       std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
       return 1;
     }
+  }
+  return 0;
+}
+
+int MakeTiny(const std::string& dir) {
+  const VQ::Test::SceneImage8 dot(1, 1, vigra::RGBValue<vigra::UInt8>(120, 130, 140));
+  const VQ::Test::SceneImage8 strip(65285, 4, vigra::RGBValue<vigra::UInt8>(90, 100, 110));
+  if (!VQ::Test::SavePhoto(dot, dir + "/dot.png") || !VQ::Test::SavePhoto(strip, dir + "/strip.png")) {
+    std::fprintf(stderr, "error: cannot write the tiny photos into %s\n", dir.c_str());
+    return 1;
   }
   return 0;
 }
@@ -138,6 +150,7 @@ int Check(const std::string& file, int width) {
 int main(int argc, char** argv) {
   try {
     if (argc == 3 && std::string(argv[1]) == "make") return Make(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "tiny") return MakeTiny(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "check") {
       const int width = std::atoi(argv[3]);
       if (width >= 16) return Check(argv[2], width);
@@ -146,6 +159,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: %s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: stitch_scene make DIR | stitch_scene check PANO.tif W\n");
+  std::fprintf(stderr,
+               "usage: stitch_scene make DIR | stitch_scene tiny DIR | stitch_scene check "
+               "PANO.tif W\n");
   return 2;
 }

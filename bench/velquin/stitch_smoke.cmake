@@ -1,5 +1,6 @@
 # Smoke run of stitch_photos on the synthetic ring: make the photos, stitch them, check the
-# panorama. Run as: cmake -DSCENE=... -DSTITCH=... -DDIR=... -DWIDTH=... -P stitch_smoke.cmake
+# panorama. Run as: cmake -DSCENE=... -DSTITCH=... -DDIR=... -DWIDTH=... [-DEXTRA="options"]
+# -P stitch_smoke.cmake; EXTRA holds further stitch_photos options.
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
 execute_process(COMMAND "${SCENE}" make "${DIR}" RESULT_VARIABLE rc)
@@ -8,7 +9,8 @@ if(NOT rc EQUAL 0)
 endif()
 file(GLOB photos "${DIR}/photo*.jpg")
 list(SORT photos)
-execute_process(COMMAND "${STITCH}" --width ${WIDTH} --out "${DIR}/pano.tif" ${photos}
+separate_arguments(extra UNIX_COMMAND "${EXTRA}")
+execute_process(COMMAND "${STITCH}" --width ${WIDTH} ${extra} --out "${DIR}/pano.tif" ${photos}
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 string(REGEX MATCH "photos=[^\n]*" last "${out}")
 message(STATUS "${last}")

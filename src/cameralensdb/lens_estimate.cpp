@@ -14,6 +14,9 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include "cached_file_image/photo_file.h"
+#include "xml/xmlnode.h"
+
 namespace VQ::LensDb {
 
 namespace {
@@ -144,6 +147,8 @@ bool ReadExifInfo(const std::string& imagePath, std::string& make, std::string& 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   try {
+    // The metadata library picks its parser from the file's content; it only gets photos.
+    CheckPhotoFile(imagePath);
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(imagePath);
     if (!image.get()) return false;
     image->readMetadata();
@@ -275,7 +280,7 @@ bool ReadLensInfo(const std::string& imagePath, const std::string& lensDatabaseP
     std::printf("bad alloc()!\n");
     return false;
   }
-  doc->LoadFile(lensDatabasePath.c_str());
+  VQ::Xml::LoadDocument(*doc, wxString::FromUTF8(lensDatabasePath.c_str()));
   if (!LookupCameraCropFactor(doc.get(), make, model, cropFactor)) return false;
   LookupLensDistortion(doc.get(), make, model, focal, calibration);
   return true;

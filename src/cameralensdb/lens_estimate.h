@@ -52,6 +52,22 @@ bool EstimateLensFromExif(const vigra::CachedFileImage<Pixel>& image, const std:
                               estimate);
 }
 
+// Forms over a region of a cached image as vigra::srcImageRange gives it; the flag is not used.
+using CachedRegion8 =
+    vigra::triple<CachedView8, CachedView8, vigra::CachedImageAccessor<vigra::RGBValue<vigra::UInt8>>>;
+using CachedRegion16 = vigra::triple<CachedView16, CachedView16,
+                                     vigra::CachedImageAccessor<vigra::RGBValue<vigra::UInt16>>>;
+inline bool EstimateLensFromExif(const CachedRegion8& region, bool /*unused*/,
+                                 const std::string& imagePath,
+                                 const std::string& lensDatabasePath, LensEstimate& estimate) {
+  return EstimateLensFromExif(region.first, region.second, imagePath, lensDatabasePath, estimate);
+}
+inline bool EstimateLensFromExif(const CachedRegion16& region, bool /*unused*/,
+                                 const std::string& imagePath,
+                                 const std::string& lensDatabasePath, LensEstimate& estimate) {
+  return EstimateLensFromExif(region.first, region.second, imagePath, lensDatabasePath, estimate);
+}
+
 bool ReadLensInfo(const std::string& imagePath, const std::string& lensDatabasePath,
                   double& focal, double& cropFactor, int& orientation,
                   LensCalibration& calibration, float& fNumber, float& exposureTime, int& iso);

@@ -4,15 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include <wx/string.h>
 
 namespace {
-
-bool IsAscii(const std::string& s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void Exchange(MatchPoint& p) {
   std::swap(p.Left_X, p.Right_X);
@@ -20,19 +13,6 @@ void Exchange(MatchPoint& p) {
 }
 
 }  // namespace
-
-bool SameFileName(const std::string& a, const std::string& b) {
-  if (IsAscii(a) && IsAscii(b)) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-  }
-  // Letters outside ASCII: compare as characters, not bytes.
-  const wxString wa = wxString::FromUTF8(a.c_str()), wb = wxString::FromUTF8(b.c_str());
-  return wa.length() == wb.length() && wa.CmpNoCase(wb) == 0;
-}
 
 void DataModel::AppendImage(const SourceImage& image) { image_list_.push_back(image); }
 

@@ -8,6 +8,11 @@
 // photo pair is unordered: a pair stored as (A, B) is found when asked for (B, A), and then the
 // left and right positions of every point are exchanged on the way in and out.
 //
+// A change that makes the alignment stale empties the camera parameters (ParamList), so that
+// the next stitch aligns the photos again. Operations with a fixed error text catch every
+// failure inside them and raise std::runtime_error with that text; changes made before the
+// failure stay.
+//
 // No locks: one thread at a time (the GUI thread, or the alignment job while the progress
 // dialog keeps the GUI from touching the model). Copies are deep, except the blend-mask lists
 // of CommParam, which they share.
@@ -36,9 +41,6 @@ struct FeatureSize {
   int32_t height = -1;
 };
 
-// True when the two names are the same photo (same length, equal ignoring case).
-bool SameFileName(const std::string& a, const std::string& b);
-
 class DataModel : public OptimizeResultStore {
  public:
   DataModel() = default;
@@ -53,10 +55,42 @@ class DataModel : public OptimizeResultStore {
   SourceImage GetImageAt(std::size_t index) const;
   // Index in the photo list, -1 when none.
   int32_t FindImage(const std::string& file_name) const;
+  // Copy of the n-th enabled record (from 0); the empty record when there are not so many.
+  SourceImage GetEnabledImage(int32_t n) const;
+  // Index counted among the enabled records; -1 when none or when the record is disabled.
+  int32_t FindEnabledImage(const std::string& file_name) const;
   int32_t GetEnabledCount() const;
   // Copies of the enabled records in list order into `out` (replaced). Throws
   // std::runtime_error "hanlde error" when the list holds a record with an empty name.
   void GetEnabledImages(std::vector<SourceImage>& out) const;
+
+  // ---- Photo list, changes (each empties ParamList) ----
+  // Sets Enable of the listed records (indices outside the list are passed over).
+  void EnableImages(const std::vector<int32_t>& indices, bool enable);
+  // Sets Shift of the listed records and drops their automatic match points; an empty list
+  // changes nothing. "Set Patch error".
+  void SetShiftImages(const std::vector<int32_t>& indices, bool shift);
+  // The list becomes the records of these names in this order (an unknown name gives the
+  // empty record). "SortImage error".
+  void SortImage(const std::vector<std::string>& file_names);
+  // Removes the listed photos (distinct, valid, any order) with their features, and every
+  // match point of the project. "DeleteImage error".
+  void DeleteImage(const std::vector<int32_t>& indices);
+  // A quarter turn of each listed photo: features dropped, match points and the fisheye circle
+  // turned with it. "CWImage error" / "CCWImage error".
+  void CWImage(const std::vector<int32_t>& indices);
+  void CCWImage(const std::vector<int32_t>& indices);
+
+  // ---- Lens description (each empties ParamList and drops the photos' features and
+  // automatic match points) ----
+  // The photo's circle, clamped to its shown size. "SetCenterRadius error".
+  void SetCenterRadius(int32_t index, int32_t center_x, int32_t center_y, int32_t radius);
+  // The field of view of every photo. "SetImageHFov error" / "SetImageVFov error".
+  void SetImageHFov(double degrees);
+  void SetImageVFov(double degrees);
+  // Every photo's lens description becomes `info` clamped to its shown size.
+  // "SetImageInfo error".
+  void SetImageInfo(const ImageInfo& info);
 
   // ---- Features ----
   // -1 unknown photo, 1 a feature set is stored, 0 none.
@@ -87,6 +121,23 @@ class DataModel : public OptimizeResultStore {
   bool SetMatchPoints(const std::string& first, const std::string& second,
                       const std::vector<MatchPoint>& points);
   void ClearMatchPoints();
+  // Appends a point to the pair of photos i and j (list indices): as given when the pair is
+  // stored as (i, j), exchanged and with Dist 0 when stored as (j, i); a new record (i, j)
+  // otherwise. Empties ParamList. "AddMatchPoint error".
+  void AddMatchPoint(int32_t i, int32_t j, const MatchPoint& point);
+  // Point k of the pair of photos i and j takes the point's SysOrUser and, with the flags, its
+  // position on photo i (left) and on photo j (right). Empties ParamList, also without a pair.
+  // "ModMatchPoint error".
+  void ModMatchPoint(int32_t i, int32_t j, int32_t k, const MatchPoint& point, bool left,
+                     bool right);
+  // Removes the listed points (distinct, valid, any order) of the pair of photos i and j.
+  // Empties ParamList, also without a pair. "DeletMatchPoint error".
+  void DeleteMatchPoints(int32_t i, int32_t j, const std::vector<int32_t>& points);
+  // Removes the automatic points (SysOrUser 0) of every pair of the photo, and the pairs left
+  // without points. Nothing for an unknown photo.
+  void RemoveSystemMatchPoints(const std::string& file_name);
+  // Turns the photo's side of every point on it by a quarter turn of its shown picture.
+  void RotateMatchPoints(const std::string& file_name, bool clockwise);
 
   // ---- Camera, shift, optimiser and common parameters ----
   // -1 unknown photo, 0 none stored (output untouched), 1 copied.
@@ -112,12 +163,19 @@ class DataModel : public OptimizeResultStore {
   const std::string& GetWorkFolder() const { return work_folder_; }
   void SetWorkFolder(const std::string& folder) { work_folder_ = folder; }
 
+  // ---- Mask files of the project ----
+  // Saves the mask of every photo that has one as "<name>_mask.png" in `folder` (name: the
+  // photo's file name without folder and extension); a later photo with a name used before
+  // gets "<name>_<index>_mask.png".
+  void SaveMasks(const std::string& folder) const;
+
   // The feature region size (source size) of the photo's stored set.
   bool GetFeatureRegionSize(const std::string& file_name, int32_t& width,
                             int32_t& height) const override;
 
  private:
   bool Knows(const std::string& file_name) const { return FindImage(file_name) >= 0; }
+  void SetFovOfAll(double ImageInfo::*fov, double degrees, const char* error);
   const ImageFeatureSet* FindFeatureSet(const std::string& file_name) const;
   ImageFeatureSet* FindFeatureSet(const std::string& file_name);
   // The pair's record, and whether it is stored the other way round.
@@ -135,3 +193,7 @@ class DataModel : public OptimizeResultStore {
   CommParam comm_param_;
   std::string work_folder_;
 };
+
+// Gives every record of `images` the mask that DataModel::SaveMasks wrote for it into
+// `folder` ("<name>_<index>_mask.png" tried first, index the record's position in the list).
+void LoadImageMasks(const std::vector<SourceImage>& images, const std::string& folder);

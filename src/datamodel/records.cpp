@@ -3,6 +3,33 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/string.h>
+
+#include "datamodel/orientation.h"
+
+namespace {
+
+bool IsAscii(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  if (IsAscii(a) && IsAscii(b)) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+  }
+  // Letters outside ASCII: compare as characters, not bytes.
+  const wxString wa = wxString::FromUTF8(a.c_str()), wb = wxString::FromUTF8(b.c_str());
+  return wa.length() == wb.length() && wa.CmpNoCase(wb) == 0;
+}
+
 void ImageInfo::Clamp(int32_t width, int32_t height) {
   const double hw = width / 2.0, hh = height / 2.0;
   const int32_t half = static_cast<int32_t>(std::ceil(std::min(hw, hh)));
@@ -46,12 +73,32 @@ int32_t SourceImage::ShownHeight() const {
   return (Orientation >= 1 && Orientation <= 4) ? Rect.height : Rect.width;
 }
 
+ImageRect SourceImage::GetRect() const { return ImageRect{0, 0, ShownWidth(), ShownHeight()}; }
+
 ImageRect SourceImage::GetValidRect() const {
-  ImageRect r{0, 0, ShownWidth(), ShownHeight()};
+  ImageRect r = GetRect();
+  if (Info.Type != 0 && Info.Type != 1) return r;
+  const int64_t sx = int64_t{Info.Center_X} - Info.Radius, sy = int64_t{Info.Center_Y} - Info.Radius;
+  const int64_t side = 2 * int64_t{Info.Radius};
+  const int64_t left = std::max<int64_t>(r.x, sx), top = std::max<int64_t>(r.y, sy);
+  int64_t w = std::min<int64_t>(int64_t{r.x} + r.width, sx + side) - left;
+  int64_t h = std::min<int64_t>(int64_t{r.y} + r.height, sy + side) - top;
+  if (w <= 0 || h <= 0) w = h = 0;  // the corner stays where it was found
+  return ImageRect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(w),
+                   static_cast<int32_t>(h)};
+}
+
+void SourceImage::Rotate(bool clockwise) {
+  const int32_t ws = ShownWidth(), hs = ShownHeight();
+  Orientation = OrientationAfterTurn(Orientation, clockwise);
   if (Info.Type == 0 || Info.Type == 1) {
-    const ImageRect square{Info.Center_X - Info.Radius, Info.Center_Y - Info.Radius,
-                           2 * Info.Radius, 2 * Info.Radius};
-    r = r.Intersect(square);
+    const int32_t cx = Info.Center_X, cy = Info.Center_Y;
+    if (clockwise) {
+      Info.Center_X = hs - cy;
+      Info.Center_Y = cx;
+    } else {
+      Info.Center_X = cy;
+      Info.Center_Y = ws - cx;
+    }
   }
-  return r;
 }

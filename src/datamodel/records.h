@@ -2,13 +2,21 @@
 // Records of the project's data model: a photo, its lens description, its optimised camera
 // parameters, the viewpoint-corrected photo's shift parameters and the panorama-wide
 // parameters. Plain values; copies never follow later changes of the original, except the
-// blend-mask lists of CommParam, which copies share. Any thread, one at a time per object.
+// blend-mask lists of CommParam, which copies share. Any thread, one at a time per object;
+// a photo's pixel accessors serialise themselves with the image mutex.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <vigra/basicimage.hxx>
+
+#include "datamodel/exif_list.h"
+
+class wxImage;
+
+// True when the two paths name the same photo: same length and equal ignoring letter case.
+bool SameFileName(const std::string& a, const std::string& b);
 
 // Lens description of a photo; the circle is in shown pixels (after orientation).
 struct ImageInfo {
@@ -42,23 +50,54 @@ struct ImageRect {
 };
 
 // One photo of the project. A default record is the empty record (empty FileName, numbers 0,
-// flags false) that lookups return when they find nothing. The Exif list joins with the
-// image pool.
+// flags false, no Exif entries) that lookups return when they find nothing. The pixels are not
+// part of the record: the accessors fetch them from the image pool under the image mutex and
+// hand them out in shown orientation (8-bit RGB pictures, with alpha for the masked ones).
 struct SourceImage {
   std::string FileName;  // full path, the photo's identity
   int32_t BitDepth = 0;
+  ExifList Exif;
   bool Enable = false;
   bool Shift = false;
-  int32_t Orientation = 0;  // 1..8 in a record built from a path
+  int32_t Orientation = 0;  // 1..8 in a record built from a path (orientation.h)
   ImageRect Rect;           // the stored, unturned pixels
   ImageInfo Info;
+
+  SourceImage() = default;
+  // Registers the photo in the image pool (size, bit depth, Exif entries; no pixels) and
+  // describes it: Orientation 1, enabled. An empty path, or a photo the pool cannot read,
+  // gives the empty record; never throws.
+  explicit SourceImage(const std::string& path);
 
   // Shown size: Rect's size, exchanged for orientations outside 1..4.
   int32_t ShownWidth() const;
   int32_t ShownHeight() const;
+  // The shown rectangle (0, 0, shown width, shown height).
+  ImageRect GetRect() const;
   // Where the photo's content lies in shown pixels: the whole photo, for circular and drum
-  // fisheyes cut to the square around the image circle.
+  // fisheyes cut to the square around the image circle (an empty cut keeps its corner).
   ImageRect GetValidRect() const;
+  // A quarter turn of the shown picture: Orientation, and the circle centre of a circular or
+  // drum fisheye. Match points and features are the model's business.
+  void Rotate(bool clockwise);
+
+  // The whole photo; empty when the pool does not hold it.
+  wxImage GetImage() const;
+  // The shown rectangle `r` (inside the photo) of the photo.
+  wxImage GetImageRegion(const ImageRect& r) const;
+  // The thumbnail: fitted into 150 x 150 when either value is 0 or less, else the stored
+  // thumbnail scaled to exactly width x height before it is turned.
+  wxImage GetThumbnail(int width, int height) const;
+  // True when the pool holds the photo and it has a mask file.
+  bool HasMask() const;
+  // The mask file's picture with its alpha; empty without mask file.
+  wxImage GetMaskedImage() const;
+  wxImage GetMaskedImageRegion(const ImageRect& r) const;
+  // Writes `picture` (with alpha; none counts as opaque) with its top-left corner at the
+  // shown position (x, y) into the mask file, which is made zero-filled on first use.
+  void SetMask(const wxImage& picture, int x, int y) const;
+  // Deletes the mask file.
+  void ClearMask() const;
 };
 
 // Optimised camera parameters of one photo (attribute names of the project file).
@@ -153,4 +192,12 @@ struct CommParam {
   double sph_roi_hfov = 360;
   bool bOriginal_opt = true;
   int32_t OptimizerSetting = -1;  // viewpoint-correction photo index; not stored in the file
+
+  // Blend-mask files 0.tiff, 1.tiff, ... of the list in force (BitDepth 8 or 16) into an
+  // existing folder. The image library's errors (an empty mask among them) reach the caller.
+  void SaveBlendMasks(const std::string& folder) const;
+  // Reads 0.tiff, 1.tiff, ... until a number is missing, into a new list of the depth of
+  // 0.tiff (unsigned 8-bit: Masks8, else Masks16); nothing unless 0.tiff exists. Other
+  // holders of the old list keep it.
+  void LoadBlendMasks(const std::string& folder);
 };

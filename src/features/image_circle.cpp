@@ -16,6 +16,10 @@ namespace circle_detail {
 
 namespace {
 constexpr int kMargin = 5;
+// Photos the search can work on: past the margins, sides of a few pixels at least, and no
+// more than this many times as long as high.
+constexpr int kMinWorkingSide = 3;
+constexpr int kMaxAspect = 16;
 constexpr int kBase = 300;
 constexpr int kLayers = 6;
 constexpr double kPi = 3.141592653589793;
@@ -378,6 +382,16 @@ template <class Pixel>
 bool SearchImageCircle(const vigra::CachedFileImage<Pixel>& image, int centre[2], double& radius) {
   using namespace circle_detail;
   const int W = image.width(), H = image.height();
+  // No working image can be made of a photo a dozen pixels across, and a strip many times
+  // longer than high would make a huge one: neither can hold a lens circle.
+  if (std::min(W, H) < 2 * kMargin + kMinWorkingSide ||
+      std::max(W, H) > kMaxAspect * std::min(W, H)) {
+    std::printf("[search circle alg] %d x %d is no shape for a lens circle\n", W, H);
+    centre[0] = W / 2;
+    centre[1] = H / 2;
+    radius = static_cast<double>(static_cast<float>(std::max(W, H) / 2) * 0.99f);
+    return true;
+  }
   const WorkingSize ws = CircleWorkingSize(W, H);
   std::printf("[search circle alg] shift_range = %d,%d\n", kMargin, kMargin);
   vigra::BasicImage<Pixel> small(ws.w, ws.h);

@@ -12,8 +12,9 @@
 
 namespace VQ::Features {
 
-// Centre (x, y) and radius in source pixels. Always true; a source whose shorter side is 10
-// pixels or less has no working image, and VIGRA's precondition error reaches the caller.
+// Centre (x, y) and radius in source pixels. Always true; a source whose shorter side is 12
+// pixels or less, or whose longer side is more than 16 times the shorter, gets the fallback
+// circle without a search.
 template <class Pixel>
 bool SearchImageCircle(const vigra::CachedFileImage<Pixel>& image, int centre[2], double& radius);
 

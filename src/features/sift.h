@@ -26,11 +26,13 @@ using CachedRGB16Image = vigra::CachedFileImage<vigra::RGBValue<vigra::UInt16>>;
 
 constexpr int kSiftDescriptorLength = 128;
 constexpr int kSiftLongSide = 1024;
+// The scale space needs more than 12 rows and columns for its first octave.
+constexpr int kSiftMinSide = 13;
 
 // Detects the features of `source` and appends them to `features`. lensType is the photo's
 // lens code (0 circular, 1 drum, 2 full-frame fisheye, 3 rectilinear). scratch receives the
-// resized photo when one is needed. Always true; VIGRA's precondition errors of the resize
-// pass through.
+// resized photo when one is needed. Always true; a photo too small for features
+// (TooSmallForFeatures) gives none.
 template <class Image, class Scratch>
 bool DetectSiftFeatures(const Image& source, Scratch& scratch, std::vector<SiftFeature>& features,
                         unsigned lensType);
@@ -48,6 +50,11 @@ struct SiftWorkingSize {
   float factor;
 };
 SiftWorkingSize ComputeSiftWorkingSize(int width, int height, unsigned lensType);
+
+// True when a W x H photo can give no feature: a side of the photo, or of the size it is
+// worked at, is shorter than kSiftMinSide. (Scaling a photo of a dozen pixels up to the
+// working size would only find the blur of the scaling.)
+bool TooSmallForFeatures(int width, int height, unsigned lensType);
 
 // ---- The detector's single-channel stage, exposed for tests and benchmarks. ----
 

@@ -96,6 +96,12 @@ SiftWorkingSize ComputeSiftWorkingSize(int W, int H, unsigned lensType) {
   return s;
 }
 
+bool TooSmallForFeatures(int width, int height, unsigned lensType) {
+  if (width < kSiftMinSide || height < kSiftMinSide) return true;
+  const SiftWorkingSize s = ComputeSiftWorkingSize(width, height, lensType);
+  return s.width < kSiftMinSide || s.height < kSiftMinSide;
+}
+
 // ---- Detector ----
 
 namespace {

@@ -57,6 +57,7 @@ template <class Image, class Scratch>
 bool DetectSiftFeatures(const Image& source, Scratch& scratch, std::vector<SiftFeature>& features,
                         unsigned lensType) {
   constexpr bool cached = sift_detail::IsCachedImage<Image>::value;
+  if (TooSmallForFeatures(source.width(), source.height(), lensType)) return true;
   const SiftWorkingSize ws = ComputeSiftWorkingSize(source.width(), source.height(), lensType);
   if (ws.resize) {
     if (!cached) std::printf("\tSIFT resize to(%d,%d)\n", ws.width, ws.height);

@@ -54,6 +54,46 @@ std::string MakePrivateDir(const std::string& base, const std::string& prefix) {
   return std::string(buf.data());
 }
 
+bool EnsurePrivateDir(const std::string& path) {
+  const std::string dir = StripTrailingSlashes(path);
+  if (dir.empty()) {
+    errno = EINVAL;
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+    // Missing parents get the usual permissions; only the last folder is private.
+    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos;
+         slash = dir.find('/', slash + 1)) {
+      const std::string parent = dir.substr(0, slash);
+      if (::mkdir(parent.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::lstat(dir.c_str(), &st) != 0) return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return (st.st_mode & 0777) == 0700 || ::chmod(dir.c_str(), 0700) == 0;
+}
+
+bool WritePrivateFile(const std::string& path, const void* data, std::size_t size) {
+  std::string tmp = path + ".tmpXXXXXX";
+  std::vector<char> name(tmp.begin(), tmp.end());
+  name.push_back('\0');
+  const int out = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+  if (out < 0) return false;
+  bool ok = WriteAll(out, static_cast<const char*>(data), size) && ::fsync(out) == 0;
+  const int savedErrno = errno;
+  ok = (::close(out) == 0) && ok;
+  if (ok && ::rename(name.data(), path.c_str()) == 0) return true;
+  ::unlink(name.data());
+  errno = savedErrno ? savedErrno : EIO;
+  return false;
+}
+
 bool CopyRegularFile(const std::string& from, const std::string& to, bool overwrite) {
   const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return false;
@@ -113,6 +153,15 @@ std::string HomeDir() {
   if (const char* h = std::getenv("HOME"); h && *h) return StripTrailingSlashes(h);
   if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return {};
+}
+
+std::string ExecutableDir() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string exe(buf, static_cast<std::size_t>(n));
+  const std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash ? slash : 1);
 }
 
 std::string CanonicalPath(const std::string& path) {

@@ -1,12 +1,23 @@
 #pragma once
 // POSIX file services the rest of the system calls where the original platform had its own:
 // private folders, safe copies and safe removal. Paths are UTF-8 with '/'. Thread-safe.
+#include <cstddef>
 #include <string>
 
 namespace VQ::Platform {
 
 // A new folder "<base>/<prefix>XXXXXX" only this user can enter (0700); "" on failure.
 std::string MakePrivateDir(const std::string& base, const std::string& prefix);
+
+// Makes `path` (and missing parents) a folder only this user can enter. An existing folder
+// must be a real folder (not a link) owned by this user; it is tightened to 0700. Returns
+// false (errno set) otherwise.
+bool EnsurePrivateDir(const std::string& path);
+
+// Writes `size` bytes as the whole content of `path` with mode 0600: into a temporary file
+// beside it, flushed and renamed over it, so readers see the old file or the new one, never a
+// part. A link at `path` is replaced, not followed. Returns false (errno set) on failure.
+bool WritePrivateFile(const std::string& path, const void* data, std::size_t size);
 
 // Copies a regular file. Symlinks are not followed, neither as source nor as target;
 // the copy is written beside the target and renamed over it, so a failure leaves the
@@ -26,6 +37,9 @@ std::string HomeDir();
 
 // The per-user data folder, "$XDG_DATA_HOME/<app>" or "~/.local/share/<app>", no trailing '/'.
 std::string UserDataDir(const std::string& appName);
+
+// Folder of the running program, without a trailing '/' ("" when unknown).
+std::string ExecutableDir();
 
 // Canonical absolute form of an existing path ("" when it does not exist).
 std::string CanonicalPath(const std::string& path);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 
@@ -159,5 +160,13 @@ std::uint64_t TotalPhysicalMemory() {
 }
 
 void ReleaseFreeHeap() { malloc_trim(0); }
+
+std::uint64_t PeakResidentBytes() {
+  std::ifstream in("/proc/self/status");
+  const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ParseMeminfoField(status, "VmHWM").value_or(0);
+}
+
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 }  // namespace VQ::Platform

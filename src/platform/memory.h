@@ -37,6 +37,12 @@ std::uint64_t TotalPhysicalMemory();
 // otherwise stay resident in the allocator's arenas and add to the next job's peak.
 void ReleaseFreeHeap();
 
+// Peak resident memory of this process (VmHWM) in bytes since it started or since the last
+// ResetPeakResident; 0 when it cannot be read. For benchmarks.
+std::uint64_t PeakResidentBytes();
+// Starts a new peak at the current resident size (Linux 4.0 on).
+void ResetPeakResident();
+
 // A "Key:   1234 kB" field of a /proc/meminfo text in bytes.
 std::optional<std::uint64_t> ParseMeminfoField(const std::string& text, const std::string& key);
 // A cgroup memory.max / memory.limit_in_bytes text; "max" and absurd v1 figures mean no limit.

@@ -107,6 +107,30 @@ bool SwapFile::Create(const std::string& pattern) {
   return false;
 }
 
+bool SwapFile::CreateNamed(const std::string& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  fd_ = fd;
+  name_ = path;
+  return true;
+}
+
+bool SwapFile::OpenExisting(const std::string& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  fd_ = fd;
+  name_ = path;
+  return true;
+}
+
 bool SwapFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
   if (fd_ < 0) {
     errno = EBADF;

@@ -1,7 +1,8 @@
 #pragma once
 // Scratch files that hold swapped-out image tiles. A swap file is created exclusively (never
 // through a planted file or symlink), readable by its owner only, and unlinked at once, so the
-// system deletes it when it is closed or the process ends. Reads and writes move whole buffers
+// system deletes it when it is closed or the process ends; a named swap file (CreateNamed) is
+// made the same way but stays until its owner removes it. Reads and writes move whole buffers
 // at 64-bit offsets or fail.
 // One SwapFile is used by one thread at a time; SetSwapNameTakenCheck is thread-safe.
 #include <cstddef>
@@ -34,6 +35,13 @@ class SwapFile {
   // False (errno set) when no name was free or the file could not be created.
   bool Create(const std::string& pattern);
 
+  // A named file that stays on disk after Close: `path` is created with
+  // O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600. False (errno set) when the name exists or the file
+  // cannot be created.
+  bool CreateNamed(const std::string& path);
+  // Opens an existing regular file for reading and writing without following a symlink.
+  bool OpenExisting(const std::string& path);
+
   bool IsOpen() const { return fd_ >= 0; }
   // The name the file was created under ("" before Create).
   const std::string& Name() const { return name_; }
@@ -44,7 +52,7 @@ class SwapFile {
   bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const;
   bool WriteAt(std::uint64_t offset, const void* buffer, std::size_t size);
 
-  // Closes the file; the system deletes it.
+  // Closes the file; the system deletes it unless it was made by CreateNamed or OpenExisting.
   void Close();
 
  private:

@@ -1,6 +1,7 @@
 #pragma once
-// SHA-1 (FIPS 180-1), for the WebSocket opening handshake only. It proves nothing about a
-// peer and must not be used for passwords or integrity. One context per thread.
+// SHA-1 (FIPS 180-1), for the WebSocket opening handshake and for cache keys (telling a stale
+// cached kernel binary from a current one). It proves nothing about a peer or a file's origin
+// and must not be used for passwords or integrity. One context per thread.
 #include <cstdint>
 
 namespace VQ::Util {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "xml/xmlinternal.h"
 #include "xml/xmlnodebase.h"
@@ -78,7 +80,20 @@ bool FindSlot(XmlNode& node, const wxString& path, Slot& slot) {
 
 XmlNodeBase::XmlNodeBase(int kind) : kind_(kind) {}
 
-XmlNodeBase::~XmlNodeBase() = default;
+// A deep tree is taken apart level by level here, so that freeing it never recurses: a child
+// that this node alone holds gives up its own children first.
+XmlNodeBase::~XmlNodeBase() {
+  std::vector<XmlNodePtr> pending;
+  pending.swap(children_);
+  while (!pending.empty()) {
+    XmlNodePtr n = std::move(pending.back());
+    pending.pop_back();
+    if (auto* base = dynamic_cast<XmlNodeBase*>(n.get()); base && base->HeldOnce()) {
+      for (XmlNodePtr& c : base->children_) pending.push_back(std::move(c));
+      base->children_.clear();
+    }
+  }
+}
 
 unsigned XmlNodeBase::GetChildCount() const { return static_cast<unsigned>(children_.size()); }
 
@@ -168,6 +183,7 @@ bool XmlNodeBase::InsertChild(unsigned index, const XmlNodePtr& node) {
 wxString XmlNodeBase::GetName() const { return name_; }
 
 bool XmlNodeBase::SetName(const wxString& name) {
+  if (!IsXmlName(name)) return false;
   if (name != name_) {
     name_ = name;
     modified_ = true;
@@ -217,11 +233,14 @@ bool XmlNodeBase::RemoveAllChildren() {
 }
 
 bool XmlNodeBase::IsModified() const {
-  if (modified_) return true;
-  if (!IsElement()) return false;
-  for (const XmlNodePtr& c : children_) {
-    if (const auto* base = dynamic_cast<const XmlNodeBase*>(c.get()); base && base->IsModified()) {
-      return true;
+  std::vector<const XmlNodeBase*> pending{this};
+  while (!pending.empty()) {
+    const XmlNodeBase* n = pending.back();
+    pending.pop_back();
+    if (n->modified_) return true;
+    if (!n->IsElement()) continue;
+    for (const XmlNodePtr& c : n->children_) {
+      if (const auto* base = dynamic_cast<const XmlNodeBase*>(c.get())) pending.push_back(base);
     }
   }
   return false;
@@ -245,25 +264,40 @@ bool FindNode(const XmlNodePtr& node, const wxString& path, XmlNodePtr& found) {
 
 namespace {
 
+// The first child of `node` named `name` (elements and attributes alike), as FindNode steps.
+XmlNodePtr FirstNamed(const XmlNodePtr& node, const wxString& name) {
+  XmlNodePtr found;
+  Internal::Slot slot;
+  if (Internal::FindSlot(*node, name, slot)) found = slot.holder->GetChild(slot.index);
+  return found;
+}
+
 XmlNodePtr AddNode(int kind, const wxString& path, const wxString& value,
                    const XmlNodePtr& node) {
   if (!node) return {};
-  XmlNodePtr parent;
-  wxString name;
-  const size_t cut = path.rfind('/');
-  if (cut == wxString::npos) {
-    parent = node;
-    name = path;
-  } else {
-    const wxString parentPath = path.substr(0, cut);
-    name = path.substr(cut + 1);
-    if (!FindNode(node, parentPath, parent)) {
-      AddNode(XmlNodeBase::kElement, parentPath, wxString(), node);
-      if (!FindNode(node, parentPath, parent)) return {};
+  // Every step must be a name the tree can hold before anything is added.
+  std::vector<wxString> steps;
+  size_t start = 0;
+  for (;;) {
+    const size_t cut = path.find('/', start);
+    steps.push_back(path.substr(start, cut == wxString::npos ? wxString::npos : cut - start));
+    if (!IsXmlName(steps.back())) return {};
+    if (cut == wxString::npos) break;
+    start = cut + 1;
+  }
+  // Missing parents are made as empty elements; an existing one is found, never duplicated.
+  XmlNodePtr parent = node;
+  for (size_t i = 0; i + 1 < steps.size(); ++i) {
+    XmlNodePtr next = FirstNamed(parent, steps[i]);
+    if (!next) {
+      next.reset(new XmlNodeBase(XmlNodeBase::kElement));
+      next->SetName(steps[i]);
+      if (!Internal::AppendNew(*parent, next)) return {};
     }
+    parent = next;
   }
   XmlNodePtr made(new XmlNodeBase(kind));
-  made->SetName(name);
+  made->SetName(steps.back());
   made->SetValue(value);
   Internal::AppendNew(*parent, made);
   return made;
@@ -308,6 +342,33 @@ double ParseDouble(const wxString& text) {
 }
 
 }  // namespace
+
+bool IsXmlName(const wxString& name) {
+  if (name.empty()) return false;
+  // Beyond ASCII, the name characters of XML 1.0; within it, what TinyXML reads back (which
+  // leaves out a leading ':').
+  auto start = [](wxUniChar::value_type c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
+  };
+  auto later = [&](wxUniChar::value_type c) {
+    if (c < 0x80)
+      return start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+    return start(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+  };
+  bool first = true;
+  for (wxString::const_iterator it = name.begin(); it != name.end(); ++it) {
+    const wxUniChar::value_type c = (*it).GetValue();
+    if (!(first ? start(c) : later(c))) return false;
+    first = false;
+  }
+  return true;
+}
 
 wxString IntToText(int value) { return wxString::FromAscii(std::to_string(value).c_str()); }
 

@@ -4,6 +4,12 @@
 // wide (wxString), UTF-8 on disk. Nothing here throws or logs: failure is a false result,
 // a null handle or the caller's default.
 //
+// Names are XML names that read back: a letter, '_' or a non-ASCII name character first,
+// then letters, digits, '_', '-', '.', ':' or non-ASCII name characters (IsXmlName). A node
+// never takes another name: SetName and the Add functions refuse one, and a tree that holds an
+// unnamed node cannot be written. Trees nest at most kMaxXmlDepth elements deep; reading and
+// writing refuse deeper ones, so no document can exhaust the stack.
+//
 // Threads: a tree and every handle into it are used by one thread at a time. Different
 // trees may be used on different threads.
 #include <wx/string.h>
@@ -16,6 +22,12 @@
 class TiXmlDocument;
 
 namespace VQ::Xml {
+
+// Elements nested deeper than this are refused when read or written.
+inline constexpr int kMaxXmlDepth = 256;
+
+// True when `name` is an element or attribute name the layer writes and reads back.
+bool IsXmlName(const wxString& name);
 
 class XmlNode;
 using XmlNodePtr = VQ::Util::ObjectPtr<XmlNode>;
@@ -37,6 +49,7 @@ class XmlNode : public virtual VQ::Util::Object {
   // but allows a node that is already a child.
   virtual bool InsertChild(unsigned index, const XmlNodePtr& node) = 0;
   virtual wxString GetName() const = 0;
+  // False, and the name unchanged, when `name` is not an XML name.
   virtual bool SetName(const wxString& name) = 0;
   virtual wxString GetValue() const = 0;
   virtual bool SetValue(const wxString& value) = 0;
@@ -66,7 +79,8 @@ bool FindNode(const XmlNodePtr& node, const wxString& path, XmlNodePtr& found);
 
 // Appends a new element (or attribute) at `path` below `node`, making missing parent elements
 // with empty values. Never reuses an existing node of that name. Null when the parent cannot be
-// made; unattached when the parent found is an attribute.
+// made or a name on the path is not an XML name (nothing is added then); unattached when the
+// parent found is an attribute.
 XmlNodePtr AddElement(const wxString& path, const wxString& value, const XmlNodePtr& node);
 XmlNodePtr AddElement(const wxString& path, const wchar_t* value, const XmlNodePtr& node);
 XmlNodePtr AddElement(const wxString& path, const char* value, const XmlNodePtr& node);  // UTF-8
@@ -110,12 +124,21 @@ wxString DoubleToText(double value);
 wxString BoolToText(bool value);
 
 // Writing clears every written node's modified flag; a failed file write marks the root
-// modified again so a later Save retries.
+// modified again so a later Save retries. A tree with a node that is not named by an XML name,
+// or nested deeper than kMaxXmlDepth, is refused before the file is opened.
 bool SaveToFile(const XmlNodePtr& node, const wxString& path);
 std::string ToUtf8String(const XmlNodePtr& node);
+// Reading adds the document's content to `node` only when all of it converts: a document that
+// is not well-formed UTF-8, is nested too deep or holds a name that is not an XML name leaves
+// `node` as it was.
 bool LoadFromFile(const XmlNodePtr& node, const wxString& path);
 bool ParseString(const XmlNodePtr& node, const wxString& text);
 // Converts the document's first top-level element into `node`.
 bool DocumentToNode(const TiXmlDocument& doc, const XmlNodePtr& node);
+
+// TinyXML documents for code that walks them itself (the camera database): the same checks
+// (well-formed UTF-8, the nesting bound) before TinyXML's parser sees the text.
+bool LoadDocument(TiXmlDocument& doc, const wxString& path);
+bool ParseDocument(TiXmlDocument& doc, const std::string& utf8);
 
 }  // namespace VQ::Xml

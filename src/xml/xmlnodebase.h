@@ -48,6 +48,8 @@ class XmlNodeBase : public XmlNode {
 
   // True when `this` lies in the subtree of `node` (the node itself included).
   bool WouldCycle(const XmlNode* node) const;
+  // True when dropping one handle deletes the node.
+  bool HeldOnce() const { return refCount_ == 1 && deleteWhenUnreferenced_; }
 
   int kind_;
   wxString filePath_;

@@ -6,32 +6,10 @@
 #include <unistd.h>
 
 #include <climits>
-#include <stdexcept>
 
 #include "platform/tempdir.h"
 
 namespace cf_test {
-namespace {
-// The program's private folder that swap files default to goes when the tests end.
-class RemovePrivateFolder : public ::testing::Environment {
- public:
-  void TearDown() override { VQ::Platform::RemoveProgramTempDir(); }
-};
-[[maybe_unused]] ::testing::Environment* const g_cleanup =
-    ::testing::AddGlobalTestEnvironment(new RemovePrivateFolder);
-}  // namespace
-
-BudgetScope::BudgetScope(std::int64_t bytes) {
-  auto& m = CFImageManager::Instance();
-  if (!m.SetMemoryBudget(bytes) || !m.Reset())
-    throw std::logic_error("cached images still alive when a test set its budget");
-}
-
-BudgetScope::~BudgetScope() {
-  auto& m = CFImageManager::Instance();
-  m.SetMemoryBudget(CFImageManager::kDefaultBudget);
-  m.Reset();
-}
 
 SwapDirScope::SwapDirScope(const std::string& dir) {
   CFImageManager::Instance().SetSwapDirectory(dir.c_str());
@@ -39,19 +17,6 @@ SwapDirScope::SwapDirScope(const std::string& dir) {
 
 SwapDirScope::~SwapDirScope() {
   CFImageManager::Instance().SetSwapDirectory(VQ::Platform::ProgramTempDir().c_str());
-}
-
-std::vector<std::string> OpenSwapFiles() {
-  std::vector<std::string> out;
-  for (const std::string& e : FolderEntries("/proc/self/fd")) {
-    char buf[PATH_MAX + 1];
-    const std::string link = "/proc/self/fd/" + e;
-    const ssize_t n = ::readlink(link.c_str(), buf, PATH_MAX);
-    if (n <= 0) continue;
-    const std::string target(buf, static_cast<std::size_t>(n));
-    if (target.find(".graph_tmp") != std::string::npos) out.push_back(target);
-  }
-  return out;
 }
 
 unsigned ModeOfDescriptor(int fd) {

@@ -1,23 +1,17 @@
 #pragma once
-// Helpers of the cached-image tests: budgets set for one test, swap-file observation through
-// /proc/self/fd, pixel patterns.
+// Helpers of the cached-image tests: swap-file observation through /proc/self/fd, pixel
+// patterns; budgets set for one test come from tests/support.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "cached_file_image/cfimage_manager.h"
+#include "support/image_fixtures.h"
+#include "support/swap_files.h"
 
 namespace cf_test {
 
-// Sets the manager's budget (and a fresh pool) for one test and restores the default after.
-// Only valid while no cached image exists.
-class BudgetScope {
- public:
-  explicit BudgetScope(std::int64_t bytes);
-  ~BudgetScope();
-  BudgetScope(const BudgetScope&) = delete;
-  BudgetScope& operator=(const BudgetScope&) = delete;
-};
+using VQ::Test::BudgetScope;
 
 // Points swap files at `dir` for one test; afterwards at the program's private folder.
 class SwapDirScope {
@@ -28,10 +22,9 @@ class SwapDirScope {
   SwapDirScope& operator=(const SwapDirScope&) = delete;
 };
 
-constexpr std::int64_t kMiB = 1 << 20;
+using VQ::Test::kMiB;
 
-// Targets of this process's open descriptors whose name holds ".graph_tmp".
-std::vector<std::string> OpenSwapFiles();
+using VQ::Test::OpenSwapFiles;
 // Permission bits of the file behind an open descriptor.
 unsigned ModeOfDescriptor(int fd);
 // Size of the file behind an open descriptor.

@@ -175,6 +175,15 @@ TEST_F(LensFile, UnknownCameraAndMissingDatabaseFail) {
   EXPECT_FALSE(Estimate(WriteJpeg(dir, "e.jpg", ExifSpec{}), e));
 }
 
+TEST_F(LensFile, DatabaseNestedTooDeepIsRefusedNotOverflowed) {
+  std::string deep = "<lensdatabase><cameras>";
+  for (int i = 0; i < 40000; ++i) deep += "<camera>";
+  ASSERT_TRUE(VQ::Test::WriteFileText(db, deep));
+  LensEstimate e;
+  EXPECT_FALSE(Estimate(WriteJpeg(dir, "deep.jpg", ExifSpec{}), e));
+  EXPECT_NE(out.find("No matching camera"), std::string::npos) << out;
+}
+
 TEST_F(LensFile, MissingCropFactorMeansCircular) {
   ExifSpec s;
   s.make = "NoCrop";
@@ -262,6 +271,25 @@ TEST(ReadExif, NoExifAndCorruptExifReadAsNone) {
   EXPECT_FALSE(ReadExifInfo(dir.file("missing.jpg"), make, model, focal, orientation, fn, et, iso));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("No exif data found"), std::string::npos);
+}
+
+TEST(ReadExif, OnlyPhotosReachTheMetadataLibrary) {
+  VQ::Test::TempDir dir;
+  const std::string photo = WriteJpeg(dir, "x.jpg", ExifSpec{});
+  const std::string bytes = VQ::Test::ReadFileText(photo);
+  std::string make, model;
+  double focal = 0;
+  int orientation = 0, iso = 0;
+  float fn = 0, et = 0;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ReadExifInfo(photo, make, model, focal, orientation, fn, et, iso));
+  // The same bytes under a name that says another format, or none the import reads.
+  for (const char* name : {"x.tif", "x.pnm", "x"}) {
+    ASSERT_TRUE(VQ::Test::WriteFileText(dir.file(name), bytes));
+    EXPECT_FALSE(ReadExifInfo(dir.file(name), make, model, focal, orientation, fn, et, iso))
+        << name;
+  }
+  testing::internal::GetCapturedStdout();
 }
 
 TEST(FocalLength, ComparedAtFloatPrecision) {

@@ -5,28 +5,12 @@
 #include <vector>
 
 #include "datamodel/data_model.h"
+#include "tests/datamodel/model_fixtures.h"
 
 namespace {
 
-SourceImage Photo(const std::string& name, int w = 4000, int h = 3000, int orientation = 1) {
-  SourceImage s;
-  s.FileName = name;
-  s.Enable = true;
-  s.Orientation = orientation;
-  s.BitDepth = 8;
-  s.Rect = ImageRect{0, 0, w, h};
-  return s;
-}
-
-MatchPoint Point(double lx, double ly, double rx, double ry, int user = 0) {
-  MatchPoint p;
-  p.Left_X = lx;
-  p.Left_Y = ly;
-  p.Right_X = rx;
-  p.Right_Y = ry;
-  p.SysOrUser = user;
-  return p;
-}
+using ModelTest::Photo;
+using ModelTest::Point;
 
 struct NameCase {
   const char* name;
@@ -195,7 +179,9 @@ const RectCase kRects[] = {
     {"CircleInside", 4000, 3000, 1, 0, 2000, 1500, 1400, {600, 100, 2800, 2800}},
     {"DrumCutAtTopAndBottom", 4000, 3000, 1, 1, 2000, 1500, 1800, {200, 0, 3600, 3000}},
     {"FullFrameFisheyeWhole", 4000, 3000, 1, 2, 2000, 1500, 1400, {0, 0, 4000, 3000}},
-    {"CircleOutside", 400, 300, 1, 0, 5000, 5000, 10, {0, 0, 0, 0}},
+    {"GetValidRectExample", 4000, 3000, 1, 0, 1500, 1500, 1500, {0, 0, 3000, 3000}},
+    // An empty cut keeps the corner it found.
+    {"CircleOutside", 400, 300, 1, 0, 5000, 5000, 10, {4990, 4990, 0, 0}},
 };
 class ValidRect : public ::testing::TestWithParam<RectCase> {};
 TEST_P(ValidRect, PhotoCutToTheCircleSquare) {

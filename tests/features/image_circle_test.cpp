@@ -121,6 +121,24 @@ TEST(SearchImageCircle, NoBlackSurroundFallsBack) {
   EXPECT_DOUBLE_EQ(r, static_cast<double>(400 * 0.99f));
 }
 
+TEST(SearchImageCircle, NoShapeForACircleFallsBackWithoutSearching) {
+  struct Shape {
+    int w, h;
+  };
+  for (const Shape s : {Shape{1, 1}, Shape{12, 400}, Shape{65285, 4}, Shape{4000, 240}}) {
+    Cached8 img(s.w, s.h, RGB8(200, 200, 200));
+    int centre[2] = {-1, -1};
+    double r = -1;
+    testing::internal::CaptureStdout();
+    EXPECT_NO_THROW(SearchImageCircle(img, centre, r)) << s.w << "x" << s.h;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("no shape for a lens circle"), std::string::npos) << out;
+    EXPECT_EQ(centre[0], s.w / 2);
+    EXPECT_EQ(centre[1], s.h / 2);
+    EXPECT_DOUBLE_EQ(r, static_cast<double>(static_cast<float>(std::max(s.w, s.h) / 2) * 0.99f));
+  }
+}
+
 // Real circular fisheye photos. Bounds from looking at them: the chestnut canopy's circle
 // spans about 0.3 of the width around the centre; the grass photo's circle is cut at the top
 // and bottom and spans about 0.47 of the width.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -149,6 +150,45 @@ TEST(SiftDetect, NothingOnUniformOrTinyImages) {
   const Scene s(3, 13, 13);
   EXPECT_TRUE(DetectSiftKeypoints(GreyView(12, 12, [](int x, int y, double& a, double& b) { a = x; b = y; }, s), 3).empty());
 }
+
+struct SmallCase {
+  const char* name;
+  int w, h;
+  unsigned lens;
+  bool small;
+};
+void PrintTo(const SmallCase& c, std::ostream* os) { *os << c.name; }
+
+const SmallCase kSmall[] = {
+    {"OnePixel", 1, 1, 3, true},                // would be scaled up from 1 x 1
+    {"LongThinStrip", 65285, 4, 3, true},       // would be worked at 1024 x 0
+    {"WorkedThinnerThan13", 5000, 60, 3, true},  // 1024 x 12
+    {"PhotoNarrowerThan13", 12, 400, 3, true},
+    {"ThirteenSquare", 13, 13, 3, false},
+    {"WorkedAt13", 5000, 64, 3, false},          // 1024 x 13
+    {"FisheyeOfTwelveRows", 400, 12, 0, true},
+    {"FisheyeOfThirteen", 13, 13, 1, false},
+};
+
+class SiftTooSmall : public ::testing::TestWithParam<SmallCase> {};
+
+TEST_P(SiftTooSmall, GivesNoFeaturesAndNoError) {
+  const SmallCase& c = GetParam();
+  EXPECT_EQ(TooSmallForFeatures(c.w, c.h, c.lens), c.small);
+  if (!c.small) return;
+  std::vector<SiftFeature> f;
+  const Scene scene(4, c.w, c.h);
+  testing::internal::CaptureStdout();
+  RGB8Image memory = RgbView(c.w, c.h, scene);
+  EXPECT_NO_THROW(DetectSiftFeatures(memory, f, c.lens));
+  CachedRGB16Image cached(c.w, c.h, vigra::RGBValue<vigra::UInt16>(7, 8, 9));
+  EXPECT_NO_THROW(DetectSiftFeatures(cached, f, c.lens));
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(f.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SiftTooSmall, ::testing::ValuesIn(kSmall),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 class SiftScene : public ::testing::Test {
  protected:

@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "platform/files.h"
 #include "platform/tempdir.h"
 #include "support/temp_dir.h"
@@ -107,6 +110,45 @@ TEST(UserDataDir, FollowsXdg) {
   EXPECT_EQ(VQ::Platform::UserDataDir("Velquin"),
             VQ::Platform::HomeDir() + "/.local/share/Velquin");
   if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
+TEST(EnsurePrivateDir, CreatesParentsAndTightensButRefusesLinks) {
+  TempDir t;
+  const std::string d = t.file("a/b/kernel");
+  ASSERT_TRUE(VQ::Platform::EnsurePrivateDir(d + "/"));
+  EXPECT_EQ(ModeOf(d), 0700u);
+  EXPECT_EQ(ModeOf(t.file("a")), 0755u);
+  ASSERT_EQ(chmod(d.c_str(), 0777), 0);
+  ASSERT_TRUE(VQ::Platform::EnsurePrivateDir(d));
+  EXPECT_EQ(ModeOf(d), 0700u);
+  ASSERT_EQ(symlink(d.c_str(), t.file("link").c_str()), 0);
+  EXPECT_FALSE(VQ::Platform::EnsurePrivateDir(t.file("link")));
+  ASSERT_TRUE(WriteFileText(t.file("plain"), "x"));
+  EXPECT_FALSE(VQ::Platform::EnsurePrivateDir(t.file("plain")));
+}
+
+TEST(WritePrivateFile, ReplacesWholeAndLeavesNoTemporary) {
+  TempDir t;
+  const std::string f = t.file("cache.bin");
+  ASSERT_TRUE(WriteFileText(t.file("victim"), "keep"));
+  ASSERT_EQ(symlink(t.file("victim").c_str(), f.c_str()), 0);
+  ASSERT_TRUE(VQ::Platform::WritePrivateFile(f, "new", 3));
+  EXPECT_EQ(ReadFileText(f), "new");
+  EXPECT_EQ(ReadFileText(t.file("victim")), "keep") << "the link must be replaced, not followed";
+  EXPECT_EQ(ModeOf(f), 0600u);
+  ASSERT_TRUE(VQ::Platform::WritePrivateFile(f, "", 0));
+  EXPECT_EQ(ReadFileText(f), "");
+  EXPECT_FALSE(VQ::Platform::WritePrivateFile(t.file("missing/x"), "y", 1));
+  const auto entries = std::distance(std::filesystem::directory_iterator(t.path()),
+                                     std::filesystem::directory_iterator());
+  EXPECT_EQ(entries, 2) << "only the file and the link target, no temporary";
+}
+
+TEST(ExecutableDir, HoldsThisProgram) {
+  const std::string d = VQ::Platform::ExecutableDir();
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d.front(), '/');
+  EXPECT_TRUE(Exists(d + "/test_platform"));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/memory.h"
+#include "support/sanitizers.h"
 
 namespace {
 using VQ::Platform::ComputeMemoryStatus;
@@ -85,6 +88,21 @@ TEST(MemoryQuery, LiveFiguresAndOverride) {
   EXPECT_EQ(VQ::Platform::TotalPhysicalMemory(), 123u);
   VQ::Platform::SetMemoryStatusOverride(std::nullopt);
   EXPECT_EQ(VQ::Platform::QueryMemoryStatus().totalPhysical, live.totalPhysical);
+}
+
+TEST(MemoryQuery, PeakResidentFollowsTouchedMemory) {
+  VQ_SKIP_MEMORY_FIGURES_UNDER_SANITIZERS();
+  VQ::Platform::ResetPeakResident();
+  const std::uint64_t before = VQ::Platform::PeakResidentBytes();
+  ASSERT_GT(before, 0u);
+  {
+    std::vector<char> block(64 << 20);
+    for (std::size_t i = 0; i < block.size(); i += 4096) block[i] = 1;
+    EXPECT_GE(VQ::Platform::PeakResidentBytes(), before + (60u << 20));
+  }
+  VQ::Platform::ReleaseFreeHeap();
+  VQ::Platform::ResetPeakResident();
+  EXPECT_LT(VQ::Platform::PeakResidentBytes(), before + (60u << 20)) << "a reset starts anew";
 }
 
 }  // namespace

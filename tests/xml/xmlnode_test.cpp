@@ -103,12 +103,16 @@ TEST_P(XmlPath, ResolvesFirstMatches) {
 INSTANTIATE_TEST_SUITE_P(All, XmlPath, ::testing::ValuesIn(kPaths),
                          [](const auto& i) { return std::string(i.param.name); });
 
-TEST(XmlPath, EmptyNamesAreFoundByEmptySteps) {
+TEST(XmlPath, AnEmptyStepFindsANodeNeverNamedButAddsNothing) {
   XmlNodePtr root = VQ::Xml::NewElement();
-  XmlNodePtr unnamed = VQ::Xml::AddElement(L"", L"", root);
-  VQ::Xml::AddElement(L"/q", L"deep", root);  // "" then q inside it
-  EXPECT_EQ(unnamed->GetChildCount(), 1u);
-  EXPECT_EQ(VQ::Xml::GetString(L"/q", root), "deep");
+  EXPECT_FALSE(VQ::Xml::AddElement(L"", L"", root));
+  EXPECT_FALSE(VQ::Xml::AddElement(L"/q", L"deep", root));
+  EXPECT_EQ(root->GetChildCount(), 0u);
+  XmlNodePtr unnamed = VQ::Xml::NewElement();
+  ASSERT_TRUE(root->AppendChild(unnamed));
+  XmlNodePtr found;
+  EXPECT_TRUE(VQ::Xml::FindNode(root, L"", found));
+  EXPECT_EQ(found, unnamed);
 }
 
 // ---- adding ----

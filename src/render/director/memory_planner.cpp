@@ -11,6 +11,7 @@
 
 #include "platform/memory.h"
 #include "render/director/pano_director.h"
+#include "render/director/strip_rows.h"
 #include "render/director/work_files.h"
 #include "render/pyramid/pyramid_levels.h"
 
@@ -82,11 +83,7 @@ void PanoDirectorBase::EstimateModeMemory(int mode, int& blockMB, uint64_t& host
                                   : 0;
   const uint64_t wholeView = virtualView ? s * (7 * v * v + 5 * q + 16 * pv) : 0;
   // Strip rows of the virtual view for a strip budget of `bytes`.
-  auto viewRows = [&](uint64_t bytes) {
-    const uint64_t rows = static_cast<uint64_t>(
-        std::floor(static_cast<float>(bytes) / static_cast<float>(3 * v)));
-    return std::min(v, rows);
-  };
+  auto viewRows = [&](uint64_t bytes) { return VQ::Render::StripRowsForBudget(bytes, v, v); };
 
   hostBytes = 0;
   deviceBytes = 0;
@@ -119,10 +116,8 @@ void PanoDirectorBase::EstimateModeMemory(int mode, int& blockMB, uint64_t& host
     case kRenderModeCpuStrips: {
       const uint64_t f = NonNegative(blockMB) * kMiB;
       // The 16-bit strips hold half the rows of the 8-bit ones for the same budget.
-      const float quotient =
-          s == 1 ? static_cast<float>(f) / static_cast<float>(3 * w)
-                 : static_cast<float>(f) * 0.5f / static_cast<float>(3 * w);
-      const uint64_t rows = std::min(h, static_cast<uint64_t>(std::floor(quotient)));
+      const uint64_t rows = VQ::Render::StripRowsForBudget(
+          VQ::Render::StripBudgetBytes(blockMB, static_cast<unsigned>(s)), w, h);
       const uint64_t up = std::min(h, 2 * rows + 5);
       hostBytes = s * (4 * (w * rows + src) + 12 * w * up);
       if (virtualView) {

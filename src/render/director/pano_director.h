@@ -24,7 +24,7 @@
 #include "render/color/exposure_optimizer.h"
 #include "render/color/gain_solver.h"
 #include "render/records/crop_info.h"
-#include "render/records/gpu_device_info.h"
+#include "oclgpubaseitem/gpu_device_info.h"
 #include "render/records/render_listeners.h"
 #include "render/records/render_params.h"
 #include "render/records/render_records.h"
@@ -137,8 +137,14 @@ class PanoDirectorBase {
   const ImageParams& GetRotatedImageParams(int i) const { return rotatedImageParams[i]; }
   const ImageParams& GetPanoParams() const { return panoParams; }
   unsigned int GetBitsPerSample() const { return bitsPerSample; }
-  // Box size of the feather blur: the feather width plus 3.
-  int GetFeatherBoxSize() const { return static_cast<int>(outputParams->featherWidth + 3.0); }
+  // Window of the feather blur: the feather width plus 3, made odd by adding 1.
+  int GetFeatherBoxSize() const {
+    const int k = static_cast<int>(outputParams->featherWidth + 3.0);
+    return k % 2 == 0 ? k + 1 : k;
+  }
+  // Turns the virtual pole view that the memory plan defined straight up (which == 1) or down
+  // (any other value) and rebuilds both of its transforms. True.
+  bool SetupVirtualZenithNadirView(int which);
 
   // ---- Members, in the order of the job record. Owned arrays are null until a stage makes
   // them; the caller's objects are not owned. ----
@@ -268,6 +274,9 @@ class PanoDirector : public PanoDirectorBase {
   // (at least GetZoomedMaskSize); only pixels a source value reaches are written. True.
   bool GetZoomedSeamMask(int i, Mask& out);
   bool GetZoomedImageMask(int i, Mask& out);
+  // Photo i's feather weights (working mask size) into the top-left of out; false, copying
+  // nothing, when the job blends multi-band or has no feather mask for the photo.
+  bool GetFeatherMask(int i, Mask& out);
   // Colour samples of the pair i < j into the gain solver and the correspondences.
   bool SampleColorPair(int i, int j);
   // Seam masks wrapped by the centre shifts into zoomedImageMasks (forward), or back.

@@ -55,13 +55,12 @@ bool RenderOnce(std::vector<RenderImage<T>>& photos, std::vector<ImageRenderPara
                 RenderImage<T>& output, PanoOutputParams& out,
                 zedadudazev::PanoRender::PanoRenderProgressListener* listener, GpuDeviceInfo* gpu,
                 std::vector<MaskImageRef<T>>* seamMasks,
-                std::vector<ViewTransform>* viewTransforms) {
-  const uint32_t automatic = static_cast<uint32_t>(-1);
+                std::vector<ViewTransform>* viewTransforms, uint32_t forcedMode) {
   if constexpr (sizeof(T) == 1)
-    return PanoRender_8bit(photos, records, output, out, listener, gpu, automatic, seamMasks,
+    return PanoRender_8bit(photos, records, output, out, listener, gpu, forcedMode, seamMasks,
                            viewTransforms);
   else
-    return PanoRender_16bit(photos, records, output, out, listener, gpu, automatic, seamMasks,
+    return PanoRender_16bit(photos, records, output, out, listener, gpu, forcedMode, seamMasks,
                             viewTransforms);
 }
 
@@ -72,7 +71,7 @@ bool RunPanoRender(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
                    std::vector<RenderImage<T>>& layers, bool layersMode, int width, int height,
                    int panoKind, const std::vector<int>& maskFlags, GpuDeviceInfo* gpu,
                    zedadudazev::createPano::createPanoProgressListener* progress,
-                   const char* note) {
+                   const char* note, uint32_t forcedMode) {
   const std::size_t n = photos.size();
   if (n < 1 || params.image_count < 0 || n != static_cast<std::size_t>(params.image_count))
     return false;
@@ -102,7 +101,8 @@ bool RunPanoRender(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
                 static_cast<int>(out.weakBlendImages.size()), out.weakBlendImages[0]);
 
   if (!layersMode) {
-    if (!RenderOnce(photos, records, output, out, wrapper.get(), gpu, seamMasks, viewTransforms))
+    if (!RenderOnce(photos, records, output, out, wrapper.get(), gpu, seamMasks, viewTransforms,
+                    forcedMode))
       return false;
   } else {
     for (std::size_t i = 0; i < n; ++i) {
@@ -123,7 +123,7 @@ bool RunPanoRender(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
       bool ok = false;
       try {
         ok = RenderOnce<T>(one, oneRecord, layers[first + i], out, nullptr, gpu, nullptr,
-                        viewTransforms);
+                           viewTransforms, forcedMode);
       } catch (...) {
         photos[i] = std::move(one[0]);
         throw;
@@ -252,17 +252,18 @@ bool RunPanoRender8(std::vector<RenderImage8>& photos, OptimizerParams& params,
                     bool layersMode, int width, int height, int panoKind,
                     const std::vector<int>& maskFlags, GpuDeviceInfo* gpu, const void*,
                     zedadudazev::createPano::createPanoProgressListener* progress, const void*,
-                    const char* note) {
+                    const char* note, uint32_t forcedMode) {
   return RunPanoRender(photos, params, output, seamMasks, viewTransforms, layers, layersMode,
-                       width, height, panoKind, maskFlags, gpu, progress, note);
+                       width, height, panoKind, maskFlags, gpu, progress, note, forcedMode);
 }
 
 bool RunPanoRender16(std::vector<RenderImage16>& photos, OptimizerParams& params,
                      RenderImage16& output, std::vector<MaskImageRef<vigra::UInt16>>* seamMasks,
                      std::vector<ViewTransform>*, std::vector<RenderImage16>& layers,
                      bool layersMode, int width, int height, int panoKind,
-                     const std::vector<int>& maskFlags, GpuDeviceInfo* gpu) {
+                     const std::vector<int>& maskFlags, GpuDeviceInfo* gpu,
+                     uint32_t forcedMode) {
   return RunPanoRender<vigra::UInt16>(photos, params, output, seamMasks, nullptr, layers,
                                       layersMode, width, height, panoKind, maskFlags, gpu,
-                                      nullptr, nullptr);
+                                      nullptr, nullptr, forcedMode);
 }

@@ -10,9 +10,10 @@
 // std::runtime_error "PanoRender cancelled!".
 //
 // Threads: each call runs on the calling thread (OpenMP inside the render).
+#include <cstdint>
 #include <vector>
 
-#include "render/records/gpu_device_info.h"
+#include "oclgpubaseitem/gpu_device_info.h"
 #include "render/records/render_listeners.h"
 #include "render/records/render_params.h"
 #include "render/records/render_records.h"
@@ -39,14 +40,16 @@ class PanoRenderProgressListenerImpl : public PanoRender::PanoRenderProgressList
 // 2 little planet. maskFlags[i] == 1 makes photo i's alpha its edit mask. seamMasks serve the
 // whole-panorama render only; in layers mode `layers` receives one layer per photo and
 // `output` is not touched. The two pointers marked unused are accepted and not read; `note`
-// (or null) goes into the output description.
+// (or null) goes into the output description. forcedMode is the render entries' (a RenderMode
+// 0..3 forces that mode; the default, like any other value, lets the memory plan choose).
 bool RunPanoRender8(std::vector<RenderImage8>& photos, OptimizerParams& params,
                     RenderImage8& output, std::vector<MaskImageRef<vigra::UInt8>>* seamMasks,
                     std::vector<ViewTransform>* viewTransforms, std::vector<RenderImage8>& layers,
                     bool layersMode, int width, int height, int panoKind,
                     const std::vector<int>& maskFlags, GpuDeviceInfo* gpu, const void* unused1,
                     zedadudazev::createPano::createPanoProgressListener* progress,
-                    const void* unused2, const char* note);
+                    const void* unused2, const char* note,
+                    uint32_t forcedMode = static_cast<uint32_t>(-1));
 
 // The 16-bit render has no progress and no note, and renders without view transforms (the
 // argument is not read).
@@ -54,7 +57,8 @@ bool RunPanoRender16(std::vector<RenderImage16>& photos, OptimizerParams& params
                      RenderImage16& output, std::vector<MaskImageRef<vigra::UInt16>>* seamMasks,
                      std::vector<ViewTransform>* viewTransforms,
                      std::vector<RenderImage16>& layers, bool layersMode, int width, int height,
-                     int panoKind, const std::vector<int>& maskFlags, GpuDeviceInfo* gpu);
+                     int panoKind, const std::vector<int>& maskFlags, GpuDeviceInfo* gpu,
+                     uint32_t forcedMode = static_cast<uint32_t>(-1));
 
 // Photo i's render record from the optimiser parameters, for a photo of width x height.
 ImageRenderParams MakeImageRenderParams(const OptimizerParams& params, int i, int width, int height,

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/records/gpu_device_info.h"
+#include "oclgpubaseitem/gpu_device_info.h"
 #include "render/records/render_listeners.h"
 #include "render/records/render_params.h"
 #include "render/records/render_records.h"

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "render/executors/cpu_nb_executor.h"
+#include "render/executors/cpu/cpu_bw_executor.h"
+#include "render/executors/cpu/cpu_nb_executor.h"
+#include "render/executors/cpu/feather/cpu_bw_feather_executor.h"
+#include "render/executors/cpu/feather/cpu_nb_feather_executor.h"
 
 namespace VigraPanoRender {
 
@@ -31,11 +34,17 @@ PanoExecutorPtr<T> CreatePanoCreationExecutor(int mode, PanoDirector<T>& directo
   };
   switch (mode) {
     case kRenderModeCpuWhole:
-      if (feather) return unavailable("CPUNBFBPanoCreationExecutor");
+      if (feather)
+        return std::make_unique<CachedCPUNBFBPanoCreationExecutor<T>>(&director, image, alpha,
+                                                                      director.renderListener);
       return std::make_unique<CachedCPUNBPanoCreationExecutor<T>>(&director, image, alpha,
                                                                   director.renderListener);
     case kRenderModeCpuStrips:
-      return unavailable(feather ? "CPUBWFBPanoCreationExecutor" : "CPUBWPanoCreationExecutor");
+      if (feather)
+        return std::make_unique<CachedCPUBWFBPanoCreationExecutor<T>>(&director, image, alpha,
+                                                                      director.renderListener);
+      return std::make_unique<CachedCPUBWPanoCreationExecutor<T>>(&director, image, alpha,
+                                                                  director.renderListener);
     case kRenderModeGpuWhole:
       return unavailable(feather ? "GPUNBFBPanoCreationExecutor" : "GPUNBPanoCreationExecutor");
     case kRenderModeGpuStrips:

@@ -18,7 +18,7 @@
 
 #include "cached_file_image/cachedfileimage.h"
 #include "render/director/pano_director.h"
-#include "render/records/gpu_device_info.h"
+#include "oclgpubaseitem/gpu_device_info.h"
 #include "render/records/render_listeners.h"
 
 template <class T>

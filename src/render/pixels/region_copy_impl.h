@@ -1,6 +1,7 @@
 #pragma once
 // Bodies of region_copy.h; included only by the region_copy_*.cpp instance files.
 #include <algorithm>
+#include <cstdint>
 
 #include <vigra/error.hxx>
 
@@ -19,19 +20,54 @@ inline vigra::Rect2D ReadRegion(const IntRect& src, const IntRect& dst) {
                        src.y0 + std::max(0, dst.y1 + 1 - dst.y0));
 }
 
+// The rectangle [x, x + w) x [y, y + h) of a cached image, a tile at a time (tile rows top to
+// bottom, tiles left to right, then the rectangle's rows inside the tile): f(address, column
+// offset, row offset, count) for each run of a row that lies in one tile. Each tile is brought
+// in once however small the budget, where row-by-row access over several tiles would swap them
+// in and out for every row. An address is good until the next access to any cached image. The
+// image's access clock advances by one per pixel, as pixel-by-pixel access would advance it.
+template <class T, class A, class F>
+void ForEachTileRun(vigra::CachedFileImage<T, A>& image, int x, int y, int w, int h, F&& f) {
+  if (w <= 0 || h <= 0) return;
+  auto* store = image.GetStore();
+  const int sx = store->ShiftX(), sy = store->ShiftY();
+  for (int ty = y; ty < y + h;) {
+    const int rowEnd = std::min(y + h, ((ty >> sy) + 1) << sy);
+    for (int tx = x; tx < x + w;) {
+      const int colEnd = std::min(x + w, ((tx >> sx) + 1) << sx);
+      const int n = colEnd - tx;
+      for (int r = ty; r < rowEnd; ++r) {
+        T* p = store->PixelRef(tx, r);
+        if (n > 1) store->SetClock(store->Clock() + static_cast<std::uint64_t>(n - 1));
+        f(p, tx - x, r - y, n);
+      }
+      tx = colEnd;
+    }
+    ty = rowEnd;
+  }
+}
+
 // Walks the destination range [dul, dlr) row by row, reading the source at the same offsets.
+// A cached side is read or written a tile at a time.
 template <class SrcView, class DstView>
 void CopyRows(const SrcView& src, const DstView& dul, int w, int h) {
   if (w <= 0) return;
-  for (int i = 0; i < h; ++i) {
-    if constexpr (kAllInMemory<SrcView, DstView>) {
-      std::copy(src[i], src[i] + w, dul[i]);
-    } else {
+  if constexpr (kAllInMemory<SrcView, DstView>) {
+    for (int i = 0; i < h; ++i) std::copy(src[i], src[i] + w, dul[i]);
+  } else if constexpr (kAllInMemory<DstView>) {
+    ForEachTileRun(*src.image, src.x, src.y, w, h, [&dul](const auto* p, int dx, int dy, int n) {
+      std::copy(p, p + n, dul[dy] + dx);
+    });
+  } else if constexpr (kAllInMemory<SrcView>) {
+    ForEachTileRun(*dul.image, dul.x, dul.y, w, h, [&src](auto* p, int dx, int dy, int n) {
+      std::copy(src[dy] + dx, src[dy] + dx + n, p);
+    });
+  } else {
+    for (int i = 0; i < h; ++i)
       for (int j = 0; j < w; ++j) {
         const auto v = GetAt(src, j, i);
         SetAt(dul, j, i, v);
       }
-    }
   }
 }
 
@@ -89,8 +125,8 @@ template <class T>
 void ClearCachedRect(VQ::Render::CachedView<T> ul, VQ::Render::CachedView<T> end) {
   const T zero = vigra::NumericTraits<T>::zero();
   const int w = end.x - ul.x, h = end.y - ul.y;
-  for (int i = 0; i < h; ++i)
-    for (int j = 0; j < w; ++j) ul(j, i) = zero;
+  VQ::Render::detail::ForEachTileRun(*ul.image, ul.x, ul.y, w, h,
+                                     [zero](T* p, int, int, int n) { std::fill(p, p + n, zero); });
 }
 
 template <class T>
@@ -122,17 +158,39 @@ void PasteBlockRowsClamped(VQ::Render::ConstMemIter<Pixel> src,
                            VQ::Render::ConstMemIter<Mask> srcMask, DstImage dst, DstMask dstMask,
                            int firstDestRow, int lastDestRow, int width, int rowCount) {
   using VQ::Render::SetAt;
-  for (int i = 0; i <= lastDestRow - firstDestRow; ++i) {
-    const int r = std::min(std::max(firstDestRow + i, 0), rowCount - 1);
-    const Pixel* s = src[i];
-    const Mask* m = srcMask[i];
-    if constexpr (VQ::Render::kAllInMemory<DstImage, DstMask>) {
-      std::copy(s, s + std::max(width, 0), dst[r]);
-      std::copy(m, m + std::max(width, 0), dstMask[r]);
-    } else {
+  const int rows = lastDestRow - firstDestRow + 1;
+  auto destRow = [&](int i) { return std::min(std::max(firstDestRow + i, 0), rowCount - 1); };
+  if constexpr (VQ::Render::kAllInMemory<DstImage, DstMask>) {
+    for (int i = 0; i < rows; ++i) {
+      const int r = destRow(i);
+      std::copy(src[i], src[i] + std::max(width, 0), dst[r]);
+      std::copy(srcMask[i], srcMask[i] + std::max(width, 0), dstMask[r]);
+    }
+  } else if constexpr (!VQ::Render::kAllInMemory<DstImage> &&
+                       !VQ::Render::kAllInMemory<DstMask>) {
+    // Source rows whose destination rows are consecutive go a tile at a time; a clamped row that
+    // lands on the same destination row as an earlier one still wins, in source order.
+    for (int i = 0; i < rows;) {
+      int j = i + 1;
+      while (j < rows && destRow(j) == destRow(j - 1) + 1) ++j;
+      const int r0 = destRow(i);
+      VQ::Render::detail::ForEachTileRun(*dst.image, dst.x, dst.y + r0, width, j - i,
+                                         [&](Pixel* p, int dx, int dy, int n) {
+                                           std::copy(src[i + dy] + dx, src[i + dy] + dx + n, p);
+                                         });
+      VQ::Render::detail::ForEachTileRun(*dstMask.image, dstMask.x, dstMask.y + r0, width, j - i,
+                                         [&](Mask* p, int dx, int dy, int n) {
+                                           std::copy(srcMask[i + dy] + dx,
+                                                     srcMask[i + dy] + dx + n, p);
+                                         });
+      i = j;
+    }
+  } else {
+    for (int i = 0; i < rows; ++i) {
+      const int r = destRow(i);
       for (int j = 0; j < width; ++j) {
-        SetAt(dst, j, r, s[j]);
-        SetAt(dstMask, j, r, m[j]);
+        SetAt(dst, j, r, src[i][j]);
+        SetAt(dstMask, j, r, srcMask[i][j]);
       }
     }
   }

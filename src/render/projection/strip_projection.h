@@ -1,7 +1,8 @@
 #pragma once
 // Strip-wise projection: one horizontal strip of panorama rows filled from a band of photo rows
 // (ProjectPhotoIntoStrip), and the driver that cuts the band out of the photo, projects the
-// strip and pastes it into output-sized targets (ProjectImageStrip).
+// strip and pastes it into output-sized targets (ProjectImageStrip), or leaves it in the strip
+// buffers (ProjectStripIntoBuffers).
 //
 // Coordinates: rectangles are inclusive. Strip buffer column x - crop.left holds panorama
 // column x; strip row 0 is the strip's first panorama row.
@@ -45,6 +46,19 @@ bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, Tar
                        const CropInfo& crop, const IntRect& box, bool hasAlpha, float gainR,
                        float gainG, float gainB);
 
+// ProjectImageStrip without the paste: the strip buffers hold the projected strip of the photo
+// (strip row 0 is panorama row stripRect.y0, strip column x - crop.left panorama column x),
+// cleared first. False, leaving them untouched, when the strip misses the photo's box or
+// samples no photo row; the same precondition errors for the photo and the strip buffers.
+template <class PhotoImage, class PhotoMask>
+bool ProjectStripIntoBuffers(const PhotoImage& photo, const PhotoMask& photoAlpha,
+                             vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
+                             vigra::BasicImage<typename PhotoMask::value_type>& stripMask,
+                             const IntRect& stripRect, const ProjParams& proj,
+                             const ImageParams& photoParams, const ImageParams& pano,
+                             const CropInfo& crop, const IntRect& box, bool hasAlpha,
+                             float gainR, float gainG, float gainB);
+
 #define VQ_STRIP_PROJECTION_INSTANCES(EXT, T)                                                  \
   EXT template void ProjectPhotoIntoStrip<T>(                                                  \
       VQ::Render::ConstMemIter<vigra::RGBValue<T>>, VQ::Render::ConstMemIter<vigra::RGBValue<T>>, \
@@ -58,8 +72,20 @@ bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, Tar
                                       const ProjParams&, const ImageParams&,                   \
                                       const ImageParams&, const CropInfo&, const IntRect&,     \
                                       bool, float, float, float);
+#define VQ_STRIP_BUFFER_INSTANCE(EXT, PIMG, PMASK)                                             \
+  EXT template bool ProjectStripIntoBuffers(const PIMG&, const PMASK&,                         \
+                                            vigra::BasicImage<PIMG::value_type>&,              \
+                                            vigra::BasicImage<PMASK::value_type>&,             \
+                                            const IntRect&, const ProjParams&,                 \
+                                            const ImageParams&, const ImageParams&,            \
+                                            const CropInfo&, const IntRect&, bool, float,      \
+                                            float, float);
 // Photo and targets each in memory or cached.
 #define VQ_STRIP_DRIVER_INSTANCES(EXT, T)                                                      \
+  VQ_STRIP_BUFFER_INSTANCE(EXT, VQ::Render::MemImage<vigra::RGBValue<T>>,                      \
+                           VQ::Render::MemImage<T>)                                            \
+  VQ_STRIP_BUFFER_INSTANCE(EXT, VQ::Render::CachedImage<vigra::RGBValue<T>>,                   \
+                           VQ::Render::CachedImage<T>)                                         \
   VQ_STRIP_DRIVER_INSTANCE(EXT, VQ::Render::MemImage<vigra::RGBValue<T>>,                      \
                            VQ::Render::MemImage<T>, VQ::Render::MemImage<vigra::RGBValue<T>>,  \
                            VQ::Render::MemImage<T>)                                            \

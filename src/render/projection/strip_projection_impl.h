@@ -75,46 +75,52 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
   }
 }
 
-template <class PhotoImage, class PhotoMask, class TargetImage, class TargetMask>
-bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, TargetImage& target,
-                       TargetMask& targetMask,
-                       vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
-                       vigra::BasicImage<typename PhotoMask::value_type>& stripMask,
-                       const IntRect& stripRect, const ProjParams& proj,
-                       const ImageParams& photoParams, const ImageParams& pano,
-                       const CropInfo& crop, const IntRect& box, bool hasAlpha, float gainR,
-                       float gainG, float gainB) {
-  using namespace VQ::Render;
+namespace VQ::Render::detail {
+
+// The part of the photo's box (output coordinates) inside the strip, in full-panorama
+// coordinates, and the photo rows it samples; false when there is none.
+inline bool StripWork(const IntRect& stripRect, const CropInfo& crop, const IntRect& box,
+                      const ImageParams& photoParams, const ImageParams& pano,
+                      const ProjParams& proj, IntRect& r, IntRect& roi) {
+  const IntRect fullBox{box.x0 + crop.left, box.y0 + crop.top, box.x1 + crop.left,
+                        box.y1 + crop.top};
+  if (!IntersectRect(fullBox, stripRect, r)) return false;
+  return ComputeRoiFromTransform(photoParams, pano, proj, r, roi);
+}
+
+// Strip buffer columns x0 - left .. x1 - left and rows 0 .. s1 - s0 must lie in the buffers.
+template <class Pixel, class Mask>
+void CheckStripBuffers(vigra::BasicImage<Pixel>& stripImage, vigra::BasicImage<Mask>& stripMask,
+                       const IntRect& stripRect, const CropInfo& crop) {
+  const int c0 = stripRect.x0 - crop.left, c1 = stripRect.x1 - crop.left;
+  const vigra::Rect2D stripArea(c0, 0, c1 + 1, stripRect.y1 - stripRect.y0 + 1);
+  vigra::destImageRange(stripImage, stripArea);
+  vigra::destImageRange(stripMask, stripArea);
+}
+
+// Copies the photo rows `roi` samples into a band, clears the strip buffers and projects the
+// part `r` of the strip into them.
+template <class PhotoImage, class PhotoMask>
+void ProjectStripWork(const PhotoImage& photo, const PhotoMask& photoAlpha,
+                      vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
+                      vigra::BasicImage<typename PhotoMask::value_type>& stripMask,
+                      const IntRect& stripRect, const IntRect& r, const IntRect& roi,
+                      const ProjParams& proj, const ImageParams& photoParams,
+                      const CropInfo& crop, bool hasAlpha, float gainR, float gainG,
+                      float gainB) {
   using Pixel = typename PhotoImage::value_type;
   using Mask = typename PhotoMask::value_type;
   using T = typename Pixel::value_type;
-
-  const IntRect fullBox{box.x0 + crop.left, box.y0 + crop.top, box.x1 + crop.left,
-                        box.y1 + crop.top};
-  IntRect r;
-  if (!IntersectRect(fullBox, stripRect, r)) return true;
-  IntRect roi;
-  if (!ComputeRoiFromTransform(photoParams, pano, proj, r, roi)) return true;
-
-  // Buffers the strip is written through: strip columns x0 - left .. x1 - left, rows 0 .. s1 - s0.
-  const int c0 = stripRect.x0 - crop.left, c1 = stripRect.x1 - crop.left;
-  const int stripRows = stripRect.y1 - stripRect.y0 + 1;
-  const vigra::Rect2D stripArea(c0, 0, c1 + 1, stripRows);
-  vigra::destImageRange(stripImage, stripArea);
-  vigra::destImageRange(stripMask, stripArea);
-  const vigra::Rect2D targetArea(c0, 0, c1 + 1, crop.height);
-  vigra::destImageRange(target, targetArea);
-  vigra::destImageRange(targetMask, targetArea);
 
   // The band: the photo rows this strip samples, at the photo's own width.
   const int photoWidth = static_cast<int>(photoParams.width);
   const IntRect rows{0, roi.y0, photoWidth - 1, roi.y1};
   vigra::BasicImage<Pixel> band(photoWidth, roi.y1 - roi.y0 + 1);
-  detail::CopyRowsToBand(photo, band, rows);
+  CopyRowsToBand(photo, band, rows);
   vigra::BasicImage<Mask> bandAlpha;
   if (hasAlpha) {
     bandAlpha.resize(photoWidth, roi.y1 - roi.y0 + 1);
-    detail::CopyRowsToBand(photoAlpha, bandAlpha, rows);
+    CopyRowsToBand(photoAlpha, bandAlpha, rows);
   }
 
   ClearImageParallel<Pixel>(stripImage.upperLeft(), stripImage.lowerRight());
@@ -126,6 +132,51 @@ bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, Tar
                            hasAlpha ? ConstMemIter<Mask>(bandAlpha.upperLeft()) : ConstMemIter<Mask>(),
                            stripImage.upperLeft() + rowOffset, stripMask.upperLeft() + rowOffset,
                            proj, photoParams, crop, r, roi.y0, hasAlpha, gainR, gainG, gainB);
+}
+
+}  // namespace VQ::Render::detail
+
+template <class PhotoImage, class PhotoMask>
+bool ProjectStripIntoBuffers(const PhotoImage& photo, const PhotoMask& photoAlpha,
+                             vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
+                             vigra::BasicImage<typename PhotoMask::value_type>& stripMask,
+                             const IntRect& stripRect, const ProjParams& proj,
+                             const ImageParams& photoParams, const ImageParams& pano,
+                             const CropInfo& crop, const IntRect& box, bool hasAlpha,
+                             float gainR, float gainG, float gainB) {
+  using namespace VQ::Render::detail;
+  IntRect r, roi;
+  if (!StripWork(stripRect, crop, box, photoParams, pano, proj, r, roi)) return false;
+  CheckStripBuffers(stripImage, stripMask, stripRect, crop);
+  ProjectStripWork(photo, photoAlpha, stripImage, stripMask, stripRect, r, roi, proj,
+                   photoParams, crop, hasAlpha, gainR, gainG, gainB);
+  return true;
+}
+
+template <class PhotoImage, class PhotoMask, class TargetImage, class TargetMask>
+bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, TargetImage& target,
+                       TargetMask& targetMask,
+                       vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
+                       vigra::BasicImage<typename PhotoMask::value_type>& stripMask,
+                       const IntRect& stripRect, const ProjParams& proj,
+                       const ImageParams& photoParams, const ImageParams& pano,
+                       const CropInfo& crop, const IntRect& box, bool hasAlpha, float gainR,
+                       float gainG, float gainB) {
+  using namespace VQ::Render;
+  using namespace VQ::Render::detail;
+  using Pixel = typename PhotoImage::value_type;
+  using Mask = typename PhotoMask::value_type;
+
+  IntRect r, roi;
+  if (!StripWork(stripRect, crop, box, photoParams, pano, proj, r, roi)) return true;
+  CheckStripBuffers(stripImage, stripMask, stripRect, crop);
+  const int c0 = stripRect.x0 - crop.left, c1 = stripRect.x1 - crop.left;
+  const vigra::Rect2D targetArea(c0, 0, c1 + 1, crop.height);
+  vigra::destImageRange(target, targetArea);
+  vigra::destImageRange(targetMask, targetArea);
+
+  ProjectStripWork(photo, photoAlpha, stripImage, stripMask, stripRect, r, roi, proj,
+                   photoParams, crop, hasAlpha, gainR, gainG, gainB);
 
   const vigra::Diff2D column(c0, 0);
   const IntRect pasteRect{c0, stripRect.y0, c1, stripRect.y1};

@@ -27,18 +27,20 @@ struct OverlapColorSample {
 // Resamples one photo's panorama layers (projected image, coverage, blend mask; all W x H)
 // into the view layers (image, coverage, blend mask; cleared first) and the pole's claim mask,
 // which keeps its contents: the first photo whose blend mask covers a view pixel claims it.
-// Throws vigra::PreconditionViolation when a layer is smaller than its size.
-template <class RgbImage, class MaskImage>
-void ExtractZenithNadirPatch(const RgbImage& projected, const MaskImage& coverage,
-                             const MaskImage& blend, RgbImage& viewImage, MaskImage& viewCoverage,
-                             MaskImage& viewBlend, MaskImage& claim,
+// Throws vigra::PreconditionViolation when a layer is smaller than its size. The panorama
+// layers and the view layers may each be cached or in memory (cached panorama layers with
+// in-memory views for the strip-wise render).
+template <class PanoRgb, class PanoMask, class ViewRgb, class ViewMask>
+void ExtractZenithNadirPatch(const PanoRgb& projected, const PanoMask& coverage,
+                             const PanoMask& blend, ViewRgb& viewImage, ViewMask& viewCoverage,
+                             ViewMask& viewBlend, ViewMask& claim,
                              const ProjParams& viewToPano, const ImageParams& view,
                              const ImageParams& pano);
 
 // Replaces the panorama rows within `angle` degrees of the pole by the view, then fades to the
 // panorama over `rampRows` rows. Only the band rows of `panoImage` change.
-template <class RgbImage>
-void CreateVirtualZenithNadir(const RgbImage& viewImage, RgbImage& panoImage,
+template <class ViewRgb, class PanoRgb>
+void CreateVirtualZenithNadir(const ViewRgb& viewImage, PanoRgb& panoImage,
                               const ImageParams& view, const ImageParams& pano,
                               const ProjParams& panoToView, double angle, int rampRows,
                               bool zenith);
@@ -53,14 +55,16 @@ void CollectOverlapColorSamples(VQ::Render::ConstMemIter<vigra::RGBValue<T>> aUp
                                 VQ::Render::ConstMemIter<T> maskB, int firstIndex,
                                 int secondIndex, std::vector<OverlapColorSample>& samples);
 
-#define VQ_ZENITH_NADIR_INSTANCES(EXT, RGBIMG, MASKIMG)                                        \
-  EXT template void ExtractZenithNadirPatch(const RGBIMG&, const MASKIMG&, const MASKIMG&,    \
-                                            RGBIMG&, MASKIMG&, MASKIMG&, MASKIMG&,             \
+#define VQ_ZENITH_NADIR_MIXED_INSTANCES(EXT, PANORGB, PANOMASK, VIEWRGB, VIEWMASK)            \
+  EXT template void ExtractZenithNadirPatch(const PANORGB&, const PANOMASK&, const PANOMASK&, \
+                                            VIEWRGB&, VIEWMASK&, VIEWMASK&, VIEWMASK&,         \
                                             const ProjParams&, const ImageParams&,             \
                                             const ImageParams&);                               \
-  EXT template void CreateVirtualZenithNadir(const RGBIMG&, RGBIMG&, const ImageParams&,      \
+  EXT template void CreateVirtualZenithNadir(const VIEWRGB&, PANORGB&, const ImageParams&,    \
                                              const ImageParams&, const ProjParams&, double,    \
                                              int, bool);
+#define VQ_ZENITH_NADIR_INSTANCES(EXT, RGBIMG, MASKIMG)                                        \
+  VQ_ZENITH_NADIR_MIXED_INSTANCES(EXT, RGBIMG, MASKIMG, RGBIMG, MASKIMG)
 #define VQ_COLOR_SAMPLE_INSTANCES(EXT, T)                                                      \
   EXT template void CollectOverlapColorSamples<T>(                                             \
       VQ::Render::ConstMemIter<vigra::RGBValue<T>>, VQ::Render::ConstMemIter<vigra::RGBValue<T>>, \
@@ -71,9 +75,17 @@ VQ_ZENITH_NADIR_INSTANCES(extern, vigra::BasicImage<vigra::RGBValue<vigra::UInt8
                           vigra::BasicImage<vigra::UInt8>)
 VQ_ZENITH_NADIR_INSTANCES(extern, vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>,
                           vigra::CachedFileImage<vigra::UInt8>)
+VQ_ZENITH_NADIR_MIXED_INSTANCES(extern, vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>,
+                                vigra::CachedFileImage<vigra::UInt8>,
+                                vigra::BasicImage<vigra::RGBValue<vigra::UInt8>>,
+                                vigra::BasicImage<vigra::UInt8>)
 VQ_COLOR_SAMPLE_INSTANCES(extern, vigra::UInt8)
 VQ_ZENITH_NADIR_INSTANCES(extern, vigra::BasicImage<vigra::RGBValue<vigra::UInt16>>,
                           vigra::BasicImage<vigra::UInt16>)
 VQ_ZENITH_NADIR_INSTANCES(extern, vigra::CachedFileImage<vigra::RGBValue<vigra::UInt16>>,
                           vigra::CachedFileImage<vigra::UInt16>)
+VQ_ZENITH_NADIR_MIXED_INSTANCES(extern, vigra::CachedFileImage<vigra::RGBValue<vigra::UInt16>>,
+                                vigra::CachedFileImage<vigra::UInt16>,
+                                vigra::BasicImage<vigra::RGBValue<vigra::UInt16>>,
+                                vigra::BasicImage<vigra::UInt16>)
 VQ_COLOR_SAMPLE_INSTANCES(extern, vigra::UInt16)

@@ -31,14 +31,14 @@ void ClearRegion(Image& img, int w, int h) {
 
 }  // namespace VQ::Render::detail
 
-template <class RgbImage, class MaskImage>
-void ExtractZenithNadirPatch(const RgbImage& projected, const MaskImage& coverage,
-                             const MaskImage& blend, RgbImage& viewImage, MaskImage& viewCoverage,
-                             MaskImage& viewBlend, MaskImage& claim,
+template <class PanoRgb, class PanoMask, class ViewRgb, class ViewMask>
+void ExtractZenithNadirPatch(const PanoRgb& projected, const PanoMask& coverage,
+                             const PanoMask& blend, ViewRgb& viewImage, ViewMask& viewCoverage,
+                             ViewMask& viewBlend, ViewMask& claim,
                              const ProjParams& viewToPano, const ImageParams& view,
                              const ImageParams& pano) {
   using namespace VQ::Render;
-  using Mask = typename MaskImage::value_type;
+  using Mask = typename ViewMask::value_type;
   const int vw = static_cast<int>(view.width), vh = static_cast<int>(view.height);
   const int pw = static_cast<int>(pano.width), ph = static_cast<int>(pano.height);
   detail::ClearRegion(viewImage, vw, vh);
@@ -78,7 +78,7 @@ void ExtractZenithNadirPatch(const RgbImage& projected, const MaskImage& coverag
       }
     }
   };
-  if constexpr (kAllInMemory<RgbImage, MaskImage>) {
+  if constexpr (kAllInMemory<PanoRgb, PanoMask, ViewRgb, ViewMask>) {
 #pragma omp parallel for schedule(static)
     for (int x = 0; x < vw; ++x) column(x);
   } else {
@@ -86,13 +86,13 @@ void ExtractZenithNadirPatch(const RgbImage& projected, const MaskImage& coverag
   }
 }
 
-template <class RgbImage>
-void CreateVirtualZenithNadir(const RgbImage& viewImage, RgbImage& panoImage,
+template <class ViewRgb, class PanoRgb>
+void CreateVirtualZenithNadir(const ViewRgb& viewImage, PanoRgb& panoImage,
                               const ImageParams& view, const ImageParams& pano,
                               const ProjParams& panoToView, double angle, int rampRows,
                               bool zenith) {
   using namespace VQ::Render;
-  using Pixel = typename RgbImage::value_type;
+  using Pixel = typename PanoRgb::value_type;
   using T = typename Pixel::value_type;
   const int vw = static_cast<int>(view.width), vh = static_cast<int>(view.height);
   const int W = static_cast<int>(pano.width), H = static_cast<int>(pano.height);
@@ -129,7 +129,7 @@ void CreateVirtualZenithNadir(const RgbImage& viewImage, RgbImage& panoImage,
       SetPixel(panoImage, x, y, p);
     }
   };
-  if constexpr (kAllInMemory<RgbImage>) {
+  if constexpr (kAllInMemory<ViewRgb, PanoRgb>) {
 #pragma omp parallel for schedule(static)
     for (int y = first; y <= last; ++y) bandRow(y);
   } else {

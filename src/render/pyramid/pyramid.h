@@ -97,6 +97,12 @@ void NormalizeAccumulatedPyramid(std::vector<AccumImage>& accumulators,
                                  std::vector<WeightImage>& weights, int levels,
                                  const uint32_t* widths, const uint32_t* heights);
 
+// A band of accumulator rows divided by their weights (0 where the weight is 0), as
+// NormalizeAccumulatedPyramid does it; rows shared among OpenMP threads.
+template <class AccPixel, class WeightValue>
+void NormalizeBand(VQ::Render::MemIter<AccPixel> accumulator,
+                   VQ::Render::ConstMemIter<WeightValue> weight, int width, int rows);
+
 // Collapses a normalised pyramid: levels 1 .. N - 2 become Gaussian levels, level 0 is written
 // into `output` where `outputMask` is set (black elsewhere). A pyramid collapses only once.
 template <class T>
@@ -143,6 +149,19 @@ void AddLaplacianLayerStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> coarse,
                             VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>> accumulator,
                             int coarseWidth, int coarseRows, int currentWidth, int currentRows,
                             int coarseTop, int currentTop, bool wrap);
+
+// One collapse step for a band of fine rows [fineTop, fineTop + fineRows) of level `level`,
+// reading the coarse band [coarseTop, coarseTop + coarseRows): above level 0 the fine band
+// becomes its Gaussian level, at level 0 the output band is written under the mask band (black
+// where the mask is 0). Equal to ReconstructPyramidLevel wherever the coarse band holds every
+// coarse row a fine row's taps reach.
+template <class T>
+void ReconstructBand(VQ::Render::ConstMemIter<VQ::Render::AccumRgbOf<T>> coarse,
+                     VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>> fine,
+                     VQ::Render::MemIter<vigra::RGBValue<T>> output,
+                     VQ::Render::ConstMemIter<T> mask, int coarseWidth, int coarseRows,
+                     int fineWidth, int fineRows, int level, int coarseTop, int fineTop,
+                     bool wrap);
 
 // ---- Instances, compiled in pyramid_rgb8.cpp and pyramid_rgb16.cpp ----
 #define VQ_PYRAMID_INSTANCES(EXT, T)                                                           \
@@ -197,7 +216,14 @@ void AddLaplacianLayerStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> coarse,
   EXT template void AddLaplacianLayerStrip<T>(                                                 \
       VQ::Render::ConstMemIter<vigra::RGBValue<T>>, VQ::Render::ConstMemIter<vigra::RGBValue<T>>, \
       VQ::Render::ConstMemIter<T>, VQ::Render::MemIter<VQ::Render::WeightOf<T>>,               \
-      VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>>, int, int, int, int, int, int, bool);
+      VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>>, int, int, int, int, int, int, bool);  \
+  EXT template void NormalizeBand<VQ::Render::AccumRgbOf<T>, VQ::Render::WeightOf<T>>(          \
+      VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>>, VQ::Render::ConstMemIter<VQ::Render::WeightOf<T>>, \
+      int, int);                                                                               \
+  EXT template void ReconstructBand<T>(                                                        \
+      VQ::Render::ConstMemIter<VQ::Render::AccumRgbOf<T>>,                                     \
+      VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>>, VQ::Render::MemIter<vigra::RGBValue<T>>, \
+      VQ::Render::ConstMemIter<T>, int, int, int, int, int, int, int, bool);
 
 #define VQ_FEATHER_NORMALIZE_INSTANCE(EXT, T, S)                                               \
   EXT template void NormalizeFeatherAccum<T, S>(                                               \

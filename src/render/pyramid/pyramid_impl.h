@@ -7,6 +7,7 @@
 
 #include <vigra/error.hxx>
 
+#include "render/pixels/region_copy.h"
 #include "render/pixels/rounding.h"
 #include "render/pyramid/pyramid.h"
 
@@ -275,6 +276,65 @@ void AddLaplacianRows(ConstMemIter<Rgb<T>> coarse, ConstMemIter<Rgb<T>> current,
   }
 }
 
+// One collapse step over a band of fine rows [fineTop, fineTop + fineRows) from a band of
+// coarse rows [coarseTop, coarseTop + coarseRows): fine := fine + expand(coarse) above level 0,
+// output := clamp(fine + expand(coarse)) where the mask is set (black elsewhere) at level 0.
+template <class T>
+void ReconstructRows(ConstMemIter<AccumRgbOf<T>> coarse, MemIter<AccumRgbOf<T>> fine,
+                     MemIter<Rgb<T>> out, ConstMemIter<T> mask, int coarseWidth, int coarseRows,
+                     int fineWidth, int fineRows, int coarseTop, int fineTop, int level,
+                     bool wrap) {
+  using AccPixel = AccumRgbOf<T>;
+  using Accum = typename SampleTraits<T>::Accum;
+  const ColumnTaps<3> cols = ExpandColumns(fineWidth, coarseWidth, wrap);
+  const T full = FullValue<T>();
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < fineRows; ++y) {
+    Tap rowTaps[3];
+    const int nr = ExpandRowTaps(fineTop + y, coarseTop, coarseRows, rowTaps);
+    const AccPixel* rows[3];
+    for (int r = 0; r < nr; ++r) rows[r] = coarse[rowTaps[r].index];
+    AccPixel* a = fine[y];
+    for (int x = 0; x < fineWidth; ++x) {
+      long long sum[3], s;
+      ExpandPixel(rows, rowTaps, nr, &cols.taps[x * 3], cols.counts[x], sum, s);
+      Accum value[3];
+      for (int k = 0; k < 3; ++k) {
+        const Accum e =
+            s ? RoundToAccum<Accum>(static_cast<double>(sum[k]) / static_cast<double>(s))
+              : Accum(0);
+        value[k] = Wrapped<Accum>(static_cast<long long>(a[x][k]) + e);
+      }
+      if (level > 0) {
+        a[x] = AccPixel(value[0], value[1], value[2]);
+      } else if (mask[y][x] != 0) {
+        auto clampSample = [full](Accum v) {
+          return static_cast<T>(std::min<long long>(full, std::max<long long>(0, v)));
+        };
+        out[y][x] = Rgb<T>(clampSample(value[0]), clampSample(value[1]), clampSample(value[2]));
+      } else {
+        out[y][x] = Rgb<T>(T(0), T(0), T(0));
+      }
+    }
+  }
+}
+
+// A level value divided by its weight (0 where the weight is 0).
+template <class AccPixel, class WeightValue>
+inline AccPixel NormalizedValue(const AccPixel& a, WeightValue wv) {
+  using Accum = typename AccPixel::value_type;
+  using Sample = typename SampleOfAccum<Accum>::type;
+  if (wv == 0) return AccPixel(Accum(0), Accum(0), Accum(0));
+  const double f = static_cast<double>(static_cast<float>(wv) /
+                                       static_cast<float>(FullValue<Sample>()));
+  AccPixel out;
+  for (int c = 0; c < 3; ++c) out[c] = RoundToAccum<Accum>(static_cast<double>(a[c]) / f);
+  return out;
+}
+
+// Pixels per band when a cached level is normalised through memory.
+constexpr long long kNormalizeBandPixels = 1 << 20;
+
 // The in-memory upper-left views of an image, with a size check that gives VIGRA's messages.
 template <class P>
 ConstMemIter<P> SourceView(const vigra::BasicImage<P>& img, int w, int h) {
@@ -397,8 +457,7 @@ void NormalizeAccumulatedPyramid(std::vector<AccumImage>& accumulators,
                                  const uint32_t* widths, const uint32_t* heights) {
   using namespace VQ::Render;
   using AccPixel = typename AccumImage::value_type;
-  using Accum = typename AccPixel::value_type;
-  using Sample = typename SampleOfAccum<Accum>::type;
+  using WeightValue = typename WeightImage::value_type;
   vigra_precondition(static_cast<int>(accumulators.size()) >= levels &&
                          static_cast<int>(weights.size()) >= levels,
                      "NormalizeAccumulatedPyramid(): fewer level images than levels.");
@@ -408,26 +467,26 @@ void NormalizeAccumulatedPyramid(std::vector<AccumImage>& accumulators,
     const int w = static_cast<int>(widths[k]), h = static_cast<int>(heights[k]);
     detail::CheckLevel(acc, widths[k], heights[k]);
     detail::CheckLevel(wgt, widths[k], heights[k]);
-    auto row = [&](int y) {
-      for (int x = 0; x < w; ++x) {
-        const auto wv = GetPixel(wgt, x, y);
-        AccPixel a = GetPixel(acc, x, y);
-        if (wv == 0) {
-          a = AccPixel(Accum(0), Accum(0), Accum(0));
-        } else {
-          const double f = static_cast<double>(static_cast<float>(wv) /
-                                               static_cast<float>(FullValue<Sample>()));
-          for (int c = 0; c < 3; ++c)
-            a[c] = detail::RoundToAccum<Accum>(static_cast<double>(a[c]) / f);
-        }
-        SetPixel(acc, x, y, a);
-      }
-    };
     if constexpr (kAllInMemory<AccumImage, WeightImage>) {
-#pragma omp parallel for schedule(static)
-      for (int y = 0; y < h; ++y) row(y);
+      NormalizeBand<AccPixel, WeightValue>(acc.upperLeft(), wgt.upperLeft(), w, h);
     } else {
-      for (int y = 0; y < h; ++y) row(y);
+      // Cached levels go through memory a band of rows at a time; the rows of a band are
+      // normalised in parallel there.
+      if (w <= 0 || h <= 0) continue;
+      const int rows = static_cast<int>(
+          std::clamp<long long>(detail::kNormalizeBandPixels / w, 1, static_cast<long long>(h)));
+      vigra::BasicImage<AccPixel> accBand(w, rows);
+      vigra::BasicImage<WeightValue> weightBand(w, rows);
+      for (int y0 = 0; y0 < h; y0 += rows) {
+        const int n = std::min(rows, h - y0);
+        const IntRect level{0, y0, w - 1, y0 + n - 1};
+        const IntRect band{0, 0, w - 1, n - 1};
+        CopyCachedRectToImage(acc, accBand, level, band);
+        CopyCachedRectToImage(wgt, weightBand, level, band);
+        const auto& constWeights = weightBand;
+        NormalizeBand<AccPixel, WeightValue>(accBand.upperLeft(), constWeights.upperLeft(), w, n);
+        CopyImageRectToCached(accBand, acc, band, level);
+      }
     }
   }
 }
@@ -441,8 +500,6 @@ void ReconstructPyramidLevel(const vigra::BasicImage<VQ::Render::AccumRgbOf<T>>&
                              bool wrap) {
   using namespace VQ::Render;
   using namespace VQ::Render::detail;
-  using AccPixel = AccumRgbOf<T>;
-  using Accum = typename SampleTraits<T>::Accum;
   const auto c = SourceView(coarse, coarseWidth, coarseHeight);
   const auto f = DestView(fine, fineWidth, fineHeight);
   MemIter<Rgb<T>> out;
@@ -451,37 +508,8 @@ void ReconstructPyramidLevel(const vigra::BasicImage<VQ::Render::AccumRgbOf<T>>&
     out = DestView(output, fineWidth, fineHeight);
     mask = SourceView(outputMask, fineWidth, fineHeight);
   }
-  const ColumnTaps<3> cols = ExpandColumns(fineWidth, coarseWidth, wrap);
-  const T full = FullValue<T>();
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < fineHeight; ++y) {
-    Tap rowTaps[3];
-    const int nr = ExpandRowTaps(y, 0, coarseHeight, rowTaps);
-    const AccPixel* rows[3];
-    for (int r = 0; r < nr; ++r) rows[r] = c[rowTaps[r].index];
-    AccPixel* a = f[y];
-    for (int x = 0; x < fineWidth; ++x) {
-      long long sum[3], s;
-      ExpandPixel(rows, rowTaps, nr, &cols.taps[x * 3], cols.counts[x], sum, s);
-      Accum value[3];
-      for (int k = 0; k < 3; ++k) {
-        const Accum e =
-            s ? RoundToAccum<Accum>(static_cast<double>(sum[k]) / static_cast<double>(s))
-              : Accum(0);
-        value[k] = Wrapped<Accum>(static_cast<long long>(a[x][k]) + e);
-      }
-      if (level > 0) {
-        a[x] = AccPixel(value[0], value[1], value[2]);
-      } else if (mask[y][x] != 0) {
-        auto clampSample = [full](Accum v) {
-          return static_cast<T>(std::min<long long>(full, std::max<long long>(0, v)));
-        };
-        out[y][x] = Rgb<T>(clampSample(value[0]), clampSample(value[1]), clampSample(value[2]));
-      } else {
-        out[y][x] = Rgb<T>(T(0), T(0), T(0));
-      }
-    }
-  }
+  ReconstructRows<T>(c, f, out, mask, coarseWidth, coarseHeight, fineWidth, fineHeight, 0, 0,
+                     level, wrap);
 }
 
 template <class T>
@@ -552,4 +580,26 @@ void AddLaplacianLayerStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> coarse,
   VQ::Render::detail::AddLaplacianRows<T>(coarse, current, blend, weight, accumulator,
                                           coarseWidth, coarseRows, currentWidth, currentRows,
                                           coarseTop, currentTop, wrap);
+}
+
+template <class T>
+void ReconstructBand(VQ::Render::ConstMemIter<VQ::Render::AccumRgbOf<T>> coarse,
+                     VQ::Render::MemIter<VQ::Render::AccumRgbOf<T>> fine,
+                     VQ::Render::MemIter<vigra::RGBValue<T>> output,
+                     VQ::Render::ConstMemIter<T> mask, int coarseWidth, int coarseRows,
+                     int fineWidth, int fineRows, int level, int coarseTop, int fineTop,
+                     bool wrap) {
+  VQ::Render::detail::ReconstructRows<T>(coarse, fine, output, mask, coarseWidth, coarseRows,
+                                         fineWidth, fineRows, coarseTop, fineTop, level, wrap);
+}
+
+template <class AccPixel, class WeightValue>
+void NormalizeBand(VQ::Render::MemIter<AccPixel> accumulator,
+                   VQ::Render::ConstMemIter<WeightValue> weight, int width, int rows) {
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < rows; ++y) {
+    AccPixel* a = accumulator[y];
+    const WeightValue* wv = weight[y];
+    for (int x = 0; x < width; ++x) a[x] = VQ::Render::detail::NormalizedValue(a[x], wv[x]);
+  }
 }

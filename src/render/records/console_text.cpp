@@ -1,6 +1,7 @@
 #include "render/records/console_text.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -19,6 +20,25 @@ void SetConsoleColour(ConsoleColour colour) {
     case ConsoleColour::kBrightBlue: code = "\033[1;94m"; break;
   }
   std::fputs(code, stdout);
+}
+
+void EraseConsoleText(int count) {
+  for (int i = 0; i < count; ++i) std::fputc('\b', stdout);
+}
+
+namespace {
+constexpr int kBandTextWidth = 15;  // "[%6d-%6d]"
+}  // namespace
+
+BandStepText::BandStepText(const char* name) : length_(static_cast<int>(std::strlen(name))) {
+  std::printf("%s[%6d-%6d]", name, 0, 0);
+}
+
+BandStepText::~BandStepText() { EraseConsoleText(kBandTextWidth + length_); }
+
+void BandStepText::Band(int first, int last) {
+  EraseConsoleText(kBandTextWidth);
+  std::printf("[%6d-%6d]", first, last);
 }
 
 }  // namespace VQ::Render

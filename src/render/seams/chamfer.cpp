@@ -49,4 +49,28 @@ void NormalizedChamferDistance(const int32_t* mask, float* out, int w, int h) {
   for (std::size_t i = 0; i < n; ++i) out[i] = (out[i] - lo) / range;
 }
 
+namespace {
+
+template <class T>
+std::vector<int32_t> MarkFull(const vigra::BasicImage<T>& mask) {
+  const int w = mask.width(), h = mask.height();
+  const T full = vigra::NumericTraits<T>::max();
+  std::vector<int32_t> out(std::size_t(w) * std::size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const T* row = mask[y];
+    int32_t* o = out.data() + std::size_t(y) * w;
+    for (int x = 0; x < w; ++x) o[x] = row[x] == full ? 1 : 0;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<int32_t> MarkFullCoverage(const vigra::BasicImage<vigra::UInt8>& mask) {
+  return MarkFull(mask);
+}
+std::vector<int32_t> MarkFullCoverage(const vigra::BasicImage<vigra::UInt16>& mask) {
+  return MarkFull(mask);
+}
+
 }  // namespace VQ::Render

@@ -6,6 +6,10 @@
 //
 // Threads: re-entrant; works on its arguments only.
 #include <cstdint>
+#include <vector>
+
+#include <vigra/basicimage.hxx>
+#include <vigra/sized_int.hxx>
 
 namespace VQ::Render {
 
@@ -13,5 +17,10 @@ namespace VQ::Render {
 // Neighbours beyond the image count as outside. When every value is the same (an empty mask,
 // or one whose distances are all equal) the map is all 0. Nothing happens when w or h <= 0.
 void NormalizedChamferDistance(const int32_t* mask, float* out, int w, int h);
+
+// The two-valued input of the distance: w x h ints, row-major, 1 where the mask holds its full
+// value (255 or 65535) and 0 elsewhere.
+std::vector<int32_t> MarkFullCoverage(const vigra::BasicImage<vigra::UInt8>& mask);
+std::vector<int32_t> MarkFullCoverage(const vigra::BasicImage<vigra::UInt16>& mask);
 
 }  // namespace VQ::Render

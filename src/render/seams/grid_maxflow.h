@@ -63,6 +63,15 @@ class GridMaxFlow {
   // terminalCap and parentDir directly). Safe from several threads; std::length_error when
   // more entries than nodes are pushed.
   void PushSeed(int32_t i);
+  // Ties node i to the terminal of `tree` (kSourceTree or kSinkTree) with infinite capacity,
+  // overriding an earlier tie, and queues it (PushSeed). Safe from several threads for
+  // distinct nodes.
+  void TieToTerminal(int32_t i, uint8_t tree) {
+    treeLabel[i] = tree;
+    terminalCap[i] = kInfiniteCapacity;
+    parentDir[i] = kTerminalParent;
+    PushSeed(i);
+  }
   // Appends node i to the active list unless it is already there.
   void Activate(int32_t i);
 

@@ -107,11 +107,7 @@ void GraphCutSeamWithOrder(RgbConstIterator<T> aUpperLeft, RgbConstIterator<T> a
   // Terminals are queued from this thread in a fixed order, so the cut found among equally
   // cheap ones does not depend on the thread count.
   auto link = [&grid](int x, int y, uint8_t tree) {
-    const int32_t i = grid.NodeIndex(x, y);
-    grid.treeLabel[i] = tree;
-    grid.terminalCap[i] = GridMaxFlow::kInfiniteCapacity;
-    grid.parentDir[i] = GridMaxFlow::kTerminalParent;
-    grid.PushSeed(i);
+    grid.TieToTerminal(grid.NodeIndex(x, y), tree);
   };
   if (order == 0) {
     for (int y = 0; y < h; ++y) {

@@ -131,5 +131,11 @@ void PasteSeamLabels(ConstMemIter<T> labels, MemIter<T> mask, int left, int top,
 
 VQ_SEAM_MASK_INSTANCES(, vigra::UInt8)
 VQ_SEAM_MASK_INSTANCES(, vigra::UInt16)
+template void WrapShiftMask<vigra::RGBValue<vigra::UInt8>>(
+    ConstMemIter<vigra::RGBValue<vigra::UInt8>>, MemIter<vigra::RGBValue<vigra::UInt8>>, int,
+    int, int);
+template void WrapShiftMask<vigra::RGBValue<vigra::UInt16>>(
+    ConstMemIter<vigra::RGBValue<vigra::UInt16>>, MemIter<vigra::RGBValue<vigra::UInt16>>, int,
+    int, int);
 
 }  // namespace VQ::Render

@@ -27,7 +27,8 @@ bool FindMaskOverlapRect(ConstMemIter<T> a, ConstMemIter<T> b, int width, int he
                          IntRect& rect);
 
 // dst(x, y) = src((x - shift) mod width, y): the mask turned right by `shift` columns (any
-// shift, also negative or beyond the width). Source and destination must differ.
+// shift, also negative or beyond the width). Source and destination must differ. Also
+// instantiated for RGB photos.
 template <class T>
 void WrapShiftMask(ConstMemIter<T> src, MemIter<T> dst, int width, int height, int shift);
 
@@ -77,5 +78,11 @@ void PasteSeamLabels(ConstMemIter<T> labels, MemIter<T> mask, int left, int top,
 
 VQ_SEAM_MASK_INSTANCES(extern, vigra::UInt8)
 VQ_SEAM_MASK_INSTANCES(extern, vigra::UInt16)
+extern template void WrapShiftMask<vigra::RGBValue<vigra::UInt8>>(
+    ConstMemIter<vigra::RGBValue<vigra::UInt8>>, MemIter<vigra::RGBValue<vigra::UInt8>>, int,
+    int, int);
+extern template void WrapShiftMask<vigra::RGBValue<vigra::UInt16>>(
+    ConstMemIter<vigra::RGBValue<vigra::UInt16>>, MemIter<vigra::RGBValue<vigra::UInt16>>, int,
+    int, int);
 
 }  // namespace VQ::Render

@@ -18,6 +18,7 @@
   template bool PanoDirector<T>::FindOverlaps();                                               \
   template bool PanoDirector<T>::GetZoomedSeamMask(int, Mask&);                                \
   template bool PanoDirector<T>::GetZoomedImageMask(int, Mask&);                               \
+  template bool PanoDirector<T>::GetFeatherMask(int, Mask&);                                   \
   template bool PanoDirector<T>::GetZoomedMask(int, const std::vector<Mask>&, bool, Mask&);    \
   template bool PanoDirector<T>::SampleColorPair(int, int);                                    \
   template bool PanoDirector<T>::CorrectColorGains();                                          \

@@ -8,14 +8,6 @@
 #include "datamodel/data_model.h"
 #include "platform/memory.h"
 
-// The one registration of the alignment's completion event type.
-wxDEFINE_EVENT(vqEVT_OPTIMIZE_OVER, vqOptimizeOverEvent);
-
-vqOptimizeOverEvent::vqOptimizeOverEvent(wxEventType, int id) : wxNotifyEvent(wxEVT_NULL, id) {
-  SetEventType(vqEVT_OPTIMIZE_OVER);
-  Allow();
-}
-
 namespace velquin {
 
 OptimizeJob::OptimizeJob(wxEvtHandler* handler, DataModel* model, const wxString& folder)

@@ -13,39 +13,10 @@
 #include <wx/string.h>
 
 #include "threadpool/job.h"
+#include "velquin/events/job_events.h"
 #include "velquin/optimizejob/optimize_wrapper.h"
 
 class DataModel;
-
-class vqOptimizeOverEvent;
-wxDECLARE_EVENT(vqEVT_OPTIMIZE_OVER, vqOptimizeOverEvent);
-
-class vqOptimizeOverEvent : public wxNotifyEvent {
- public:
-  // The type is always vqEVT_OPTIMIZE_OVER, whatever is passed; the event starts allowed.
-  explicit vqOptimizeOverEvent(wxEventType type = wxEVT_NULL, int id = 0);
-  vqOptimizeOverEvent(const vqOptimizeOverEvent& other) = default;
-
-  wxEvent* Clone() const override { return new vqOptimizeOverEvent(*this); }
-
-  int GetResult() const { return result_; }
-  void SetResult(int result) { result_ = result; }
-  const wxString& GetMessage() const { return message_; }
-  void SetMessage(const wxString& message) { message_ = message.Clone(); }
-  int GetRequestValue() const { return request_value_; }
-  void SetRequestValue(int value) { request_value_ = value; }
-
- private:
-  int result_ = 0;
-  wxString message_;
-  int request_value_ = -1;
-};
-
-typedef void (wxEvtHandler::*vqOptimizeOverEventFunction)(vqOptimizeOverEvent&);
-#define vqOptimizeOverEventHandler(func) \
-  wxEVENT_HANDLER_CAST(vqOptimizeOverEventFunction, func)
-#define EVT_VQ_OPTIMIZE_OVER(id, func) \
-  wx__DECLARE_EVT1(vqEVT_OPTIMIZE_OVER, id, vqOptimizeOverEventHandler(func))
 
 namespace velquin {
 

@@ -57,7 +57,8 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
   vigra::CachedFileImage<Pixel> loaded;
   ImportCachedImage<Sample>(WidePath(entry.FileName), entry.Orientation, loaded);
   const unsigned lens = static_cast<unsigned>(entry.Info.Type);
-  if (!fisheye) {
+  // A fisheye photo too small to cut a feature image from is used whole, without features.
+  if (!fisheye || VQ::Features::TooSmallForFeatures(loaded.width(), loaded.height(), 0)) {
     widths[0] = widths[1] = loaded.width();
     heights[0] = heights[1] = loaded.height();
     offsets[0] = 0;
@@ -65,7 +66,7 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
     offsets[2] = 0;
     offsets[3] = loaded.height() - 1;
     swap = 0;
-    if (loaded.width() > 0 && loaded.height() > 0)
+    if (!fisheye && loaded.width() > 0 && loaded.height() > 0)
       VQ::Features::DetectSiftFeatures(loaded, features, lens);
     return;
   }
@@ -105,6 +106,20 @@ int SideBySideDetections(const std::vector<SourceImage>& list, bool fisheye) {
   if (avail == 0) return 0;
   return static_cast<int>(std::min<std::uint64_t>(std::max<std::uint64_t>(avail / 2 / most, 1),
                                                    static_cast<std::uint64_t>(list.size())));
+}
+
+// Splits the enabled photos into the shift list and the stitch photos.
+void SplitShift(const std::vector<SourceImage>& images, std::vector<int32_t>& shift_list,
+                std::vector<SourceImage>& stitch) {
+  shift_list.clear();
+  stitch.clear();
+  for (size_t i = 0; i < images.size(); ++i) {
+    if (images[i].Shift) {
+      shift_list.push_back(static_cast<int32_t>(i));
+    } else {
+      stitch.push_back(images[i]);
+    }
+  }
 }
 
 }  // namespace
@@ -180,13 +195,7 @@ int32_t OptimizeWrapper::DoOptimize_8Bit() {
   model_->GetEnabledImages(images);
   std::vector<int32_t> shift_list;
   std::vector<SourceImage> stitch;
-  for (size_t i = 0; i < images.size(); ++i) {
-    if (images[i].Shift) {
-      shift_list.push_back(static_cast<int32_t>(i));
-    } else {
-      stitch.push_back(images[i]);
-    }
-  }
+  SplitShift(images, shift_list, stitch);
   if (shift_list.size() > 1) throw std::runtime_error("number of shifted images is more than 1");
   if (stitch.empty()) throw std::runtime_error("no stitch image");
   if (stitch.size() == 1) {
@@ -197,6 +206,17 @@ int32_t OptimizeWrapper::DoOptimize_8Bit() {
   Clock::time_point t0 = Clock::now();
   SearchMissingFeatures(images);
   if (times_) times_->search_s = Seconds(t0);
+
+  // A photo too small for features can link to no other; the others align without it, and it
+  // is left unlinked (no camera parameters are written for it).
+  if (DropPhotosWithoutFeatures(images)) {
+    SplitShift(images, shift_list, stitch);
+    if (stitch.empty()) throw std::runtime_error("no photo is large enough for features");
+    if (stitch.size() == 1) {
+      SetSingleImageParams(stitch[0]);
+      return 0;
+    }
+  }
 
   t0 = Clock::now();
   const int32_t mode = CheckStoredMatches(images, shift_list);
@@ -230,6 +250,29 @@ int32_t OptimizeWrapper::DoOptimize_8Bit() {
   const int32_t r = Optimize(images, shift_list, transfused, rejected, mode);
   if (times_) times_->optimize_s = Seconds(t0);
   return r;
+}
+
+bool OptimizeWrapper::DropPhotosWithoutFeatures(std::vector<SourceImage>& images) {
+  std::vector<SourceImage> kept;
+  for (const SourceImage& s : images) {
+    FeatureSize source, work;
+    int32_t offsets[4] = {0, 0, 0, 0}, turned = 0;
+    model_->GetFeatureImageSize(s.FileName, source, work, offsets, turned);
+    const bool small = !s.Shift && work.width >= 0 &&
+                       VQ::Features::TooSmallForFeatures(work.width, work.height,
+                                                         static_cast<unsigned>(s.Info.Type));
+    if (!small) {
+      kept.push_back(s);
+      continue;
+    }
+    std::printf("\t[unlinked] %s: %d x %d pixels, too small for features\n", s.FileName.c_str(),
+                work.width, work.height);
+    wxLogMessage("%s is too small for features (%d x %d), left unlinked", s.FileName.c_str(),
+                 work.width, work.height);
+  }
+  if (kept.size() == images.size()) return false;
+  images.swap(kept);
+  return true;
 }
 
 void OptimizeWrapper::SearchMissingFeatures(const std::vector<SourceImage>& images) {

@@ -4,8 +4,9 @@
 // unlinked photos, optimisation passes with outlier rejection, a ceiling/floor pass and the
 // viewpoint correction of the shift photo, and the write-back of the results.
 //
-// Image indices are positions in the data model's enabled-photo list. Failures throw
-// std::runtime_error with short fixed texts ("no stitch image", "MatchAndRansac error 1", ...).
+// Image indices are positions in the list of photos that take part: the data model's enabled
+// photos less those too small for features. Failures throw std::runtime_error with short
+// fixed texts ("no stitch image", "MatchAndRansac error 1", ...).
 //
 // Threads: the alignment job's executer thread; the model is read and written without a lock
 // (the GUI keeps its hands off it meanwhile). One pipeline at a time per model and work
@@ -43,9 +44,13 @@ class OptimizeWrapper {
   OptimizeWrapper(const OptimizeWrapper&) = delete;
   OptimizeWrapper& operator=(const OptimizeWrapper&) = delete;
 
-  // The whole pipeline: 0 success, 1 the optimisation failed.
+  // The whole pipeline: 0 success, 1 the optimisation failed. Photos too small for features
+  // are left out of it (DropPhotosWithoutFeatures).
   int32_t DoOptimize_8Bit();
 
+  // Takes out of `images` the stitch photos whose stored feature set comes from a picture too
+  // small for features (each is printed as unlinked); true when it took any.
+  bool DropPhotosWithoutFeatures(std::vector<SourceImage>& images);
   // Runs DoSearch on the photos that have no stored feature set.
   void SearchMissingFeatures(const std::vector<SourceImage>& images);
   // Detects and stores the features of each photo of the list, each imported at its own bit

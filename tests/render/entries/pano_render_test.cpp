@@ -8,6 +8,7 @@
 #include "render/entries/pano_creation.h"
 #include "render/entries/pano_render.h"
 #include "tests/render/support/exec_test_support.h"
+#include "tests/render/support/render_fixtures.h"
 
 namespace {
 
@@ -126,21 +127,32 @@ TEST(PanoRenderEntry, CancelDuringTheRenderThrows) {
   EXPECT_TRUE(Contains(out, kReleaseDirector));
 }
 
-// With the whole-image mode out of the plan only the strip-wise mode is left, which this build
-// cannot run yet: the render fails with the entry's message.
-TEST(PanoRenderEntry, NoRunnableModeFails) {
-  SceneJob<T8> job(400, 200);
-  AddPair(job);
-  bool ok = true;
+// With the whole-image mode out of the plan only the strip-wise mode is left: it renders the
+// panorama, with the pixels the whole-image mode gives when it fits.
+TEST(PanoRenderEntry, StripWiseRendersWhatTheWholeImageModeCannotHold) {
+  SceneJob<T8> fits(400, 200), tooLarge(400, 200);
+  AddPair(fits);
+  AddPair(tooLarge);
+  bool ok = false;
   std::string out;
   {
-    MemoryFigures memory(1ull << 20);  // far below what the whole-image mode needs
-    out = CaptureOutput([&] { ok = Render(job, nullptr, static_cast<uint32_t>(-1)); });
+    MemoryFigures memory(kPlentyOfMemory);
+    out = CaptureOutput([&] { ok = Render(fits, nullptr, static_cast<uint32_t>(-1)); });
   }
-  EXPECT_FALSE(ok);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_TRUE(Contains(out, "[CPU-NON-BLOCK-WISE OMP IN SUCCESS]"));
+  {
+    MemoryFigures memory(1ull << 20);  // far below what the whole-image mode needs
+    out = CaptureOutput([&] { ok = Render(tooLarge, nullptr, static_cast<uint32_t>(-1)); });
+  }
+  ASSERT_TRUE(ok) << out;
   EXPECT_FALSE(Contains(out, "[TRY TO USE CPU-NON-BLOCK-WISE OMP]")) << out;
-  EXPECT_TRUE(Contains(out, "[TRY TO USE CPU-BLOCK-WISE OMP]"));
-  EXPECT_TRUE(Contains(out, "[error] Fail to render the images!\n"));
+  EXPECT_TRUE(Contains(out, "[CPU-BLOCK-WISE OMP IN SUCCESS]"));
+  EXPECT_FALSE(Contains(out, "[error]"));
+  using VQ::Test::RenderCpu::SameImage;
+  using VQ::Test::RenderCpu::ToMemory;
+  EXPECT_TRUE(SameImage(ToMemory(tooLarge.pano.image), ToMemory(fits.pano.image)));
+  EXPECT_TRUE(SameImage(ToMemory(tooLarge.pano.alpha), ToMemory(fits.pano.alpha)));
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "render/entries/render_mode_loop.h"
-#include "render/executors/cpu_nb_executor.h"
+#include "render/executors/cpu/cpu_bw_executor.h"
+#include "render/executors/cpu/cpu_nb_executor.h"
+#include "render/executors/cpu/feather/cpu_bw_feather_executor.h"
+#include "render/executors/cpu/feather/cpu_nb_feather_executor.h"
 #include "render/executors/pano_executor.h"
 #include "tests/render/support/director_test_support.h"
 #include "tests/render/support/exec_test_support.h"
@@ -215,14 +218,14 @@ struct FactoryCase {
   const char* name;
   int mode;
   int blendMode;
-  const char* unavailableClass;  // null: the CPU whole-image multi-band executor
+  const char* unavailableClass;  // null: a CPU executor of this build
 };
 const FactoryCase kFactory[] = {
     {"CpuWholeMultiBand", 0, 0, nullptr},
-    {"CpuWholeFeather", 0, 1, "CPUNBFBPanoCreationExecutor"},
-    {"CpuStripsMultiBand", 1, 0, "CPUBWPanoCreationExecutor"},
-    {"CpuStripsFeather", 1, 1, "CPUBWFBPanoCreationExecutor"},
-    {"CpuStripsAnyNonZeroBlend", 1, 7, "CPUBWFBPanoCreationExecutor"},
+    {"CpuWholeFeather", 0, 1, nullptr},
+    {"CpuStripsMultiBand", 1, 0, nullptr},
+    {"CpuStripsFeather", 1, 1, nullptr},
+    {"CpuStripsAnyNonZeroBlend", 1, 7, nullptr},
     {"GpuWholeMultiBand", 2, 0, "GPUNBPanoCreationExecutor"},
     {"GpuWholeFeather", 2, 1, "GPUNBFBPanoCreationExecutor"},
     {"GpuStripsMultiBand", 3, 0, "GPUBWPanoCreationExecutor"},
@@ -240,8 +243,16 @@ TEST_P(ExecutorFactory, BuildsTheModesClass) {
   ASSERT_TRUE(e);
   EXPECT_TRUE(e->releaseOpenCL());
   if (!c.unavailableClass) {
-    EXPECT_NE(dynamic_cast<VigraPanoRender::CachedCPUNBPanoCreationExecutor<T8>*>(e.get()),
-              nullptr);
+    using namespace VigraPanoRender;
+    const bool whole = c.mode == kRenderModeCpuWhole, feather = c.blendMode != 0;
+    if (whole && feather)
+      EXPECT_NE(dynamic_cast<CachedCPUNBFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
+    else if (whole)
+      EXPECT_NE(dynamic_cast<CachedCPUNBPanoCreationExecutor<T8>*>(e.get()), nullptr);
+    else if (feather)
+      EXPECT_NE(dynamic_cast<CachedCPUBWFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
+    else
+      EXPECT_NE(dynamic_cast<CachedCPUBWPanoCreationExecutor<T8>*>(e.get()), nullptr);
     return;
   }
   auto* u = dynamic_cast<VigraPanoRender::UnavailablePanoCreationExecutor<T8>*>(e.get());

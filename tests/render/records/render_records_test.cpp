@@ -4,7 +4,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "render/records/gpu_device_info.h"
+#include "oclgpubaseitem/gpu_device_info.h"
 #include "render/records/render_records.h"
 
 namespace {

@@ -2,102 +2,21 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "render/seams/grid_maxflow.h"
+#include "tests/render/support/maxflow_reference.h"
 
 namespace {
 
 using VQ::Render::GridMaxFlow;
 constexpr int32_t kInf = GridMaxFlow::kInfiniteCapacity;
 
-// Offsets of directions 0 right, 1 down, 2 up, 3 left.
-constexpr int kDx[4] = {1, 0, 0, -1};
-constexpr int kDy[4] = {0, 1, -1, 0};
-
-// A grid problem in plain arrays: arc capacity per pixel and direction, terminal capacities.
-struct GridProblem {
-  int w = 0, h = 0;
-  std::vector<int32_t> arc;  // (y * w + x) * 4 + d
-  std::vector<int32_t> source, sink;
-  int32_t Arc(int x, int y, int d) const { return arc[std::size_t((y * w + x) * 4 + d)]; }
-};
-
-GridProblem RandomProblem(int w, int h, uint32_t seed, bool withInfinite) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> cap(0, 30), terminal(0, 60), pick(0, 9);
-  GridProblem p;
-  p.w = w;
-  p.h = h;
-  p.arc.assign(std::size_t(w * h * 4), 0);
-  p.source.assign(std::size_t(w * h), 0);
-  p.sink.assign(std::size_t(w * h), 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      for (int d = 0; d < 4; ++d) {
-        const int nx = x + kDx[d], ny = y + kDy[d];
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-        int32_t c = pick(rng) < 2 ? 0 : cap(rng);
-        if (withInfinite && pick(rng) == 0) c = kInf;
-        p.arc[std::size_t((y * w + x) * 4 + d)] = c;
-      }
-      const int kind = pick(rng);
-      if (kind < 3) p.source[std::size_t(y * w + x)] = terminal(rng);
-      else if (kind < 6) p.sink[std::size_t(y * w + x)] = terminal(rng);
-      else if (kind == 6) p.source[std::size_t(y * w + x)] = p.sink[std::size_t(y * w + x)] =
-                              terminal(rng);
-      if (withInfinite && kind == 9) p.source[std::size_t(y * w + x)] = kInf;
-    }
-  return p;
-}
-
-// Edmonds-Karp on the same graph with 64-bit capacities: the reference flow value.
-int64_t ReferenceMaxFlow(const GridProblem& p) {
-  struct Edge { int to; int64_t cap; int rev; };
-  const int n = p.w * p.h + 2, s = n - 2, t = n - 1;
-  std::vector<std::vector<Edge>> g(static_cast<std::size_t>(n));
-  auto add = [&](int a, int b, int64_t c) {
-    g[a].push_back({b, c, int(g[b].size())});
-    g[b].push_back({a, 0, int(g[a].size()) - 1});
-  };
-  for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x) {
-      const int i = y * p.w + x;
-      for (int d = 0; d < 4; ++d)
-        if (p.Arc(x, y, d) > 0) add(i, (y + kDy[d]) * p.w + x + kDx[d], p.Arc(x, y, d));
-      if (p.source[std::size_t(i)] > 0) add(s, i, p.source[std::size_t(i)]);
-      if (p.sink[std::size_t(i)] > 0) add(i, t, p.sink[std::size_t(i)]);
-    }
-  int64_t flow = 0;
-  for (;;) {
-    std::vector<std::pair<int, int>> prev(std::size_t(n), {-1, -1});
-    std::deque<int> queue{s};
-    prev[std::size_t(s)] = {s, -1};
-    while (!queue.empty() && prev[std::size_t(t)].first < 0) {
-      const int u = queue.front();
-      queue.pop_front();
-      for (int e = 0; e < int(g[u].size()); ++e)
-        if (g[u][e].cap > 0 && prev[std::size_t(g[u][e].to)].first < 0) {
-          prev[std::size_t(g[u][e].to)] = {u, e};
-          queue.push_back(g[u][e].to);
-        }
-    }
-    if (prev[std::size_t(t)].first < 0) return flow;
-    int64_t m = std::numeric_limits<int64_t>::max();
-    for (int v = t; v != s; v = prev[std::size_t(v)].first)
-      m = std::min(m, g[prev[std::size_t(v)].first][prev[std::size_t(v)].second].cap);
-    for (int v = t; v != s; v = prev[std::size_t(v)].first) {
-      Edge& e = g[prev[std::size_t(v)].first][prev[std::size_t(v)].second];
-      e.cap -= m;
-      g[v][e.rev].cap += m;
-    }
-    flow += m;
-  }
-}
+using VQ::Test::MaxFlow::GridProblem;
+using VQ::Test::MaxFlow::kDx;
+using VQ::Test::MaxFlow::kDy;
 
 void Load(const GridProblem& p, GridMaxFlow& g) {
   for (int y = 0; y < p.h; ++y)
@@ -108,24 +27,6 @@ void Load(const GridProblem& p, GridMaxFlow& g) {
       g.SetTerminalCapacities(i, p.source[std::size_t(y * p.w + x)],
                               p.sink[std::size_t(y * p.w + x)]);
     }
-}
-
-// Capacity of the cut that the solver's segmentation describes, on the original graph.
-int64_t CutCapacity(const GridProblem& p, const GridMaxFlow& g) {
-  auto sinkSide = [&](int x, int y) { return g.GetSegment(g.NodeIndex(x, y)) == 1; };
-  int64_t cut = 0;
-  for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x) {
-      const std::size_t i = std::size_t(y * p.w + x);
-      if (sinkSide(x, y)) {
-        cut += p.source[i];
-        continue;
-      }
-      cut += p.sink[i];
-      for (int d = 0; d < 4; ++d)
-        if (p.Arc(x, y, d) > 0 && sinkSide(x + kDx[d], y + kDy[d])) cut += p.Arc(x, y, d);
-    }
-  return cut;
 }
 
 struct RandomCase {
@@ -148,15 +49,16 @@ class GridMaxFlowRandom : public ::testing::TestWithParam<RandomCase> {};
 
 TEST_P(GridMaxFlowRandom, FlowAndCutMatchReference) {
   const RandomCase& c = GetParam();
-  const GridProblem p = RandomProblem(c.w, c.h, c.seed, c.infinite);
+  const GridProblem p = VQ::Test::MaxFlow::RandomGridProblem(c.w, c.h, c.seed, c.infinite);
   GridMaxFlow g(c.w, c.h);
   Load(p, g);
   g.Solve();
-  const int64_t expected = ReferenceMaxFlow(p);
+  const int64_t expected = p.ReferenceFlow();
   EXPECT_EQ(g.Flow(), expected);
   // Max-flow min-cut: the reported segmentation is a minimum cut exactly when its capacity
   // equals the flow.
-  EXPECT_EQ(CutCapacity(p, g), expected);
+  EXPECT_EQ(p.CutCapacity([&](int x, int y) { return g.GetSegment(g.NodeIndex(x, y)) == 1; }),
+            expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndSizes, GridMaxFlowRandom, ::testing::ValuesIn(kRandomCases),

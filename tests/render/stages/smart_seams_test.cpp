@@ -14,6 +14,7 @@
 #include "render/director/pano_director.h"
 #include "support/log_capture.h"
 #include "tests/render/support/render_fixtures.h"
+#include "tests/render/support/seam_stage_support.h"
 #include "tests/render/support/stage_test_support.h"
 
 namespace {
@@ -24,11 +25,19 @@ using VQ::Test::ReadFileText;
 using VQ::Test::RectilinearPhoto;
 using VQ::Test::RenderCpu::SameImage;
 using VQ::Test::RenderCpu::ThreadCountScope;
+using VQ::Test::Stages::CheckPartition;
 using VQ::Test::Stages::CountLines;
 using VQ::Test::Stages::FisheyePhoto;
 using VQ::Test::Stages::InitializeQuietly;
 using VQ::Test::Stages::IsFull;
 using VQ::Test::Stages::kGiB;
+using VQ::Test::Stages::kLayouts;
+using VQ::Test::Stages::Layout;
+using VQ::Test::Stages::LayoutNamed;
+using VQ::Test::Stages::Partition;
+using VQ::Test::Stages::Ring;
+using VQ::Test::Stages::RunStage;
+using VQ::Test::Stages::StageRun;
 using VQ::Test::Stages::Quiet;
 using VQ::Test::Stages::StageDirector;
 using VQ::Test::Stages::StageJob;
@@ -210,47 +219,6 @@ TEST_F(PairRules, CentreShiftsBringEachPhotoToTheMiddleColumn) {
 
 // ---- The whole stage over photo layouts ----
 
-struct Layout {
-  const char* name;
-  std::function<void(StageJob<vigra::UInt8>&)> add8;
-};
-
-void Ring(StageJob<vigra::UInt8>& job, int n, double first, double pitch, double hfov) {
-  for (int k = 0; k < n; ++k) job.AddPhoto(first + 360.0 * k / n, pitch, hfov);
-}
-
-const Layout kLayouts[] = {
-    {"HorizonRingOfEight", [](auto& job) { Ring(job, 8, -157.5, 0, 100); }},
-    {"RingCentredOnTheBack", [](auto& job) { Ring(job, 4, 0, 0, 110); }},
-    {"RingWithZenithAndNadir",
-     [](auto& job) {
-       Ring(job, 6, 0, 0, 90);
-       job.AddPhoto(0, 90, 120);
-       job.AddPhoto(0, -90, 120);
-     }},
-    {"TwoRows",
-     [](auto& job) {
-       Ring(job, 5, 0, 35, 90);
-       Ring(job, 5, 36, -35, 90);
-     }},
-    {"WeakNadirBesideTrueNadir",
-     [](auto& job) {
-       Ring(job, 6, 0, 0, 90);
-       job.AddPhoto(0, -90, 120);
-       job.AddPhoto(30, -85, 110);
-       job.output.weakBlendImages = {6};
-     }},
-    {"CircularFisheyePair",
-     [](auto& job) {
-       job.Add(FisheyePhoto(0, 0, 0, 190, 300, 300));
-       job.Add(FisheyePhoto(0, 180, 0, 190, 300, 300));
-     }},
-    {"DrumFisheyeRing",
-     [](auto& job) {
-       for (int k = 0; k < 8; ++k) job.Add(FisheyePhoto(1, 45.0 * k, 0, 150, 300, 300));
-     }},
-};
-
 struct StageCase {
   const Layout* layout;
   int option;  // smartSeamOption: 1 ordered cut, 0 cheapest path
@@ -265,26 +233,8 @@ std::string StageCaseName(const ::testing::TestParamInfo<StageCase>& i) {
   return std::string(i.param.layout->name) + (i.param.option == 1 ? "Ordered" : "Path");
 }
 
-struct StageRun {
-  std::vector<Mask<vigra::UInt8>> seams, coverage;
-  std::string blendInfo, out;
-  std::vector<double> gains;
-};
-
-StageRun RunStage(const StageCase& c, int threads) {
-  ThreadCountScope scope(threads);
-  StageJob<vigra::UInt8> job;
-  c.layout->add8(job);
-  job.params[0].expos_correct = true;
-  StageDirector<vigra::UInt8> d(job);
-  d.smartSeamOption = c.option;
-  StageRun run;
-  EXPECT_TRUE(InitializeQuietly(d, &run.out));
-  run.seams = d.zoomedSeamMasks;
-  run.coverage = d.zoomedOverlapMasks;
-  run.blendInfo = job.BlendInfo();
-  run.gains = d.exposureOptimizer.gains;
-  return run;
+StageRun<vigra::UInt8> RunSmartStage(const StageCase& c, int threads) {
+  return RunStage<vigra::UInt8>(*c.layout, threads, 0, c.option);
 }
 
 class SmartSeams : public ::testing::TestWithParam<StageCase> {
@@ -293,41 +243,18 @@ class SmartSeams : public ::testing::TestWithParam<StageCase> {
 };
 
 TEST_P(SmartSeams, EveryCoveredPixelEndsWithExactlyOnePhoto) {
-  const StageRun run = RunStage(GetParam(), 8);
-  const std::size_t n = run.seams.size();
-  ASSERT_EQ(n, run.coverage.size());
-  ASSERT_GE(n, 2u);
-  long covered = 0, shared = 0;
-  for (int y = 0; y < 400; ++y)
-    for (int x = 0; x < 800; ++x) {
-      int owners = 0, coverers = 0, owner = -1, coverer = -1;
-      for (std::size_t k = 0; k < n; ++k) {
-        const vigra::UInt8 s = run.seams[k](x, y);
-        ASSERT_TRUE(s == 0 || s == 255) << "value " << int(s) << " at " << x << "," << y;
-        if (s) {
-          ++owners;
-          owner = static_cast<int>(k);
-        }
-        if (IsFull(run.coverage[k](x, y))) {
-          ++coverers;
-          coverer = static_cast<int>(k);
-        }
-      }
-      if (coverers == 0) continue;
-      ++covered;
-      shared += coverers > 1;
-      ASSERT_EQ(owners, 1) << "pixel " << x << "," << y << " covered by " << coverers;
-      if (coverers == 1) {
-        ASSERT_EQ(owner, coverer) << x << "," << y;
-      }
-    }
-  EXPECT_GT(covered, 40000);
-  EXPECT_GT(shared, 1000);  // the layouts overlap: there was something to divide
+  const StageRun<vigra::UInt8> run = RunSmartStage(GetParam(), 8);
+  ASSERT_EQ(run.seams.size(), run.coverage.size());
+  ASSERT_GE(run.seams.size(), 2u);
+  const Partition p = CheckPartition(run);
+  EXPECT_EQ(p.fault, "");
+  EXPECT_GT(p.covered, 40000);
+  EXPECT_GT(p.shared, 1000);  // the layouts overlap: there was something to divide
 }
 
 TEST_P(SmartSeams, ResultsDoNotDependOnTheThreadCount) {
-  const StageRun one = RunStage(GetParam(), 1);
-  const StageRun eight = RunStage(GetParam(), 8);
+  const StageRun<vigra::UInt8> one = RunSmartStage(GetParam(), 1);
+  const StageRun<vigra::UInt8> eight = RunSmartStage(GetParam(), 8);
   ASSERT_EQ(one.seams.size(), eight.seams.size());
   for (std::size_t k = 0; k < one.seams.size(); ++k)
     EXPECT_TRUE(SameImage(one.seams[k], eight.seams[k])) << "photo " << k;
@@ -340,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SmartSeams, ::testing::ValuesIn(AllStageCases(
 TEST(SmartSeamsWrap, TheFirstColumnAgreesWithTheLast) {
   MemoryFigures memory(8 * kGiB);
   for (int option : {1, 0}) {
-    const StageRun run = RunStage({&kLayouts[1], option}, 8);
+    const StageRun<vigra::UInt8> run =
+        RunSmartStage({&LayoutNamed("RingCentredOnTheBack"), option}, 8);
     long rows = 0;
     for (int y = 0; y < 400; ++y) {
       bool anyCovered = false;
@@ -529,7 +457,7 @@ TEST(FisheyePairs, PathSearchFindsTwoSeamsAndTheOrderedSearchCutsNothing) {
   MemoryFigures memory(8 * kGiB);
   for (int option : {0, 1}) {
     StageJob<vigra::UInt8> job;
-    kLayouts[5].add8(job);
+    LayoutNamed("CircularFisheyePair").add(job);
     StageDirector<vigra::UInt8> d(job);
     d.smartSeamOption = option;
     ASSERT_TRUE(InitializeQuietly(d));
@@ -550,7 +478,7 @@ TEST(FisheyePairs, PathSearchFindsTwoSeamsAndTheOrderedSearchCutsNothing) {
 TEST(WeakBlend, WithATrueNadirTheWeakPhotoIsNeitherCutNorChosen) {
   MemoryFigures memory(8 * kGiB);
   StageJob<vigra::UInt8> job;
-  kLayouts[4].add8(job);  // photo 6 weak at -90, photo 7 the true nadir
+  LayoutNamed("WeakNadirBesideTrueNadir").add(job);  // photo 6 weak at -90, 7 the true nadir
   StageDirector<vigra::UInt8> d(job);
   std::string out;
   ASSERT_TRUE(InitializeQuietly(d, &out));
@@ -783,7 +711,7 @@ TEST_F(BlendInfo, PathSearchWritesNoSearchLines) {
 
 TEST_F(BlendInfo, SkippedFisheyePairsAreNoted) {
   StageJob<vigra::UInt8> job;
-  kLayouts[6].add8(job);  // eight drum fisheyes of 150 degrees
+  LayoutNamed("DrumFisheyeRing").add(job);  // eight drum fisheyes of 150 degrees
   StageDirector<vigra::UInt8> d(job);
   std::string out;
   ASSERT_TRUE(InitializeQuietly(d, &out));

@@ -14,6 +14,7 @@
 #include "render/pixels/render_pixels.h"
 #include "support/temp_dir.h"
 #include "tests/render/support/director_test_support.h"
+#include "velquin/optimize/optimizer_params.h"
 
 namespace VQ::Test::Exec {
 
@@ -106,6 +107,30 @@ struct SceneJob {
   std::vector<MaskImageRef<T>> masks;
 };
 
+// The optimiser's view of a job's photos: their orientations and fields of view, a full sphere,
+// smart seams.
+inline OptimizerParams OptimizerParamsOf(const std::vector<ImageRenderParams>& records) {
+  OptimizerParams p;
+  p.image_count = static_cast<int32_t>(records.size());
+  p.image_type = 3;
+  for (const ImageRenderParams& r : records) {
+    p.res_a.push_back(0);
+    p.res_b.push_back(0);
+    p.res_c.push_back(0);
+    p.res_yaw.push_back(static_cast<float>(r.Yaw));
+    p.res_pitch.push_back(static_cast<float>(r.Pitch));
+    p.res_roll.push_back(static_cast<float>(r.Roll));
+    p.res_d.push_back(0);
+    p.res_e.push_back(0);
+    p.res_hfov.push_back(static_cast<float>(r.Hfov));
+  }
+  p.sph_roi_hfov = 360;
+  p.sph_pano_vfov_top = 0;
+  p.sph_pano_vfov_bottom = 180;
+  p.seam_mode = 0;
+  return p;
+}
+
 // PSNR (dB) of the rendered sphere against the scene over the pixels with full alpha; the
 // count of those pixels in `covered`.
 template <class T>
@@ -130,6 +155,37 @@ double ScenePsnr(const RenderImage<T>& pano, long& covered, double gain = 1.0) {
   if (covered == 0) return 0;
   const double mse = sum / (3.0 * covered);
   return mse > 0 ? 10.0 * std::log10(1.0 / mse) : 200.0;
+}
+
+// Progress of a three-photo render through the entry, the same for both CPU multi-band
+// executors: the director's 0..20, initialize's 21 and 23, then per photo the start, a third and
+// two thirds of a step, then 90, 95, 100. Photos around the horizon, split in thirds, into a
+// 600 x 300 panorama of the case's type, cropped or not.
+struct ProgressCase {
+  const char* name;
+  int panoType;  // of the output description
+  bool crop;
+  std::vector<int> reports;
+};
+inline const ProgressCase kThreePhotoProgress[] = {
+    {"UncroppedSphere", 0, false,
+     {0, 1, 2, 3, 4, 5, 20, 21, 23, 25, 31, 38, 45, 51, 58, 65, 71, 78, 90, 95, 100}},
+    {"CroppedSphere", 0, true,
+     {0, 1, 2, 3, 4, 5, 20, 21, 23, 23, 29, 36, 43, 49, 56, 63, 69, 76, 90, 95, 100}},
+    {"Cylinder", 2, false,
+     {0, 1, 2, 3, 4, 5, 20, 21, 23, 23, 29, 36, 43, 49, 56, 63, 69, 76, 90, 95, 100}},
+};
+
+inline void SetUpProgressJob(SceneJob<vigra::UInt8>& job, const ProgressCase& c) {
+  for (int i = 0; i < 3; ++i) job.AddPhoto(-120 + 120 * i, 0, 100, 160, 120);
+  job.SplitMasks([](double lon, double) { return lon < -60 ? 0 : lon < 60 ? 1 : 2; });
+  job.output.panoType = c.panoType;
+  if (c.crop) {
+    job.output.cropLeft = 100;
+    job.output.cropRight = 500;
+    job.output.cropTop = 50;
+    job.output.cropBottom = 250;
+  }
 }
 
 // Everything printed to standard output while `body` runs.

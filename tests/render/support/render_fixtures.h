@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include <vigra/basicimage.hxx>
 #include <vigra/rgbvalue.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
+#include "support/image_fixtures.h"
 #include "panocoordstrans/panocoordstrans.h"
 #include "render/pixels/render_pixels.h"
 #include "render/records/crop_info.h"
@@ -66,50 +66,11 @@ inline ProjParams PanoToPhoto(const ImageParams& pano, const ImageParams& photo)
   return p;
 }
 
-template <class T>
-vigra::CachedFileImage<T> ToCached(const vigra::BasicImage<T>& img) {
-  vigra::CachedFileImage<T> c(static_cast<int>(img.width()), static_cast<int>(img.height()), T());
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) c.PixelRef(x, y) = img(x, y);
-  return c;
-}
-
-template <class T>
-vigra::BasicImage<T> ToMemory(const vigra::CachedFileImage<T>& c) {
-  vigra::BasicImage<T> img(c.width(), c.height());
-  for (int y = 0; y < c.height(); ++y)
-    for (int x = 0; x < c.width(); ++x) img(x, y) = c.PixelRef(x, y);
-  return img;
-}
-
-template <class P>
-std::string PixelText(const P& p) {
-  std::ostringstream s;
-  if constexpr (std::is_arithmetic_v<P>) {
-    s << +p;
-  } else {
-    s << "(" << +p[0] << "," << +p[1] << "," << +p[2] << ")";
-  }
-  return s.str();
-}
-
-// Equal sizes and pixels; the failure names the first difference and the count.
-template <class T>
-::testing::AssertionResult SameImage(const vigra::BasicImage<T>& a, const vigra::BasicImage<T>& b) {
-  if (a.width() != b.width() || a.height() != b.height())
-    return ::testing::AssertionFailure() << "sizes differ";
-  long count = 0;
-  std::string first;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (!(a(x, y) == b(x, y))) {
-        if (count++ == 0)
-          first = "at (" + std::to_string(x) + "," + std::to_string(y) + ") " + PixelText(a(x, y)) +
-                  " vs " + PixelText(b(x, y));
-      }
-  if (count == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << count << " pixels differ, first " << first;
-}
+// Shared with the other cached-image tests (tests/support).
+using VQ::Test::PixelText;
+using VQ::Test::SameImage;
+using VQ::Test::ToCached;
+using VQ::Test::ToMemory;
 
 template <class T>
 long CountValue(const vigra::BasicImage<T>& img, T value) {
@@ -119,28 +80,10 @@ long CountValue(const vigra::BasicImage<T>& img, T value) {
   return n;
 }
 
-// Sets the OpenMP thread count for one scope.
-class ThreadCountScope {
- public:
-  explicit ThreadCountScope(int n);
-  ~ThreadCountScope();
-  ThreadCountScope(const ThreadCountScope&) = delete;
-  ThreadCountScope& operator=(const ThreadCountScope&) = delete;
+using VQ::Test::BudgetScope;
+using VQ::Test::ThreadCountScope;
 
- private:
-  int saved_;
-};
-
-// A cached-image budget for one test (only while no cached image lives); default after.
-class BudgetScope {
- public:
-  explicit BudgetScope(std::int64_t bytes);
-  ~BudgetScope();
-  BudgetScope(const BudgetScope&) = delete;
-  BudgetScope& operator=(const BudgetScope&) = delete;
-};
-
-inline constexpr std::int64_t kMiB = 1 << 20;
+using VQ::Test::kMiB;
 
 // True when some tile of the image is out of memory right now (it was evicted).
 template <class T>

@@ -62,9 +62,22 @@ inline ImageRenderParams FisheyePhoto(int lens, double yaw, double pitch, double
   return r;
 }
 
+// Where a photo layout puts its photos: a stage job of either sample type.
+class PhotoSet {
+ public:
+  virtual ~PhotoSet() = default;
+  // A photo of the scene taken by the camera of `record`, `gain` times as bright.
+  virtual void Add(const ImageRenderParams& record, double gain = 1.0) = 0;
+  virtual PanoOutputParams& Output() = 0;
+  void AddPhoto(double yaw, double pitch, double hfov = 100, double gain = 1.0, int w = 320,
+                int h = 240) {
+    Add(RectilinearPhoto(yaw, pitch, hfov, w, h), gain);
+  }
+};
+
 // Everything a director of the stage tests points at.
 template <class T>
-struct StageJob {
+struct StageJob : PhotoSet {
   explicit StageJob(int width = 2000, int height = 1000) {
     output.width = width;
     output.height = height;
@@ -75,16 +88,13 @@ struct StageJob {
     output.workFolder = folder.path() + "/";
   }
 
-  void Add(const ImageRenderParams& record, double gain = 1.0) {
+  void Add(const ImageRenderParams& record, double gain = 1.0) override {
     params.push_back(record);
     images.push_back(MakeScenePhoto<T>(record, gain));
     // Registers this thread with the image store before any counted work.
     (void)images.back().alpha.PixelRef(0, 0);
   }
-  void AddPhoto(double yaw, double pitch, double hfov = 100, double gain = 1.0, int w = 320,
-                int h = 240) {
-    Add(RectilinearPhoto(yaw, pitch, hfov, w, h), gain);
-  }
+  PanoOutputParams& Output() override { return output; }
 
   std::string BlendInfo() const { return ReadFileText(folder.file("blend_info.txt")); }
 
@@ -97,8 +107,8 @@ struct StageJob {
   std::vector<ViewTransform> views;
 };
 
-// A director whose smart-seam stage can be left out, so a test can work on the masks the
-// earlier stages left.
+// A director whose seam stage can be left out, so a test can work on the masks the earlier
+// stages left.
 template <class T>
 class StageDirector : public PanoDirector<T> {
  public:
@@ -109,6 +119,9 @@ class StageDirector : public PanoDirector<T> {
         seams_(seams) {}
   void FindSmartSeams() override {
     if (seams_) PanoDirector<T>::FindSmartSeams();
+  }
+  void FindGraphCutSeams() override {
+    if (seams_) PanoDirector<T>::FindGraphCutSeams();
   }
 
  private:

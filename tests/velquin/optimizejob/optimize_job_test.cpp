@@ -4,6 +4,7 @@
 #include <omp.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -361,9 +362,14 @@ void MakeRenderedSet(RenderedSet& set, const std::vector<int>& wide = {}) {
   set.model.SetWorkFolder(set.dir.path() + "/");
 }
 
-void ExpectTruthRecovered(RenderedSet& set) {
-  std::vector<SourceImage> images;
-  set.model.GetEnabledImages(images);
+// `set.truth` holds the cameras of the enabled photos that are not in `left_out`, in order.
+void ExpectTruthRecovered(RenderedSet& set, const std::vector<std::string>& left_out = {}) {
+  std::vector<SourceImage> all, images;
+  set.model.GetEnabledImages(all);
+  for (const SourceImage& s : all) {
+    if (std::find(left_out.begin(), left_out.end(), s.FileName) == left_out.end())
+      images.push_back(s);
+  }
   std::vector<ImageParam> got(images.size());
   for (size_t i = 0; i < images.size(); ++i)
     ASSERT_EQ(set.model.GetImageParam(images[i].FileName, got[i]), 1) << i;
@@ -486,6 +492,48 @@ TEST(FeatureSearch, AnUnreadablePhotoStopsTheSearchWithTheOnesBeforeItStored) {
   ::testing::internal::GetCapturedStdout();
   for (size_t i = 0; i < images.size(); ++i)
     EXPECT_EQ(set.model.HasFeatures(images[i].FileName) == 1, i < 3) << "photo " << i;
+}
+
+TEST(OptimizeJobPipeline, PhotosTooSmallForFeaturesAreLeftUnlinkedAndTheOthersAlign) {
+  RenderedSet set;
+  MakeRenderedSet(set);
+  if (HasFatalFailure()) return;
+  // A one-pixel photo among the others and a 65285 x 4 strip at the end of the list.
+  const std::string dot = set.dir.file("dot.png"), strip = set.dir.file("strip.png");
+  ASSERT_TRUE(VQ::Test::SavePhoto(VQ::Test::SceneImage8(1, 1), dot));
+  ASSERT_TRUE(VQ::Test::SavePhoto(VQ::Test::SceneImage8(65285, 4), strip));
+  std::vector<SourceImage> good;
+  set.model.GetEnabledImages(good);
+  DataModel model;
+  for (size_t i = 0; i < good.size(); ++i) {
+    if (i == 3) model.AppendImage(Photo(dot, 1, 1));
+    model.AppendImage(good[i]);
+  }
+  model.AppendImage(Photo(strip, 65285, 4));
+  model.SetWorkFolder(set.model.GetWorkFolder());
+  set.model = model;
+
+  for (int run = 0; run < 2; ++run) {
+    testing::internal::CaptureStdout();
+    const auto e = RunHere(set.model);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->GetResult(), 0) << e->GetMessage().utf8_string();
+    EXPECT_NE(out.find("[unlinked] " + dot + ": 1 x 1 pixels, too small for features"),
+              std::string::npos)
+        << "run " << run;
+    EXPECT_NE(out.find("[unlinked] " + strip + ": 65285 x 4 pixels"), std::string::npos);
+    for (const std::string& tiny : {dot, strip}) {
+      ImageParam p;
+      EXPECT_EQ(set.model.GetImageParam(tiny, p), 0) << tiny << " placed";
+      std::vector<FeaturePoint> features;
+      FeatureSize region, work;
+      ASSERT_EQ(set.model.GetFeatures(tiny, features, region, work), 1);
+      EXPECT_TRUE(features.empty());
+    }
+    EXPECT_EQ(set.model.GetOptimizerParams().image_count, 8);
+    ExpectTruthRecovered(set, {dot, strip});
+  }
 }
 
 TEST(OptimizeJobPipeline, MixedBitDepthsImportEachPhotoAtItsOwnDepth) {

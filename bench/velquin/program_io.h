@@ -1,0 +1,71 @@
+#pragma once
+// What align_photos and stitch_photos check before any work, and how they write their output:
+// the command line (each mistake named with its argument and the reason), the output path
+// (folder present and writable, room for the file), and output files that appear whole or not
+// at all.
+//
+// Threads: the program's main thread.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vqbench {
+
+struct ProgramOptions {
+  int lens_type = 3;  // --lens: normal and wide 3, circular 0, drum 1, fullframe 2
+  int width = 4000;   // --width (stitch_photos): even, 16 .. 200000
+  int bits = 8;       // --bits (stitch_photos): 8 or 16
+  int seam_mode = -1;  // --seam-mode (stitch_photos): 0, 1 or 2; -1 the parameter set's own
+  int mode = -1;       // --mode (stitch_photos): forced render mode 0..3; -1 the memory plan's
+  int cache_mb = 0;    // --cache-mb (stitch_photos): cached-image budget in MiB; 0 the default
+  int blend_mode = -1;  // --blend (stitch_photos): multiband 0, feather 1; -1 the parameter set's
+  bool layers = false;  // --layers (stitch_photos): one layer per photo, then the layered blend
+  int busy = 0;         // --busy: spinning processes alongside the run, 0 .. 4096
+  std::string out;    // --out (required by stitch_photos)
+  std::vector<std::string> photos;
+};
+
+// Parses the arguments of align_photos (`stitch` false: --lens, --out, --busy) or stitch_photos
+// (`stitch` true: also --width, --bits, --seam-mode, --mode, --cache-mb, --blend and --layers,
+// and --out is required). False with `error` naming the argument and what is wrong with it.
+bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& options,
+                         std::string& error);
+
+// Whether a file of about `bytes` (0: small) can be written at `path`: its folder exists, is a
+// folder, can be written, and has the room; the path is not a folder itself. False with the
+// reason.
+bool CheckOutputPath(const std::string& path, std::uint64_t bytes, std::string& error);
+
+// An output file that appears complete or not at all: it is written under a temporary name in
+// the target's folder and renamed over the target by Commit, so a failure on the way leaves
+// whatever the target held before. The temporary file is removed unless committed.
+class AtomicOutput {
+ public:
+  explicit AtomicOutput(const std::string& target);
+  ~AtomicOutput();
+  AtomicOutput(const AtomicOutput&) = delete;
+  AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+  // False (with the reason in error()) when the temporary file could not be made.
+  bool ok() const { return fd_ >= 0; }
+  const std::string& error() const { return error_; }
+  // Where to write: by name (libraries that open the file themselves) or through stream().
+  const std::string& temp_path() const { return temp_; }
+  std::FILE* stream();
+  // Flushes the data to disk and renames the file over the target; false with the reason.
+  bool Commit();
+
+ private:
+  std::string target_;
+  std::string temp_;
+  std::string error_;
+  int fd_ = -1;
+  std::FILE* stream_ = nullptr;
+  bool committed_ = false;
+};
+
+// "1.5 GiB" style.
+std::string FormatBytes(std::uint64_t bytes);
+
+}  // namespace vqbench

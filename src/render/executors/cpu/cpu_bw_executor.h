@@ -1,0 +1,162 @@
+#pragma once
+// CPU strip-wise multi-band executor (render mode 1), the mode every memory plan keeps last: it
+// renders a panorama of any size with the same pixels as the whole-image executor, but every
+// render-sized image, mask and pyramid level lives in a cached (disk-backed) image and only
+// strips of rows are in memory. Each photo is projected strip by strip, its pyramid is built and
+// added band by band, and after the last photo the pyramid is collapsed band by band straight
+// into the output. Virtual zenith and nadir views are blended like the whole-image executor
+// does it; their pyramids are cached, the views themselves (far smaller than the panorama) in
+// memory. Photos with an exclusion alpha or a tilt are the exception to equal pixels: the strip
+// projection tests the alpha at the truncated photo position and has no half-turned second
+// mapping (strip_projection.h), so a one-pixel rim of an excluded area, or what only the second
+// mapping of a tilted photo reaches, comes out differently.
+//
+// Strips: block lines = min(H, floor(F / (3 W))) with F the strip budget (blockMB MiB, half of it
+// for 16-bit samples), at least 1; up lines = min(H, 2 x block lines + 5). Memory held beyond the
+// cached images' budget: W x block lines and W x up lines strips, the pole strips, one band of
+// photo rows and the collapse's band buffers. Work per photo is limited to its bounding box.
+//
+// Nothing is caught: a cancellation ("PanoRender cancelled!"), an allocation failure or an image
+// precondition leaves initialize or execute as an exception.
+//
+// Threads: as every executor (pano_executor.h); OpenMP loops run over in-memory strips only.
+#include <cstdint>
+#include <vector>
+
+#include <vigra/basicimage.hxx>
+
+#include "cached_file_image/cachedfileimage.h"
+#include "render/executors/cpu/executor_buffers.h"
+#include "render/executors/pano_executor.h"
+#include "render/pixels/render_pixels.h"
+#include "render/pyramid/pyramid.h"
+
+namespace VigraPanoRender {
+
+template <class ImageType, class AlphaType>
+class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaType> {
+ public:
+  using Base = PanoCreationExecutor<ImageType, AlphaType>;
+  using T = typename Base::Sample;
+  using Director = typename Base::Director;
+  using Listener = zedadudazev::PanoRender::PanoRenderProgressListener;
+  using Rgb = vigra::RGBValue<T>;
+  using Accum = VQ::Render::AccumRgbOf<T>;
+  using Weight = VQ::Render::WeightOf<T>;
+  using CachedRgb = vigra::CachedFileImage<Rgb>;
+  using CachedMask = vigra::CachedFileImage<T>;
+  using CachedAccum = vigra::CachedFileImage<Accum>;
+  using CachedWeight = vigra::CachedFileImage<Weight>;
+  using RgbStrip = vigra::BasicImage<Rgb>;
+  using MaskStrip = vigra::BasicImage<T>;
+  using AccumStrip = vigra::BasicImage<Accum>;
+  using WeightStrip = vigra::BasicImage<Weight>;
+
+  // The strip budget is the director's CPU block size.
+  CPUBWPanoCreationExecutor(Director* director, ImageType* panoImage, AlphaType* panoAlpha,
+                            Listener* listener);
+
+  bool initialize() override;
+  bool execute() override;
+
+  // Projects photo i strip by strip and adds it into the pyramids (a single photo goes straight
+  // into the outputs). True, also for a photo that misses the render area.
+  bool ProjectAndBlendImage(int i);
+  // blendMask := photo i's seam mask stretched to the full panorama, over the photo's box.
+  bool CreateMask(int i);
+  // Cuts blendMask to the projected coverage and marks the output alpha, over the box of the
+  // photo projected last.
+  bool UpdateMasks(const CachedMask& projectedMask);
+  // Sizes the pole view's strips from the strip budget (not halved for 16-bit samples).
+  bool AllocatePoleStrips();
+  // Pixels the working-scale seams left to no photo are blended from the first photo that
+  // covers them, as the whole-image executor does.
+  void BlendUnassignedPixels();
+
+  // Strip rows for a budget of blockMB MiB over a width x height render of bytesPerSample-byte
+  // samples: {block lines, up lines}.
+  static void StripRows(int64_t blockMB, int width, int height, unsigned bytesPerSample,
+                        int& blockLines, int& upLines);
+
+  // Read access for tests and diagnostics.
+  int Progress() const { return static_cast<int>(progress); }
+  int ProgressStep() const { return progressStep; }
+  int BlockMB() const { return blockMB; }
+  int BlockLines() const { return blockLines; }
+  int UpLines() const { return upLines; }
+  int PoleBlockLines() const { return virtualBlockLines; }
+  int PoleUpLines() const { return virtualUpLines; }
+  bool HasVirtualViewBuffers() const { return !zenithPyramid.empty(); }
+  const std::vector<CachedAccum>& Pyramid() const { return pyramid; }
+
+ private:
+  void Report(int percent);
+  void CheckCancel();
+  // Photo i strip by strip into the targets (output-sized), with its exposure gain; false when
+  // the photo misses the render window. `box` receives its box (inclusive).
+  template <class TargetImage, class TargetMask>
+  bool ProjectStrips(int i, TargetImage& image, TargetMask& mask, IntRect& box, bool announce);
+  // Adds the projected photo, weighted by blendMask, to the pole views and the pyramid; the
+  // pyramid overwrites the level-0 images. `report` sends the photo's two-thirds progress.
+  void BlendProjected(CachedRgb& projected, CachedMask& projectedMask, const IntRect& box,
+                      bool report);
+  void AccumulateVirtualView(bool zenith, const CachedRgb& projected,
+                             const CachedMask& projectedMask);
+  void FinishVirtualView(bool zenith);
+  // Unassigned output pixels inside the box.
+  long long CountUnassigned(const IntRect& box);
+
+  Listener* listener;
+  int progressStep = 0;
+  unsigned int progress = 0;
+  int blockMB = 0;
+  int blockLines = 0;
+  int upLines = 0;
+  long long unassigned = 0;  // output alpha pixels marked unassigned
+  IntRect photoBox{0, 0, -1, -1};  // of the photo projected last
+
+  CachedMask blendMask;
+  CachedRgb halfImage;
+  CachedMask halfMask;
+  CachedMask halfBlendMask;
+  std::vector<CachedAccum> pyramid;
+  std::vector<CachedWeight> pyramidWeights;
+  std::vector<CachedAccum> zenithPyramid, nadirPyramid;
+  std::vector<CachedWeight> zenithWeights, nadirWeights;
+  // In memory, so that the extraction's scattered reads meet only the three panorama layers in
+  // the cache.
+  PoleViewImages<T> view;
+
+  RgbStrip stripImage;
+  MaskStrip stripMask;
+  MaskStrip maskStrip;  // the third mask band of the mask steps
+  RgbStrip upStripImage;
+  MaskStrip upStripMask;
+  AccumStrip upStripLevel;
+  WeightStrip upStripWeights;
+
+  int virtualBlockLines = 0;
+  int virtualUpLines = 0;
+  RgbStrip virtualStripImage;
+  MaskStrip virtualStripMask;
+  AccumStrip virtualUpStripLevel;
+  WeightStrip virtualUpStripWeights;
+  RgbStrip virtualUpStripImage;
+  MaskStrip virtualUpStripMask;
+
+  // Level sizes in the form the pyramid operations take.
+  std::vector<uint32_t> levelWidths, levelHeights;
+  std::vector<uint32_t> virtualLevelWidths, virtualLevelHeights;
+};
+
+template <class T>
+using CachedCPUBWPanoCreationExecutor =
+    CPUBWPanoCreationExecutor<CachedPanoImage<T>, CachedPanoAlpha<T>>;
+
+}  // namespace VigraPanoRender
+
+extern template class VigraPanoRender::CPUBWPanoCreationExecutor<
+    VigraPanoRender::CachedPanoImage<vigra::UInt8>, VigraPanoRender::CachedPanoAlpha<vigra::UInt8>>;
+extern template class VigraPanoRender::CPUBWPanoCreationExecutor<
+    VigraPanoRender::CachedPanoImage<vigra::UInt16>,
+    VigraPanoRender::CachedPanoAlpha<vigra::UInt16>>;

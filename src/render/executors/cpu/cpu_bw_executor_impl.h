@@ -1,0 +1,398 @@
+#pragma once
+// Bodies of cpu_bw_executor.h; included only by cpu_bw_executor_rgb8.cpp and _rgb16.cpp.
+#include <algorithm>
+#include <cstdio>
+
+#include "render/director/strip_rows.h"
+#include "render/executors/cpu/cpu_bw_executor.h"
+#include "render/executors/cpu/executor_steps.h"
+#include "render/executors/cpu/mask_steps.h"
+#include "render/pixels/band_copy.h"
+#include "render/pixels/region_copy.h"
+#include "render/projection/strip_projection.h"
+#include "render/projection/zenith_nadir.h"
+#include "render/pyramid/band_reconstruct.h"
+#include "render/pyramid/strip_update.h"
+#include "render/records/console_text.h"
+#include "render/records/render_records.h"
+
+namespace VigraPanoRender {
+
+namespace cpu_bw_detail {
+
+// The in-place "[PROJ][%6d-%6d]" text is 21 characters wide, "[CREATE MASK]..." 16.
+constexpr int kProjText = 21;
+constexpr int kMaskText = 16;
+
+// Bands of rows of a box: f(first row, row count).
+template <class F>
+void ForEachBand(const IntRect& box, int bandRows, F&& f) {
+  for (int y = box.y0; y <= box.y1; y += bandRows) f(y, std::min(bandRows, box.y1 - y + 1));
+}
+
+}  // namespace cpu_bw_detail
+
+template <class ImageType, class AlphaType>
+CPUBWPanoCreationExecutor<ImageType, AlphaType>::CPUBWPanoCreationExecutor(
+    Director* director, ImageType* panoImage, AlphaType* panoAlpha, Listener* listener)
+    : Base(director, panoImage, panoAlpha), listener(listener), blockMB(director->cpuBlockMB) {}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::Report(int percent) {
+  NotifyProgress(listener, percent);
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::CheckCancel() {
+  CheckRenderCancelled(listener);
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::StripRows(int64_t blockMB, int width,
+                                                                int height,
+                                                                unsigned bytesPerSample,
+                                                                int& blockLines, int& upLines) {
+  const uint64_t h = static_cast<uint64_t>(std::max(height, 1));
+  const uint64_t rows = VQ::Render::StripRowsForBudget(
+      VQ::Render::StripBudgetBytes(blockMB, bytesPerSample),
+      static_cast<uint64_t>(std::max(width, 0)), h);
+  // A strip of at least one row, whatever the budget: the strip loops advance by it.
+  blockLines = static_cast<int>(std::max<uint64_t>(1, rows));
+  upLines = static_cast<int>(std::min<uint64_t>(h, 2 * static_cast<uint64_t>(blockLines) + 5));
+}
+
+template <class ImageType, class AlphaType>
+bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::initialize() {
+  using VQ::Render::ConsoleColour;
+  Director& d = *this->director;
+  progress = 20;
+  CheckCancel();
+  const int w = d.cropWidth, h = d.cropHeight;
+  const Rgb black(T(0), T(0), T(0));
+  // The output alpha collects the coverage, so it starts all 0 even when the size is right.
+  this->panoImage->Resize(w, h, black);
+  this->panoAlpha->Resize(w, h, T(0));
+  progress = 21;
+  Report(21);
+  CheckCancel();
+
+  StripRows(blockMB, w, h, sizeof(T), blockLines, upLines);
+  VQ::Render::SetConsoleColour(ConsoleColour::kBrightGreen);
+  std::printf("[CPU BLOCK-WISE INFO]:block_lines = %d,up_lines = %d\n", blockLines, upLines);
+  VQ::Render::SetConsoleColour(ConsoleColour::kBrightWhite);
+  stripImage.resize(w, blockLines, black);
+  stripMask.resize(w, blockLines, T(0));
+  maskStrip.resize(w, blockLines, T(0));
+  upStripLevel.resize(w, upLines, Accum(0, 0, 0));
+  upStripWeights.resize(w, upLines, Weight(0));
+  upStripImage.resize(w, upLines, black);
+  upStripMask.resize(w, upLines, T(0));
+  blendMask.Resize(w, h, T(0));
+  const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+  halfBlendMask.Resize(hw, hh, T(0));
+  halfImage.Resize(hw, hh, black);
+  halfMask.Resize(hw, hh, T(0));
+  unassigned = 0;
+  CheckCancel();
+  progress = 23;
+  Report(23);
+  CheckCancel();
+
+  CopyLevelSizes(d.levelWidths.get(), d.levelHeights.get(), d.pyramidLevels + 1, levelWidths,
+                 levelHeights);
+  SizeAccumulationPyramid(pyramid, pyramidWeights, d.pyramidLevels, levelWidths, levelHeights);
+  if (d.isCropped || d.panoType != 0) return true;
+
+  if (d.needVirtualZenith || d.needVirtualNadir) {
+    CopyLevelSizes(d.virtualLevelWidths.get(), d.virtualLevelHeights.get(),
+                   d.virtualPyramidLevels + 1, virtualLevelWidths, virtualLevelHeights);
+    view.Allocate(d.virtualViewWidth, d.virtualViewHeight);
+    SizeAccumulationPyramid(zenithPyramid, zenithWeights, d.virtualPyramidLevels,
+                            virtualLevelWidths, virtualLevelHeights);
+    SizeAccumulationPyramid(nadirPyramid, nadirWeights, d.virtualPyramidLevels,
+                            virtualLevelWidths, virtualLevelHeights);
+    AllocatePoleStrips();
+  }
+  CheckCancel();
+  progress += 2;
+  CheckCancel();
+  return true;
+}
+
+template <class ImageType, class AlphaType>
+bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::AllocatePoleStrips() {
+  const Director& d = *this->director;
+  const int v = d.virtualViewWidth;
+  // The pole strips take the whole budget in every sample depth.
+  StripRows(blockMB, v, v, 1, virtualBlockLines, virtualUpLines);
+  const Rgb black(T(0), T(0), T(0));
+  virtualStripImage.resize(v, virtualBlockLines, black);
+  virtualStripMask.resize(v, virtualBlockLines, T(0));
+  virtualUpStripLevel.resize(v, virtualUpLines, Accum(0, 0, 0));
+  virtualUpStripWeights.resize(v, virtualUpLines, Weight(0));
+  virtualUpStripImage.resize(v, virtualUpLines, black);
+  virtualUpStripMask.resize(v, virtualUpLines, T(0));
+  return true;
+}
+
+template <class ImageType, class AlphaType>
+bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
+  Director& d = *this->director;
+  const unsigned int n = d.imageCount;
+  progressStep = CpuProgressStep(n);
+  if (!RunPhotoSteps(listener, n, progress, progressStep,
+                     [this](int i) { return ProjectAndBlendImage(i); }))
+    return false;
+  if (n == 1) return true;
+
+  CheckCancel();
+  BlendUnassignedPixels();
+  CheckCancel();
+  // The normalisation is done band by band as the collapse reads the levels: one pass over
+  // the cached pyramid instead of two, the same pixels.
+  CheckCancel();
+  Report(std::max(90, static_cast<int>(progress)));
+  NormalizeAndReconstructPyramidBandwise(pyramid, pyramidWeights, *this->panoImage, stripImage,
+                                         *this->panoAlpha, stripMask, d.pyramidLevels,
+                                         levelWidths.data(), levelHeights.data(), d.wrapsAround,
+                                         blockLines);
+  CheckCancel();
+  Report(std::max(95, static_cast<int>(progress)));
+  if (!zenithPyramid.empty()) {
+    if (d.needVirtualZenith) FinishVirtualView(true);
+    if (d.needVirtualNadir) FinishVirtualView(false);
+  }
+  Report(100);
+  return true;
+}
+
+template <class ImageType, class AlphaType>
+template <class TargetImage, class TargetMask>
+bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, TargetImage& image,
+                                                                     TargetMask& mask,
+                                                                     IntRect& box,
+                                                                     bool announce) {
+  using cpu_bw_detail::kProjText;
+  Director& d = *this->director;
+  const bool overlaps = PhotoBoxInWindow(d, i, box);
+  CheckCancel();
+  if (!overlaps) return false;
+  const float gain = PhotoExposureGain(d, i, announce);
+  if (announce) std::printf("[PROJ][%6d-%6d]", 0, 0);
+  if (box.x0 <= box.x1) {
+    const RenderImage<T>& photo = (*d.images)[i];
+    const bool hasAlpha = d.GetUseMask(i);
+    const CropInfo crop = d.GetCropInfo();
+    // Strips of block lines rows from the box's first row; the last one ends at its last row.
+    // Only the box's columns are projected and pasted: the targets are 0 elsewhere.
+    const int top = box.y0 + crop.top, bottom = box.y1 + crop.top;
+    for (int s0 = top; s0 <= bottom; s0 += blockLines) {
+      const int s1 = std::min(s0 + blockLines - 1, bottom);
+      CheckCancel();
+      if (announce) {
+        VQ::Render::EraseConsoleText(kProjText);
+        std::printf("[PROJ][%6d-%6d]", s0, s1);
+      }
+      const IntRect strip{crop.left + box.x0, s0, crop.left + box.x1, s1};
+      ProjectImageStrip(photo.image, photo.alpha, image, mask, stripImage, stripMask, strip,
+                        d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams, crop, box,
+                        hasAlpha, gain, gain, gain);
+      CheckCancel();
+    }
+  }
+  if (announce) VQ::Render::EraseConsoleText(kProjText);
+  return true;
+}
+
+template <class ImageType, class AlphaType>
+bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i) {
+  using cpu_bw_detail::kMaskText;
+  Director& d = *this->director;
+  CheckCancel();
+  std::printf("[CPU BLOCK-WISE] proj and blend img%d\n", i);
+  const int w = d.cropWidth, h = d.cropHeight;
+  const unsigned int n = d.imageCount;
+  bool projected = false;
+  if (n == 1) {
+    projected = ProjectStrips(i, *this->panoImage, *this->panoAlpha, photoBox, true);
+    if (projected) Report(static_cast<int>(progress + progressStep));
+    return true;
+  }
+  CachedRgb image(w, h, Rgb(T(0), T(0), T(0)));
+  CachedMask mask(w, h, T(0));
+  projected = ProjectStrips(i, image, mask, photoBox, true);
+  if (!projected) return true;
+  Report(static_cast<int>(progress + progressStep / 3));
+
+  CheckCancel();
+  std::printf("[CREATE MASK]...");
+  CreateMask(i);
+  CheckCancel();
+  VQ::Render::EraseConsoleText(kMaskText);
+  std::printf("[UPDATE MASK]...");
+  UpdateMasks(mask);
+  CheckCancel();
+  VQ::Render::EraseConsoleText(kMaskText);
+  BlendProjected(image, mask, photoBox, true);
+  return true;
+}
+
+template <class ImageType, class AlphaType>
+bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::CreateMask(int i) {
+  Director& d = *this->director;
+  IntRect box;
+  if (!PhotoBoxInWindow(d, i, box) || VQ::Render::EmptyRect(box)) return true;
+  int wm = 0, hm = 0;
+  d.GetZoomedMaskSize(wm, hm);
+  MaskStrip working(std::max(wm, 1), std::max(hm, 1), T(0));
+  d.GetZoomedSeamMask(i, working);
+  const int bw = box.x1 - box.x0 + 1;
+  cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
+    ResizeMaskWindowLinear(working, stripMask.upperLeft(), bw, rows, d.outWidth, d.outHeight,
+                           d.cropLeft + box.x0, d.cropTop + y);
+    CopyImageRectToCached(stripMask, blendMask, IntRect{0, 0, bw - 1, rows - 1},
+                          IntRect{box.x0, y, box.x1, y + rows - 1});
+  });
+  return true;
+}
+
+template <class ImageType, class AlphaType>
+bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const CachedMask& projectedMask) {
+  const IntRect& box = photoBox;
+  if (VQ::Render::EmptyRect(box)) return true;
+  const int bw = box.x1 - box.x0 + 1;
+  cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
+    const IntRect band{0, 0, bw - 1, rows - 1}, rect{box.x0, y, box.x1, y + rows - 1};
+    CopyCachedRectToImage(projectedMask, stripMask, rect, band);
+    CopyCachedRectToImage(blendMask, upStripMask, rect, band);
+    CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
+    long long change = 0;
+#pragma omp parallel for schedule(static) reduction(+ : change)
+    for (int r = 0; r < rows; ++r)
+      change += UpdateMaskRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
+    unassigned += change;
+    CopyImageRectToCached(upStripMask, blendMask, band, rect);
+    CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
+  });
+  return true;
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendProjected(CachedRgb& projected,
+                                                                      CachedMask& projectedMask,
+                                                                      const IntRect& box,
+                                                                      bool report) {
+  Director& d = *this->director;
+  if (!zenithPyramid.empty()) {
+    if (d.needVirtualZenith) AccumulateVirtualView(true, projected, projectedMask);
+    if (d.needVirtualNadir) AccumulateVirtualView(false, projected, projectedMask);
+  }
+  if (listener && report) Report(static_cast<int>(progress + (2 * progressStep) / 3));
+  CheckCancel();
+  // The pyramid overwrites the level-0 images: they are its working set A.
+  UpdatePyramidStripwise(projected, halfImage, stripImage, upStripImage, projectedMask, halfMask,
+                         blendMask, halfBlendMask, stripMask, upStripMask, pyramid, pyramidWeights,
+                         upStripLevel, upStripWeights, d.pyramidLevels, levelWidths.data(),
+                         levelHeights.data(), d.wrapsAround, box);
+  CheckCancel();
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::AccumulateVirtualView(
+    bool zenith, const CachedRgb& projected, const CachedMask& projectedMask) {
+  Director& d = *this->director;
+  d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
+  CheckCancel();
+  ExtractZenithNadirPatch(projected, projectedMask, blendMask, view.image, view.mask,
+                          view.blendMask, view.Coverage(zenith), d.virtualToPano,
+                          d.virtualViewParams, d.equirectParams);
+  CheckCancel();
+  UpdatePyramidStripwise(view.image, view.halfImage, virtualStripImage, virtualUpStripImage,
+                         view.mask, view.halfMask, view.blendMask, view.halfBlendMask,
+                         virtualStripMask, virtualUpStripMask,
+                         zenith ? zenithPyramid : nadirPyramid,
+                         zenith ? zenithWeights : nadirWeights, virtualUpStripLevel,
+                         virtualUpStripWeights, d.virtualPyramidLevels, virtualLevelWidths.data(),
+                         virtualLevelHeights.data(), false,
+                         VQ::Render::WholeLevel(d.virtualViewWidth, d.virtualViewHeight));
+  CheckCancel();
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zenith) {
+  Director& d = *this->director;
+  CheckCancel();
+  NormalizeAndReconstructPyramidBandwise(
+      zenith ? zenithPyramid : nadirPyramid, zenith ? zenithWeights : nadirWeights, view.image,
+      virtualStripImage, view.Coverage(zenith), virtualStripMask, d.virtualPyramidLevels,
+      virtualLevelWidths.data(), virtualLevelHeights.data(), false, virtualBlockLines);
+  CheckCancel();
+  d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
+  CreateVirtualZenithNadir(view.image, *this->panoImage, d.virtualViewParams, d.equirectParams,
+                           d.panoToVirtual, d.virtualViewQuarterFov, d.virtualBandRows, zenith);
+  CheckCancel();
+}
+
+template <class ImageType, class AlphaType>
+long long CPUBWPanoCreationExecutor<ImageType, AlphaType>::CountUnassigned(const IntRect& box) {
+  if (VQ::Render::EmptyRect(box)) return 0;
+  const int bw = box.x1 - box.x0 + 1;
+  long long count = 0;
+  cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
+    CopyCachedRectToImage(*this->panoAlpha, maskStrip, IntRect{box.x0, y, box.x1, y + rows - 1},
+                          IntRect{0, 0, bw - 1, rows - 1});
+    for (int r = 0; r < rows; ++r) count += CountUnassignedRow(maskStrip[r], bw);
+  });
+  return count;
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
+  Director& d = *this->director;
+  if (unassigned == 0) return;
+  const int w = d.cropWidth, h = d.cropHeight;
+  CachedRgb image;
+  CachedMask mask;
+  for (unsigned int i = 0; i < d.imageCount && unassigned > 0; ++i) {
+    CheckCancel();
+    IntRect box;
+    if (!PhotoBoxInWindow(d, static_cast<int>(i), box) || VQ::Render::EmptyRect(box) ||
+        CountUnassigned(box) == 0)
+      continue;
+    image.Resize(w, h, Rgb(T(0), T(0), T(0)));
+    mask.Resize(w, h, T(0));
+    if (!ProjectStrips(static_cast<int>(i), image, mask, box, false)) continue;
+    const int bw = box.x1 - box.x0 + 1;
+    long long taken = 0;
+    cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
+      const IntRect band{0, 0, bw - 1, rows - 1}, rect{box.x0, y, box.x1, y + rows - 1};
+      CopyCachedRectToImage(mask, stripMask, rect, band);
+      CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
+#pragma omp parallel for schedule(static) reduction(+ : taken)
+      for (int r = 0; r < rows; ++r)
+        taken += TakeUnassignedRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
+      CopyImageRectToCached(upStripMask, blendMask, band, rect);
+      CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
+    });
+    if (taken == 0) continue;
+    std::printf("[CPU BLOCK-WISE] img%u blends %lld unassigned pixels\n", i, taken);
+    BlendProjected(image, mask, box, false);  // progress already at the loop's end
+    unassigned -= taken;
+  }
+  if (unassigned == 0) return;
+  // Left: pixels no photo covers fully after all; they lie in some photo's box.
+  for (unsigned int i = 0; i < d.imageCount; ++i) {
+    IntRect box;
+    if (!PhotoBoxInWindow(d, static_cast<int>(i), box) || VQ::Render::EmptyRect(box)) continue;
+    const int bw = box.x1 - box.x0 + 1;
+    cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
+      const IntRect band{0, 0, bw - 1, rows - 1}, rect{box.x0, y, box.x1, y + rows - 1};
+      CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
+      for (int r = 0; r < rows; ++r) ClearUnassignedRow(maskStrip[r], bw);
+      CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
+    });
+  }
+  unassigned = 0;
+}
+
+}  // namespace VigraPanoRender

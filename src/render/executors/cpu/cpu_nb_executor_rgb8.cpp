@@ -1,0 +1,6 @@
+// The CPU whole-image multi-band executor for 8-bit renders.
+#include "render/executors/cpu/cpu_nb_executor_impl.h"
+
+template class VigraPanoRender::CPUNBPanoCreationExecutor<
+    VigraPanoRender::CachedPanoImage<vigra::UInt8>,
+    VigraPanoRender::CachedPanoAlpha<vigra::UInt8>>;

@@ -1,0 +1,77 @@
+#pragma once
+// Buffers that the CPU multi-band executors size alike: images of either kind, an accumulation
+// pyramid of the director's level sizes, and the virtual pole view's images.
+//
+// Threads: the render job's thread, like the executors.
+#include <cstdint>
+#include <vector>
+
+#include <vigra/basicimage.hxx>
+
+#include "cached_file_image/cachedfileimage.h"
+
+namespace VigraPanoRender {
+
+// Sizes an in-memory or cached image to w x h, every pixel `fill`.
+template <class P>
+void SizeImage(vigra::BasicImage<P>& img, int w, int h, const P& fill) {
+  img.resize(w, h, fill);
+}
+template <class P>
+void SizeImage(vigra::CachedFileImage<P>& img, int w, int h, const P& fill) {
+  img.Resize(w, h, fill);
+}
+
+// The first `count` entries of the director's level tables, as the pyramid operations take them.
+inline void CopyLevelSizes(const int* widths, const int* heights, int count,
+                           std::vector<uint32_t>& w, std::vector<uint32_t>& h) {
+  w.assign(widths, widths + count);
+  h.assign(heights, heights + count);
+}
+
+// `levels` accumulator and weight levels of the given sizes, all 0.
+template <class AccumLevel, class WeightLevel>
+void SizeAccumulationPyramid(std::vector<AccumLevel>& accumulators,
+                             std::vector<WeightLevel>& weights, int levels,
+                             const std::vector<uint32_t>& widths,
+                             const std::vector<uint32_t>& heights) {
+  using AccPixel = typename AccumLevel::value_type;
+  using Weight = typename WeightLevel::value_type;
+  accumulators.clear();
+  weights.clear();
+  accumulators.resize(levels);
+  weights.resize(levels);
+  for (int k = 0; k < levels; ++k) {
+    const int w = static_cast<int>(widths[k]), h = static_cast<int>(heights[k]);
+    SizeImage(accumulators[k], w, h, AccPixel(0, 0, 0));
+    SizeImage(weights[k], w, h, Weight(0));
+  }
+}
+
+// The images of the virtual pole view, shared by the zenith and the nadir: the view image,
+// coverage and blend mask of the photo being added, their half-size partners for the pyramid,
+// and each pole's claim mask (its coverage), which keeps the first photo's claims. In memory:
+// the view is a few per cent of the panorama's width square.
+template <class T>
+struct PoleViewImages {
+  using Rgb = vigra::RGBValue<T>;
+  vigra::BasicImage<Rgb> image, halfImage;
+  vigra::BasicImage<T> mask, halfMask, blendMask, halfBlendMask;
+  vigra::BasicImage<T> zenithCoverage, nadirCoverage;
+
+  // A v x vh view, all 0.
+  void Allocate(int v, int vh) {
+    const Rgb black(T(0), T(0), T(0));
+    image.resize(v, vh, black);
+    halfImage.resize(v / 2, vh / 2, black);
+    mask.resize(v, vh, T(0));
+    halfMask.resize(v / 2, vh / 2, T(0));
+    blendMask.resize(v, vh, T(0));
+    halfBlendMask.resize(v / 2, vh / 2, T(0));
+    zenithCoverage.resize(v, vh, T(0));
+    nadirCoverage.resize(v, vh, T(0));
+  }
+  vigra::BasicImage<T>& Coverage(bool zenith) { return zenith ? zenithCoverage : nadirCoverage; }
+};
+
+}  // namespace VigraPanoRender

@@ -1,0 +1,92 @@
+#include "render/executors/cpu/executor_steps.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "render/pixels/region_copy.h"
+#include "render/projection/projection.h"
+
+namespace VigraPanoRender {
+
+bool PhotoBoxInWindow(const PanoDirectorBase& d, int i, IntRect& box) {
+  const int64_t w = d.cropWidth, h = d.cropHeight;
+  const IntRect& roi = d.panoRois[i];
+  const int64_t L = d.cropLeft, T = d.cropTop;
+  box.x0 = static_cast<int32_t>(std::max<int64_t>(0, roi.x0 - L));
+  box.y0 = static_cast<int32_t>(std::max<int64_t>(0, roi.y0 - T));
+  box.x1 = static_cast<int32_t>(std::min<int64_t>(roi.x1 - L, w - 1));
+  box.y1 = static_cast<int32_t>(std::min<int64_t>(roi.y1 - T, h - 1));
+  // Touching edges count as an overlap (the box is then empty).
+  return std::max<int64_t>(roi.x1, L + w) - std::min<int64_t>(roi.x0, L) <=
+             static_cast<int64_t>(roi.x1) - roi.x0 + w &&
+         std::max<int64_t>(roi.y1, T + h) - std::min<int64_t>(roi.y0, T) <=
+             static_cast<int64_t>(roi.y1) - roi.y0 + h;
+}
+
+float PhotoExposureGain(const PanoDirectorBase& d, int i, bool announce) {
+  if (!d.UseCorrectedGains() || d.imageCount <= 1 || i < 0 ||
+      static_cast<std::size_t>(i) >= d.exposureOptimizer.gains.size())
+    return 1.0f;
+  const float gain = static_cast<float>(d.exposureOptimizer.gains[i]);
+  if (announce)
+    std::printf("\t\t[proj/blend-exposure correct]RGB gains(%f,%f,%f)\n", gain, gain, gain);
+  return gain;
+}
+
+template <class T>
+void LargestPhotoSize(const PanoDirector<T>& d, int& width, int& height) {
+  width = height = 0;
+  for (const RenderImage<T>& photo : *d.images) {
+    width = std::max(width, photo.image.width());
+    height = std::max(height, photo.image.height());
+  }
+}
+
+template <class T>
+bool ProjectPhotoIntoWindow(PanoDirector<T>& d, int i,
+                            zedadudazev::PanoRender::PanoRenderProgressListener* listener,
+                            vigra::BasicImage<vigra::RGBValue<T>>& srcImage,
+                            vigra::BasicImage<T>& srcAlpha,
+                            vigra::BasicImage<vigra::RGBValue<T>>& projected,
+                            vigra::BasicImage<T>& projectedMask, IntRect& box, bool announce) {
+  using Rgb = vigra::RGBValue<T>;
+  using Mask = vigra::BasicImage<T>;
+  using RgbImage = vigra::BasicImage<Rgb>;
+  const bool overlaps = PhotoBoxInWindow(d, i, box);
+  CheckRenderCancelled(listener);
+  if (!overlaps) return false;
+
+  CheckRenderCancelled(listener);
+  const RenderImage<T>& photo = (*d.images)[i];
+  const int pw = photo.image.width(), ph = photo.image.height();
+  const IntRect photoRect{0, 0, pw - 1, ph - 1};
+  CopyCachedRectToImage(photo.image, srcImage, photoRect, photoRect);
+  CheckRenderCancelled(listener);
+  const bool hasMask = d.GetUseMask(i);
+  if (hasMask) CopyCachedRectToImage(photo.alpha, srcAlpha, photoRect, photoRect);
+  CheckRenderCancelled(listener);
+
+  const float gain = PhotoExposureGain(d, i, announce);
+
+  if (box.x1 >= box.x0 && box.y1 >= box.y0) {
+    const vigra::Diff2D ul(box.x0, box.y0), lr(box.x1 + 1, box.y1 + 1);
+    ClearImageParallel<Rgb>(projected.upperLeft() + ul, projected.upperLeft() + lr);
+    ClearImageParallel<T>(projectedMask.upperLeft() + ul, projectedMask.upperLeft() + lr);
+    const auto photoUL = static_cast<const RgbImage&>(srcImage).upperLeft();
+    ProjectPhotoToWindow<T>(photoUL, photoUL + vigra::Diff2D(pw, ph),
+                            static_cast<const Mask&>(srcAlpha).upperLeft(),
+                            projected.upperLeft() + vigra::Diff2D(box.x0, box.y0),
+                            projected.upperLeft() + vigra::Diff2D(box.x1 + 1, box.y1 + 1),
+                            projectedMask.upperLeft(), d.panoTransforms[i],
+                            d.rotatedImageParams[i], d.panoParams, d.GetCropInfo(), box.x0,
+                            box.y0, hasMask, gain, gain, gain);
+  }
+  CheckRenderCancelled(listener);
+  return true;
+}
+
+}  // namespace VigraPanoRender
+
+VQ_WINDOW_PROJECTION_INSTANCE(, vigra::UInt8)
+VQ_WINDOW_PROJECTION_INSTANCE(, vigra::UInt16)

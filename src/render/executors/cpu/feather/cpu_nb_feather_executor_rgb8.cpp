@@ -1,0 +1,6 @@
+// The CPU whole-image feather executor for 8-bit renders.
+#include "render/executors/cpu/feather/cpu_nb_feather_executor_impl.h"
+
+template class VigraPanoRender::CPUNBFBPanoCreationExecutor<
+    VigraPanoRender::CachedPanoImage<vigra::UInt8>,
+    VigraPanoRender::CachedPanoAlpha<vigra::UInt8>>;

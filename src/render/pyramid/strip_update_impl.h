@@ -1,0 +1,225 @@
+#pragma once
+// Bodies of strip_update.h; included only by strip_update_rgb8.cpp and strip_update_rgb16.cpp.
+#include <algorithm>
+#include <cstdio>
+
+#include <vigra/error.hxx>
+
+#include "render/pixels/band_copy.h"
+#include "render/pyramid/strip_update.h"
+#include "render/records/console_text.h"
+
+namespace VQ::Render::detail {
+
+// Coarse rows per reduce band: at most the coarse band's rows, and no more than the fine band
+// holds the 2K + 3 fine rows of (a level shorter than the fine band fits whole).
+inline int ReduceBandRows(int coarseBandRows, int fineBandRows, int coarseHeight,
+                          int fineHeight) {
+  int k = std::min(coarseBandRows, coarseHeight);
+  if (2 * k + 3 > fineBandRows && fineBandRows < fineHeight) k = (fineBandRows - 3) / 2;
+  vigra_precondition(k >= 1, "strip-wise pyramid: band buffers too small for a reduce band.");
+  return k;
+}
+
+// Fine rows per Laplacian band: at most the fine bands' rows, and few enough that the coarse
+// band holds the coarse rows they expand from (at most f / 2 + 3 of them).
+inline int LaplacianBandRows(int fineBandRows, int coarseBandRows, int fineHeight) {
+  const int f = std::min({fineBandRows, fineHeight, std::max(1, 2 * coarseBandRows - 5)});
+  vigra_precondition(f >= 1, "strip-wise pyramid: band buffers too small for a Laplacian band.");
+  return f;
+}
+
+template <class P>
+VQ::Render::ConstMemIter<P> ConstUL(const vigra::BasicImage<P>& band) {
+  return band.upperLeft();
+}
+
+// The bands of a reduce: k coarse rows t..u at a time over the coarse region, with the fine
+// rows a..b that they read; f(t, u, a, b).
+template <class F>
+void ForEachReduceBand(const IntRect& coarseRegion, int k, int fineHeight, VQ::Render::BandStepText& text,
+                       F&& f) {
+  for (int t = coarseRegion.y0; t <= coarseRegion.y1; t += k) {
+    const int u = std::min(t + k - 1, coarseRegion.y1);
+    const int a = std::max(2 * t - 2, 0), b = std::min(2 * u + 2, fineHeight - 1);
+    text.Band(a, b);
+    f(t, u, a, b);
+  }
+}
+
+// The top level enters as its Gaussian value weighted by its blend mask, through the bands.
+template <class RgbLevel, class MaskLevel, class AccumLevel, class WeightLevel>
+void AccumulateTopLevel(const RgbLevel& image, const MaskLevel& blend, AccumLevel& accumulator,
+                        WeightLevel& weight,
+                        vigra::BasicImage<typename RgbLevel::value_type>& imageBand,
+                        vigra::BasicImage<typename MaskLevel::value_type>& maskBand,
+                        vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
+                        vigra::BasicImage<typename WeightLevel::value_type>& weightBand,
+                        int width, const IntRect& region) {
+  if (EmptyRect(region)) return;
+  const int rows = std::min({imageBand.height(), maskBand.height(), accumulatorBand.height(),
+                             weightBand.height()});
+  vigra_precondition(rows >= 1, "strip-wise pyramid: empty band buffer.");
+  for (int a = region.y0; a <= region.y1; a += rows) {
+    const int b = std::min(a + rows - 1, region.y1);
+    LoadBandZeroOutside(image, imageBand, region, a, b, width);
+    LoadBandZeroOutside(blend, maskBand, region, a, b, width);
+    LoadBandInside(accumulator, accumulatorBand, region, a, b);
+    LoadBandInside(weight, weightBand, region, a, b);
+    // Outside the region the mask band is 0, which leaves the accumulator band as it is.
+    AccumulateWeightedRGB(imageBand, maskBand, weightBand, accumulatorBand, width, b - a + 1);
+    StoreBandInside(accumulatorBand, accumulator, region, a, b);
+    StoreBandInside(weightBand, weight, region, a, b);
+  }
+}
+
+}  // namespace VQ::Render::detail
+
+template <class MaskLevel>
+void DownsampleMaskStep(const MaskLevel& fine, MaskLevel& coarse,
+                        vigra::BasicImage<typename MaskLevel::value_type>& fineMaskBand,
+                        vigra::BasicImage<typename MaskLevel::value_type>& coarseMaskBand,
+                        int fineWidth, int fineHeight, int coarseWidth, int coarseHeight,
+                        bool wrap, const IntRect& fineRegion) {
+  using namespace VQ::Render;
+  using namespace VQ::Render::detail;
+  using M = typename MaskLevel::value_type;
+  VQ::Render::BandStepText text("CPU-B DS-MASK");
+  const IntRect coarseRegion =
+      ReduceLevelRegion(fineRegion, fineWidth, fineHeight, coarseWidth, coarseHeight, wrap);
+  if (coarseHeight <= 0 || EmptyRect(coarseRegion)) return;
+  const int k =
+      ReduceBandRows(coarseMaskBand.height(), fineMaskBand.height(), coarseHeight, fineHeight);
+  ForEachReduceBand(coarseRegion, k, fineHeight, text, [&](int t, int u, int a, int b) {
+    LoadBandZeroOutside(fine, fineMaskBand, fineRegion, a, b, fineWidth);
+    GaussianDownSampleMaskStrip<M>(ConstUL(fineMaskBand), coarseMaskBand.upperLeft(), fineWidth,
+                                   b - a + 1, coarseWidth, u - t + 1, a, t, wrap);
+    StoreBandInside(coarseMaskBand, coarse, coarseRegion, t, u);
+  });
+}
+
+template <class RgbLevel, class MaskLevel>
+void DownsampleImageStep(const RgbLevel& fine, RgbLevel& coarse, const MaskLevel& fineCoverage,
+                         MaskLevel& coarseCoverage,
+                         vigra::BasicImage<typename RgbLevel::value_type>& fineImageBand,
+                         vigra::BasicImage<typename MaskLevel::value_type>& fineMaskBand,
+                         vigra::BasicImage<typename RgbLevel::value_type>& coarseImageBand,
+                         vigra::BasicImage<typename MaskLevel::value_type>& coarseMaskBand,
+                         int fineWidth, int fineHeight, int coarseWidth, int coarseHeight,
+                         bool wrap, const IntRect& fineRegion) {
+  using namespace VQ::Render;
+  using namespace VQ::Render::detail;
+  using T = typename MaskLevel::value_type;
+  VQ::Render::BandStepText text("CPU-B DS-IMAGE");
+  const IntRect coarseRegion =
+      ReduceLevelRegion(fineRegion, fineWidth, fineHeight, coarseWidth, coarseHeight, wrap);
+  if (coarseHeight <= 0 || EmptyRect(coarseRegion)) return;
+  const int k = ReduceBandRows(std::min(coarseImageBand.height(), coarseMaskBand.height()),
+                               std::min(fineImageBand.height(), fineMaskBand.height()),
+                               coarseHeight, fineHeight);
+  ForEachReduceBand(coarseRegion, k, fineHeight, text, [&](int t, int u, int a, int b) {
+    LoadBandZeroOutside(fineCoverage, fineMaskBand, fineRegion, a, b, fineWidth);
+    LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, fineWidth);
+    GaussianDownSampleImageStrip<T>(ConstUL(fineImageBand), ConstUL(fineMaskBand),
+                                    coarseImageBand.upperLeft(), coarseMaskBand.upperLeft(),
+                                    fineWidth, b - a + 1, coarseWidth, u - t + 1, a, t, wrap);
+    StoreBandInside(coarseMaskBand, coarseCoverage, coarseRegion, t, u);
+    StoreBandInside(coarseImageBand, coarse, coarseRegion, t, u);
+  });
+}
+
+template <class RgbLevel, class MaskLevel, class AccumLevel, class WeightLevel>
+void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
+                           vigra::BasicImage<typename RgbLevel::value_type>& coarseImageBand,
+                           vigra::BasicImage<typename RgbLevel::value_type>& fineImageBand,
+                           const MaskLevel& fineBlend,
+                           vigra::BasicImage<typename MaskLevel::value_type>& fineMaskBand,
+                           WeightLevel& fineWeight, AccumLevel& fineAccumulator,
+                           vigra::BasicImage<typename WeightLevel::value_type>& weightBand,
+                           vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
+                           int coarseWidth, int coarseHeight, int fineWidth, int fineHeight,
+                           bool wrap, const IntRect& fineRegion) {
+  using namespace VQ::Render;
+  using namespace VQ::Render::detail;
+  using T = typename MaskLevel::value_type;
+  VQ::Render::BandStepText text("CPU-B ADD_L_LAYER");
+  const IntRect coarseRegion =
+      ReduceLevelRegion(fineRegion, fineWidth, fineHeight, coarseWidth, coarseHeight, wrap);
+  if (coarseHeight > 0 && fineHeight > 0 && !EmptyRect(fineRegion)) {
+    const int f = LaplacianBandRows(
+        std::min({fineImageBand.height(), fineMaskBand.height(), weightBand.height(),
+                  accumulatorBand.height()}),
+        coarseImageBand.height(), fineHeight);
+    for (int a = fineRegion.y0; a <= fineRegion.y1; a += f) {
+      const int b = std::min(a + f - 1, fineRegion.y1);
+      // Every coarse row a tap of rows a..b reaches; the division truncates toward zero.
+      const int c0 = std::max(0, (a - 2) / 2), c1 = std::min(coarseHeight - 1, (b + 2) / 2);
+      vigra_precondition(c1 - c0 + 1 <= coarseImageBand.height(),
+                         "strip-wise pyramid: coarse band too small for a Laplacian band.");
+      text.Band(a, b);
+      LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, fineWidth);
+      LoadBandZeroOutside(fineBlend, fineMaskBand, fineRegion, a, b, fineWidth);
+      // Where the blend mask is 0 the kernel reads neither sum, so only the region is loaded.
+      LoadBandInside(fineAccumulator, accumulatorBand, fineRegion, a, b);
+      LoadBandInside(fineWeight, weightBand, fineRegion, a, b);
+      LoadBandZeroOutside(coarse, coarseImageBand, coarseRegion, c0, c1, coarseWidth);
+      AddLaplacianLayerStrip<T>(ConstUL(coarseImageBand), ConstUL(fineImageBand),
+                                ConstUL(fineMaskBand), weightBand.upperLeft(),
+                                accumulatorBand.upperLeft(), coarseWidth, c1 - c0 + 1, fineWidth,
+                                b - a + 1, c0, a, wrap);
+      StoreBandInside(accumulatorBand, fineAccumulator, fineRegion, a, b);
+      StoreBandInside(weightBand, fineWeight, fineRegion, a, b);
+    }
+  }
+}
+
+template <class RgbLevel, class MaskLevel, class AccumLevel, class WeightLevel>
+void UpdatePyramidStripwise(
+    RgbLevel& imageA, RgbLevel& imageB,
+    vigra::BasicImage<typename RgbLevel::value_type>& coarseImageBand,
+    vigra::BasicImage<typename RgbLevel::value_type>& fineImageBand, MaskLevel& coverageA,
+    MaskLevel& coverageB, MaskLevel& blendA, MaskLevel& blendB,
+    vigra::BasicImage<typename MaskLevel::value_type>& coarseMaskBand,
+    vigra::BasicImage<typename MaskLevel::value_type>& fineMaskBand,
+    std::vector<AccumLevel>& accumulators, std::vector<WeightLevel>& weights,
+    vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
+    vigra::BasicImage<typename WeightLevel::value_type>& weightBand, int levels,
+    const uint32_t* widths, const uint32_t* heights, bool wrap, const IntRect& region) {
+  using namespace VQ::Render;
+  using namespace VQ::Render::detail;
+  constexpr int kLevelTextWidth = 18;  // "UPDATE_PYRAMID_%2d:"
+  vigra_precondition(levels <= 1 || (static_cast<int>(accumulators.size()) >= levels &&
+                                     static_cast<int>(weights.size()) >= levels),
+                     "UpdatePyramidStripwise(): fewer level images than levels.");
+  RgbLevel* image[2] = {&imageA, &imageB};
+  MaskLevel* coverage[2] = {&coverageA, &coverageB};
+  MaskLevel* blend[2] = {&blendA, &blendB};
+  std::printf("UPDATE_PYRAMID_%2d:", 0);
+  IntRect fineRegion = NoRegion();
+  if (levels > 0)
+    fineRegion = ClampRegion(region, static_cast<int>(widths[0]), static_cast<int>(heights[0]));
+  for (int k = 1; k < levels; ++k) {
+    EraseConsoleText(kLevelTextWidth);
+    std::printf("UPDATE_PYRAMID_%2d:", k);
+    const int s = (k % 2 == 1) ? 0 : 1;  // set A is the fine set on odd levels
+    const int d = 1 - s;
+    const int fw = static_cast<int>(widths[k - 1]), fh = static_cast<int>(heights[k - 1]);
+    const int cw = static_cast<int>(widths[k]), ch = static_cast<int>(heights[k]);
+    const IntRect coarseRegion = ReduceLevelRegion(fineRegion, fw, fh, cw, ch, wrap);
+    DownsampleMaskStep(*blend[s], *blend[d], fineMaskBand, coarseMaskBand, fw, fh, cw, ch, wrap,
+                       fineRegion);
+    DownsampleImageStep(*image[s], *image[d], *coverage[s], *coverage[d], fineImageBand,
+                        fineMaskBand, coarseImageBand, coarseMaskBand, fw, fh, cw, ch, wrap,
+                        fineRegion);
+    // The K-row bands take the fine rows of the Laplacian, the up-line image band its coarse
+    // rows.
+    AddLaplacianLayerStep(*image[d], *image[s], fineImageBand, coarseImageBand, *blend[s],
+                          coarseMaskBand, weights[k - 1], accumulators[k - 1], weightBand,
+                          accumulatorBand, cw, ch, fw, fh, wrap, fineRegion);
+    if (k == levels - 1)
+      AccumulateTopLevel(*image[d], *blend[d], accumulators[k], weights[k], coarseImageBand,
+                         coarseMaskBand, accumulatorBand, weightBand, cw, coarseRegion);
+    fineRegion = coarseRegion;
+  }
+  EraseConsoleText(kLevelTextWidth);
+}

@@ -1,0 +1,42 @@
+#include "velquin/app/image_type_dlg.h"
+
+#include <wx/button.h>
+#include <wx/intl.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace {
+// The radio buttons' ids, one per lens type from 0.
+constexpr int kFirstLensId = 6799;
+}  // namespace
+
+ImageTypeDlg::ImageTypeDlg(wxWindow* parent, const wxString& caption, const wxSize& size)
+    : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, size,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(new wxStaticText(this, wxID_STATIC, _("EXIF data was not found in the image(s).")), 0,
+           wxEXPAND | wxALL, 5);
+  top->Add(new wxStaticText(this, wxID_STATIC, _("Please select the image type!")), 0,
+           wxEXPAND | wxALL, 5);
+  const wxString labels[4] = {_("Circular Fisheye"), _("Drum Fisheye"), _("FullFrame Fisheye"),
+                              _("Wide-angle/ Normal")};
+  for (int i = 0; i < 4; ++i) {
+    auto* radio = new wxRadioButton(this, kFirstLensId + i, labels[i], wxDefaultPosition,
+                                    wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
+    radio->SetValue(i == 3);
+    top->Add(radio, 0, wxALIGN_LEFT | wxALL, 5);
+    radio->Bind(wxEVT_RADIOBUTTON, &ImageTypeDlg::OnLensRadio, this);
+  }
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto* ok = new wxButton(this, wxID_OK, _("&OK"));
+  ok->SetDefault();
+  buttons->Add(ok, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  top->Add(buttons, 0, wxALIGN_RIGHT);
+  SetSizerAndFit(top);
+  CentreOnParent();
+}
+
+void ImageTypeDlg::OnLensRadio(wxCommandEvent& event) {
+  lens_type_ = event.GetId() - kFirstLensId;
+}

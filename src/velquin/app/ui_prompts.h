@@ -1,0 +1,61 @@
+#pragma once
+// Every modal question the program asks the user goes through the prompts in force: the real
+// dialogs and message boxes, or a scripted stand-in that tests and tools install. So nothing
+// that asks can block a run without a user.
+// Threads: GUI thread (the stand-ins may be called from wherever their user calls them).
+#include <wx/string.h>
+
+class wxWindow;
+
+namespace velquin {
+
+class UiPrompts {
+ public:
+  virtual ~UiPrompts() = default;
+
+  // The lens-type dialog (ImageTypeDlg with the caption "Image Type"): true when it ended
+  // with OK, and then `type` is the choice (0 circular fisheye, 1 drum fisheye, 2 full-frame
+  // fisheye, 3 wide-angle or normal).
+  virtual bool ChooseImageType(wxWindow* parent, int& type) = 0;
+
+  // A message box with the given wx style bits (wxOK, wxYES_NO, wxICON_...); the answer as
+  // wxOK, wxYES, wxNO or wxCANCEL.
+  virtual int ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
+                          long style) = 0;
+
+  // The file selector for opening a file: the chosen path ("" when cancelled) and, in
+  // `filter_index`, the index of the filter it was chosen under. Stand-ins that do not script
+  // it cancel.
+  virtual wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
+                              const wxString& filter, int& filter_index);
+
+  // The prompts in force.
+  static UiPrompts& Get();
+  // Makes `prompts` (not owned; null: the real dialogs) the prompts in force and returns the
+  // previous ones.
+  static UiPrompts* Install(UiPrompts* prompts);
+};
+
+// The real dialogs.
+class DialogPrompts : public UiPrompts {
+ public:
+  bool ChooseImageType(wxWindow* parent, int& type) override;
+  int ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
+                  long style) override;
+  wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
+                      const wxString& filter, int& filter_index) override;
+};
+
+// For runs without a user (the program started by tests and tools with VELQUIN_PROMPTS=stderr):
+// every question is written to standard error as "[prompt] CAPTION: TEXT" and answered with
+// the cautious choice (OK for a plain message, otherwise No or Cancel; choices cancelled).
+class StderrPrompts : public UiPrompts {
+ public:
+  bool ChooseImageType(wxWindow* parent, int& type) override;
+  int ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
+                  long style) override;
+  wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
+                      const wxString& filter, int& filter_index) override;
+};
+
+}  // namespace velquin

@@ -1,0 +1,178 @@
+#pragma once
+// Progress, job completion, document opening and status notifications. Jobs queue them from
+// their executer threads to the handler they were given (the project's first view, which
+// offers them to its document first); the queue keeps the Clone, so every field is copied by
+// value except the explicit pointers, whose owners outlive the event.
+//
+// Classes without fields here get theirs with the job or window that sends them.
+#include <cstdint>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "velquin/events/event_base.h"
+
+namespace velquin {
+class LoadImageJob;
+}
+namespace AlgWrapper {
+class StitchJob;
+}
+class SmartBlenderProcess;
+
+class vqShowProgressEvent;
+wxDECLARE_EVENT(vqEVT_SHOW_PROGRESS, vqShowProgressEvent);
+// Asks the view, synchronously, to open the project's modal progress dialog.
+class vqShowProgressEvent : public wxCommandEvent {
+ public:
+  vqShowProgressEvent(const wxString& title = wxString(), const wxString& message = wxString(),
+                      bool can_cancel = false, bool follows_progress = false);
+  wxEvent* Clone() const override { return new vqShowProgressEvent(*this); }
+
+  wxString Title;
+  wxString Message;
+  bool CanCancel;        // the dialog offers cancel
+  bool FollowsProgress;  // the job reports percentages; otherwise the view animates the gauge
+};
+
+class vqWorkSpaceChangeEvent;
+wxDECLARE_EVENT(vqEVT_WORK_SPACE_CHANGE, vqWorkSpaceChangeEvent);
+class vqWorkSpaceChangeEvent : public wxNotifyEvent {
+ public:
+  explicit vqWorkSpaceChangeEvent(wxEventType type = vqEVT_WORK_SPACE_CHANGE, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqWorkSpaceChangeEvent(*this); }
+
+  int32_t Workspace = 0;  // the workspace now shown
+  int32_t Panel = 0;      // 0 the source-images panel, 1 the preview panel or a view
+  bool Refresh = false;   // the views refresh their side panels only when set
+};
+
+class vqImageLoadedEvent;
+wxDECLARE_EVENT(vqEVT_IMAGE_LOADED, vqImageLoadedEvent);
+// One photo of the photo import. Its executer waits until exactly one handler of the event
+// releases it (LoadImageJob::Unblock), also when the photo is refused.
+class vqImageLoadedEvent : public wxNotifyEvent {
+ public:
+  explicit vqImageLoadedEvent(wxEventType type = vqEVT_IMAGE_LOADED, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  vqImageLoadedEvent(const vqImageLoadedEvent& other);
+  wxEvent* Clone() const override { return new vqImageLoadedEvent(*this); }
+
+  velquin::LoadImageJob* Job = nullptr;  // the posting job, waiting for the GUI
+  wxString Path;                         // the photo, as the job's list gives it
+  // +1 the job has just registered the photo in the image pool, -1 the pool held it already,
+  // 0 the photo failed to load.
+  int32_t Result = 0;
+  bool LensEstimated = false;  // set by the document when it took the lens from the Exif data
+};
+
+class vqAddImageOverEvent;
+wxDECLARE_EVENT(vqEVT_ADD_IMAGE_OVER, vqAddImageOverEvent);
+// The end of a photo import.
+class vqAddImageOverEvent : public wxNotifyEvent {
+ public:
+  explicit vqAddImageOverEvent(wxEventType type = vqEVT_ADD_IMAGE_OVER, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  vqAddImageOverEvent(const vqAddImageOverEvent& other);
+  wxEvent* Clone() const override { return new vqAddImageOverEvent(*this); }
+
+  int32_t Result = 0;   // 0 every photo handled, or cancelled; -1 broken off by an error
+  wxString Message;     // the error on -1
+  wxString FirstPath;   // the list's first photo once it was handled
+  int32_t UserValue = -1;
+};
+
+class vqOptimizeOverEvent;
+wxDECLARE_EVENT(vqEVT_OPTIMIZE_OVER, vqOptimizeOverEvent);
+// The end of the alignment job.
+class vqOptimizeOverEvent : public wxNotifyEvent {
+ public:
+  // The type is always vqEVT_OPTIMIZE_OVER, whatever is passed; the event starts allowed.
+  explicit vqOptimizeOverEvent(wxEventType type = wxEVT_NULL, int id = 0);
+  vqOptimizeOverEvent(const vqOptimizeOverEvent& other) = default;
+
+  wxEvent* Clone() const override { return new vqOptimizeOverEvent(*this); }
+
+  int GetResult() const { return result_; }
+  void SetResult(int result) { result_ = result; }
+  const wxString& GetMessage() const { return message_; }
+  void SetMessage(const wxString& message) { message_ = message.Clone(); }
+  int GetRequestValue() const { return request_value_; }
+  void SetRequestValue(int value) { request_value_ = value; }
+
+ private:
+  int result_ = 0;
+  wxString message_;
+  int request_value_ = -1;
+};
+
+typedef void (wxEvtHandler::*vqOptimizeOverEventFunction)(vqOptimizeOverEvent&);
+#define vqOptimizeOverEventHandler(func) \
+  wxEVENT_HANDLER_CAST(vqOptimizeOverEventFunction, func)
+#define EVT_VQ_OPTIMIZE_OVER(id, func) \
+  wx__DECLARE_EVT1(vqEVT_OPTIMIZE_OVER, id, vqOptimizeOverEventHandler(func))
+
+VQ_DECLARE_EVENT_CLASS(vqStitchOverEvent, wxNotifyEvent, vqEVT_STITCH_OVER);
+VQ_DECLARE_EVENT_CLASS(vqSaveStitchPanoOverEvent, wxNotifyEvent, vqEVT_SAVE_STITCH_PANO_OVER);
+VQ_DECLARE_EVENT_CLASS(vqPublishStitchPanoOverEvent, wxNotifyEvent,
+                       vqEVT_PUBLISH_STITCH_PANO_OVER);
+// Drops the stitched result of the stitch project.
+VQ_DECLARE_EVENT_CLASS(vqPanoRemoveEvent, wxNotifyEvent, vqEVT_PANO_REMOVE);
+VQ_DECLARE_EVENT_CLASS(vqLoadPanoOverEvent, wxNotifyEvent, vqEVT_LOAD_PANO_OVER);
+VQ_DECLARE_EVENT_CLASS(vqConvSCOverEvent, wxNotifyEvent, vqEVT_CONV_SC_OVER);
+VQ_DECLARE_EVENT_CLASS(vqConvSLOverEvent, wxNotifyEvent, vqEVT_CONV_SL_OVER);
+VQ_DECLARE_EVENT_CLASS(vqSingleRawDecodedEvent, wxNotifyEvent, vqEVT_SINGLE_RAW_DECODED);
+VQ_DECLARE_EVENT_CLASS(vqRawDecodedOverEvent, wxNotifyEvent, vqEVT_RAW_DECODED_OVER);
+class vqSetStatusBarTextEvent;
+wxDECLARE_EVENT(vqEVT_SET_STATUS_BAR_TEXT, vqSetStatusBarTextEvent);
+// The texts of the main frame's five status-bar fields. A text equal to KeepMarker leaves its
+// field as it is; an empty text empties the field.
+class vqSetStatusBarTextEvent : public wxNotifyEvent {
+ public:
+  static constexpr int kFieldCount = 5;
+
+  explicit vqSetStatusBarTextEvent(wxEventType type = vqEVT_SET_STATUS_BAR_TEXT, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqSetStatusBarTextEvent(*this); }
+
+  // Every field left as it is.
+  void KeepAll() {
+    for (wxString& t : Texts) t = KeepMarker;
+  }
+  bool Keeps(int field) const { return Texts[field] == KeepMarker; }
+
+  wxString Texts[kFieldCount];
+  wxString KeepMarker = "__NO_VALUE__";
+};
+VQ_DECLARE_EVENT_CLASS(vqUpdateImageStatusBarEvent, wxNotifyEvent,
+                       vqEVT_UPDATE_IMAGE_STATUS_BAR);
+VQ_DECLARE_EVENT_CLASS(vqSmartBlendEvent, wxNotifyEvent, vqEVT_SMART_BLEND);
+
+class vqSmartBlendOverEvent;
+wxDECLARE_EVENT(vqEVT_SMART_BLEND_OVER, vqSmartBlendOverEvent);
+// The external blender has ended.
+class vqSmartBlendOverEvent : public wxNotifyEvent {
+ public:
+  explicit vqSmartBlendOverEvent(wxEventType type = vqEVT_SMART_BLEND_OVER, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqSmartBlendOverEvent(*this); }
+
+  AlgWrapper::StitchJob* Job = nullptr;    // the stitch job waiting for the blend
+  SmartBlenderProcess* Process = nullptr;  // the process object that ran
+  bool Success = false;                    // the blender ended with exit status 0
+};
+
+class vqOpenDocumentEvent;
+wxDECLARE_EVENT(vqEVT_OPEN_DOCUMENT, vqOpenDocumentEvent);
+class vqOpenDocumentEvent : public wxCommandEvent {
+ public:
+  explicit vqOpenDocumentEvent(const wxString& file_name = wxString());
+  wxEvent* Clone() const override { return new vqOpenDocumentEvent(*this); }
+
+  wxString FileName;  // the stitch project to read
+};
+
+VQ_DECLARE_EVENT_CLASS(vqOpenDocumentOverEvent, wxCommandEvent, vqEVT_OPEN_DOCUMENT_OVER);
+VQ_DECLARE_EVENT_CLASS(vqDoSeamAdjustEvent, wxNotifyEvent, vqEVT_DO_SEAM_ADJUST);
+VQ_DECLARE_EVENT_CLASS(vqSeamAdjustOverEvent, wxCommandEvent, vqEVT_SEAM_ADJUST_OVER);

@@ -1,0 +1,70 @@
+#pragma once
+// Events that stay between a panel or dialog and the window that owns it; none of them reaches
+// a document. Classes without fields here get theirs with the panels and dialogs that send
+// them.
+#include <cstdint>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "velquin/events/event_base.h"
+
+class vqNullFilenameEvent;
+wxDECLARE_EVENT(vqEVT_NULL_FILENAME, vqNullFilenameEvent);
+// The output dialog's file-name text changed; can be created by class name.
+class vqNullFilenameEvent : public wxNotifyEvent {
+ public:
+  explicit vqNullFilenameEvent(wxEventType type = vqEVT_NULL_FILENAME, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqNullFilenameEvent(*this); }
+
+  bool Empty = false;  // the file-name text is empty
+
+ private:
+  wxDECLARE_DYNAMIC_CLASS(vqNullFilenameEvent);
+};
+
+VQ_DECLARE_EVENT_CLASS(vqGetCenterApplyEvent, wxCommandEvent, vqEVT_GET_CENTER_APPLY);
+VQ_DECLARE_EVENT_CLASS(vqGetCropPanelSelectEvent, wxCommandEvent, vqEVT_GET_CROP_PANEL_SELECT);
+VQ_DECLARE_EVENT_CLASS(vqHttpProtoResponseEvent, wxCommandEvent, vqEVT_HTTP_PROTO_RESPONSE);
+VQ_DECLARE_EVENT_CLASS(vqCropPanelDragModeEvent, wxNotifyEvent, vqEVT_CROP_PANEL_DRAG_MODE);
+VQ_DECLARE_EVENT_CLASS(vqCropPanelBrushTypeEvent, wxNotifyEvent, vqEVT_CROP_PANEL_BRUSH_TYPE);
+VQ_DECLARE_EVENT_CLASS(vqCropPanelMaskEvent, wxNotifyEvent, vqEVT_CROP_PANEL_MASK);
+VQ_DECLARE_EVENT_CLASS(vqShowTripodProgEvent, wxNotifyEvent, vqEVT_SHOW_TRIPOD_PROG);
+VQ_DECLARE_EVENT_CLASS(vqShowTripodEndEvent, wxNotifyEvent, vqEVT_SHOW_TRIPOD_END);
+VQ_DECLARE_EVENT_CLASS(vqShowTripodPercEvent, wxNotifyEvent, vqEVT_SHOW_TRIPOD_PERC);
+VQ_DECLARE_EVENT_CLASS(vqTransactionBeginEvent, wxNotifyEvent, vqEVT_TRANSACTION_BEGIN);
+VQ_DECLARE_EVENT_CLASS(vqTransactionOverEvent, wxNotifyEvent, vqEVT_TRANSACTION_OVER);
+// Never sent: nothing posts a batch-task start of its own.
+VQ_DECLARE_EVENT_CLASS(vqTaskBeginEvent, wxNotifyEvent, vqEVT_TASK_BEGIN);
+VQ_DECLARE_EVENT_CLASS(vqTaskOverEvent, wxNotifyEvent, vqEVT_TASK_OVER);
+VQ_DECLARE_EVENT_CLASS(vqTaskProgressEvent, wxNotifyEvent, vqEVT_TASK_PROGRESS);
+VQ_DECLARE_EVENT_CLASS(vqCurrentCenterRadiusEvent, wxNotifyEvent, vqEVT_CURRENT_CENTER_RADIUS);
+VQ_DECLARE_EVENT_CLASS(vqCropPanelZoomEvent, wxNotifyEvent, vqEVT_CROP_PANEL_ZOOM);
+class vqEventLoginDone;
+wxDECLARE_EVENT(vqEVT_LOGIN_DONE, vqEventLoginDone);
+// A sharing login has succeeded; queued to the main frame.
+class vqEventLoginDone : public wxNotifyEvent {
+ public:
+  explicit vqEventLoginDone(wxEventType type = vqEVT_LOGIN_DONE, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqEventLoginDone(*this); }
+
+  wxString Nickname;  // the name the service knows the user by
+  int32_t Kind = 0;   // 0 the partner hosting service, 1 the maker's own service
+};
+
+class taskQueueEvent;
+wxDECLARE_EVENT(vqEVT_TASK_QUEUE, taskQueueEvent);
+// Never sent; can be created by class name.
+class taskQueueEvent : public wxNotifyEvent {
+ public:
+  explicit taskQueueEvent(wxEventType type = vqEVT_TASK_QUEUE, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new taskQueueEvent(*this); }
+
+  wxString Text;  // message text
+
+ private:
+  wxDECLARE_DYNAMIC_CLASS(taskQueueEvent);
+};

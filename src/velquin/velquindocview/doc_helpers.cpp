@@ -1,0 +1,48 @@
+#include "velquin/velquindocview/doc_helpers.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "platform/files.h"
+#include "util/wxfileutils.h"
+
+namespace velquin {
+
+int CompareFileNamesNoCase(const wxString& a, const wxString& b) {
+  return wxFileName(a).GetFullName().CmpNoCase(wxFileName(b).GetFullName());
+}
+
+bool EmptyFolder(const wxString& folder) {
+  const std::string path = folder.utf8_string();
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (VQ::Platform::IsProtectedDir(path)) {
+    wxLogError("refusing to empty %s", folder);
+    return false;
+  }
+  wxDir dir(folder);
+  if (!dir.IsOpened()) return false;
+  wxArrayString names;
+  wxString name;
+  for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+       more; more = dir.GetNext(&name))
+    names.Add(name);
+  for (const wxString& entry : names) {
+    const wxString full = VQ::Util::FileUtilities::JoinPath(folder, entry);
+    const std::string f = full.utf8_string();
+    struct stat e {};
+    if (::lstat(f.c_str(), &e) != 0) continue;
+    if (S_ISDIR(e.st_mode)) {
+      VQ::Util::FileUtilities::RemoveDirectory(full);
+    } else if (::unlink(f.c_str()) != 0) {
+      wxLogError("cannot delete %s", full);
+    }
+  }
+  return true;
+}
+
+}  // namespace velquin

@@ -1,0 +1,34 @@
+#pragma once
+// The build-time artwork generator: every picture of the program's picture table is drawn here
+// from its pixel table (or read from a PNG file named on the command line), encoded as PNG and
+// written into a C++ source of the table.
+#include <wx/image.h>
+
+#include <string>
+#include <vector>
+
+namespace VQ::Widgets::Artwork {
+
+struct Picture {
+  std::string name;
+  wxImage image;
+  bool teal_mask;  // teal (0, 128, 128) pixels become transparent when loaded
+};
+
+// A w x h picture filled with the teal key colour.
+wxImage KeyedCanvas(int width, int height);
+// Sets one pixel from a 0xRRGGBB value.
+void Put(wxImage& image, int x, int y, unsigned rgb);
+
+// The pictures of the widget library.
+void AddWidgetArtwork(std::vector<Picture>& out);
+// The pictures of the zoomable image views.
+void AddImageViewArtwork(std::vector<Picture>& out);
+// The pictures of the small controls.
+void AddControlArtwork(std::vector<Picture>& out);
+// The pictures of the photo strips.
+void AddStripArtwork(std::vector<Picture>& out);
+// The notebook bar's button pictures.
+void AddNotebookArtwork(std::vector<Picture>& out);
+
+}  // namespace VQ::Widgets::Artwork

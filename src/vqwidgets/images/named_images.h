@@ -1,0 +1,49 @@
+#pragma once
+// Pictures compiled into the program (PNG data made at build time), looked up by name.
+// Pictures drawn on the teal key colour (0, 128, 128) come back with that colour masked out.
+// GUI thread only (the image handlers are registered on first use).
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include <vector>
+
+namespace VQ::Widgets {
+
+// The fold icons of the fold panel bars (16 x 16, masked): pointing down while expanded,
+// right while collapsed.
+inline constexpr const char kImageFoldExpanded[] = "fold_expanded";
+inline constexpr const char kImageFoldCollapsed[] = "fold_collapsed";
+// The sash splitter's toggle (7 x 63, unmasked): arrow right while the pane is open.
+inline constexpr const char kImageSashExpanded[] = "sash_expanded";
+inline constexpr const char kImageSashCollapsed[] = "sash_collapsed";
+// The older fold panel bar's double chevron (7 x 10, masked).
+inline constexpr const char kImageFoldChevron[] = "fold_chevron";
+// The zoomable image views: open and grabbing hands (32 x 32, masked), the point view's
+// crosshair (15 x 15, masked) and the overview box's caption strip (148 x 15).
+inline constexpr const char kImageOpenHand[] = "imageview_open_hand";
+inline constexpr const char kImageClosedHand[] = "imageview_closed_hand";
+inline constexpr const char kImageCrosshair[] = "imageview_crosshair";
+inline constexpr const char kImageCaptionStrip[] = "imageview_caption_strip";
+// The thumbnail grid's check mark of tagged items (10 x 10, masked).
+inline constexpr const char kImageThumbnailCheck[] = "thumbnail_check";
+// The navigator strip's arrows (20 x 60, unmasked): normal, pressed, hover and disabled looks.
+inline constexpr const char kImageNavigatorLeft[] = "navigator_left";
+inline constexpr const char kImageNavigatorLeftPressed[] = "navigator_left_pressed";
+inline constexpr const char kImageNavigatorLeftHover[] = "navigator_left_hover";
+inline constexpr const char kImageNavigatorLeftDisabled[] = "navigator_left_disabled";
+inline constexpr const char kImageNavigatorRight[] = "navigator_right";
+inline constexpr const char kImageNavigatorRightPressed[] = "navigator_right_pressed";
+inline constexpr const char kImageNavigatorRightHover[] = "navigator_right_hover";
+inline constexpr const char kImageNavigatorRightDisabled[] = "navigator_right_disabled";
+
+// The teal key colour of masked pictures.
+inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;
+
+bool HasNamedImage(const wxString& name);
+// An invalid image (and an error logged) for an unknown name.
+wxImage NamedImage(const wxString& name);
+wxBitmap NamedBitmap(const wxString& name);
+std::vector<wxString> NamedImageNames();
+
+}  // namespace VQ::Widgets

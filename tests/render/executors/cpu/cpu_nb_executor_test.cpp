@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <vigra/accessor.hxx>
+
+#include "render/entries/pano_render.h"
+#include "render/executors/cpu/cpu_nb_executor.h"
+#include "render/projection/sampler.h"
+#include "tests/render/support/exec_test_support.h"
+#include "tests/render/support/render_fixtures.h"
+
+namespace {
+
+using VigraPanoRender::CachedCPUNBPanoCreationExecutor;
+using VQ::Test::MemoryFigures;
+using VQ::Test::RecordingListener;
+using VQ::Test::Exec::CaptureOutput;
+using VQ::Test::Exec::PanoPixelToLonLat;
+using VQ::Test::Exec::ProgressCase;
+using VQ::Test::Exec::SceneColour;
+using VQ::Test::Exec::SceneJob;
+using VQ::Test::Exec::ScenePsnr;
+using VQ::Test::Exec::SetUpProgressJob;
+using VQ::Test::Exec::kThreePhotoProgress;
+
+constexpr uint64_t kPlentyOfMemory = 16ull << 30;
+
+template <class T>
+bool RenderEntry(SceneJob<T>& job, zedadudazev::PanoRender::PanoRenderProgressListener* l,
+                 uint32_t forced = static_cast<uint32_t>(-1)) {
+  auto* masks = job.masks.empty() ? nullptr : &job.masks;
+  if constexpr (sizeof(T) == 1)
+    return PanoRender_8bit(job.images, job.params, job.pano, job.output, l, nullptr, forced, masks,
+                           nullptr);
+  else
+    return PanoRender_16bit(job.images, job.params, job.pano, job.output, l, nullptr, forced,
+                            masks, nullptr);
+}
+
+// Photo 0 owns the western half of the sphere, photo 1 the eastern one.
+int WestEast(double lon, double) { return lon < 0 ? 0 : 1; }
+
+template <class T>
+class CpuNbExecutor : public ::testing::Test {
+ protected:
+  MemoryFigures memory_{kPlentyOfMemory};
+};
+using SampleTypes = ::testing::Types<vigra::UInt8, vigra::UInt16>;
+TYPED_TEST_SUITE(CpuNbExecutor, SampleTypes);
+
+// The render of one photo is its plain projection: same pixels, same coverage.
+TYPED_TEST(CpuNbExecutor, SinglePhotoEqualsDirectProjection) {
+  using T = TypeParam;
+  SceneJob<T> job(400, 200);
+  job.AddPhoto(30, 10, 90, 200, 150);
+  PanoDirector<T> director = job.MakeDirector();
+  CaptureOutput([&] { ASSERT_TRUE(director.Initialize()); });
+  RecordingListener listener;
+  CachedCPUNBPanoCreationExecutor<T> executor(&director, &job.pano.image, &job.pano.alpha,
+                                              &listener);
+  CaptureOutput([&] {
+    ASSERT_TRUE(executor.initialize());
+    ASSERT_TRUE(executor.execute());
+  });
+  EXPECT_EQ(executor.ProgressStep(), 75);
+  ASSERT_FALSE(listener.reports.empty());
+  EXPECT_EQ(listener.reports.back(), 25 + 75);  // uncropped sphere: execute starts at 25
+
+  // Reference: every panorama pixel mapped into the photo and sampled there.
+  const ImageRenderParams& record = job.params[0];
+  ImageParams photo;
+  FillImageTransform(photo, record);
+  ImageParams sphere = VQ::Test::RenderCpu::MakeSphere(400, 200);
+  ProjParams toPhoto;
+  sphere.InitProjParams(photo, toPhoto, 0);
+  const auto photoMem = VQ::Test::RenderCpu::ToMemory(job.images[0].image);
+  vigra::BasicImage<vigra::RGBValue<T>> want(400, 200, vigra::RGBValue<T>(0, 0, 0));
+  vigra::BasicImage<T> wantMask(400, 200, T(0));
+  // The render projects inside the photo's bounding box (the camera model's estimate, which
+  // may miss a rim pixel); the reference looks at the same box.
+  const IntRect box = director.panoRois[0];
+  long covered = 0, outsideBox = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 400; ++x) {
+      double u, v;
+      if (!toPhoto.PanoToImage(x - 199.5, y - 99.5, u, v, true)) continue;
+      u += photo.circle_cx;
+      v += photo.circle_cy;
+      if (u < 0 || v < 0 || u > record.Width - 1 || v > record.Height - 1) continue;
+      if (x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1) {
+        ++outsideBox;
+        continue;
+      }
+      want(x, y) = SampleBilinearRGB(vigra::srcImageRange(photoMem), u, v, 1.0f, 1.0f, 1.0f);
+      wantMask(x, y) = VQ::Render::FullValue<T>();
+      ++covered;
+    }
+  ASSERT_GT(covered, 5000);
+  EXPECT_LT(outsideBox, covered / 100);  // a rim pixel here and there, well under 1 %
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(VQ::Test::RenderCpu::ToMemory(job.pano.image), want));
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(VQ::Test::RenderCpu::ToMemory(job.pano.alpha),
+                                             wantMask));
+}
+
+struct PairCase {
+  const char* name;
+  int w0, h0, w1, h1;
+};
+const PairCase kPairs[] = {{"SameSize", 300, 225, 300, 225},
+                           {"LandscapeAndPortrait", 300, 225, 225, 300}};
+
+template <class T>
+void CheckPairMatchesScene(const PairCase& c) {
+  SceneJob<T> job(800, 400);
+  job.AddPhoto(-40, 0, 100, c.w0, c.h0);
+  job.AddPhoto(40, 0, 100, c.w1, c.h1);
+  job.SplitMasks(WestEast);
+  bool ok = false;
+  const std::string out = CaptureOutput([&] { ok = RenderEntry(job, nullptr); });
+  ASSERT_TRUE(ok) << out;
+  EXPECT_NE(out.find("[CPU-NON-BLOCK-WISE OMP IN SUCCESS]"), std::string::npos) << out;
+  ASSERT_EQ(job.pano.image.width(), 800);
+  ASSERT_EQ(job.pano.image.height(), 400);
+  long covered = 0;
+  const double psnr = ScenePsnr(job.pano, covered);
+  EXPECT_GE(psnr, 35.0) << "covered " << covered;
+  EXPECT_GT(covered, 800 * 400 / 5);
+  // Behind the camera pair nothing is covered.
+  EXPECT_EQ(job.pano.alpha.PixelRef(0, 200), T(0));
+  EXPECT_EQ(job.pano.alpha.PixelRef(799, 200), T(0));
+  if (c.h1 > c.w1) {
+    // Lon 40, lat 50: only the upright photo's full height reaches it.
+    const int x = static_cast<int>(400 + 40.0 / 360 * 800), y = static_cast<int>(200 - 50.0 / 180 * 400);
+    EXPECT_EQ(job.pano.alpha.PixelRef(x, y), VQ::Render::FullValue<T>());
+  }
+}
+
+class CpuNbPairs8 : public ::testing::TestWithParam<PairCase> {};
+TEST_P(CpuNbPairs8, MatchScene) {
+  MemoryFigures memory(kPlentyOfMemory);
+  CheckPairMatchesScene<vigra::UInt8>(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(All, CpuNbPairs8, ::testing::ValuesIn(kPairs),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+class CpuNbPairs16 : public ::testing::TestWithParam<PairCase> {};
+TEST_P(CpuNbPairs16, MatchScene) {
+  MemoryFigures memory(kPlentyOfMemory);
+  CheckPairMatchesScene<vigra::UInt16>(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(All, CpuNbPairs16, ::testing::ValuesIn(kPairs),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Seams are cut at the working scale (800 x 400): a working pixel on a photo's edge can go to
+// that photo while part of it, at full size, is covered only by a neighbour. Those pixels are
+// blended from the neighbour, so the coverage is the union of the photos' own, and the picture
+// still matches the scene.
+TYPED_TEST(CpuNbExecutor, EveryPixelAPhotoCoversEndsCovered) {
+  using T = TypeParam;
+  struct Photo {
+    double yaw, pitch, hfov;
+  };
+  const std::vector<Photo> photos = {{-40, 5, 100}, {35, -8, 95}, {0, 50, 90}, {110, 20, 100}};
+  const int W = 3000, H = 1500;
+  RecordingListener listener;
+  auto render = [&](SceneJob<T>& job, const std::vector<Photo>& set) {
+    for (const Photo& p : set) job.AddPhoto(p.yaw, p.pitch, p.hfov, 300, 225);
+    bool ok = false;
+    listener.reports.clear();
+    const std::string out = CaptureOutput([&] { ok = RenderEntry(job, &listener); });
+    ASSERT_TRUE(ok) << out;
+  };
+  vigra::BasicImage<T> want(W, H, T(0));
+  for (const Photo& p : photos) {
+    SceneJob<T> alone(W, H);
+    render(alone, {p});
+    const auto a = VQ::Test::RenderCpu::ToMemory(alone.pano.alpha);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (a(x, y) != 0) want(x, y) = a(x, y);
+  }
+  SceneJob<T> all(W, H);
+  render(all, photos);
+  ASSERT_FALSE(listener.reports.empty());
+  EXPECT_EQ(listener.reports.back(), 100);
+  for (int p : listener.reports) EXPECT_LE(p, 100);
+  const auto got = VQ::Test::RenderCpu::ToMemory(all.pano.alpha);
+  long wanted = 0, missing = 0, extra = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      wanted += want(x, y) != 0;
+      missing += want(x, y) != 0 && got(x, y) == 0;
+      extra += want(x, y) == 0 && got(x, y) != 0;
+    }
+  ASSERT_GT(wanted, W * H / 10);
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(extra, 0);
+  long covered = 0;
+  EXPECT_GE(ScenePsnr(all.pano, covered), 35.0);
+}
+
+// Two photos of the same area around the 180-degree meridian at different exposures, split at
+// the wrap: the pyramids must treat the first and last columns as neighbours, so the colour
+// steps no more across the wrap than between any two columns inside.
+TYPED_TEST(CpuNbExecutor, WrapJoinsFirstAndLastColumn) {
+  using T = TypeParam;
+  SceneJob<T> job(800, 400);
+  job.AddPhoto(180, 0, 100, 300, 225, 1.0);
+  job.AddPhoto(180, 0, 100, 300, 225, 0.5);
+  job.SplitMasks([](double lon, double) { return lon < 0 ? 0 : 1; });
+  bool ok = false;
+  const std::string out = CaptureOutput([&] { ok = RenderEntry(job, nullptr); });
+  ASSERT_TRUE(ok) << out;
+  const double full = VQ::Render::FullValue<T>();
+  double wrapStep = 0, innerStep = 0, sideGap = 0;
+  for (int y = 150; y < 250; ++y) {
+    auto px = [&](int x) { return vigra::RGBValue<T>(job.pano.image.PixelRef(x, y)); };
+    ASSERT_EQ(job.pano.alpha.PixelRef(0, y), T(full));
+    ASSERT_EQ(job.pano.alpha.PixelRef(799, y), T(full));
+    for (int c = 0; c < 3; ++c) {
+      wrapStep = std::max(wrapStep, std::abs(double(px(0)[c]) - double(px(799)[c])) / full);
+      for (int x = 1; x < 40; ++x)
+        innerStep = std::max(innerStep, std::abs(double(px(x)[c]) - double(px(x - 1)[c])) / full);
+      // Far from the wrap each side shows its own photo: the exposures differ by half.
+      sideGap = std::max(sideGap, std::abs(double(px(100)[c]) - double(px(699)[c])) / full);
+    }
+  }
+  EXPECT_GT(sideGap, 0.15);
+  // One column of the blended transition, plus the scene's own slope.
+  EXPECT_LE(wrapStep, 2.0 * innerStep + 2.0 / 255);
+}
+
+// A ring looking up at 50 degrees reaches the zenith with no photo pitched at it: the director
+// asks for a virtual zenith view, which the executor blends and writes over the rows around the
+// pole. Those rows must still show the scene.
+TYPED_TEST(CpuNbExecutor, VirtualZenithFillsThePoleRows) {
+  using T = TypeParam;
+  SceneJob<T> job(800, 400);
+  for (int i = 0; i < 6; ++i) job.AddPhoto(-150 + 60 * i, 50, 100, 240, 240, i % 2 ? 0.9 : 1.0);
+  job.SplitMasks([](double lon, double) { return std::min(5, static_cast<int>((lon + 180) / 60)); });
+  PanoDirector<T> director = job.MakeDirector();
+  CaptureOutput([&] { ASSERT_TRUE(director.Initialize()); });
+  ASSERT_TRUE(director.needVirtualZenith);
+  ASSERT_FALSE(director.needVirtualNadir);
+  CachedCPUNBPanoCreationExecutor<T> executor(&director, &job.pano.image, &job.pano.alpha,
+                                              nullptr);
+  bool ok = false;
+  CaptureOutput([&] { ok = executor.initialize() && executor.execute(); });
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(executor.HasVirtualViewBuffers());
+  // Rows 0 .. L + R: replaced by the view, then faded back to the panorama.
+  const int rows = static_cast<int>(3.0 / 180 * 400) + director.virtualBandRows;
+  const double full = VQ::Render::FullValue<T>();
+  double sum = 0;
+  long n = 0;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < 800; ++x) {
+      double lon, lat;
+      PanoPixelToLonLat(x, y, 800, 400, lon, lat);
+      const auto want = SceneColour<T>(lon, lat, 0.95);  // between the two exposures
+      const auto got = vigra::RGBValue<T>(job.pano.image.PixelRef(x, y));
+      for (int c = 0; c < 3; ++c) {
+        const double d = (double(got[c]) - double(want[c])) / full;
+        sum += d * d;
+      }
+      ++n;
+    }
+  const double psnr = 10 * std::log10(3.0 * n / sum);
+  // Measured 41 dB (the blend lands between the two exposures); 35 leaves room.
+  EXPECT_GE(psnr, 35.0);
+
+  // The same job without the view differs in the replaced rows: the view really was written.
+  SceneJob<T> plain(800, 400);
+  plain.images = job.images;
+  plain.params = job.params;
+  plain.masks = job.masks;
+  PanoDirector<T> plainDirector = plain.MakeDirector();
+  CaptureOutput([&] { ASSERT_TRUE(plainDirector.Initialize()); });
+  plainDirector.needVirtualZenith = false;
+  CachedCPUNBPanoCreationExecutor<T> plainExecutor(&plainDirector, &plain.pano.image,
+                                                   &plain.pano.alpha, nullptr);
+  CaptureOutput([&] { ok = plainExecutor.initialize() && plainExecutor.execute(); });
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(plainExecutor.HasVirtualViewBuffers());
+  long differ = 0;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < 800; ++x)
+      differ += !(vigra::RGBValue<T>(plain.pano.image.PixelRef(x, y)) ==
+                  vigra::RGBValue<T>(job.pano.image.PixelRef(x, y)));
+  EXPECT_GT(differ, 800 * rows / 4);
+}
+
+// Results do not depend on the number of threads.
+TYPED_TEST(CpuNbExecutor, SameResultForAnyThreadCount) {
+  using T = TypeParam;
+  auto render = [](int threads) {
+    VQ::Test::RenderCpu::ThreadCountScope scope(threads);
+    SceneJob<T> job(400, 200);
+    job.AddPhoto(-40, 0, 100, 200, 150);
+    job.AddPhoto(40, 0, 100, 200, 150, 0.8);
+    job.SplitMasks(WestEast);
+    bool ok = false;
+    CaptureOutput([&] { ok = RenderEntry(job, nullptr); });
+    EXPECT_TRUE(ok);
+    return std::make_pair(VQ::Test::RenderCpu::ToMemory(job.pano.image),
+                          VQ::Test::RenderCpu::ToMemory(job.pano.alpha));
+  };
+  const auto one = render(1);
+  const auto many = render(6);
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(one.first, many.first));
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(one.second, many.second));
+}
+
+class CpuNbProgress : public ::testing::TestWithParam<ProgressCase> {};
+TEST_P(CpuNbProgress, ReportsEachStage) {
+  const ProgressCase& c = GetParam();
+  MemoryFigures memory(kPlentyOfMemory);
+  SceneJob<vigra::UInt8> job(600, 300);
+  SetUpProgressJob(job, c);
+  RecordingListener listener;
+  bool ok = false;
+  const std::string out = CaptureOutput([&] { ok = RenderEntry(job, &listener); });
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(listener.reports, c.reports);
+  EXPECT_EQ(job.pano.image.width(), c.crop ? 400 : 600);
+  long covered = 0;
+  for (int y = 0; y < job.pano.alpha.height(); ++y)
+    for (int x = 0; x < job.pano.alpha.width(); ++x) covered += job.pano.alpha.PixelRef(x, y) != 0;
+  EXPECT_GT(covered, 1000);
+}
+INSTANTIATE_TEST_SUITE_P(All, CpuNbProgress, ::testing::ValuesIn(kThreePhotoProgress),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A cancellation is a false answer of the whole-image executor, in either step.
+struct CancelCase {
+  const char* name;
+  int cancelAt;  // report from which the listener answers "cancelled"
+  bool initializeOk;
+};
+const CancelCase kCancels[] = {{"DuringInitialize", 21, false}, {"DuringExecute", 25, true}};
+
+class CpuNbCancel : public ::testing::TestWithParam<CancelCase> {};
+TEST_P(CpuNbCancel, AnswersFalse) {
+  const CancelCase& c = GetParam();
+  MemoryFigures memory(kPlentyOfMemory);
+  SceneJob<vigra::UInt8> job(400, 200);
+  job.AddPhoto(-40, 0, 100, 200, 150);
+  job.AddPhoto(40, 0, 100, 200, 150);
+  job.SplitMasks(WestEast);
+  PanoDirector<vigra::UInt8> director = job.MakeDirector();
+  CaptureOutput([&] { ASSERT_TRUE(director.Initialize()); });
+  RecordingListener listener(c.cancelAt);
+  CachedCPUNBPanoCreationExecutor<vigra::UInt8> executor(&director, &job.pano.image,
+                                                         &job.pano.alpha, &listener);
+  bool initialized = false, executed = true;
+  const std::string out = CaptureOutput([&] {
+    initialized = executor.initialize();
+    if (initialized) executed = executor.execute();
+  });
+  EXPECT_EQ(initialized, c.initializeOk);
+  if (!c.initializeOk) {
+    EXPECT_NE(out.find("PanoRender cancelled!\n"), std::string::npos) << out;
+  } else {
+    EXPECT_FALSE(executed);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(All, CpuNbCancel, ::testing::ValuesIn(kCancels),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// What the buffers need beyond the memory that is available makes initialize fail, so the mode
+// loop can fall back instead of the process running out of memory later.
+TEST(CpuNbMemory, InitializeFailsWhenTheBuffersDoNotFit) {
+  SceneJob<vigra::UInt8> job(400, 200);
+  job.AddPhoto(-40, 0, 100, 200, 150);
+  job.AddPhoto(40, 0, 100, 200, 150);
+  job.SplitMasks(WestEast);
+  PanoDirector<vigra::UInt8> director = job.MakeDirector();
+  {
+    MemoryFigures memory(kPlentyOfMemory);
+    CaptureOutput([&] { ASSERT_TRUE(director.Initialize()); });
+  }
+  CachedCPUNBPanoCreationExecutor<vigra::UInt8> executor(&director, &job.pano.image,
+                                                         &job.pano.alpha, nullptr);
+  bool ok = true;
+  std::string out;
+  {
+    MemoryFigures memory(executor.RequiredBytes() - 1);
+    out = CaptureOutput([&] { ok = executor.initialize(); });
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_NE(out.find("not enough memory for the whole-image render"), std::string::npos) << out;
+  {
+    MemoryFigures memory(executor.RequiredBytes());
+    CaptureOutput([&] { ok = executor.initialize(); });
+  }
+  EXPECT_TRUE(ok);
+}
+
+// A photo whose image is smaller than its record says cannot be projected: execute fails
+// instead of reading outside the photo.
+TEST(CpuNbPhotoSize, PhotoSmallerThanItsRecordFailsExecute) {
+  MemoryFigures memory(kPlentyOfMemory);
+  SceneJob<vigra::UInt8> job(400, 200);
+  job.AddPhoto(-40, 0, 100, 200, 150);
+  job.AddPhoto(40, 0, 100, 200, 150);
+  job.images[1].image.Resize(100, 75, vigra::RGBValue<vigra::UInt8>(0, 0, 0));
+  job.images[1].alpha.Resize(100, 75, 0);
+  job.SplitMasks(WestEast);
+  PanoDirector<vigra::UInt8> director = job.MakeDirector();
+  CaptureOutput([&] { ASSERT_TRUE(director.Initialize()); });
+  CachedCPUNBPanoCreationExecutor<vigra::UInt8> executor(&director, &job.pano.image,
+                                                         &job.pano.alpha, nullptr);
+  bool initialized = false, executed = true;
+  CaptureOutput([&] {
+    initialized = executor.initialize();
+    executed = executor.execute();
+  });
+  EXPECT_TRUE(initialized);
+  EXPECT_FALSE(executed);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "vqwidgets/images/named_images.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "support/gui.h"
+#include "support/log_capture.h"
+
+namespace {
+
+namespace W = VQ::Widgets;
+using VQ::Test::PixelAt;
+
+bool IsTeal(const wxImage& image, int x, int y) {
+  return image.GetRed(x, y) == W::kMaskRed && image.GetGreen(x, y) == W::kMaskGreen &&
+         image.GetBlue(x, y) == W::kMaskBlue;
+}
+
+struct PictureCase {
+  const char* name;
+  int width, height;
+  bool masked;
+};
+const PictureCase kPictures[] = {
+    {W::kImageFoldExpanded, 16, 16, true},  {W::kImageFoldCollapsed, 16, 16, true},
+    {W::kImageSashExpanded, 7, 63, false},  {W::kImageSashCollapsed, 7, 63, false},
+    {W::kImageFoldChevron, 7, 10, true},
+    {W::kImageOpenHand, 32, 32, true},      {W::kImageClosedHand, 32, 32, true},
+    {W::kImageCrosshair, 15, 15, true},     {W::kImageCaptionStrip, 148, 15, false},
+    {W::kImageThumbnailCheck, 10, 10, true},
+    {W::kImageNavigatorLeft, 20, 60, false},
+    {W::kImageNavigatorLeftPressed, 20, 60, false},
+    {W::kImageNavigatorLeftHover, 20, 60, false},
+    {W::kImageNavigatorLeftDisabled, 20, 60, false},
+    {W::kImageNavigatorRight, 20, 60, false},
+    {W::kImageNavigatorRightPressed, 20, 60, false},
+    {W::kImageNavigatorRightHover, 20, 60, false},
+    {W::kImageNavigatorRightDisabled, 20, 60, false},
+};
+class NamedPicture : public ::testing::TestWithParam<PictureCase> {};
+TEST_P(NamedPicture, DecodesWithItsSizeAndMask) {
+  const PictureCase& c = GetParam();
+  ASSERT_TRUE(W::HasNamedImage(c.name));
+  const wxImage image = W::NamedImage(c.name);
+  ASSERT_TRUE(image.IsOk());
+  EXPECT_EQ(image.GetWidth(), c.width);
+  EXPECT_EQ(image.GetHeight(), c.height);
+  EXPECT_EQ(image.HasMask(), c.masked);
+  const wxBitmap bitmap = W::NamedBitmap(c.name);
+  ASSERT_TRUE(bitmap.IsOk());
+  EXPECT_EQ(bitmap.GetMask() != nullptr, c.masked);
+}
+INSTANTIATE_TEST_SUITE_P(All, NamedPicture, ::testing::ValuesIn(kPictures),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(NamedImages, TableListsEveryPictureOnce) {
+  const auto names = W::NamedImageNames();
+  const std::set<wxString> unique(names.begin(), names.end());
+  EXPECT_EQ(unique.size(), names.size());
+  for (const PictureCase& c : kPictures) EXPECT_EQ(unique.count(c.name), 1u) << c.name;
+}
+
+// Non-teal pixels per row: the triangle's width in that row.
+int Inked(const wxImage& image, int row, int* first = nullptr) {
+  int count = 0;
+  for (int x = 0; x < image.GetWidth(); ++x) {
+    if (IsTeal(image, x, row)) continue;
+    if (count == 0 && first) *first = x;
+    ++count;
+  }
+  return count;
+}
+
+TEST(NamedImages, FoldIconsAreTrianglesOnTheKeyColour) {
+  const wxImage down = W::NamedImage(W::kImageFoldExpanded);
+  const int widths_down[16] = {0, 0, 0, 0, 0, 0, 9, 7, 5, 5, 3, 1, 0, 0, 0, 0};
+  for (int row = 0; row < 16; ++row) {
+    int first = -1;
+    EXPECT_EQ(Inked(down, row, &first), widths_down[row]) << "row " << row;
+    if (widths_down[row] > 0) {
+      EXPECT_EQ(first, 8 - widths_down[row] / 2) << "row " << row;
+    }
+  }
+  EXPECT_EQ(PixelAt(down, 8, 8), *wxBLACK);
+
+  const wxImage right = W::NamedImage(W::kImageFoldCollapsed);
+  const int widths_right[16] = {0, 0, 0, 0, 1, 2, 4, 5, 6, 5, 4, 2, 1, 0, 0, 0};
+  for (int row = 0; row < 16; ++row) {
+    int first = -1;
+    EXPECT_EQ(Inked(right, row, &first), widths_right[row]) << "row " << row;
+    if (widths_right[row] > 0) {
+      EXPECT_EQ(first, 6) << "row " << row;
+    }
+  }
+  EXPECT_FALSE(IsTeal(right, 11, 8)) << "the tip";
+}
+
+// Rows 1 to 63 and columns 1 to 7 as the sash table counts them.
+wxColour Sash(const wxImage& image, int column, int row) {
+  return PixelAt(image, column - 1, row - 1);
+}
+
+TEST(NamedImages, SashTogglesFollowTheirPixelTable) {
+  const wxColour shades[8] = {wxColour(), wxColour(0x75, 0x91, 0x9C), wxColour(0xBB, 0xC9, 0xD7),
+                              wxColour(0xAC, 0xC0, 0xD0), wxColour(0x9A, 0xB7, 0xC6),
+                              wxColour(0xAC, 0xC0, 0xD0), wxColour(0xBB, 0xC9, 0xD7),
+                              wxColour(0x75, 0x91, 0x9C)};
+  struct Arrow {
+    const char* name;
+    int white[7][2];  // first and last white column of rows 29 to 35
+  };
+  const Arrow arrows[] = {
+      {W::kImageSashExpanded, {{3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 5}, {3, 4}, {3, 3}}},
+      {W::kImageSashCollapsed, {{5, 5}, {4, 5}, {3, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+  };
+  for (const Arrow& a : arrows) {
+    const wxImage image = W::NamedImage(a.name);
+    for (int row = 1; row <= 63; ++row) {
+      for (int column = 1; column <= 7; ++column) {
+        const bool arrow_row = row >= 29 && row <= 35;
+        const bool white = arrow_row && column >= a.white[row - 29][0] &&
+                           column <= a.white[row - 29][1];
+        EXPECT_EQ(Sash(image, column, row), white ? *wxWHITE : shades[column])
+            << a.name << " row " << row << " column " << column;
+      }
+    }
+  }
+}
+
+TEST(NamedImages, UnknownNameLogsAnErrorAndGivesNoPicture) {
+  VQ::Test::LogCapture log;
+  EXPECT_FALSE(W::HasNamedImage("no_such_picture"));
+  EXPECT_FALSE(W::NamedImage("no_such_picture").IsOk());
+  EXPECT_FALSE(W::NamedBitmap("no_such_picture").IsOk());
+  EXPECT_TRUE(log.Contains("no_such_picture", wxLOG_Error));
+}
+
+}  // namespace
