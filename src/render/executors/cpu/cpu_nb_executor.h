@@ -58,8 +58,8 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // photo that does not reach all the full-size pixels under it while a neighbour does. Each
   // such pixel is blended from the first photo that covers it; none stays empty. The photo is
   // projected and added to the pyramid over a box around the pixels it takes, wide enough at
-  // every level that the pyramid gets what a whole-window pass would give it; with pole views
-  // the whole window is used.
+  // every level that the pyramid gets what a whole-window pass would give it. A photo goes into
+  // the pole views whole, and only when a view meets a pixel it takes.
   void BlendUnassignedPixels();
   // Hand-over boxes on (the default) or off (the whole window for every photo: the reference
   // the boxes must equal).
