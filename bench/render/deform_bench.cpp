@@ -24,7 +24,6 @@
 #include "bench/render/layers_bench_job.h"
 #include "platform/tempdir.h"
 #include "render/deform/struct_deform.h"
-#include "render/layered/layers_render.h"
 #include "support/synthetic_scene.h"
 #include "tests/render/deform/seam_fixture.h"
 
@@ -126,45 +125,31 @@ VQ::Test::SceneImage8 Band(const RenderImage8& blend, int x0, int w) {
 }
 
 void BM_SeamBand(benchmark::State& state) {
-  std::vector<RenderImage8> layers, warped, aligned;
-  std::vector<MaskImageRef<vigra::UInt8>> masks;
-  StructDeformData data;
-  InitStructDeformData(data);
-  data.maskMode = 2;
-  RenderImage8 plain, deformed, alignedBlend;
-  bool ok = true;
+  VQ::Test::Deform::SeamRun run;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    ok = VQ::Test::Deform::RenderSeamLayers(800, 400, 2.0, layers) &&
-         SD_Deform(layers, data, masks, nullptr) && SD_Resample(layers, data, warped, nullptr) &&
-         LayersPanoRender_8bit(warped, deformed, &masks, nullptr, nullptr) &&
-         LayersPanoRender_8bit(layers, plain, &masks, nullptr, nullptr) &&
-         VQ::Test::Deform::RenderSeamLayers(800, 400, 0.0, aligned) &&
-         LayersPanoRender_8bit(aligned, alignedBlend, &masks, nullptr, nullptr);
+    VQ::Test::Deform::RunSeamFixture(2.0, run);
     state.SetIterationTime(Seconds(start));
   }
-  if (!ok) {
+  if (!run.ok) {
     state.SkipWithError("the fixture failed");
     return;
   }
-  long n = 0;
-  const double floor = VQ::Test::Deform::SeamBandError(alignedBlend, aligned, masks, 3, n);
-  const double before = VQ::Test::Deform::SeamBandError(plain, layers, masks, 3, n);
-  const double after = VQ::Test::Deform::SeamBandError(deformed, layers, masks, 3, n);
-  state.counters["error_plain"] = before;
-  state.counters["error_deformed"] = after;
-  state.counters["error_aligned"] = floor;
-  state.counters["ratio"] = (after - floor) / (before - floor);
-  std::printf("seam band: error %.3f plain, %.3f deformed, %.3f aligned; ratio %.3f\n", before,
-              after, floor, (after - floor) / (before - floor));
+  const double ratio = (run.errorDeformed - run.errorAligned) / (run.errorPlain - run.errorAligned);
+  state.counters["error_plain"] = run.errorPlain;
+  state.counters["error_deformed"] = run.errorDeformed;
+  state.counters["error_aligned"] = run.errorAligned;
+  state.counters["ratio"] = ratio;
+  std::printf("seam band: error %.3f plain, %.3f deformed, %.3f aligned; ratio %.3f\n",
+              run.errorPlain, run.errorDeformed, run.errorAligned, ratio);
   // The seam in the middle row, and 60 columns either side of it.
-  const int row = masks[0].height() / 2;
+  const int row = run.masks[0].height() / 2;
   int seam = 0;
-  for (int x = 0; x + 1 < masks[0].width(); ++x)
-    if (masks[0].PixelRef(x, row) != 0 && masks[1].PixelRef(x + 1, row) != 0) seam = x;
-  const int x0 = std::max(0, seam - 60), w = std::min(120, plain.image.width() - x0);
-  if (!VQ::Test::SavePhoto(Band(plain, x0, w), g_images + "/deform_seam_plain.png") ||
-      !VQ::Test::SavePhoto(Band(deformed, x0, w), g_images + "/deform_seam_deformed.png"))
+  for (int x = 0; x + 1 < run.masks[0].width(); ++x)
+    if (run.masks[0].PixelRef(x, row) != 0 && run.masks[1].PixelRef(x + 1, row) != 0) seam = x;
+  const int x0 = std::max(0, seam - 60), w = std::min(120, run.plain.image.width() - x0);
+  if (!VQ::Test::SavePhoto(Band(run.plain, x0, w), g_images + "/deform_seam_plain.png") ||
+      !VQ::Test::SavePhoto(Band(run.deformed, x0, w), g_images + "/deform_seam_deformed.png"))
     state.SkipWithError("the seam-band images could not be written");
 }
 

@@ -32,8 +32,8 @@ void AppendEmpty(PairLists<B>& lists, std::size_t count) {
 
 // The working copies of the layers and their seam masks.
 void PrepareWorkImages(const std::vector<RenderImage8>& images, StructDeformData& data,
-                       std::vector<MaskImageRef<vigra::UInt8>>& masks, int W, int H,
-                       double& zoomMs, double& seamMs, SD_Deform_ProgressListener* listener) {
+                       std::vector<MaskImageRef<vigra::UInt8>>& masks, int W, int H, double& zoomMs,
+                       double& seamMs, SD_Deform_ProgressListener* listener) {
   const std::size_t n = images.size();
   const int ww = data.workWidth, wh = data.workHeight;
   auto start = Clock::now();
@@ -57,8 +57,7 @@ void PrepareWorkImages(const std::vector<RenderImage8>& images, StructDeformData
     for (std::size_t i = 0; i < n; ++i)
       VQ::Render::ResizeNoInterpolation(masks[i], mw, mh, data.workMasks[i]);
   } else {
-    VQ::Render::ComputeMosaicMasks(data.workImages, data.workAlphas, data.workMasks,
-                                   data.maskMode);
+    VQ::Render::ComputeMosaicMasks(data.workImages, data.workAlphas, data.workMasks, data.maskMode);
     masks.clear();
     const IntRect all{0, 0, ww - 1, wh - 1};
     for (std::size_t i = 0; i < n; ++i) {
@@ -122,9 +121,8 @@ void ComputeSeamBuffers(StructDeformData& data, bool firstRun) {
                                data.seamLines[t][k].data(), data.overlaps[t][k].data(),
                                data.pairRois[t][k]);
       }
-      data.seamBuffers[t][k] = ComputeSeamBuffer(data.overlaps[t][k].data(),
-                                                 data.seamLines[t][k].data(), ww, wh,
-                                                 data.bufferWidth);
+      data.seamBuffers[t][k] = ComputeSeamBuffer(
+          data.overlaps[t][k].data(), data.seamLines[t][k].data(), ww, wh, data.bufferWidth);
     }
   }
 }
@@ -171,8 +169,8 @@ void DeformPair(StructDeformData& data, std::size_t t, std::size_t k, bool first
   data.dispX[t][k].assign(m, 0.0f);
   data.dispY[t][k].assign(m, 0.0f);
   data.solveMask[t][k].assign(m, 255);
-  if (firstRun) CropMaskClamped(data.seamLines[t][k].data(), ww, wh, roi,
-                                data.seamLineCrop[t][k].data());
+  if (firstRun)
+    CropMaskClamped(data.seamLines[t][k].data(), ww, wh, roi, data.seamLineCrop[t][k].data());
   data.seamBufferCrop[t][k].assign(m, 0);
   CropMaskClamped(data.seamBuffers[t][k].data(), ww, wh, roi, data.seamBufferCrop[t][k].data());
   tick = Clock::now();
@@ -180,15 +178,22 @@ void DeformPair(StructDeformData& data, std::size_t t, std::size_t k, bool first
     PreparePairChannels(data.cropMoving[t][k].data(), data.cropFixed[t][k].data(), w, h,
                         data.grayMoving[t][k].data(), data.alphaMoving[t][k].data(),
                         data.grayFixed[t][k].data(), data.alphaFixed[t][k].data());
-  const PairBuffers pair{data.cropMoving[t][k].data(),      data.cropFixed[t][k].data(),
-                         data.cropValid[t][k].data(),       data.seamLineCrop[t][k].data(),
-                         data.seamBufferCrop[t][k].data(),  data.grayMoving[t][k].data(),
-                         data.alphaMoving[t][k].data(),     data.grayFixed[t][k].data(),
-                         data.alphaFixed[t][k].data(),      data.flowMovingToFixed[t][k].data(),
-                         data.flowFixedToMoving[t][k].data(), data.dispX[t][k].data(),
-                         data.dispY[t][k].data(),           data.solveMask[t][k].data()};
-  const bool ok = data.strength != 0 &&
-                  MatchSeamLine(pair, data.matchThreshold, data.matchWindow, w, h);
+  const PairBuffers pair{data.cropMoving[t][k].data(),
+                         data.cropFixed[t][k].data(),
+                         data.cropValid[t][k].data(),
+                         data.seamLineCrop[t][k].data(),
+                         data.seamBufferCrop[t][k].data(),
+                         data.grayMoving[t][k].data(),
+                         data.alphaMoving[t][k].data(),
+                         data.grayFixed[t][k].data(),
+                         data.alphaFixed[t][k].data(),
+                         data.flowMovingToFixed[t][k].data(),
+                         data.flowFixedToMoving[t][k].data(),
+                         data.dispX[t][k].data(),
+                         data.dispY[t][k].data(),
+                         data.solveMask[t][k].data()};
+  const bool ok =
+      data.strength != 0 && MatchSeamLine(pair, data.matchThreshold, data.matchWindow, w, h);
   times.flow += MsSince(tick);
   tick = Clock::now();
   if (ok) {
@@ -267,11 +272,10 @@ bool SD_Deform(const std::vector<RenderImage8>& images, StructDeformData& data,
   if (firstRun) {
     data.flowFields.assign(static_cast<std::size_t>(n), {});
     for (int32_t t = 0; t < n; ++t)
-      if (!data.neighbours[t].empty())
-        data.flowFields[t].assign(std::size_t(ww) * wh * 2, 0.0f);
+      if (!data.neighbours[t].empty()) data.flowFields[t].assign(std::size_t(ww) * wh * 2, 0.0f);
   }
-  const unsigned int step = static_cast<unsigned int>(
-      std::max(1.0f, std::ceil(45.0f / static_cast<float>(n))));
+  const unsigned int step =
+      static_cast<unsigned int>(std::max(1.0f, std::ceil(45.0f / static_cast<float>(n))));
   PairTimes times;
   for (int32_t t = 0; t < n; ++t) {
     std::fill(data.flowFields[t].begin(), data.flowFields[t].end(), 0.0f);

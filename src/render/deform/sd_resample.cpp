@@ -141,8 +141,8 @@ bool ResampleLayers(const std::vector<RenderImage<T>>& images, const StructDefor
   const int W = images[0].image.width(), H = images[0].image.height();
   const float scale = static_cast<float>(data.workWidth) / static_cast<float>(W);
   const std::size_t fieldSize = std::size_t(data.workWidth) * data.workHeight * 2;
-  const unsigned int step = static_cast<unsigned int>(
-      std::max(1.0f, std::ceil(100.0f / static_cast<float>(n))));
+  const unsigned int step =
+      static_cast<unsigned int>(std::max(1.0f, std::ceil(100.0f / static_cast<float>(n))));
   unsigned int progress = 0;
   for (std::size_t i = 0; i < n; ++i) {
     RenderImage<T>& out = output[i];
@@ -150,8 +150,7 @@ bool ResampleLayers(const std::vector<RenderImage<T>>& images, const StructDefor
       out.image.Resize(W, H, vigra::RGBValue<T>(T(0), T(0), T(0)));
     if (out.alpha.width() != W || out.alpha.height() != H) out.alpha.Resize(W, H, T(0));
     if (data.deformFlags[i] == 1 && data.flowFields[i].size() == fieldSize)
-      WarpLayer(images[i], out, scale, data.flowFields[i].data(), data.workWidth,
-                data.workHeight);
+      WarpLayer(images[i], out, scale, data.flowFields[i].data(), data.workWidth, data.workHeight);
     else
       CopyLayer(images[i], out);
     if constexpr (!std::is_same_v<Listener, void>) {
@@ -171,13 +170,13 @@ void CheckResampleCancelled(SD_Resample_ProgressListener* listener) {
   if (listener && listener->IsCancelled()) throw std::runtime_error("SD_Resample cancelled!");
 }
 
-void WarpImage(const RenderImage8& source, RenderImage8& target, float scale,
-               const float* field, int workWidth, int workHeight) {
+void WarpImage(const RenderImage8& source, RenderImage8& target, float scale, const float* field,
+               int workWidth, int workHeight) {
   WarpLayer(source, target, scale, field, workWidth, workHeight);
 }
 
-void WarpImage(const RenderImage16& source, RenderImage16& target, float scale,
-               const float* field, int workWidth, int workHeight) {
+void WarpImage(const RenderImage16& source, RenderImage16& target, float scale, const float* field,
+               int workWidth, int workHeight) {
   WarpLayer(source, target, scale, field, workWidth, workHeight);
 }
 

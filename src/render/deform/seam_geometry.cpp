@@ -76,15 +76,15 @@ bool FindSeamLineAndOverlap(const uint8_t* rgbaA, const uint8_t* rgbaB, const ui
   return true;
 }
 
-ByteBuffer ComputeSeamBuffer(const uint8_t* overlap, const uint8_t* seamLine, int width,
-                             int height, int bufferWidth) {
+ByteBuffer ComputeSeamBuffer(const uint8_t* overlap, const uint8_t* seamLine, int width, int height,
+                             int bufferWidth) {
   const std::size_t n = std::size_t(width) * height;
   ByteBuffer out(n, 0);
   std::vector<float> d(n, 0.0f);
   std::vector<uint8_t> seed(n, 0);
   for (std::size_t i = 0; i < n; ++i) seed[i] = overlap[i] != 0 && seamLine[i] != 0;
-  const float outside = static_cast<float>(static_cast<int>(
-      std::sqrt(double(width) * width + double(height) * height)));
+  const float outside = static_cast<float>(
+      static_cast<int>(std::sqrt(double(width) * width + double(height) * height)));
   auto at = [&](int x, int y) {
     return x < 0 || y < 0 || x >= width || y >= height ? outside : d[std::size_t(y) * width + x];
   };
@@ -100,8 +100,8 @@ ByteBuffer ComputeSeamBuffer(const uint8_t* overlap, const uint8_t* seamLine, in
     for (int x = width - 1; x >= 0; --x) {
       const std::size_t i = std::size_t(y) * width + x;
       if (!seed[i])
-        d[i] = std::min({d[i], at(x + 1, y) + 3.0f, at(x + 1, y + 1) + 4.0f,
-                         at(x, y + 1) + 3.0f, at(x - 1, y + 1) + 4.0f});
+        d[i] = std::min({d[i], at(x + 1, y) + 3.0f, at(x + 1, y + 1) + 4.0f, at(x, y + 1) + 3.0f,
+                         at(x - 1, y + 1) + 4.0f});
       dMin = std::min(dMin, d[i]);
       dMax = std::max(dMax, d[i]);
     }

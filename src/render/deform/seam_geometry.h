@@ -23,8 +23,8 @@ bool FindSeamLineAndOverlap(const uint8_t* rgbaA, const uint8_t* rgbaB, const ui
 
 // 255 where the overlap is set and the 3-4 chamfer distance to the seam line inside the
 // overlap, normalised as described in the implementation, is within bufferWidth.
-ByteBuffer ComputeSeamBuffer(const uint8_t* overlap, const uint8_t* seamLine, int width,
-                             int height, int bufferWidth);
+ByteBuffer ComputeSeamBuffer(const uint8_t* overlap, const uint8_t* seamLine, int width, int height,
+                             int bufferWidth);
 
 // The rectangle's RGBA of A and B (zero outside the image) and 255 in valid where the
 // rectangle pixel lies inside the image. The outputs hold roi.Width() x roi.Height() pixels.
@@ -32,7 +32,6 @@ bool CropPairRoi(const uint8_t* rgbaA, const uint8_t* rgbaB, const PairRoi& roi,
                  int height, uint8_t* cropA, uint8_t* cropB, uint8_t* valid);
 
 // The mask over the rectangle with coordinates clamped into the image: border pixels repeat.
-void CropMaskClamped(const uint8_t* mask, int width, int height, const PairRoi& roi,
-                     uint8_t* crop);
+void CropMaskClamped(const uint8_t* mask, int width, int height, const PairRoi& roi, uint8_t* crop);
 
 }  // namespace zedadudazev::PanoStructDeform

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include <opencv2/core/mat.hpp>
+#include <vector>
 
 #include "opticalflow/novel_view_generator.h"
 
@@ -113,8 +113,8 @@ bool AcceptSeamMatches(const PairBuffers& pair, float matchThreshold, int matchW
       const int tx = static_cast<int>(static_cast<float>(x) + u);
       const int ty = static_cast<int>(static_cast<float>(y) + v);
       if (!inside(tx, ty)) continue;
-      if (PatchNcc(pair.grayMoving, pair.grayFixed, pair.alphaMoving, pair.alphaFixed, w, h, tx,
-                   ty, x, y, r) >= threshold &&
+      if (PatchNcc(pair.grayMoving, pair.grayFixed, pair.alphaMoving, pair.alphaFixed, w, h, tx, ty,
+                   x, y, r) >= threshold &&
           pair.cropValid[std::size_t(ty) * w + tx] != 0) {
         pair.solveMask[i] = 0;
         pair.dispX[i] = u;
@@ -142,8 +142,7 @@ bool AcceptSeamMatches(const PairBuffers& pair, float matchThreshold, int matchW
   return true;
 }
 
-bool MatchSeamLine(const PairBuffers& pair, float matchThreshold, int matchWindow, int w,
-                   int h) {
+bool MatchSeamLine(const PairBuffers& pair, float matchThreshold, int matchWindow, int w, int h) {
   ComputePairFlows(pair, w, h);
   return AcceptSeamMatches(pair, matchThreshold, matchWindow, w, h);
 }
@@ -169,8 +168,7 @@ void InterpolateDisplacement(const uint8_t* solveMask, float* disp, int w, int h
     }
     change = std::sqrt(sum);
     if (i % 200 == 0)
-      std::printf("\t[Parallelized-PE iteration(%d)]F2 diff:%f, max diff:%f\n", i, change,
-                  largest);
+      std::printf("\t[Parallelized-PE iteration(%d)]F2 diff:%f, max diff:%f\n", i, change, largest);
     std::memcpy(prev.data(), disp, n * sizeof(float));
   }
 }

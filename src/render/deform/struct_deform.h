@@ -20,7 +20,8 @@ namespace zedadudazev::PanoStructDeform {
 // the strength; a record last filled for another layer count or working size starts afresh.
 // False for fewer than two layers. A cancel throws std::runtime_error "SD_deform cancelled!".
 bool SD_Deform(const std::vector<RenderImage8>& images, StructDeformData& data,
-               std::vector<MaskImageRef<vigra::UInt8>>& masks, SD_Deform_ProgressListener* listener);
+               std::vector<MaskImageRef<vigra::UInt8>>& masks,
+               SD_Deform_ProgressListener* listener);
 
 // Warps the layers marked in the record and copies the others into `output` (replaced) at the
 // first layer's size. False for fewer than two layers or another layer count than the
@@ -38,9 +39,9 @@ void CheckResampleCancelled(SD_Resample_ProgressListener* listener);
 // One layer resampled through a working-size field (workWidth x workHeight pairs) scaled by
 // `scale` (working over output pixels). The target must have the source's size and be black
 // and transparent where nothing is written.
-void WarpImage(const RenderImage8& source, RenderImage8& target, float scale,
-               const float* field, int workWidth, int workHeight);
-void WarpImage(const RenderImage16& source, RenderImage16& target, float scale,
-               const float* field, int workWidth, int workHeight);
+void WarpImage(const RenderImage8& source, RenderImage8& target, float scale, const float* field,
+               int workWidth, int workHeight);
+void WarpImage(const RenderImage16& source, RenderImage16& target, float scale, const float* field,
+               int workWidth, int workHeight);
 
 }  // namespace zedadudazev::PanoStructDeform

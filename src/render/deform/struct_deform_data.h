@@ -31,12 +31,12 @@ template <class B>
 using PairLists = std::vector<std::vector<B>>;
 
 struct StructDeformData {
-  int32_t workSize = 800;            // longer side of the working copies
-  int32_t bufferWidth = 30;          // seam-buffer width in 3-4 chamfer units
+  int32_t workSize = 800;             // longer side of the working copies
+  int32_t bufferWidth = 30;           // seam-buffer width in 3-4 chamfer units
   int32_t solveMaxIterations = 3000;  // most interpolation sweeps
-  int32_t matchWindow = 17;          // side of the match-check window
-  float matchThreshold = 0.6f;       // least accepted correlation
-  int32_t maskMode = 0;              // distance-weighting flag of the mosaic masks
+  int32_t matchWindow = 17;           // side of the match-check window
+  float matchThreshold = 0.6f;        // least accepted correlation
+  int32_t maskMode = 0;               // distance-weighting flag of the mosaic masks
   int32_t workWidth = 0;
   int32_t workHeight = 0;
   std::vector<int32_t> deformFlags;  // 1: the photo has a partner of greater index
@@ -46,9 +46,9 @@ struct StructDeformData {
   std::vector<vigra::BasicImage<vigra::UInt8>> workAlphas;
   int32_t runCount = 0;
   std::vector<vigra::BasicImage<vigra::UInt8>> workMasks;
-  std::vector<FloatBuffer> flowFields;  // (dx, dy) per working pixel; empty: no partner
-  std::vector<ByteBuffer> rgbaImages;   // R, G, B, A per working pixel
-  std::vector<ByteBuffer> maskImages;   // copies of workMasks
+  std::vector<FloatBuffer> flowFields;           // (dx, dy) per working pixel; empty: no partner
+  std::vector<ByteBuffer> rgbaImages;            // R, G, B, A per working pixel
+  std::vector<ByteBuffer> maskImages;            // copies of workMasks
   std::vector<std::vector<int32_t>> neighbours;  // overlapping photos, ascending
   PairLists<ByteBuffer> seamLines;
   PairLists<ByteBuffer> seamBuffers;

@@ -7,48 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "render/deform/struct_deform.h"
-#include "render/layered/layers_render.h"
 #include "support/image_fixtures.h"
 #include "support/stdout_capture.h"
 #include "tests/render/deform/seam_fixture.h"
 
 namespace {
 
-using namespace zedadudazev::PanoStructDeform;
-
 TEST(DeformEndToEnd, DeformationHalvesTheSeamError) {
-  std::vector<RenderImage8> layers, warped, aligned;
-  std::vector<MaskImageRef<vigra::UInt8>> masks;
-  StructDeformData data;
-  InitStructDeformData(data);
-  data.maskMode = 2;
-  RenderImage8 plain, deformed, alignedBlend;
-  bool ok = false;
-  const std::string out = VQ::Test::CaptureStdout([&] {
-    ok = VQ::Test::Deform::RenderSeamLayers(800, 400, 2.0, layers) &&
-         SD_Deform(layers, data, masks, nullptr) && SD_Resample(layers, data, warped, nullptr) &&
-         LayersPanoRender_8bit(warped, deformed, &masks, nullptr, nullptr) &&
-         LayersPanoRender_8bit(layers, plain, &masks, nullptr, nullptr) &&
-         VQ::Test::Deform::RenderSeamLayers(800, 400, 0.0, aligned) &&
-         LayersPanoRender_8bit(aligned, alignedBlend, &masks, nullptr, nullptr);
-  });
-  ASSERT_TRUE(ok) << out;
-  ASSERT_EQ(data.deformFlags, (std::vector<int32_t>{1, 0}));
+  VQ::Test::Deform::SeamRun run;
+  const std::string out =
+      VQ::Test::CaptureStdout([&] { VQ::Test::Deform::RunSeamFixture(2.0, run); });
+  ASSERT_TRUE(run.ok) << out;
+  ASSERT_EQ(run.data.deformFlags, (std::vector<int32_t>{1, 0}));
   // The fixed layer is copied as it is.
-  EXPECT_TRUE(VQ::Test::SameImage(VQ::Test::ToMemory(warped[1].image),
-                                  VQ::Test::ToMemory(layers[1].image)));
-  long plainCount = 0, deformedCount = 0, alignedCount = 0;
-  const double floor =
-      VQ::Test::Deform::SeamBandError(alignedBlend, aligned, masks, 3, alignedCount);
-  const double plainError =
-      VQ::Test::Deform::SeamBandError(plain, layers, masks, 3, plainCount) - floor;
-  const double deformedError =
-      VQ::Test::Deform::SeamBandError(deformed, layers, masks, 3, deformedCount) - floor;
-  EXPECT_GT(plainCount, 1000);
-  EXPECT_EQ(plainCount, deformedCount);
-  EXPECT_GT(plainError, 1.0);
-  EXPECT_LE(deformedError, 0.5 * plainError) << plainError << " -> " << deformedError;
+  EXPECT_TRUE(VQ::Test::SameImage(VQ::Test::ToMemory(run.warped[1].image),
+                                  VQ::Test::ToMemory(run.layers[1].image)));
+  EXPECT_GT(run.countPlain, 1000);
+  EXPECT_EQ(run.countPlain, run.countDeformed);
+  const double plain = run.errorPlain - run.errorAligned;
+  const double deformed = run.errorDeformed - run.errorAligned;
+  EXPECT_GT(plain, 1.0);
+  EXPECT_LE(deformed, 0.5 * plain) << plain << " -> " << deformed;
 }
 
 }  // namespace

@@ -44,14 +44,6 @@ inline RenderImage8 WorldLayer(int w, int h, int x0, int x1, int shift = 0) {
   return layer;
 }
 
-template <class T>
-vigra::BasicImage<T> InMemory(const vigra::CachedFileImage<T>& c) {
-  vigra::BasicImage<T> m(c.width(), c.height());
-  const IntRect all{0, 0, c.width() - 1, c.height() - 1};
-  CopyCachedRectToImage(c, m, all, all);
-  return m;
-}
-
 // Records the reports; answers the cancel question with true from question `cancelAt` on
 // (never when 0).
 template <class Base>

@@ -12,7 +12,6 @@ namespace {
 
 using namespace zedadudazev::PanoStructDeform;
 using VQ::Test::Deform::DeformRecorder;
-using VQ::Test::Deform::InMemory;
 using VQ::Test::Deform::WorldLayer;
 
 constexpr int kW = 800, kH = 400;
@@ -29,7 +28,7 @@ struct DeformRun {
 };
 
 DeformRun Deform(const std::vector<RenderImage8>& layers, StructDeformData& data,
-           std::vector<MaskImageRef<vigra::UInt8>>& masks) {
+                 std::vector<MaskImageRef<vigra::UInt8>>& masks) {
   DeformRun run;
   DeformRecorder listener;
   run.out = VQ::Test::CaptureStdout([&] { run.ok = SD_Deform(layers, data, masks, &listener); });

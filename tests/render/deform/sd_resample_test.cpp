@@ -58,7 +58,8 @@ void ExpectSameLayer(const RenderImage<T>& a, const RenderImage<T>& b) {
 TEST(SdResample, ZeroFieldOrFarDisplacementCopiesBitForBit) {
   // Far displacements point outside the photo and copy the pixel in place.
   for (float dx : {0.0f, 5000.0f, -5000.0f}) {
-    std::vector<RenderImage8> layers = {WorldLayer(300, 150, 0, 200), WorldLayer(300, 150, 90, 299)};
+    std::vector<RenderImage8> layers = {WorldLayer(300, 150, 0, 200),
+                                        WorldLayer(300, 150, 90, 299)};
     const StructDeformData data = Record({1, 0}, 200, 100, dx, 0.0f);
     std::vector<RenderImage8> out8;
     ASSERT_TRUE(SD_Resample(layers, data, out8, nullptr));

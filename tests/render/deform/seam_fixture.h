@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "render/deform/struct_deform.h"
 #include "render/entries/pano_creation.h"
+#include "render/layered/layers_render.h"
 #include "render/pixels/region_copy.h"
 #include "support/synthetic_scene.h"
 #include "tests/render/support/exec_test_support.h"
@@ -80,6 +82,37 @@ inline double SeamBandError(const RenderImage8& blend, const std::vector<RenderI
       ++count;
     }
   return count ? sum / (3.0 * count) : 0.0;
+}
+
+// The whole road at 800 x 400: layers `offsetPx` apart deformed (strength 50, mosaic masks
+// computed by SD_Deform with mask mode 2), resampled and blended, the same layers blended
+// plainly, and aligned layers blended with the same masks; seam-band errors at reach 3.
+struct SeamRun {
+  bool ok = false;
+  std::vector<RenderImage8> layers, warped, aligned;
+  std::vector<MaskImageRef<vigra::UInt8>> masks;
+  zedadudazev::PanoStructDeform::StructDeformData data;
+  RenderImage8 plain, deformed, alignedBlend;
+  double errorPlain = 0, errorDeformed = 0, errorAligned = 0;
+  long countPlain = 0, countDeformed = 0;
+};
+
+inline void RunSeamFixture(double offsetPx, SeamRun& run) {
+  using namespace zedadudazev::PanoStructDeform;
+  InitStructDeformData(run.data);
+  run.data.maskMode = 2;
+  run.ok = RenderSeamLayers(800, 400, offsetPx, run.layers) &&
+           SD_Deform(run.layers, run.data, run.masks, nullptr) &&
+           SD_Resample(run.layers, run.data, run.warped, nullptr) &&
+           LayersPanoRender_8bit(run.warped, run.deformed, &run.masks, nullptr, nullptr) &&
+           LayersPanoRender_8bit(run.layers, run.plain, &run.masks, nullptr, nullptr) &&
+           RenderSeamLayers(800, 400, 0.0, run.aligned) &&
+           LayersPanoRender_8bit(run.aligned, run.alignedBlend, &run.masks, nullptr, nullptr);
+  if (!run.ok) return;
+  long n = 0;
+  run.errorAligned = SeamBandError(run.alignedBlend, run.aligned, run.masks, 3, n);
+  run.errorPlain = SeamBandError(run.plain, run.layers, run.masks, 3, run.countPlain);
+  run.errorDeformed = SeamBandError(run.deformed, run.layers, run.masks, 3, run.countDeformed);
 }
 
 }  // namespace VQ::Test::Deform

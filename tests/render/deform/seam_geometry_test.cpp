@@ -29,14 +29,13 @@ TEST(SeamGeometry, PairNeedsCommonSpanOfTwoBothWays) {
     int cols, rows;  // size of the common block, 0: none
     bool pair;
   };
-  for (const Case& c : {Case{0, 0, false}, Case{1, 8, false}, Case{8, 1, false},
-                        Case{2, 2, false}, Case{3, 2, false}, Case{3, 3, true},
-                        Case{8, 5, true}}) {
+  for (const Case& c : {Case{0, 0, false}, Case{1, 8, false}, Case{8, 1, false}, Case{2, 2, false},
+                        Case{3, 2, false}, Case{3, 3, true}, Case{8, 5, true}}) {
     const int w = 20, h = 12;
     const ByteBuffer a = Rgba(w, h, 0, 9, 0, 11);
     // B starts where A ends minus the common columns and covers `rows` rows.
-    const ByteBuffer b = c.cols == 0 ? Rgba(w, h, 10, 19, 0, 11)
-                                     : Rgba(w, h, 10 - c.cols, 19, 2, 1 + c.rows);
+    const ByteBuffer b =
+        c.cols == 0 ? Rgba(w, h, 10, 19, 0, 11) : Rgba(w, h, 10 - c.cols, 19, 2, 1 + c.rows);
     EXPECT_EQ(HasOverlap(a.data(), b.data(), w, h), c.pair) << c.cols << " x " << c.rows;
   }
 }
@@ -64,8 +63,7 @@ TEST(SeamGeometry, SeamLineOnMovingSideAndUnclampedRectangle) {
   // The crops hold zeros past the border, and the pixels of A and B inside it.
   const int cw = roi.Width(), ch = roi.Height();
   ByteBuffer cropA(cw * ch * 4, 7), cropB(cw * ch * 4, 7), valid(cw * ch, 7);
-  ASSERT_TRUE(CropPairRoi(a.data(), b.data(), roi, w, h, cropA.data(), cropB.data(),
-                          valid.data()));
+  ASSERT_TRUE(CropPairRoi(a.data(), b.data(), roi, w, h, cropA.data(), cropB.data(), valid.data()));
   for (int y = 0; y < ch; ++y)
     for (int x = 0; x < cw; ++x) {
       const int Y = roi.yMin + y, X = roi.xMin + x;

@@ -36,22 +36,22 @@ TEST(SeamMatching, PatchNccOfWindows) {
   const int w = 30, h = 30;
   const ByteBuffer tex = Texture(w, h, 1), other = Texture(w, h, 2);
   const ByteBuffer opaque(w * h, 255);
-  EXPECT_NEAR(PatchNcc(tex.data(), tex.data(), opaque.data(), opaque.data(), w, h, 15, 15, 15,
-                       15, 8),
-              1.0, 1e-9);
+  EXPECT_NEAR(
+      PatchNcc(tex.data(), tex.data(), opaque.data(), opaque.data(), w, h, 15, 15, 15, 15, 8), 1.0,
+      1e-9);
   // Windows cut by the rectangle keep the samples both sides have.
-  EXPECT_NEAR(PatchNcc(tex.data(), tex.data(), opaque.data(), opaque.data(), w, h, 2, 28, 2, 28,
-                       8),
+  EXPECT_NEAR(PatchNcc(tex.data(), tex.data(), opaque.data(), opaque.data(), w, h, 2, 28, 2, 28, 8),
               1.0, 1e-9);
   // Samples under a zero alpha are left out: B differs only there.
   ByteBuffer spoiled = tex, alphaB = opaque;
-  for (int y = 10; y < 20; ++y) spoiled[y * w + 12] = 255 - spoiled[y * w + 12], alphaB[y * w + 12] = 0;
-  EXPECT_NEAR(PatchNcc(tex.data(), spoiled.data(), opaque.data(), alphaB.data(), w, h, 15, 15,
-                       15, 15, 8),
-              1.0, 1e-9);
-  EXPECT_LT(PatchNcc(tex.data(), other.data(), opaque.data(), opaque.data(), w, h, 15, 15, 15,
-                     15, 8),
-            0.5);
+  for (int y = 10; y < 20; ++y)
+    spoiled[y * w + 12] = 255 - spoiled[y * w + 12], alphaB[y * w + 12] = 0;
+  EXPECT_NEAR(
+      PatchNcc(tex.data(), spoiled.data(), opaque.data(), alphaB.data(), w, h, 15, 15, 15, 15, 8),
+      1.0, 1e-9);
+  EXPECT_LT(
+      PatchNcc(tex.data(), other.data(), opaque.data(), opaque.data(), w, h, 15, 15, 15, 15, 8),
+      0.5);
   // A constant window gives no number (or a negative variance), which passes no threshold.
   for (int value : {0, 77, 100, 255}) {
     const ByteBuffer flat(w * h, static_cast<uint8_t>(value));
@@ -68,16 +68,22 @@ struct PairFixture {
   ByteBuffer gray, alpha, valid, line, buffer, solve;
   FloatBuffer toFixed, toMoving, dx, dy;
   PairFixture(int seamCol, int seamRows)
-      : gray(Texture(40, 30, 5)), alpha(40 * 30, 255), valid(40 * 30, 255), line(40 * 30, 0),
-        buffer(40 * 30, 255), solve(40 * 30, 255), toFixed(40 * 30 * 2, 0.0f),
-        toMoving(40 * 30 * 2, 0.0f), dx(40 * 30, 0.0f), dy(40 * 30, 0.0f) {
+      : gray(Texture(40, 30, 5)),
+        alpha(40 * 30, 255),
+        valid(40 * 30, 255),
+        line(40 * 30, 0),
+        buffer(40 * 30, 255),
+        solve(40 * 30, 255),
+        toFixed(40 * 30 * 2, 0.0f),
+        toMoving(40 * 30 * 2, 0.0f),
+        dx(40 * 30, 0.0f),
+        dy(40 * 30, 0.0f) {
     for (int y = 5; y < 5 + seamRows; ++y) line[y * w + seamCol] = 255;
   }
   PairBuffers Buffers() {
-    return PairBuffers{nullptr,       nullptr,         valid.data(),   line.data(),
-                       buffer.data(), gray.data(),     alpha.data(),   gray.data(),
-                       alpha.data(),  toFixed.data(),  toMoving.data(), dx.data(),
-                       dy.data(),     solve.data()};
+    return PairBuffers{nullptr,         nullptr,      valid.data(), line.data(),  buffer.data(),
+                       gray.data(),     alpha.data(), gray.data(),  alpha.data(), toFixed.data(),
+                       toMoving.data(), dx.data(),    dy.data(),    solve.data()};
   }
 };
 
@@ -107,7 +113,8 @@ TEST(SeamMatching, ForwardMatchesLandAtTargetAndLeaveBufferDropped) {
   PairFixture f(20, 12);
   const ByteBuffer fixedGray = Texture(f.w, f.h, 9);
   for (int y = 0; y < f.h; ++y)
-    for (int x = 0; x < f.w; ++x) f.gray[y * f.w + x] = fixedGray[y * f.w + std::min(x + 3, f.w - 1)];
+    for (int x = 0; x < f.w; ++x)
+      f.gray[y * f.w + x] = fixedGray[y * f.w + std::min(x + 3, f.w - 1)];
   for (int i = 0; i < f.w * f.h; ++i) f.toFixed[i * 2] = 3.0f, f.toMoving[i * 2] = -100.0f;
   // The seam buffer ends below row 10: targets in rows 10.. are dropped.
   for (int y = 10; y < f.h; ++y)
@@ -139,8 +146,8 @@ TEST(SeamMatching, InterpolationIsMembraneBetweenMatchesAndBorder) {
       if (x == 0 || y == 0 || x == w - 1 || y == h - 1) solve[y * w + x] = 150;
   solve[10 * w + 10] = 0;
   disp[10 * w + 10] = 8.0f;
-  const std::string out =
-      VQ::Test::CaptureStdout([&] { InterpolateDisplacement(solve.data(), disp.data(), w, h, 3000); });
+  const std::string out = VQ::Test::CaptureStdout(
+      [&] { InterpolateDisplacement(solve.data(), disp.data(), w, h, 3000); });
   EXPECT_NE(out.find("\t[Parallelized-PE iteration(0)]F2 diff:"), std::string::npos);
   EXPECT_EQ(disp[10 * w + 10], 8.0f);
   EXPECT_EQ(disp[0], 0.0f);
@@ -158,10 +165,11 @@ TEST(SeamMatching, ZeroMatchesStopAfterFirstSweep) {
   ByteBuffer solve(w * h, 255);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || x == 7) solve[y * w + x] = x == 7 ? 0 : 150;
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || x == 7)
+        solve[y * w + x] = x == 7 ? 0 : 150;
   FloatBuffer disp(w * h, 0.0f);
-  const std::string out =
-      VQ::Test::CaptureStdout([&] { InterpolateDisplacement(solve.data(), disp.data(), w, h, 3000); });
+  const std::string out = VQ::Test::CaptureStdout(
+      [&] { InterpolateDisplacement(solve.data(), disp.data(), w, h, 3000); });
   EXPECT_EQ(out, "\t[Parallelized-PE iteration(0)]F2 diff:0.000000, max diff:0.000000\n");
   for (float v : disp) EXPECT_EQ(v, 0.0f);
 }

@@ -11,8 +11,8 @@ TEST(StructDeformData, StrengthSetsBufferWidthAndThreshold) {
     int strength, bufferWidth;
     float threshold;
   };
-  for (const Case& c : {Case{0, 10, 0.85f}, Case{50, 35, 0.5f}, Case{100, 60, 0.15f},
-                        Case{33, 26, 0.619f}}) {
+  for (const Case& c :
+       {Case{0, 10, 0.85f}, Case{50, 35, 0.5f}, Case{100, 60, 0.15f}, Case{33, 26, 0.619f}}) {
     StructDeformData data;
     InitStructDeformData(data);
     data.strength = c.strength;
