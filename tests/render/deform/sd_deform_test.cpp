@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/deform/struct_deform.h"
+#include "support/image_fixtures.h"
 #include "support/stdout_capture.h"
 #include "tests/render/deform/deform_test_support.h"
 
@@ -76,6 +77,28 @@ TEST(SdDeform, OnePhotoIsRefusedWithoutReports) {
   EXPECT_EQ(data.imageCount, 1);
   EXPECT_EQ(data.bufferWidth, 35);
   EXPECT_EQ(data.runCount, 0);
+
+  // A photo smaller than the first one is refused by the range check.
+  StructDeformData small;
+  InitStructDeformData(small);
+  const std::vector<RenderImage8> mixed = {WorldLayer(kW, kH, 0, 99), WorldLayer(700, kH, 0, 99)};
+  EXPECT_THROW(VQ::Test::CaptureStdout([&] { SD_Deform(mixed, small, masks, nullptr); }),
+               vigra::PreconditionViolation);
+}
+
+TEST(SdDeform, SameFieldsForAnyThreadCount) {
+  const auto layers = OverlappingPair();
+  std::vector<FloatBuffer> fields[2];
+  for (int k = 0; k < 2; ++k) {
+    VQ::Test::ThreadCountScope threads(k == 0 ? 1 : 4);
+    StructDeformData data;
+    InitStructDeformData(data);
+    std::vector<MaskImageRef<vigra::UInt8>> masks;
+    ASSERT_TRUE(Deform(layers, data, masks).ok);
+    fields[k] = data.flowFields;
+  }
+  EXPECT_FALSE(AllZero(fields[0][0]));
+  EXPECT_EQ(fields[0], fields[1]);
 }
 
 TEST(SdDeform, StrengthZeroMarksPhotosButLeavesFieldsZero) {
