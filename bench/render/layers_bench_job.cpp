@@ -26,7 +26,7 @@ T Widen(float v) {
 }  // namespace
 
 template <class T>
-LayerJob<T> MakeLayerJob(int width, int count) {
+LayerJob<T> MakeLayerJob(int width, int count, int shiftStep) {
   LayerJob<T> job;
   job.width = width;
   job.height = width / 2;
@@ -59,7 +59,7 @@ LayerJob<T> MakeLayerJob(int width, int count) {
             continue;
           }
           // The world mapping of the benchmark's PSNR.
-          double wx = (x - (W * 0.5 - 0.5)) * ww / W + ww * 0.5 - 0.5;
+          double wx = (x + i * shiftStep - (W * 0.5 - 0.5)) * ww / W + ww * 0.5 - 0.5;
           const double wy = (top + r - (H * 0.5 - 0.5)) * wh / H + wh * 0.5 - 0.5;
           wx = std::fmod(wx + ww, static_cast<double>(ww));
           const auto c = SampleBilinearRGB(world.upperLeft(), world.lowerRight(), acc, wx, wy,
@@ -89,7 +89,7 @@ double ComputeLayerMasks(LayerJob<T>& job) {
   return seconds;
 }
 
-template LayerJob<vigra::UInt8> MakeLayerJob(int, int);
+template LayerJob<vigra::UInt8> MakeLayerJob(int, int, int);
 template double ComputeLayerMasks(LayerJob<vigra::UInt8>&);
 
 }  // namespace vqbench

@@ -18,15 +18,16 @@ struct LayerJob {
 };
 
 // `count` layers of width x width / 2, each 80 degrees wide and 110 degrees high, their centres
-// evenly spaced around the horizon. Cached images of the sample depth.
+// evenly spaced around the horizon. Cached images of the sample depth. Layer i shows the world
+// moved by i * shiftStep pixels to the left (0: every layer in place).
 template <class T>
-LayerJob<T> MakeLayerJob(int width, int count);
+LayerJob<T> MakeLayerJob(int width, int count, int shiftStep = 0);
 
 // The job's mosaic masks, as the layered engine computes them; the seconds it took.
 template <class T>
 double ComputeLayerMasks(LayerJob<T>& job);
 
-extern template LayerJob<vigra::UInt8> MakeLayerJob(int, int);
+extern template LayerJob<vigra::UInt8> MakeLayerJob(int, int, int);
 extern template double ComputeLayerMasks(LayerJob<vigra::UInt8>&);
 
 }  // namespace vqbench

@@ -48,6 +48,22 @@ bool ShowAndWait(wxWindow* window, int ms) {
       [&] { return window->IsShownOnScreen() && window->GetScreenPosition() == wanted; }, ms);
 }
 
+namespace {
+void StopHandlingEvents(wxWindow* window) {
+  for (wxWindow* child : window->GetChildren()) StopHandlingEvents(child);
+  for (wxEvtHandler* h = window->GetEventHandler(); h; h = h->GetNextHandler()) {
+    h->SetEvtHandlerEnabled(false);
+  }
+}
+}  // namespace
+
+void DestroyTestWindow(wxWindow* window) {
+  if (!window) return;
+  StopHandlingEvents(window);
+  window->Hide();
+  window->Destroy();
+}
+
 wxFrame* MakeTestFrame(const wxString& title, const wxSize& client, const wxPoint& position) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, title, position, wxDefaultSize);
   frame->SetClientSize(client);

@@ -4,8 +4,10 @@
 // wait passively, as in the programs.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/uiaction.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,25 @@
 
 namespace {
 
+// The windows a test leaves for deletion at the next idle time go before the next test starts,
+// and no test starts with the pointer button held.
+class DeleteLeftWindows : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    // A test that failed while holding the button would fail every pointer test after it.
+    if (wxGetMouseState().LeftIsDown()) {
+      std::fprintf(stderr, "the pointer button was still held after %s.%s: released\n",
+                   info.test_suite_name(), info.name());
+      wxUIActionSimulator().MouseUp();
+    }
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+      for (int i = 0; i < 1000 && loop->Pending(); ++i) loop->Dispatch();
+    }
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+};
+
 class GuiTestApp : public wxApp {
  public:
   bool OnInit() override {
@@ -23,6 +44,7 @@ class GuiTestApp : public wxApp {
     // Log records go to stderr: a message box would block the tests.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     SetExitOnFrameDelete(false);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DeleteLeftWindows);
     CallAfter([this] {
       result_ = RUN_ALL_TESTS();
       ExitMainLoop();

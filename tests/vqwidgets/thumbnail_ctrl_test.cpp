@@ -636,12 +636,12 @@ TEST_F(ThumbnailCtrlTest, ShowsEveryLookOnScreen) {
   VQ::Test::SavePng(shown, "thumbnail-looks");
   wxRect tagged;
   ctrl_->GetItemRect(2, tagged);
-  EXPECT_EQ(VQ::Test::PixelAt(shown, tagged.x, tagged.y + tagged.height / 2),
-            ctrl_->GetTagColour());
+  EXPECT_EQ(VQ::Test::ColourText(VQ::Test::PixelAt(shown, tagged.x, tagged.y + tagged.height / 2)),
+            VQ::Test::ColourText(ctrl_->GetTagColour()));
   wxRect plain;
   ctrl_->GetItemRect(0, plain);
-  EXPECT_EQ(VQ::Test::PixelAt(shown, plain.x + 100, plain.y + 3),
-            ctrl_->GetItemBackgroundColour());
+  EXPECT_EQ(VQ::Test::ColourText(VQ::Test::PixelAt(shown, plain.x + 100, plain.y + 3)),
+            VQ::Test::ColourText(ctrl_->GetItemBackgroundColour()));
 }
 
 }  // namespace

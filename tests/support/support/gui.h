@@ -28,10 +28,11 @@ bool PumpUntil(const std::function<bool()>& pred, int ms = 5000);
 void PumpPending();
 
 // Deletes a window through the GUI library (top-level windows go at the next idle time).
+// Until then the window and its children handle no events: their handlers often capture the
+// test's locals, which are gone by then (a focus change would call them).
+void DestroyTestWindow(wxWindow* window);
 struct WindowDestroyer {
-  void operator()(wxWindow* window) const {
-    if (window) window->Destroy();
-  }
+  void operator()(wxWindow* window) const { DestroyTestWindow(window); }
 };
 template <class W>
 using WindowPtr = std::unique_ptr<W, WindowDestroyer>;

@@ -49,7 +49,7 @@ TEST(ControlScenario, HeldNudgeButtonRepeatsUntilReleasedOutside) {
   VQ::Test::SnapshotOnFailure snapshot(stage.frame.get(), "scenario-nudge");
   wxUIActionSimulator sim;
   sim.MouseMove(nudge->ClientToScreen(ClientCentre(nudge)));
-  PumpPending();
+  ASSERT_TRUE(PumpUntil([&] { return nudge->IsHovered(); })) << "the pointer never reached it";
   sim.MouseDown();
   ASSERT_TRUE(PumpUntil([&] { return extras.size() >= 3; })) << "no repeats while held";
   VQ::Test::SaveWindowPng(stage.frame.get(), "scenario-nudge-held");

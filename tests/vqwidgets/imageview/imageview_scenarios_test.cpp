@@ -32,9 +32,17 @@ wxImage Chart(int w, int h) {
 
 // Presses at `from`, moves to `to` in steps, and releases, letting each step arrive.
 void SimulateDrag(wxWindow* window, wxPoint from, wxPoint to, int steps = 8) {
+  // Each step waits until the window itself has seen the move: the toolkit may hold a move back
+  // and hand it on after the release, when it no longer drags.
+  wxPoint seen(-1, -1);
+  auto record = [&](wxMouseEvent& e) {
+    seen = e.GetPosition();
+    e.Skip();
+  };
+  window->Bind(wxEVT_MOTION, record);
   wxUIActionSimulator sim;
   sim.MouseMove(window->ClientToScreen(from));
-  PumpUntil([&] { return window->ScreenToClient(wxGetMousePosition()) == from; }, 2000);
+  PumpUntil([&] { return seen == from; }, 2000);
   PumpPending();
   sim.MouseDown();
   PumpUntil([&] { return wxGetMouseState().LeftIsDown(); }, 2000);
@@ -42,12 +50,13 @@ void SimulateDrag(wxWindow* window, wxPoint from, wxPoint to, int steps = 8) {
   for (int i = 1; i <= steps; ++i) {
     const wxPoint p = from + (to - from) * i / steps;
     sim.MouseMove(window->ClientToScreen(p));
-    PumpUntil([&] { return window->ScreenToClient(wxGetMousePosition()) == p; }, 2000);
+    PumpUntil([&] { return seen == p; }, 2000);
     PumpPending();
   }
   sim.MouseUp();
   PumpUntil([&] { return !wxGetMouseState().LeftIsDown(); }, 2000);
   PumpPending();
+  window->Unbind(wxEVT_MOTION, record);
 }
 
 class ImageViewScenario : public ::testing::Test {
