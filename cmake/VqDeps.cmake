@@ -42,6 +42,8 @@ endfunction()
 vq_wx_target(vq::wxbase "base,net,xml" OFF)
 vq_wx_target(vq::wxcore "core,base,net,xml" ON)
 vq_wx_target(vq::wxgui "core,base,net,xml,adv,html,aui,richtext,gl,webview,propgrid" ON)
+# The application shell: the GUI plus the debug report of a crash.
+vq_wx_target(vq::wxapp "core,base,net,xml,qa" ON)
 
 # VIGRA ships no CMake package on Debian.
 find_path(VQ_VIGRA_INCLUDE vigra/impex.hxx REQUIRED)

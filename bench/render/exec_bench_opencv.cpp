@@ -26,16 +26,10 @@ namespace {
 using T = vigra::UInt8;
 using Rgb = vigra::RGBValue<T>;
 
-struct Projected {
-  cv::Mat image;  // CV_16SC3, the photo's box
-  cv::Mat mask;   // CV_8U, its blend mask cut to its coverage
-  cv::Point corner;
-};
-
 // Photo i as the whole-image executors project it, with its blend mask (`feather`: its feather
 // weights) cut to its coverage.
 bool ProjectForOpenCv(PanoDirector<T>& d, int i, bool feather, vigra::BasicImage<Rgb>& window,
-                      vigra::BasicImage<T>& coverage, Projected& out) {
+                      vigra::BasicImage<T>& coverage, OpenCvInput& out) {
   IntRect box;
   if (!VigraPanoRender::PhotoBoxInWindow(d, i, box) || box.x1 < box.x0 || box.y1 < box.y0)
     return false;
@@ -79,25 +73,26 @@ bool ProjectForOpenCv(PanoDirector<T>& d, int i, bool feather, vigra::BasicImage
 }
 
 // Every photo of the director that meets the render window, projected.
-std::vector<Projected> ProjectAll(PanoDirector<T>& d, bool feather) {
-  std::vector<Projected> inputs;
+std::vector<OpenCvInput> ProjectAll(PanoDirector<T>& d, bool feather) {
+  std::vector<OpenCvInput> inputs;
   vigra::BasicImage<Rgb> window;
   vigra::BasicImage<T> coverage(d.cropWidth, d.cropHeight);
   for (unsigned int i = 0; i < d.imageCount; ++i) {
-    Projected p;
+    OpenCvInput p;
     if (ProjectForOpenCv(d, static_cast<int>(i), feather, window, coverage, p))
       inputs.push_back(p);
   }
   return inputs;
 }
 
-// Seconds of feed and blend, and the peak resident memory meanwhile.
-double FeedAndBlend(cv::detail::Blender& blender, const PanoDirector<T>& d,
-                    const std::vector<Projected>& inputs, double& peakMiB) {
+// Seconds of feed and blend over a width x height panorama, and the peak resident memory
+// meanwhile.
+double FeedAndBlend(cv::detail::Blender& blender, const std::vector<OpenCvInput>& inputs,
+                    int width, int height, double& peakMiB) {
   VQ::Test::ResetPeakResident();
   const auto t0 = std::chrono::steady_clock::now();
-  blender.prepare(cv::Rect(0, 0, d.cropWidth, d.cropHeight));
-  for (const Projected& p : inputs) blender.feed(p.image, p.mask, p.corner);
+  blender.prepare(cv::Rect(0, 0, width, height));
+  for (const OpenCvInput& p : inputs) blender.feed(p.image, p.mask, p.corner);
   cv::Mat result, resultMask;
   blender.blend(result, resultMask);
   const double seconds =
@@ -108,19 +103,23 @@ double FeedAndBlend(cv::detail::Blender& blender, const PanoDirector<T>& d,
 
 }  // namespace
 
-double OpenCvMultiBandSeconds(PanoDirector<vigra::UInt8>& d, int bands, double& peakMiB) {
-  const std::vector<Projected> inputs = ProjectAll(d, false);
+double OpenCvBlendSeconds(const std::vector<OpenCvInput>& inputs, int width, int height,
+                          int bands, double& peakMiB) {
   cv::detail::MultiBandBlender blender(false, bands);
-  return FeedAndBlend(blender, d, inputs, peakMiB);
+  return FeedAndBlend(blender, inputs, width, height, peakMiB);
+}
+
+double OpenCvMultiBandSeconds(PanoDirector<vigra::UInt8>& d, int bands, double& peakMiB) {
+  return OpenCvBlendSeconds(ProjectAll(d, false), d.cropWidth, d.cropHeight, bands, peakMiB);
 }
 
 double OpenCvFeatherSeconds(PanoDirector<vigra::UInt8>& d, double& peakMiB,
                             double& projectSeconds) {
   const auto t0 = std::chrono::steady_clock::now();
-  const std::vector<Projected> inputs = ProjectAll(d, true);
+  const std::vector<OpenCvInput> inputs = ProjectAll(d, true);
   projectSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   cv::detail::FeatherBlender blender;
-  return FeedAndBlend(blender, d, inputs, peakMiB);
+  return FeedAndBlend(blender, inputs, d.cropWidth, d.cropHeight, peakMiB);
 }
 
 #else

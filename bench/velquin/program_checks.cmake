@@ -49,6 +49,7 @@ check(LensUnknown "${ALIGN}" 2 "error: --lens fish: not one of normal, wide, cir
 check(ValueMissing "${STITCH}" 2 "error: --bits needs a value" --out ${out}/p.tif ${photo}
       --bits)
 check(OptionUnknown "${ALIGN}" 2 "error: unknown option --width" --width 100 ${photo})
+check(LayersOnlyForStitch "${ALIGN}" 2 "error: unknown option --layers" --layers ${photo})
 check(OutMissing "${STITCH}" 2 "error: --out PANO.tif is missing" ${photo})
 check(NoPhoto "${ALIGN}" 2 "error: no photo given" --lens normal)
 # The output path, before the alignment.

@@ -54,6 +54,10 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
                          std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (stitch && a == "--layers") {
+      o.layers = true;
+      continue;
+    }
     const bool takesValue =
         a == "--lens" || a == "--out" ||
         (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode" || a == "--mode" ||

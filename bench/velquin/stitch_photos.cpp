@@ -3,7 +3,7 @@
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
 //                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]
-//                 --out PANO.tif PHOTO...
+//                 [--layers] --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
 // correction and the parameter set's blending (multi-band; --blend feather: feathering over the
@@ -12,7 +12,9 @@
 // The panorama is W x W/2 (default W 4000), written as a TIFF with its coverage as alpha, 8 or
 // 16 bits per sample (default 8). --mode forces render mode N (0 CPU whole-image, 1 CPU
 // strip-wise, 2 and 3 the GPU modes); without it the memory plan chooses. --cache-mb sets the
-// cached-image memory budget to M MiB (default 256).
+// cached-image memory budget to M MiB (default 256). --layers renders every photo alone into a
+// panorama-sized layer and blends the layers with the layered render (mosaic masks computed
+// from the layers); --seam-mode and --mode then apply to the single-photo renders only.
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R
 // with T the wall time from the first photo read to the written panorama and R the peak
@@ -43,6 +45,7 @@
 #include "cached_file_image/cfimage_manager.h"
 #include "datamodel/data_model.h"
 #include "render/entries/pano_creation.h"
+#include "render/layered/layers_render.h"
 
 namespace {
 
@@ -55,11 +58,12 @@ double SecondsSince(Clock::time_point t0) {
 const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
     "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]\n"
-    "  --out PANO.tif PHOTO...\n"
+    "  [--layers] --out PANO.tif PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
     "  N: forced render mode 0..3 (default: the memory plan chooses).\n"
     "  M: cached-image memory budget in MiB (default 256).\n"
     "  Blend: multi-band pyramids or feathering; default the parameter set's own.\n"
+    "  --layers: one layer per photo, blended by the layered render.\n"
     "  Seam mode: 0 smart seams, 1 \"C-Version GC\", 2 \"H-Version GC\"; default the\n"
     "  parameter set's own.\n";
 
@@ -86,7 +90,33 @@ class StageClock : public zedadudazev::createPano::createPanoProgressListener {
 
 struct RenderTimes {
   double load_s = 0, prepare_s = -1, render_s = 0, write_s = 0;
+  double layers_s = -1;  // --layers: the single-photo renders; the rest of render_s blends them
 };
+
+// One layer per photo, then the layered blend of the layers into `pano`.
+template <class T>
+bool RenderLayered(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
+                   const vqbench::ProgramOptions& opt, RenderImage<T>& pano, RenderTimes& times) {
+  const Clock::time_point t = Clock::now();
+  std::vector<RenderImage<T>> layers;
+  const std::vector<int> mask_flags(photos.size(), 0);
+  const int height = opt.width / 2;
+  bool ok = false;
+  if constexpr (sizeof(T) == 1)
+    ok = RunPanoRender8(photos, params, pano, nullptr, nullptr, layers, true, opt.width, height, 0,
+                        mask_flags, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        static_cast<uint32_t>(opt.mode));
+  else
+    ok = RunPanoRender16(photos, params, pano, nullptr, nullptr, layers, true, opt.width, height,
+                         0, mask_flags, nullptr, static_cast<uint32_t>(opt.mode));
+  times.layers_s = SecondsSince(t);
+  if (!ok) return false;
+  photos.clear();
+  if constexpr (sizeof(T) == 1)
+    return LayersPanoRender_8bit(layers, pano, nullptr, nullptr, nullptr);
+  else
+    return LayersPanoRender_16bit(layers, pano, nullptr, nullptr, nullptr);
+}
 
 template <class T>
 bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
@@ -106,7 +136,9 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
   t = Clock::now();
   bool ok = false;
   try {
-    if constexpr (sizeof(T) == 1) {
+    if (opt.layers) {
+      ok = RenderLayered(photos, params, opt, pano, times);
+    } else if constexpr (sizeof(T) == 1) {
       StageClock clock(t);
       ok = RunPanoRender8(photos, params, pano, nullptr, nullptr, layers, false, opt.width, height,
                           0, mask_flags, nullptr, nullptr, &clock, nullptr, nullptr,
@@ -229,6 +261,10 @@ int main(int argc, char** argv) {
   if (times.prepare_s >= 0) {
     std::printf("stage render preparation (projection, colour, seams): %.3f s\n", times.prepare_s);
     std::printf("stage render blend: %.3f s\n", times.render_s - times.prepare_s);
+  }
+  if (times.layers_s >= 0) {
+    std::printf("stage render layers (one photo each): %.3f s\n", times.layers_s);
+    std::printf("stage render layered blend: %.3f s\n", times.render_s - times.layers_s);
   }
   std::printf("stage render total: %.3f s\n", times.render_s);
   std::printf("stage write: %.3f s\n", times.write_s);

@@ -6,6 +6,7 @@
 namespace VQ::Util {
 namespace {
 FILE* g_file = nullptr;
+wxLog* g_previous = nullptr;  // the target active before the log file's
 }
 
 const char* LogLevelName(wxLogLevel level) {
@@ -39,21 +40,28 @@ wxString VqLogFormatter::Format(wxLogLevel level, const wxString& msg,
 
 bool OpenRuntimeLog(const std::string& path) {
   CloseRuntimeLog();
-  g_file = std::fopen(path.c_str(), "w");
-  wxLog* target = g_file ? static_cast<wxLog*>(new wxLogStderr(g_file))
-                         : static_cast<wxLog*>(new wxLogStderr());
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) return false;
+  g_file = file;
+  wxLog* target = new wxLogStderr(g_file);
   delete target->SetFormatter(new VqLogFormatter);
-  delete wxLog::SetActiveTarget(target);
+  g_previous = wxLog::SetActiveTarget(target);
   wxLog::SetLogLevel(wxLOG_Max);
   wxLog::SetVerbose(true);
-  return g_file != nullptr;
+  wxLog::SetTimestamp(kLogTimestampFormat);
+  return true;
 }
 
 void CloseRuntimeLog() {
   if (!g_file) return;
-  wxLog* target = new wxLogStderr();
-  delete target->SetFormatter(new VqLogFormatter);
-  delete wxLog::SetActiveTarget(target);
+  wxLog::FlushActive();
+  wxLog* previous = g_previous;
+  g_previous = nullptr;
+  if (!previous) {
+    previous = new wxLogStderr();
+    delete previous->SetFormatter(new VqLogFormatter);
+  }
+  delete wxLog::SetActiveTarget(previous);
   std::fclose(g_file);
   g_file = nullptr;
 }

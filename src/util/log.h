@@ -17,11 +17,16 @@ class VqLogFormatter : public wxLogFormatter {
 // Text name of a level as it appears in the log ("Error", "Warning", "Message", ...).
 const char* LogLevelName(wxLogLevel level);
 
+// The log time-stamp format of every line.
+inline constexpr char kLogTimestampFormat[] = "%m/%d/%Y %H:%M:%S";
+
 // Opens `path` (truncated) as the process log target with the system format and every level
-// enabled. Returns false when the file cannot be opened; logging then goes to stderr.
+// enabled. The target active before is kept, not deleted, for CloseRuntimeLog. Returns false,
+// changing nothing, when the file cannot be opened.
 bool OpenRuntimeLog(const std::string& path);
 
-// Closes the log file opened by OpenRuntimeLog, restoring stderr logging.
+// Closes the log file opened by OpenRuntimeLog and makes the target that was active before it
+// active again (a stderr target when there was none). Does nothing without an open log file.
 void CloseRuntimeLog();
 
 }  // namespace VQ::Util

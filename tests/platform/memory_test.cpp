@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "support/sanitizers.h"
 
 namespace {
 using VQ::Platform::ComputeMemoryStatus;
@@ -90,6 +91,7 @@ TEST(MemoryQuery, LiveFiguresAndOverride) {
 }
 
 TEST(MemoryQuery, PeakResidentFollowsTouchedMemory) {
+  VQ_SKIP_MEMORY_FIGURES_UNDER_SANITIZERS();
   VQ::Platform::ResetPeakResident();
   const std::uint64_t before = VQ::Platform::PeakResidentBytes();
   ASSERT_GT(before, 0u);

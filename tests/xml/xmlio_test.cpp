@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/locales.h"
 #include "support/temp_dir.h"
 #include "xml/xmlnode.h"
 #include "xml/xmlnodebase.h"
@@ -229,29 +230,13 @@ int RoundTripUnderCurrentLocale() {
 }
 
 TEST(XmlDouble, IndependentOfACommaDecimalLocale) {
-  VQ::Test::TempDir dir;
-  std::string locpath;
   const char* name = "de_DE.UTF-8";
-  // Use an installed German locale, or compile one privately when the sources are there.
-  locale_t probe = ::newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr));
-  if (probe) ::freelocale(probe);
-  if (!probe) {
-    if (::access("/usr/share/i18n/locales/de_DE", R_OK) != 0) {
-      GTEST_SKIP() << "no de_DE locale installed and no locale sources to build one";
-    }
-    const std::string cmd = "localedef -c -i de_DE -f UTF-8 '" + dir.file(name) +
-                            "' >/dev/null 2>&1";
-    std::system(cmd.c_str());
-    struct stat st {};
-    if (::stat(dir.file(name).c_str(), &st) != 0) {
-      GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
-    }
-    locpath = dir.path();
-  }
+  const VQ::Test::TestLocales locales = VQ::Test::PrepareLocales({name});
+  if (!locales.ok) GTEST_SKIP() << locales.problem;
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (!locpath.empty()) ::setenv("LOCPATH", locpath.c_str(), 1);
+    const VQ::Test::UseLocales use(locales);
     if (!std::setlocale(LC_NUMERIC, name)) ::_exit(3);
     ::_exit(RoundTripUnderCurrentLocale());
   }

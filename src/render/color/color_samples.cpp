@@ -40,6 +40,21 @@ float ScaledThreshold(int bits, float eightBitValue) {
 
 }  // namespace
 
+ColorCorrespondence CorrespondenceOf(const ColorSample& sample, float panoX, float panoY) {
+  ColorCorrespondence cc;
+  cc.imageA = sample.imageA;
+  cc.imageB = sample.imageB;
+  for (int c = 0; c < 3; ++c) {
+    cc.colorA[c] = sample.colorA[c];
+    cc.colorB[c] = sample.colorB[c];
+  }
+  cc.panoX = panoX;
+  cc.panoY = panoY;
+  cc.maxValue = 255.0f;
+  cc.flag = 0;
+  return cc;
+}
+
 int RansacTrialCount() {
   return int(std::floor(std::log(0.00999999f) / std::log(0.9975f)));
 }
@@ -221,21 +236,11 @@ bool SampleColorPair(const ColorPairSource<T>& src, GainSolver& gainSolver,
     if (!(xa > 0 && xa < src.srcWidthI && ya > 0 && ya < src.srcHeightI && xb > 0 &&
           xb < src.srcWidthJ && yb > 0 && yb < src.srcHeightJ))
       continue;
-    ColorCorrespondence cc;
-    cc.imageA = s.imageA;
-    cc.imageB = s.imageB;
-    for (int c = 0; c < 3; ++c) {
-      cc.colorA[c] = s.colorA[c];
-      cc.colorB[c] = s.colorB[c];
-    }
-    cc.panoX = float(s.x);
-    cc.panoY = float(s.y);
+    ColorCorrespondence cc = CorrespondenceOf(s, float(s.x), float(s.y));
     cc.imageAX = float(xa);
     cc.imageAY = float(ya);
     cc.imageBX = float(xb);
     cc.imageBY = float(yb);
-    cc.maxValue = 255.0f;
-    cc.flag = 0;
     colorCorrespondences.push_back(cc);
     ++appended;
   }

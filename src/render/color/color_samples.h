@@ -49,6 +49,10 @@ struct ColorCorrespondence {
   uint8_t flag = 0;
 };
 
+// A correspondence of the sample's photos and colours at panorama position (panoX, panoY); the
+// photo positions are left 0.
+ColorCorrespondence CorrespondenceOf(const ColorSample& sample, float panoX, float panoY);
+
 // Trials of both filters: floor(ln(0.00999999) / ln(0.9975)) in single precision.
 int RansacTrialCount();
 

@@ -36,16 +36,28 @@ struct PairCut {
 };
 
 template <class T>
+void CutOnePair(const vigra::BasicImage<vigra::RGBValue<T>>& a,
+                const vigra::BasicImage<vigra::RGBValue<T>>& b, const vigra::BasicImage<T>& maskA,
+                const vigra::BasicImage<T>& maskB, const IntRect& rect,
+                vigra::BasicImage<T>& labels, int seamMode, int graphCutOption,
+                PairCutScale scale) {
+  if (scale == PairCutScale::kReduced)
+    GraphCutPairSeamReduced<T>(a, b, maskA, maskB, rect, labels, seamMode, graphCutOption);
+  else
+    GraphCutPairSeam<T>(a, b, maskA, maskB, rect, labels, seamMode, graphCutOption);
+}
+
+template <class T>
 void CutPair(const std::vector<vigra::BasicImage<vigra::RGBValue<T>>>& photos,
              const std::vector<vigra::BasicImage<T>>& cut, int seamMode, int graphCutOption,
-             PairCut<T>& pair) {
+             PairCutScale scale, PairCut<T>& pair) {
   using Rgb = vigra::BasicImage<vigra::RGBValue<T>>;
   using Mask = vigra::BasicImage<T>;
   const int W = photos[0].width(), H = photos[0].height();
   const std::size_t i = std::size_t(pair.i), k = std::size_t(pair.k);
   Mask labels(W, H, T(0));
-  GraphCutPairSeam<T>(photos[i], photos[k], cut[i], cut[k], pair.area, labels, seamMode,
-                      graphCutOption);
+  CutOnePair<T>(photos[i], photos[k], cut[i], cut[k], pair.area, labels, seamMode,
+                graphCutOption, scale);
 
   if (NeedsWrapShift(labels)) {
     pair.shifted = true;
@@ -58,7 +70,7 @@ void CutPair(const std::vector<vigra::BasicImage<vigra::RGBValue<T>>>& photos,
     ShiftRowsWrapped(cut[k], maskB, d);
     const IntRect box = FindPairOverlapBox(maskA, maskB);
     Mask shiftedLabels(W, H, T(0));
-    GraphCutPairSeam<T>(a, b, maskA, maskB, box, shiftedLabels, seamMode, graphCutOption);
+    CutOnePair<T>(a, b, maskA, maskB, box, shiftedLabels, seamMode, graphCutOption, scale);
     ShiftRowsWrapped(shiftedLabels, labels, -d);
   }
 
@@ -151,7 +163,7 @@ template <class T>
 void ComputeGraphCutSeams(const std::vector<vigra::BasicImage<vigra::RGBValue<T>>>& photos,
                           const std::vector<vigra::BasicImage<T>>& cutMasks,
                           std::vector<vigra::BasicImage<T>>& blendMasks, int seamMode,
-                          int graphCutOption) {
+                          int graphCutOption, PairCutScale scale) {
   const std::size_t count = photos.size();
   if (count == 0) return;
   const int W = photos[0].width(), H = photos[0].height();
@@ -180,7 +192,7 @@ void ComputeGraphCutSeams(const std::vector<vigra::BasicImage<vigra::RGBValue<T>
 #pragma omp parallel for schedule(dynamic)
   for (int p = 0; p < pairCount; ++p) {
     try {
-      CutPair(photos, cutMasks, seamMode, graphCutOption, pairs[std::size_t(p)]);
+      CutPair(photos, cutMasks, seamMode, graphCutOption, scale, pairs[std::size_t(p)]);
     } catch (...) {
 #pragma omp critical(vq_graph_cut_failure)
       if (!failure) failure = std::current_exception();
@@ -189,7 +201,10 @@ void ComputeGraphCutSeams(const std::vector<vigra::BasicImage<vigra::RGBValue<T>
   if (failure) std::rethrow_exception(failure);
 
   for (const PairCut<T>& p : pairs) {
-    std::printf("\t[Mosaic_Mask calc] Get smart-seam in [%d, %d]\n", p.i, p.k);
+    if (scale == PairCutScale::kReduced)
+      std::printf("\t[Mosaic_Mask calc] Get smart-seam in [%d,%d]\n", p.i, p.k);
+    else
+      std::printf("\t[Mosaic_Mask calc] Get smart-seam in [%d, %d]\n", p.i, p.k);
     if (p.shifted) {
       SetConsoleColour(ConsoleColour::kBrightMagenta);
       std::printf("\t\t *** shift graph-cut correct in [%d,%d]***\n", p.i, p.k);

@@ -24,16 +24,21 @@
 
 namespace VQ::Render {
 
+// Where the pairs are cut: at the working size (the seam stage, GraphCutPairSeam), or on
+// copies reduced to at most 600 pixels (the mosaic masks of the layered render,
+// GraphCutPairSeamReduced).
+enum class PairCutScale { kWorking, kReduced };
+
 // Cuts every pair of photos whose cut masks overlap, clears the losers' pixels in the blend
 // masks (only pixels full in both cut masks change) and fills missed pixels from the masks.
-// Prints "\t[Mosaic_Mask calc] Get smart-seam in [%d, %d]\n" per pair and the shift line for
-// pairs cut again. std::invalid_argument when the vectors differ in length or an image
-// differs in size from the first photo.
+// Prints "\t[Mosaic_Mask calc] Get smart-seam in [%d, %d]\n" per pair ("[%d,%d]" for reduced
+// cuts) and the shift line for pairs cut again. std::invalid_argument when the vectors differ
+// in length or an image differs in size from the first photo.
 template <class T>
 void ComputeGraphCutSeams(const std::vector<vigra::BasicImage<vigra::RGBValue<T>>>& photos,
                           const std::vector<vigra::BasicImage<T>>& cutMasks,
                           std::vector<vigra::BasicImage<T>>& blendMasks, int seamMode,
-                          int graphCutOption);
+                          int graphCutOption, PairCutScale scale = PairCutScale::kWorking);
 
 // rects (resized to n * n) entry k * n + l: the box of the pixels full in masks k and l, the
 // same for l * n + k; the diagonal and pairs without a common pixel stay empty.
@@ -74,7 +79,8 @@ IntRect FindPairOverlapBox(const vigra::BasicImage<T>& a, const vigra::BasicImag
 #define VQ_GRAPH_CUT_SEAMS_INSTANCES(EXT, T)                                                   \
   EXT template void ComputeGraphCutSeams<T>(                                                   \
       const std::vector<vigra::BasicImage<vigra::RGBValue<T>>>&,                               \
-      const std::vector<vigra::BasicImage<T>>&, std::vector<vigra::BasicImage<T>>&, int, int); \
+      const std::vector<vigra::BasicImage<T>>&, std::vector<vigra::BasicImage<T>>&, int, int,  \
+      PairCutScale);                                                                           \
   EXT template void ComputePairOverlapRects<T>(const std::vector<vigra::BasicImage<T>>&,       \
                                                std::vector<IntRect>&);                         \
   EXT template bool NeedsWrapShift<T>(const vigra::BasicImage<T>&);                            \

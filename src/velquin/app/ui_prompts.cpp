@@ -1,8 +1,10 @@
 #include "velquin/app/ui_prompts.h"
 
 #include <atomic>
+#include <cstdio>
 
 #include <wx/intl.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
 #include "velquin/app/image_type_dlg.h"
@@ -22,6 +24,12 @@ UiPrompts& UiPrompts::Get() {
 
 UiPrompts* UiPrompts::Install(UiPrompts* prompts) { return g_installed.exchange(prompts); }
 
+wxString UiPrompts::SelectFile(wxWindow*, const wxString&, const wxString&, const wxString&,
+                               int& filter_index) {
+  filter_index = 0;
+  return wxString();
+}
+
 bool DialogPrompts::ChooseImageType(wxWindow* parent, int& type) {
   ImageTypeDlg dlg(parent, _("Image Type"), wxSize(300, -1));
   dlg.SetSize(wxSize(400, -1));
@@ -34,7 +42,36 @@ bool DialogPrompts::ChooseImageType(wxWindow* parent, int& type) {
 
 int DialogPrompts::ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
                                long style) {
-  return wxMessageBox(text, caption, style, parent);
+  return wxMessageBox(text, caption, style | wxCENTRE, parent);
+}
+
+wxString DialogPrompts::SelectFile(wxWindow* parent, const wxString& title,
+                                   const wxString& folder, const wxString& filter,
+                                   int& filter_index) {
+  filter_index = 0;
+  return wxFileSelectorEx(title, folder, wxEmptyString, &filter_index, filter, wxFD_OPEN, parent);
+}
+
+bool StderrPrompts::ChooseImageType(wxWindow*, int&) {
+  std::fprintf(stderr, "[prompt] Image Type: cancelled\n");
+  return false;
+}
+
+int StderrPrompts::ShowMessage(wxWindow*, const wxString& text, const wxString& caption,
+                               long style) {
+  std::fprintf(stderr, "[prompt] %s: %s\n", caption.utf8_string().c_str(),
+               text.utf8_string().c_str());
+  std::fflush(stderr);
+  if (style & wxCANCEL) return wxCANCEL;
+  if (style & wxYES_NO) return wxNO;
+  return wxOK;
+}
+
+wxString StderrPrompts::SelectFile(wxWindow*, const wxString& title, const wxString&,
+                                   const wxString&, int& filter_index) {
+  std::fprintf(stderr, "[prompt] %s: cancelled\n", title.utf8_string().c_str());
+  filter_index = 0;
+  return wxString();
 }
 
 }  // namespace velquin

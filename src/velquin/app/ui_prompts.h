@@ -23,6 +23,12 @@ class UiPrompts {
   virtual int ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
                           long style) = 0;
 
+  // The file selector for opening a file: the chosen path ("" when cancelled) and, in
+  // `filter_index`, the index of the filter it was chosen under. Stand-ins that do not script
+  // it cancel.
+  virtual wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
+                              const wxString& filter, int& filter_index);
+
   // The prompts in force.
   static UiPrompts& Get();
   // Makes `prompts` (not owned; null: the real dialogs) the prompts in force and returns the
@@ -36,6 +42,20 @@ class DialogPrompts : public UiPrompts {
   bool ChooseImageType(wxWindow* parent, int& type) override;
   int ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
                   long style) override;
+  wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
+                      const wxString& filter, int& filter_index) override;
+};
+
+// For runs without a user (the program started by tests and tools with VELQUIN_PROMPTS=stderr):
+// every question is written to standard error as "[prompt] CAPTION: TEXT" and answered with
+// the cautious choice (OK for a plain message, otherwise No or Cancel; choices cancelled).
+class StderrPrompts : public UiPrompts {
+ public:
+  bool ChooseImageType(wxWindow* parent, int& type) override;
+  int ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
+                  long style) override;
+  wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
+                      const wxString& filter, int& filter_index) override;
 };
 
 }  // namespace velquin

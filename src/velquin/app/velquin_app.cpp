@@ -1,99 +1,155 @@
+// The application's answers: folders, texts, GPU devices.
 #include "velquin/app/velquin_app.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/stdpaths.h>
 
 #include "platform/files.h"
+#include "platform/launcher.h"
 #include "platform/tempdir.h"
+#include "velquin/app/paths.h"
+#include "velquin/app/ui_prompts.h"
 
 namespace {
 
-struct AppTexts {
+struct AppState {
   std::mutex mutex;
   wxString app_dir;
+  wxString launch_dir;
   wxString product = "Velquin";
   wxString version = "10.03";
   wxString build = "5436";
   wxString title = "Message";
+  std::vector<GpuDeviceInfo> gpu_devices;
 };
 
-AppTexts& Texts() {
-  static AppTexts texts;
-  return texts;
+AppState& State() {
+  static AppState state;
+  return state;
 }
 
-wxString Join(const wxString& folder, const wxString& name) {
-  return folder.EndsWith("/") ? folder + name : folder + "/" + name;
+wxString Copy(wxString AppState::*member) {
+  AppState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return (s.*member).Clone();
+}
+
+void Assign(wxString AppState::*member, const wxString& value) {
+  AppState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.*member = value.Clone();
 }
 
 }  // namespace
 
-wxString VelquinApp::GetAppDir() {
-  AppTexts& t = Texts();
-  std::lock_guard<std::mutex> lock(t.mutex);
-  if (t.app_dir.empty())
-    t.app_dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
-  return t.app_dir.Clone();
+namespace velquin {
+
+wxString JoinPath(const wxString& folder, const wxString& name) {
+  if (folder.empty()) return name;
+  return folder.EndsWith("/") ? folder + name : folder + "/" + name;
 }
 
-void VelquinApp::SetAppDir(const wxString& folder) {
-  AppTexts& t = Texts();
-  std::lock_guard<std::mutex> lock(t.mutex);
-  t.app_dir = folder.Clone();
+wxString WithSlash(const wxString& folder) {
+  return folder.EndsWith("/") ? folder : folder + "/";
 }
+
+void SetLaunchDir(const wxString& folder) { Assign(&AppState::launch_dir, folder); }
+
+void SetGpuDevices(std::vector<GpuDeviceInfo> devices) {
+  AppState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.gpu_devices = std::move(devices);
+}
+
+}  // namespace velquin
+
+using velquin::JoinPath;
+
+wxString VelquinApp::GetAppDir() {
+  AppState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.app_dir.empty()) {
+    if (const char* env = std::getenv("VELQUIN_APPDIR"); env && *env == '/') {
+      s.app_dir = wxString::FromUTF8(env);
+    } else {
+      s.app_dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    }
+    while (s.app_dir.size() > 1 && s.app_dir.EndsWith("/")) s.app_dir.RemoveLast();
+  }
+  return s.app_dir.Clone();
+}
+
+void VelquinApp::SetAppDir(const wxString& folder) { Assign(&AppState::app_dir, folder); }
 
 wxString VelquinApp::GetUserDataDir() {
-  return Join(wxString::FromUTF8(VQ::Platform::UserDataDir("Zedadudazev Skeinmark").c_str()),
-              "Professional");
+  return JoinPath(wxString::FromUTF8(VQ::Platform::UserDataDir("Zedadudazev Skeinmark").c_str()),
+                  "Professional");
 }
 
-wxString VelquinApp::GetOptDir() { return Join(GetUserDataDir(), "opt"); }
+wxString VelquinApp::GetOptDir() { return JoinPath(GetUserDataDir(), "opt"); }
 
 wxString VelquinApp::GetTempDir() {
   return wxString::FromUTF8(VQ::Platform::ProgramTempDir().c_str());
 }
 
-wxString VelquinApp::GetStitchParamDir() { return Join(GetUserDataDir(), "stitchparam"); }
+wxString VelquinApp::GetStitchParamDir() { return JoinPath(GetUserDataDir(), "stitchparam"); }
 
-wxString VelquinApp::GetGpuDir() { return Join(GetAppDir(), "gpu"); }
+wxString VelquinApp::GetGpuDir() { return JoinPath(GetAppDir(), "gpu"); }
+
+wxString VelquinApp::GetLaunchDir() { return Copy(&AppState::launch_dir); }
 
 wxString VelquinApp::GetDefaultOutputDir() {
   const wxString home = wxString::FromUTF8(VQ::Platform::HomeDir().c_str());
-  return Join(Join(home, GetProductName()), "output");
+  return JoinPath(JoinPath(home, GetProductName()), "output");
 }
 
-wxString VelquinApp::GetProductName() {
-  std::lock_guard<std::mutex> lock(Texts().mutex);
-  return Texts().product.Clone();
+wxString VelquinApp::GetSamplesDir() { return JoinPath(GetAppDir(), "samples"); }
+wxString VelquinApp::GetCeilFloorDir() { return JoinPath(GetAppDir(), "c&f"); }
+wxString VelquinApp::GetHelpDir() { return JoinPath(GetAppDir(), "help"); }
+wxString VelquinApp::GetResourceDir() { return JoinPath(GetAppDir(), "resource"); }
+wxString VelquinApp::GetLibrariesDir() { return JoinPath(GetAppDir(), "Libraries"); }
+wxString VelquinApp::GetHotspotImageDir() {
+  return JoinPath(JoinPath(GetLibrariesDir(), "Image"), "Hotspot");
+}
+wxString VelquinApp::GetControlButtonImageDir() {
+  return JoinPath(JoinPath(GetLibrariesDir(), "Image"), "Control Button");
 }
 
-wxString VelquinApp::GetVersionNum() {
-  std::lock_guard<std::mutex> lock(Texts().mutex);
-  return Texts().version.Clone();
-}
-
-wxString VelquinApp::GetBuildNum() {
-  std::lock_guard<std::mutex> lock(Texts().mutex);
-  return Texts().build.Clone();
-}
+wxString VelquinApp::GetProductName() { return Copy(&AppState::product); }
+wxString VelquinApp::GetVersionNum() { return Copy(&AppState::version); }
+wxString VelquinApp::GetBuildNum() { return Copy(&AppState::build); }
 
 void VelquinApp::SetVersion(const wxString& product, const wxString& version,
                             const wxString& build) {
-  AppTexts& t = Texts();
-  std::lock_guard<std::mutex> lock(t.mutex);
-  t.product = product.Clone();
-  t.version = version.Clone();
-  t.build = build.Clone();
+  AppState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.product = product.Clone();
+  s.version = version.Clone();
+  s.build = build.Clone();
 }
 
-wxString VelquinApp::GetAppTitle() {
-  std::lock_guard<std::mutex> lock(Texts().mutex);
-  return Texts().title.Clone();
+wxString VelquinApp::GetAppTitle() { return Copy(&AppState::title); }
+void VelquinApp::SetAppTitle(const wxString& title) { Assign(&AppState::title, title); }
+
+std::vector<GpuDeviceInfo> VelquinApp::GetGpuDevices() {
+  AppState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.gpu_devices;
 }
 
-void VelquinApp::SetAppTitle(const wxString& title) {
-  std::lock_guard<std::mutex> lock(Texts().mutex);
-  Texts().title = title.Clone();
+void VelquinApp::OpenFolder(const wxString& folder) {
+  wxLogMessage("xdg-open \"%s\"", folder);
+  VQ::Platform::OpenWithDesktop(folder.utf8_string());
+}
+
+void VelquinApp::CheckForUpdate() {
+  wxLogMessage("The update check is not part of this build.");
+  velquin::UiPrompts::Get().ShowMessage(nullptr,
+                                        _("Checking for updates is not available in this build."),
+                                        GetAppTitle(), wxOK | wxICON_INFORMATION);
 }

@@ -124,7 +124,27 @@ VQ_DECLARE_EVENT_CLASS(vqConvSCOverEvent, wxNotifyEvent, vqEVT_CONV_SC_OVER);
 VQ_DECLARE_EVENT_CLASS(vqConvSLOverEvent, wxNotifyEvent, vqEVT_CONV_SL_OVER);
 VQ_DECLARE_EVENT_CLASS(vqSingleRawDecodedEvent, wxNotifyEvent, vqEVT_SINGLE_RAW_DECODED);
 VQ_DECLARE_EVENT_CLASS(vqRawDecodedOverEvent, wxNotifyEvent, vqEVT_RAW_DECODED_OVER);
-VQ_DECLARE_EVENT_CLASS(vqSetStatusBarTextEvent, wxNotifyEvent, vqEVT_SET_STATUS_BAR_TEXT);
+class vqSetStatusBarTextEvent;
+wxDECLARE_EVENT(vqEVT_SET_STATUS_BAR_TEXT, vqSetStatusBarTextEvent);
+// The texts of the main frame's five status-bar fields. A text equal to KeepMarker leaves its
+// field as it is; an empty text empties the field.
+class vqSetStatusBarTextEvent : public wxNotifyEvent {
+ public:
+  static constexpr int kFieldCount = 5;
+
+  explicit vqSetStatusBarTextEvent(wxEventType type = vqEVT_SET_STATUS_BAR_TEXT, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqSetStatusBarTextEvent(*this); }
+
+  // Every field left as it is.
+  void KeepAll() {
+    for (wxString& t : Texts) t = KeepMarker;
+  }
+  bool Keeps(int field) const { return Texts[field] == KeepMarker; }
+
+  wxString Texts[kFieldCount];
+  wxString KeepMarker = "__NO_VALUE__";
+};
 VQ_DECLARE_EVENT_CLASS(vqUpdateImageStatusBarEvent, wxNotifyEvent,
                        vqEVT_UPDATE_IMAGE_STATUS_BAR);
 VQ_DECLARE_EVENT_CLASS(vqSmartBlendEvent, wxNotifyEvent, vqEVT_SMART_BLEND);

@@ -2,6 +2,8 @@
 // Events that stay between a panel or dialog and the window that owns it; none of them reaches
 // a document. Classes without fields here get theirs with the panels and dialogs that send
 // them.
+#include <cstdint>
+
 #include <wx/event.h>
 #include <wx/string.h>
 
@@ -39,8 +41,18 @@ VQ_DECLARE_EVENT_CLASS(vqTaskOverEvent, wxNotifyEvent, vqEVT_TASK_OVER);
 VQ_DECLARE_EVENT_CLASS(vqTaskProgressEvent, wxNotifyEvent, vqEVT_TASK_PROGRESS);
 VQ_DECLARE_EVENT_CLASS(vqCurrentCenterRadiusEvent, wxNotifyEvent, vqEVT_CURRENT_CENTER_RADIUS);
 VQ_DECLARE_EVENT_CLASS(vqCropPanelZoomEvent, wxNotifyEvent, vqEVT_CROP_PANEL_ZOOM);
-// The sharing login has ended.
-VQ_DECLARE_EVENT_CLASS(vqEventLoginDone, wxNotifyEvent, vqEVT_LOGIN_DONE);
+class vqEventLoginDone;
+wxDECLARE_EVENT(vqEVT_LOGIN_DONE, vqEventLoginDone);
+// A sharing login has succeeded; queued to the main frame.
+class vqEventLoginDone : public wxNotifyEvent {
+ public:
+  explicit vqEventLoginDone(wxEventType type = vqEVT_LOGIN_DONE, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqEventLoginDone(*this); }
+
+  wxString Nickname;  // the name the service knows the user by
+  int32_t Kind = 0;   // 0 the partner hosting service, 1 the maker's own service
+};
 
 class taskQueueEvent;
 wxDECLARE_EVENT(vqEVT_TASK_QUEUE, taskQueueEvent);

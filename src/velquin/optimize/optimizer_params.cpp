@@ -158,8 +158,10 @@ OptimizerParams BuildOptimizeParams(const std::vector<ImageParam>& records, cons
   if (dir.empty()) {
     wxLogError("No user data folder; the optimizer works in the current folder");
   } else {
+    // The application's optimiser folder: the per-user data folder, then "opt".
     EnsurePrivateDir(dir);
-    p.work_folder = dir + "/";
+    EnsurePrivateDir(dir + "/opt");
+    p.work_folder = dir + "/opt/";
   }
   return p;
 }

@@ -163,7 +163,8 @@ ShiftParam MakeShiftParam(int32_t i, const OptimizerParams& source,
 // The render settings of the set in the renderer's output description.
 void FillPanoOutputParams(const OptimizerParams& params, PanoOutputParams& out);
 
-// Per-user data folder without a trailing '/' (the application shell's answer).
+// Per-user data folder without a trailing '/': the application's answer once its start-up has
+// installed it (VelquinApp::GetUserDataDir), "$XDG_DATA_HOME/Velquin" before.
 std::string GetUserDataDir();
-// Replaces the folder provider (the shell, tests); an empty function restores the default.
+// Replaces the folder provider (start-up, tests); an empty function restores the default.
 void SetUserDataDirProvider(std::function<std::string()> provider);

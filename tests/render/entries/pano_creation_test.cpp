@@ -12,34 +12,12 @@ namespace {
 
 using VQ::Test::MemoryFigures;
 using VQ::Test::Exec::CaptureOutput;
+using VQ::Test::Exec::OptimizerParamsOf;
 using VQ::Test::Exec::SceneJob;
 using VQ::Test::Exec::ScenePsnr;
 using T8 = vigra::UInt8;
 
 constexpr uint64_t kPlentyOfMemory = 16ull << 30;
-
-// The optimiser's view of the job's photos.
-OptimizerParams ParamsOf(const std::vector<ImageRenderParams>& records) {
-  OptimizerParams p;
-  p.image_count = static_cast<int32_t>(records.size());
-  p.image_type = 3;
-  for (const ImageRenderParams& r : records) {
-    p.res_a.push_back(0);
-    p.res_b.push_back(0);
-    p.res_c.push_back(0);
-    p.res_yaw.push_back(static_cast<float>(r.Yaw));
-    p.res_pitch.push_back(static_cast<float>(r.Pitch));
-    p.res_roll.push_back(static_cast<float>(r.Roll));
-    p.res_d.push_back(0);
-    p.res_e.push_back(0);
-    p.res_hfov.push_back(static_cast<float>(r.Hfov));
-  }
-  p.sph_roi_hfov = 360;
-  p.sph_pano_vfov_top = 0;
-  p.sph_pano_vfov_bottom = 180;
-  p.seam_mode = 0;
-  return p;
-}
 
 class ProgressRecorder : public zedadudazev::createPano::createPanoProgressListener {
  public:
@@ -166,7 +144,7 @@ class RunPanoRenderTest : public ::testing::Test {
     job.AddPhoto(-40, 0, 100, 200, 150);
     job.AddPhoto(40, 0, 100, 200, 150);
     job.SplitMasks([](double lon, double) { return lon < 0 ? 0 : 1; });
-    params = ParamsOf(job.params);
+    params = OptimizerParamsOf(job.params);
     params.work_folder = job.output.workFolder;
   }
   MemoryFigures memory{kPlentyOfMemory};
@@ -224,7 +202,7 @@ TEST_F(RunPanoRenderTest, ShortOptimiserListFails) {
 // listener hears min(sum, 100) after each photo, the sum growing by ceil(100 / n).
 TEST_F(RunPanoRenderTest, LayersModeRendersOneLayerPerPhoto) {
   job.AddPhoto(180, 0, 100, 200, 150);
-  params = ParamsOf(job.params);
+  params = OptimizerParamsOf(job.params);
   params.work_folder = job.output.workFolder;
   flags.push_back(0);
   ProgressRecorder progress;

@@ -14,6 +14,7 @@
 #include "render/pixels/render_pixels.h"
 #include "support/temp_dir.h"
 #include "tests/render/support/director_test_support.h"
+#include "velquin/optimize/optimizer_params.h"
 
 namespace VQ::Test::Exec {
 
@@ -105,6 +106,30 @@ struct SceneJob {
   PanoOutputParams output;
   std::vector<MaskImageRef<T>> masks;
 };
+
+// The optimiser's view of a job's photos: their orientations and fields of view, a full sphere,
+// smart seams.
+inline OptimizerParams OptimizerParamsOf(const std::vector<ImageRenderParams>& records) {
+  OptimizerParams p;
+  p.image_count = static_cast<int32_t>(records.size());
+  p.image_type = 3;
+  for (const ImageRenderParams& r : records) {
+    p.res_a.push_back(0);
+    p.res_b.push_back(0);
+    p.res_c.push_back(0);
+    p.res_yaw.push_back(static_cast<float>(r.Yaw));
+    p.res_pitch.push_back(static_cast<float>(r.Pitch));
+    p.res_roll.push_back(static_cast<float>(r.Roll));
+    p.res_d.push_back(0);
+    p.res_e.push_back(0);
+    p.res_hfov.push_back(static_cast<float>(r.Hfov));
+  }
+  p.sph_roi_hfov = 360;
+  p.sph_pano_vfov_top = 0;
+  p.sph_pano_vfov_bottom = 180;
+  p.seam_mode = 0;
+  return p;
+}
 
 // PSNR (dB) of the rendered sphere against the scene over the pixels with full alpha; the
 // count of those pixels in `covered`.

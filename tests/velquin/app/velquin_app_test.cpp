@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/tempdir.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
@@ -29,7 +30,7 @@ class ScopedEnv {
   std::string old_;
 };
 
-TEST(VelquinApp, FoldersFollowThePerUserDataFolder) {
+TEST(VelquinApp, FoldersFollowThePerUserDataFolderAndTheApplicationFolder) {
   ScopedEnv xdg("XDG_DATA_HOME", "/data/u");
   EXPECT_EQ(VelquinApp::GetUserDataDir(), "/data/u/Zedadudazev Skeinmark/Professional");
   EXPECT_EQ(VelquinApp::GetOptDir(), "/data/u/Zedadudazev Skeinmark/Professional/opt");
@@ -37,8 +38,22 @@ TEST(VelquinApp, FoldersFollowThePerUserDataFolder) {
             "/data/u/Zedadudazev Skeinmark/Professional/stitchparam");
   VelquinApp::SetAppDir("/opt/velquin");
   EXPECT_EQ(VelquinApp::GetGpuDir(), "/opt/velquin/gpu");
+  EXPECT_EQ(VelquinApp::GetSamplesDir(), "/opt/velquin/samples");
+  EXPECT_EQ(VelquinApp::GetCeilFloorDir(), "/opt/velquin/c&f");
+  EXPECT_EQ(VelquinApp::GetHelpDir(), "/opt/velquin/help");
+  EXPECT_EQ(VelquinApp::GetHotspotImageDir(), "/opt/velquin/Libraries/Image/Hotspot");
+  EXPECT_EQ(VelquinApp::GetControlButtonImageDir(),
+            "/opt/velquin/Libraries/Image/Control Button");
   EXPECT_FALSE(VelquinApp::GetTempDir().empty());
   VQ::Platform::RemoveProgramTempDir();
+}
+
+TEST(VelquinApp, TheApplicationFolderIsTheProgramsUnlessTheEnvironmentNamesOne) {
+  VelquinApp::SetAppDir("");
+  EXPECT_EQ(VelquinApp::GetAppDir().utf8_string(), VQ::Platform::ExecutableDir());
+  ScopedEnv env("VELQUIN_APPDIR", "/srv/velquin/");
+  VelquinApp::SetAppDir("");
+  EXPECT_EQ(VelquinApp::GetAppDir(), "/srv/velquin");
 }
 
 TEST(VelquinApp, TextsHaveTheirDefaultsUntilStartUpSetsThem) {

@@ -430,7 +430,20 @@ std::vector<CloneCase> Cases() {
   c.push_back(Bare<vqConvSLOverEvent>("ConvSLOver", vqEVT_CONV_SL_OVER));
   c.push_back(Bare<vqSingleRawDecodedEvent>("SingleRaw", vqEVT_SINGLE_RAW_DECODED));
   c.push_back(Bare<vqRawDecodedOverEvent>("RawOver", vqEVT_RAW_DECODED_OVER));
-  c.push_back(Bare<vqSetStatusBarTextEvent>("StatusText", vqEVT_SET_STATUS_BAR_TEXT));
+  c.push_back({"StatusText", [] {
+                 auto* e = new vqSetStatusBarTextEvent;
+                 EXPECT_EQ(e->KeepMarker, "__NO_VALUE__");
+                 EXPECT_TRUE(e->Texts[3].empty());
+                 e->KeepAll();
+                 e->Texts[1] = "Published.";
+                 return e;
+               }, vqEVT_SET_STATUS_BAR_TEXT, [](const wxEvent& w) {
+                 const auto& e = As<vqSetStatusBarTextEvent>(w);
+                 EXPECT_EQ(e.Texts[1], "Published.");
+                 EXPECT_TRUE(e.Keeps(0));
+                 EXPECT_TRUE(e.Keeps(4));
+                 EXPECT_FALSE(e.Keeps(1));
+               }});
   c.push_back(Bare<vqUpdateImageStatusBarEvent>("ImageStatus", vqEVT_UPDATE_IMAGE_STATUS_BAR));
   c.push_back(Bare<vqSmartBlendEvent>("SmartBlend", vqEVT_SMART_BLEND));
   c.push_back({"SmartBlendOver", [] {
@@ -472,7 +485,15 @@ std::vector<CloneCase> Cases() {
   c.push_back(Bare<vqTaskProgressEvent>("TaskProgress", vqEVT_TASK_PROGRESS));
   c.push_back(Bare<vqCurrentCenterRadiusEvent>("CurrentCenter", vqEVT_CURRENT_CENTER_RADIUS));
   c.push_back(Bare<vqCropPanelZoomEvent>("CropZoom", vqEVT_CROP_PANEL_ZOOM));
-  c.push_back(Bare<vqEventLoginDone>("LoginDone", vqEVT_LOGIN_DONE));
+  c.push_back({"LoginDone", [] {
+                 auto* e = new vqEventLoginDone;
+                 e->Nickname = "ina";
+                 e->Kind = 1;
+                 return e;
+               }, vqEVT_LOGIN_DONE, [](const wxEvent& w) {
+                 EXPECT_EQ(As<vqEventLoginDone>(w).Nickname, "ina");
+                 EXPECT_EQ(As<vqEventLoginDone>(w).Kind, 1);
+               }});
   c.push_back({"TaskQueue", [] {
                  auto* e = new taskQueueEvent;
                  e->Text = "t";

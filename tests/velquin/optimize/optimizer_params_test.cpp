@@ -192,7 +192,8 @@ TEST(BuildOptimizeParams, SizesListsAndTheLastRecordDecides) {
   EXPECT_TRUE(p.control_points.empty());
   EXPECT_EQ(p.pano_width, 0);
 
-  EXPECT_EQ(p.work_folder, t.file("share/Velquin") + "/");
+  EXPECT_EQ(p.work_folder, t.file("share/Velquin/opt") + "/");
+  EXPECT_EQ(ModeOf(t.file("share/Velquin/opt")), 0700u);
   EXPECT_EQ(ModeOf(t.file("share/Velquin")), 0700u);
   EXPECT_EQ(ModeOf(t.file("share")), 0700u);
 }
@@ -205,8 +206,9 @@ TEST(BuildOptimizeParams, ExistingWorkFolderIsMadePrivate) {
   const ProviderScope scope(dir);
   const OptimizerParams p = BuildOptimizeParams({}, CommParam{});
   EXPECT_EQ(p.image_count, 0);
-  EXPECT_EQ(p.work_folder, dir + "/");
+  EXPECT_EQ(p.work_folder, dir + "/opt/");
   EXPECT_EQ(ModeOf(dir), 0700u);
+  EXPECT_EQ(ModeOf(dir + "/opt"), 0700u);
 }
 
 TEST(UserDataDir, DefaultsToThePlatformFolder) {

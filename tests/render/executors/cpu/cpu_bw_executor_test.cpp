@@ -14,6 +14,7 @@
 #include "render/entries/pano_render.h"
 #include "render/executors/cpu/cpu_bw_executor.h"
 #include "render/executors/cpu/cpu_nb_executor.h"
+#include "support/sanitizers.h"
 #include "support/swap_files.h"
 #include "support/temp_dir.h"
 #include "tests/render/support/exec_test_support.h"
@@ -339,6 +340,7 @@ TEST(CpuBwThreads, SameResultForOneAndEightThreads) {
 // strip budget peaks below the budget plus the strips plus 150 MiB (program, photo bands,
 // working-scale images), in a process of its own.
 TEST(CpuBwMemory, PeakStaysNearTheBudgetPlusTheStrips) {
+  VQ_SKIP_MEMORY_FIGURES_UNDER_SANITIZERS();
   VQ::Test::TempDir dir;
   const std::string report = dir.file("probe.txt");
   posix_spawn_file_actions_t actions;

@@ -1,0 +1,107 @@
+// The shell's own costs: the program started until its frame is shown (per start-up step, from
+// its log) and the settings file loaded and saved.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <wx/init.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "velquin/app/configuration.h"
+#include "velquin/app/velquin_app.h"
+
+namespace {
+
+using Env = std::map<std::string, std::optional<std::string>>;
+
+Env PrivateWorld(const VQ::Test::TempDir& t) {
+  for (const char* d : {"home", "data", "run", "tmp", "config"}) {
+    std::system(("mkdir -p '" + t.file(d) + "'").c_str());
+  }
+  ::chmod(t.file("run").c_str(), 0700);
+  return {{"HOME", t.file("home")},           {"XDG_DATA_HOME", t.file("data")},
+          {"XDG_RUNTIME_DIR", t.file("run")}, {"XDG_CONFIG_HOME", t.file("config")},
+          {"TMPDIR", t.file("tmp")},          {"VELQUIN_PROMPTS", "stderr"},
+          {"VELQUIN_QUIT_AFTER_START", "1"},  {"NO_AT_BRIDGE", "1"}};
+}
+
+// Start to frame shown, with the GPU device query (step 11) reported apart.
+void BM_StartToFrameShown(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("no X display (run under xvfb-run)");
+    return;
+  }
+  VQ::Test::TempDir t;
+  const Env env = PrivateWorld(t);
+  const std::string log_path =
+      t.file("data") + "/Zedadudazev Skeinmark/Professional/main_runtime.log";
+  const std::regex shown(R"(frame shown after ([0-9.]+) ms)");
+  const std::regex step(R"(start-up step (\d+) \([^)]*\): ([0-9.]+) ms)");
+  std::map<int, double> step_ms;
+  double shown_ms = 0;
+  for (auto _ : state) {
+    const VQ::Test::ChildResult r = VQ::Test::RunChild({VQ_PROGRAM}, env, 60000);
+    if (r.code != 0) {
+      state.SkipWithError(("the program failed: " + r.err).c_str());
+      return;
+    }
+    const std::string log = VQ::Test::ReadFileText(log_path);
+    std::smatch m;
+    if (!std::regex_search(log, m, shown)) {
+      state.SkipWithError("no frame-shown line in the log");
+      return;
+    }
+    const double ms = std::stod(m[1]);
+    shown_ms += ms;
+    state.SetIterationTime(ms / 1000.0);
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), step); it != std::sregex_iterator();
+         ++it) {
+      step_ms[std::stoi((*it)[1])] += std::stod((*it)[2]);
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["frame_shown_ms"] = shown_ms / n;
+  state.counters["gpu_query_ms"] = step_ms[11] / n;
+  state.counters["without_gpu_ms"] = (shown_ms - step_ms[11]) / n;
+  for (int s : {4, 8, 9, 12, 16}) state.counters["step" + std::to_string(s) + "_ms"] = step_ms[s] / n;
+}
+BENCHMARK(BM_StartToFrameShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A settings file with every key: loaded into a fresh object and written back.
+void BM_SettingsLoadSave(benchmark::State& state) {
+  VQ::Test::TempDir t;
+  ::setenv("XDG_DATA_HOME", t.file("data").c_str(), 1);
+  ::setenv("HOME", t.path().c_str(), 1);
+  std::system(("mkdir -p '" + t.file("data/Zedadudazev Skeinmark/Professional") + "'").c_str());
+  const wxString path =
+      wxString::FromUTF8(t.file("data/Zedadudazev Skeinmark/Professional/sk7Config.xml").c_str());
+  Configuration::Instance()->Initalize(path);  // the first start writes the file
+  Configuration::DestroyInstance();
+  for (auto _ : state) {
+    Configuration* c = Configuration::Instance();
+    if (!c->Initalize(path) || !c->SaveConfig()) {
+      state.SkipWithError("the settings file could not be loaded or saved");
+      return;
+    }
+    c->PanoType = 1;  // changed in memory, written again on destruction
+    Configuration::DestroyInstance();
+  }
+}
+BENCHMARK(BM_SettingsLoadSave)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wxInitializer init;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

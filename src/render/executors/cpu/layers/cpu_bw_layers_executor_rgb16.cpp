@@ -1,0 +1,6 @@
+// The CPU strip-wise layer executor for 16-bit layered renders.
+#include "render/executors/cpu/layers/cpu_bw_layers_executor_impl.h"
+
+template class VigraPanoRender::CPUBWLayersPanoCreationExecutor<
+    VigraPanoRender::CachedPanoImage<vigra::UInt16>,
+    VigraPanoRender::CachedPanoAlpha<vigra::UInt16>>;

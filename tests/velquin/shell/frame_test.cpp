@@ -1,0 +1,438 @@
+// The main frame in a real window: status texts, menus and the language switch, the login
+// badge, and what its commands start.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/hyperlink.h>
+#include <wx/menu.h>
+#include <wx/statbmp.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/launcher.h"
+#include "platform/secret_store.h"
+#include "support/gui.h"
+#include "support/locales.h"
+#include "support/temp_dir.h"
+#include "velquin/app/configuration.h"
+#include "velquin/app/language_subject.h"
+#include "velquin/app/ui_prompts.h"
+#include "velquin/app/velquin_app.h"
+#include "velquin/events/job_events.h"
+#include "velquin/events/panel_events.h"
+#include "velquin/http/vq_http_uploader.h"
+#include "velquin/shell/frame_ids.h"
+#include "velquin/shell/velquin_doc_manager.h"
+#include "velquin/shell/velquin_frame.h"
+#include "velquin/standardization/standardization_dlg.h"
+
+namespace {
+
+namespace Id = velquin::FrameIds;
+using velquin::VelquinFrame;
+
+class Recorder : public VQ::Platform::Launcher {
+ public:
+  bool Launch(const std::vector<std::string>& argv) override {
+    launches.push_back(argv);
+    return true;
+  }
+  std::vector<std::vector<std::string>> launches;
+};
+
+class Scripted : public velquin::UiPrompts {
+ public:
+  bool ChooseImageType(wxWindow*, int&) override { return false; }
+  int ShowMessage(wxWindow*, const wxString& text, const wxString&, long) override {
+    messages.push_back(text.utf8_string());
+    return wxOK;
+  }
+  wxString SelectFile(wxWindow*, const wxString&, const wxString&, const wxString&,
+                      int& index) override {
+    index = 0;
+    return answer;
+  }
+  std::vector<std::string> messages;
+  wxString answer;
+};
+
+class MemoryStore : public VQ::Platform::SecretStore {
+ public:
+  bool Store(const std::string& s, const std::string& a, const std::string& v) override {
+    kept[s + "|" + a] = v;
+    return true;
+  }
+  std::optional<std::string> Lookup(const std::string& s, const std::string& a) override {
+    const auto it = kept.find(s + "|" + a);
+    return it == kept.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+  bool Clear(const std::string& s, const std::string& a) override { return kept.erase(s + "|" + a); }
+  std::map<std::string, std::string> kept;
+};
+
+class MainFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
+    ::setenv("HOME", dir_.path().c_str(), 1);
+    std::system(("mkdir -p '" + dir_.file("data/Zedadudazev Skeinmark/Professional") + "'").c_str());
+    VelquinApp::SetAppDir(VQ_APP_DIR);
+    VelquinApp::OnInitResourcePaths();
+    Configuration::Instance()->Language = VelquinApp::GetEnglishDescription();
+    previous_launcher_ = VQ::Platform::InstallLauncher(&launcher_);
+    previous_prompts_ = velquin::UiPrompts::Install(&prompts_);
+    previous_store_ = VQ::Platform::InstallSecretStore(&store_);
+    manager_ = std::make_unique<velquin::VelquinDocManager>();
+    velquin::RegisterProjectTemplates(*manager_);
+    manager_->SetMaxDocsOpen(1);
+    frame_ = new VelquinFrame(manager_.get(), nullptr, wxID_ANY, "Tavelle Velquin");
+    wxTheApp->SetTopWindow(frame_);
+    ASSERT_TRUE(VQ::Test::ShowAndWait(frame_));
+  }
+  void TearDown() override {
+    if (frame_) {
+      VQ::Test::SnapshotOnFailure shot(frame_, ::testing::UnitTest::GetInstance()
+                                                   ->current_test_info()
+                                                   ->name());
+    }
+    manager_->Clear(true);
+    if (frame_) frame_->Destroy();
+    VQ::Test::PumpPending();
+    wxTheApp->SetTopWindow(nullptr);
+    manager_.reset();
+    VelquinApp::ReleaseLanguage();
+    Configuration::DestroyInstance();
+    VQ::Platform::InstallSecretStore(previous_store_);
+    velquin::UiPrompts::Install(previous_prompts_);
+    VQ::Platform::InstallLauncher(previous_launcher_);
+  }
+  void Command(int id) {
+    wxCommandEvent e(wxEVT_MENU, id);
+    e.SetEventObject(frame_);
+    frame_->GetEventHandler()->ProcessEvent(e);
+    VQ::Test::PumpPending();
+  }
+  wxString Label(int id) const { return frame_->GetMenuBar()->FindItem(id)->GetItemLabel(); }
+  int LanguageItem(const wxString& description) const {
+    for (int id = Id::kFirstLanguage; id <= Id::kLastLanguage; ++id) {
+      wxMenuItem* item = frame_->GetMenuBar()->FindItem(id);
+      if (!item) break;
+      if (item->GetItemLabelText() == description) return id;
+    }
+    return 0;
+  }
+  std::vector<int> CheckedLanguages() const {
+    std::vector<int> checked;
+    for (int id = Id::kFirstLanguage; id <= Id::kLastLanguage; ++id) {
+      wxMenuItem* item = frame_->GetMenuBar()->FindItem(id);
+      if (!item) break;
+      if (item->IsChecked()) checked.push_back(id);
+    }
+    return checked;
+  }
+  void Post(const wxEvent& e) {
+    frame_->GetEventHandler()->AddPendingEvent(e);
+    VQ::Test::PumpPending();
+  }
+
+  VQ::Test::TempDir dir_;
+  Recorder launcher_;
+  Scripted prompts_;
+  MemoryStore store_;
+  VQ::Platform::Launcher* previous_launcher_ = nullptr;
+  velquin::UiPrompts* previous_prompts_ = nullptr;
+  VQ::Platform::SecretStore* previous_store_ = nullptr;
+  std::unique_ptr<velquin::VelquinDocManager> manager_;
+  VelquinFrame* frame_ = nullptr;
+};
+
+TEST_F(MainFrame, StatusTextsFollowTheKeepMarker) {
+  wxStatusBar* bar = frame_->GetStatusBar();
+  ASSERT_EQ(bar->GetFieldsCount(), 5);
+  EXPECT_EQ(bar->GetStatusText(0), "Welcome to use Tavelle Velquin.");
+  struct Step {
+    const char* name;
+    std::vector<const char*> texts;  // nullptr: the keep marker
+    std::vector<const char*> shown;
+  };
+  const Step steps[] = {
+      {"OnlyFieldOneEmptiesTheOthers", {"", "Published.", "", "", ""}, {"", "Published.", "", "", ""}},
+      {"MarkersKeepTheirFields", {nullptr, nullptr, nullptr, nullptr, "HFOV:360 deg. VFOV:180 deg."},
+       {"", "Published.", "", "", "HFOV:360 deg. VFOV:180 deg."}},
+      {"AllMarkersChangeNoText", {nullptr, nullptr, nullptr, nullptr, nullptr},
+       {"", "Published.", "", "", "HFOV:360 deg. VFOV:180 deg."}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    vqSetStatusBarTextEvent e;
+    for (int f = 0; f < 5; ++f) e.Texts[f] = s.texts[f] ? wxString(s.texts[f]) : e.KeepMarker;
+    Post(e);
+    for (int f = 0; f < 5; ++f) EXPECT_EQ(bar->GetStatusText(f), s.shown[f]) << "field " << f;
+    EXPECT_EQ(bar->GetStatusWidth(0), 300);
+    for (int f = 1; f < 5; ++f) {
+      EXPECT_EQ(bar->GetStatusWidth(f), frame_->StatusFieldWidth(bar->GetStatusText(f)))
+          << "field " << f;
+    }
+    EXPECT_EQ(bar->GetStatusWidth(2), 0) << "an empty field has no width";
+    EXPECT_GT(bar->GetStatusWidth(1), 10);
+  }
+}
+
+TEST_F(MainFrame, MenusToolsAndTheLanguageItems) {
+  wxMenuBar* bar = frame_->GetMenuBar();
+  ASSERT_EQ(bar->GetMenuCount(), 3u);
+  EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+  EXPECT_EQ(Label(Id::kStandardization), "&Standardization...");
+  EXPECT_EQ(Label(wxID_OPEN), "&Open Project...\tCtrl+O");
+  EXPECT_EQ(Label(Id::kWebSite), "&https://www.zedadudazev.example/");
+  EXPECT_EQ(bar->FindItem(Id::kSystemLanguage)->GetItemLabelText(), "System Default");
+  for (int id : {Id::kImportSamples, Id::kBatchTool, Id::kHdrTool, Id::kCheckForUpdate,
+                 Id::kBugReport, Id::kDownloadPage, Id::kTourProductPage}) {
+    EXPECT_EQ(bar->FindItem(id), nullptr) << id << " has a handler but no item";
+  }
+  const int english = LanguageItem(VelquinApp::GetEnglishDescription());
+  const int french = LanguageItem("French (France)");
+  ASSERT_NE(english, 0);
+  ASSERT_NE(french, 0);
+  EXPECT_EQ(CheckedLanguages(), std::vector<int>{english});
+  wxToolBar* tools = frame_->GetToolBar();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(tools->GetId(), Id::kToolBar);
+  EXPECT_EQ(tools->GetToolsCount(), 2u);
+  EXPECT_EQ(tools->GetToolShortHelp(Id::kImportSourceImages), "Import Source Images");
+  EXPECT_GE(frame_->GetMinSize().GetWidth(), 800);
+}
+
+TEST_F(MainFrame, ASettingNoInstalledLanguageHasChecksNoItem) {
+  Configuration::Instance()->Language = "Chinese (Simplified)";
+  frame_->Destroy();
+  VQ::Test::PumpPending();
+  frame_ = new VelquinFrame(manager_.get(), nullptr, wxID_ANY, "Tavelle Velquin");
+  wxTheApp->SetTopWindow(frame_);
+  EXPECT_TRUE(CheckedLanguages().empty());
+}
+
+TEST_F(MainFrame, ALanguageSwitchRelabelsEveryWindowAndChecksItsItem) {
+  const VQ::Test::TestLocales locales = VQ::Test::PrepareLocales({"fr_FR.UTF-8", "en_US.UTF-8"});
+  if (!locales.ok) GTEST_SKIP() << locales.problem;
+  const VQ::Test::UseLocales use(locales);
+  struct Other : Observer {
+    int relabels = 0;
+    void DynamicLang() override { ++relabels; }
+  } panel;
+  LanguageSubject::Instance()->Attach(&panel);
+  const int french = LanguageItem("French (France)");
+  Command(french);
+  EXPECT_EQ(Configuration::Instance()->Language, "French (France)");
+  EXPECT_EQ(CheckedLanguages(), std::vector<int>{french});
+  EXPECT_EQ(panel.relabels, 1);
+  wxMenuBar* bar = frame_->GetMenuBar();
+  EXPECT_EQ(bar->GetMenuLabel(0), "&Fichier");
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Outils");
+  EXPECT_EQ(bar->GetMenuLabel(2), "&Aide");
+  EXPECT_EQ(Label(Id::kStandardization), "Normalisation...") << "the one item without mnemonic";
+  EXPECT_EQ(Label(Id::kAdvancedSettings), "Paramètres &avancés...");
+  EXPECT_EQ(Label(Id::kWebSite), "&https://www.tavelle.example/fr/");
+  EXPECT_EQ(frame_->GetToolBar()->GetToolShortHelp(Id::kImportSourceImages),
+            "Importer des images sources");
+  EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0), "Welcome to use Tavelle Velquin.")
+      << "status texts stay";
+
+  const int english = LanguageItem(VelquinApp::GetEnglishDescription());
+  Command(english);
+  EXPECT_EQ(Configuration::Instance()->Language, VelquinApp::GetEnglishDescription());
+  EXPECT_EQ(CheckedLanguages(), std::vector<int>{english});
+  EXPECT_EQ(Label(Id::kStandardization), "Standardization...");
+  LanguageSubject::Instance()->Detach(&panel);
+}
+
+TEST_F(MainFrame, ARefusedLanguageChangesNothing) {
+  // French without its system locale: the system refuses it.
+  ::setenv("LOCPATH", dir_.file("no-locales").c_str(), 1);
+  const int english = LanguageItem(VelquinApp::GetEnglishDescription());
+  const int french = LanguageItem("French (France)");
+  Command(french);
+  ::unsetenv("LOCPATH");
+  EXPECT_EQ(Configuration::Instance()->Language, VelquinApp::GetEnglishDescription());
+  EXPECT_EQ(CheckedLanguages(), std::vector<int>{english}) << "the clicked item is unchecked again";
+  EXPECT_EQ(Label(Id::kStandardization), "&Standardization...");
+}
+
+TEST_F(MainFrame, TheLoginBadgeAppearsOnceAndLogoutRemovesIt) {
+  wxToolBar* tools = frame_->GetToolBar();
+  vqEventLoginDone other;
+  other.Kind = 1;
+  other.Nickname = "maker";
+  Post(other);
+  EXPECT_EQ(tools->FindWindow(Id::kLoginBadge), nullptr) << "only the partner service";
+  EXPECT_FALSE(Configuration::Instance()->UserAutoLogin);
+
+  {
+    VQHttpUploader up;
+    up.UserName = "ina";
+    up.Password = "access-key";
+    up.SetAutoLoginAndSave(true);
+  }
+  for (const char* nick : {"i", "Wanda"}) {
+    vqEventLoginDone login;
+    login.Nickname = nick;
+    Post(login);
+  }
+  auto* badge = wxDynamicCast(tools->FindWindow(Id::kLoginBadge), wxStaticBitmap);
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->GetName(), "staticBitmap");
+  EXPECT_EQ(badge->GetBitmap().GetWidth(), VelquinFrame::DrawLoginBadge("Wanda").GetWidth());
+  EXPECT_EQ(badge->GetSize().GetWidth(), badge->GetBitmap().GetWidth() + 10);
+  auto* link = wxDynamicCast(tools->FindWindow(Id::kLogoutLink), wxHyperlinkCtrl);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetLabel(), "Logout");
+  EXPECT_EQ(tools->GetToolsCount(), 5u) << "two tools, one space, badge and link: once";
+  EXPECT_TRUE(Configuration::Instance()->UserAutoLogin);
+  VQ::Test::SaveWindowPng(tools, "frame-login-badge");
+
+  wxHyperlinkEvent click(link, Id::kLogoutLink, wxString());
+  link->GetEventHandler()->ProcessEvent(click);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return tools->FindWindow(Id::kLoginBadge) == nullptr; }));
+  EXPECT_EQ(tools->FindWindow(Id::kLogoutLink), nullptr);
+  EXPECT_EQ(tools->GetToolsCount(), 2u);
+  EXPECT_FALSE(Configuration::Instance()->UserAutoLogin);
+  const VQHttpUploader after;
+  EXPECT_EQ(after.UserName, "ina") << "logout keeps the name";
+  EXPECT_EQ(after.Password, "access-key") << "and the password";
+  EXPECT_FALSE(after.AutoLogin);
+  EXPECT_TRUE(launcher_.launches.empty()) << "the link opens no browser";
+}
+
+TEST_F(MainFrame, ClosingAfterALoginEndsAutomaticLogin) {
+  vqEventLoginDone login;
+  login.Nickname = "ina";
+  Post(login);
+  ASSERT_TRUE(Configuration::Instance()->UserAutoLogin);
+  frame_->Close(true);
+  VQ::Test::PumpPending();
+  frame_ = nullptr;
+  EXPECT_FALSE(Configuration::Instance()->UserAutoLogin);
+}
+
+TEST(LoginBadge, IsAtLeastTwentyFivePixelsWideAndFramed) {
+  const wxBitmap empty = VelquinFrame::DrawLoginBadge("");
+  EXPECT_EQ(empty.GetWidth(), 25);
+  EXPECT_EQ(empty.GetHeight(), 25);
+  EXPECT_EQ(VelquinFrame::DrawLoginBadge("i").GetWidth(), 25) << "a narrow first letter";
+  const wxImage picture = VelquinFrame::DrawLoginBadge("M").ConvertToImage();
+  const wxColour edge = VQ::Test::PixelAt(picture, 0, 12);
+  EXPECT_LT(edge.Red(), 120) << VQ::Test::ColourText(edge) << ": the dark outline";
+  const wxColour middle = VQ::Test::PixelAt(picture, 2, 12);
+  EXPECT_GT(middle.Red(), 220) << VQ::Test::ColourText(middle) << ": white at half height";
+}
+
+TEST_F(MainFrame, CommandsStartTheirProgramsAndPages) {
+  Configuration::Instance()->Language = "Klingon";
+  Command(Id::kBatchTool);
+  Command(Id::kHdrTool);
+  Command(Id::kWebSite);
+  Command(Id::kDownloadPage);
+  Command(Id::kTourProductPage);
+  Command(Id::kHelpTopics);  // no help file: nothing
+  Command(Id::kBugReport);
+  const std::string app = VQ_APP_DIR;
+  const std::string english = VelquinApp::GetEnglishDescription().utf8_string();
+  ASSERT_EQ(launcher_.launches.size(), 6u);
+  EXPECT_EQ(launcher_.launches[0], (std::vector<std::string>{app + "/SkeinmarkBatch", "-L", english}))
+      << "a language the program does not know never reaches the command line";
+  EXPECT_EQ(launcher_.launches[1], (std::vector<std::string>{app + "/SkeinmarkHDR", "-L", english}));
+  EXPECT_EQ(launcher_.launches[2],
+            (std::vector<std::string>{"xdg-open", "https://www.zedadudazev.example/"}));
+  EXPECT_EQ(launcher_.launches[3][1], "https://www.zedadudazev.example/download/");
+  EXPECT_EQ(launcher_.launches[4][1], "https://www.zedadudazev.example/tour/");
+  const std::string report = launcher_.launches[5][1];
+  EXPECT_EQ(report.rfind("https://www.zedadudazev.example/support/?t=B&os=", 0), 0u) << report;
+  EXPECT_NE(report.find("&pd=Velquin&pv=10.03&a=%2F"), std::string::npos) << report;
+  EXPECT_NE(report.find("%2FProfessional%2Fmain_runtime.log"), std::string::npos) << report;
+  EXPECT_EQ(report.find(' '), std::string::npos);
+
+  Configuration::Instance()->Language = "French (France)";
+  Configuration::Instance()->BuiltIn.CompanyWebSite = "file:///etc/passwd";
+  Command(Id::kBatchTool);
+  Command(Id::kWebSite);
+  ASSERT_EQ(launcher_.launches.size(), 7u) << "no address other than a web page is opened";
+  EXPECT_EQ(launcher_.launches[6][2], "French (France)");
+}
+
+TEST_F(MainFrame, TheHelpFileOpensWhenItIsThere) {
+  VQ::Test::TempDir app;
+  std::system(("mkdir -p '" + app.file("help") + "'").c_str());
+  ASSERT_TRUE(VQ::Test::WriteFileText(app.file("help/skeinmark.chm"), "help"));
+  VelquinApp::SetAppDir(wxString::FromUTF8(app.path().c_str()));
+  Command(Id::kHelpTopics);
+  VelquinApp::SetAppDir(VQ_APP_DIR);
+  ASSERT_EQ(launcher_.launches.size(), 1u);
+  EXPECT_EQ(launcher_.launches[0],
+            (std::vector<std::string>{"xdg-open", app.file("help/skeinmark.chm")}));
+}
+
+TEST_F(MainFrame, NewProjectsStartTheirImport) {
+  Configuration::Instance()->Last.ImagePath = "/elsewhere";
+  Command(Id::kImportSamples);
+  EXPECT_EQ(Configuration::Instance()->Last.ImagePath, std::string(VQ_APP_DIR) + "/samples");
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.messages.empty(); }));
+  EXPECT_EQ(prompts_.messages[0], "Importing source images is not available in this build.");
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }))
+      << "the empty project is closed again";
+  Command(Id::kImportPanoramicImage);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 2; }));
+  EXPECT_EQ(prompts_.messages[1], "Importing panoramic images is not available in this build.");
+}
+
+TEST_F(MainFrame, OpeningAProjectReachesItsDocument) {
+  ASSERT_TRUE(VQ::Test::WriteFileText(dir_.file("trip.vq"), "x"));
+  prompts_.answer = wxString::FromUTF8(dir_.file("trip.vq").c_str());
+  Command(wxID_OPEN);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0],
+            "Opening stitch projects is not available in this build: " + dir_.file("trip.vq"));
+  EXPECT_TRUE(manager_->GetDocuments().IsEmpty());
+}
+
+// The modal dialog shown now, if any.
+wxDialog* ShownModal() {
+  for (wxWindow* w : wxTopLevelWindows) {
+    if (auto* d = wxDynamicCast(w, wxDialog); d && d->IsModal()) return d;
+  }
+  return nullptr;
+}
+
+TEST_F(MainFrame, LayoutConversionOpensItsDialogModally) {
+  wxString title, folder;
+  VQ::Test::DoWhen closer([] { return ShownModal() != nullptr; },
+                          [&] {
+                            auto* dlg = dynamic_cast<velquin::CStandardizationDlg*>(ShownModal());
+                            if (!dlg) return;
+                            title = dlg->GetTitle();
+                            folder = dlg->GetDestFolder();
+                            dlg->EndModal(wxID_CLOSE);
+                          });
+  Command(Id::kStandardization);
+  EXPECT_TRUE(closer.done());
+  EXPECT_EQ(title, "Standardization");
+  EXPECT_EQ(folder, wxString::FromUTF8((dir_.path() + "/Velquin/output/").c_str()));
+}
+
+TEST_F(MainFrame, DialogsNotInThisBuildSaySo) {
+  Command(Id::kAdvancedSettings);
+  Command(wxID_ABOUT);
+  Command(Id::kCheckForUpdate);
+  ASSERT_EQ(prompts_.messages.size(), 3u);
+  EXPECT_EQ(prompts_.messages[0], "The advanced settings are not available in this build.");
+  EXPECT_NE(prompts_.messages[1].find("10.03.5436"), std::string::npos);
+  EXPECT_EQ(prompts_.messages[2], "Checking for updates is not available in this build.");
+}
+
+}  // namespace

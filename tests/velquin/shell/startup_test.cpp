@@ -1,0 +1,240 @@
+// The program itself, started as a child process with its own home, data and runtime folders:
+// its start-up steps in order, shut-down in reverse, and the starts that must fail.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/locales.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using VQ::Test::ChildProcess;
+using VQ::Test::ChildResult;
+using VQ::Test::ReadFileText;
+using VQ::Test::WriteFileText;
+using Env = std::map<std::string, std::optional<std::string>>;
+
+const std::string kProgram = VQ_PROGRAM;
+
+bool Exists(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
+
+// Positions of each needle in `text`, in order; -1 for a missing one.
+std::vector<long> Positions(const std::string& text, const std::vector<std::string>& needles) {
+  std::vector<long> at;
+  for (const std::string& n : needles) {
+    const auto p = text.find(n);
+    at.push_back(p == std::string::npos ? -1 : static_cast<long>(p));
+  }
+  return at;
+}
+
+bool Ascending(const std::vector<long>& at) {
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    if (at[i] < 0 || (i > 0 && at[i] <= at[i - 1])) return false;
+  }
+  return true;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  Program() {
+    for (const char* d : {"home", "data", "run", "tmp", "config"}) {
+      std::system(("mkdir -p '" + dir_.file(d) + "'").c_str());
+    }
+    ::chmod(dir_.file("run").c_str(), 0700);
+  }
+  Env Environment() const {
+    return {{"HOME", dir_.file("home")},
+            {"XDG_DATA_HOME", dir_.file("data")},
+            {"XDG_RUNTIME_DIR", dir_.file("run")},
+            {"XDG_CONFIG_HOME", dir_.file("config")},
+            {"TMPDIR", dir_.file("tmp")},
+            {"VELQUIN_PROMPTS", "stderr"},
+            {"VELQUIN_QUIT_AFTER_START", "1"},
+            {"VELQUIN_APPDIR", std::nullopt},
+            {"NO_AT_BRIDGE", "1"},
+            {"LANG", "C"},
+            {"LC_ALL", std::nullopt}};
+  }
+  ChildResult Run(const std::vector<std::string>& args, Env changes = {}) const {
+    Env env = Environment();
+    for (auto& [k, v] : changes) env[k] = v;
+    std::vector<std::string> argv{kProgram};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return VQ::Test::RunChild(argv, env, 60000);
+  }
+  std::string data() const { return dir_.file("data") + "/Zedadudazev Skeinmark/Professional"; }
+  std::string Log() const { return ReadFileText(data() + "/main_runtime.log"); }
+
+  VQ::Test::TempDir dir_;
+};
+
+TEST_F(Program, ACleanStartRunsItsStepsInOrderAndShutsDownInReverse) {
+  const ChildResult r = Run({});
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const char* d : {"", "/opt", "/kernel", "/temp"}) {
+    EXPECT_TRUE(Exists(data() + d)) << data() << d;
+  }
+  for (const char* f : {"/sk7Config.xml", "/main_runtime.log", "/out.log"}) {
+    EXPECT_TRUE(Exists(data() + f)) << f;
+  }
+  const std::string log = Log();
+  std::vector<std::string> steps;
+  for (int s = 1; s <= 16; ++s) steps.push_back("start-up step " + std::to_string(s) + " (");
+  EXPECT_TRUE(Ascending(Positions(log, steps))) << log;
+  EXPECT_TRUE(Ascending(Positions(
+      log, {"Version : Velquin Professional 10.03.5436", "build : ", "Init all ihs over",
+            "Configure over", "Init language over", "Try to get gpu devices info",
+            "Number of gpu devices: ", "Quicktime may not be installed.",
+            "start-up done: frame shown after", "shut-down step 1 (documents)",
+            "shut-down step 2 (thread pool)", "shut-down step 3 (language)",
+            "shut-down step 4 (image pool)", "shut-down step 5 (settings)"})))
+      << log;
+  EXPECT_EQ(log.find("shut-down step 6"), std::string::npos) << "after the log is closed";
+  EXPECT_TRUE(Ascending(Positions(r.err, {"shut-down step 6 (log)", "shut-down step 7",
+                                          "shut-down step 8 (temporary folder)"})))
+      << r.err;
+  EXPECT_TRUE(Entries(data() + "/temp").empty()) << "the run folder is gone, temp stays";
+  EXPECT_NE(ReadFileText(data() + "/sk7Config.xml").find("<VelquinConfig Language=\"English"),
+            std::string::npos);
+}
+
+TEST_F(Program, TheVersionFileOfTheApplicationFolder) {
+  // An application folder of the test's own: only the product name is given.
+  const std::string app = dir_.file("app");
+  std::system(("mkdir -p '" + app + "/help'").c_str());
+  ASSERT_TRUE(WriteFileText(app + "/help/ver.xml", "<VERSION><PRODUCTNAME>Skein</PRODUCTNAME></VERSION>"));
+  ChildResult r = Run({}, {{"VELQUIN_APPDIR", app}});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(Log().find("Version : Skein Professional .\n"), std::string::npos) << Log();
+  std::remove((app + "/help/ver.xml").c_str());
+  r = Run({}, {{"VELQUIN_APPDIR", app}});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(Log().find("Version : Velquin Professional 10.03.5436"), std::string::npos);
+}
+
+TEST_F(Program, TwoArgumentsOrAnOptionShowTheUsageOnly) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"a.vq", "b.vq"}, std::vector<std::string>{"-x"}}) {
+    const ChildResult r = Run(args);
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("Usage"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("[prompt]"), std::string::npos) << "no message box of the program";
+    EXPECT_FALSE(Exists(data() + "/main_runtime.log")) << "nothing else ran";
+  }
+}
+
+TEST_F(Program, ADataFolderThatCannotBeMadeStopsAtTheLog) {
+  ASSERT_TRUE(WriteFileText(dir_.file("data/Zedadudazev Skeinmark"), "a file, not a folder"));
+  const ChildResult r = Run({});
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.err.find("[prompt] Message: init log error"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("start-up done"), std::string::npos) << "no frame";
+}
+
+TEST_F(Program, AProjectArgumentIsMadeAbsoluteAndOpenedWithoutPrompts) {
+  ASSERT_TRUE(WriteFileText(dir_.file("home/trip.vq"), "project"));
+  // The child starts in the test's working folder: give a path relative to it.
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  std::string relative;
+  for (const char* p = cwd; *p; ++p) {
+    if (*p == '/') relative += "../";
+  }
+  relative += dir_.file("home/trip.vq").substr(1);
+  const ChildResult r = Run({relative});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("Opening stitch projects is not available in this build: " +
+                       dir_.file("home/trip.vq")),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(Program, ADamagedSettingsFileIsKeptAndTheStartGoesOn) {
+  std::system(("mkdir -p '" + data() + "'").c_str());
+  ASSERT_TRUE(WriteFileText(data() + "/sk7Config.xml", "<VelquinConfig Language="));
+  const ChildResult r = Run({});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadFileText(data() + "/sk7Config.xml.damaged"), "<VelquinConfig Language=");
+  EXPECT_NE(Log().find("[Error]"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("is kept as " + data() + "/sk7Config.xml.damaged"), std::string::npos);
+}
+
+TEST_F(Program, TheSystemLanguageIsTakenWhenTheSettingSaysSo) {
+  const VQ::Test::TestLocales locales = VQ::Test::PrepareLocales({"fr_FR.UTF-8", "en_US.UTF-8"});
+  if (!locales.ok) GTEST_SKIP() << locales.problem;
+  std::system(("mkdir -p '" + data() + "'").c_str());
+  ASSERT_TRUE(WriteFileText(data() + "/sk7Config.xml",
+                            "<VelquinConfig Language=\"NOSPECIFIED\"/>"));
+  Env env{{"LANG", "fr_FR.UTF-8"}};
+  if (!locales.locpath.empty()) env["LOCPATH"] = locales.locpath;
+  const ChildResult r = Run({}, env);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(ReadFileText(data() + "/sk7Config.xml").find("Language=\"French (France)\""),
+            std::string::npos)
+      << ReadFileText(data() + "/sk7Config.xml");
+}
+
+// One instance runs for a while; a second start meets it, and the first one's exit removes its
+// own run folder with the swap files in it, nothing else.
+TEST_F(Program, ASecondStartLeavesTheRunningOneAlone) {
+  Env env = Environment();
+  env["VELQUIN_QUIT_AFTER_START"] = "3000";
+  ChildProcess first({kProgram}, env);
+  ASSERT_TRUE(first.Start());
+  const std::string temp = data() + "/temp";
+  std::string run;
+  for (int i = 0; i < 2000 && run.empty() && first.Running(); ++i) {
+    if (Log().find("start-up done") != std::string::npos) {
+      for (const std::string& e : Entries(temp)) run = temp + "/" + e;
+    }
+    if (run.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(run.empty()) << "the first instance did not start";
+  ASSERT_TRUE(WriteFileText(run + "/.graph_tmp00Ab12Cd", "swap"));
+  ASSERT_TRUE(WriteFileText(temp + "/notes.txt", "the user's own file"));
+  const std::string log_before = Log();
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{dir_.file("home/trip.vq")}}) {
+    const ChildResult second = Run(args);
+    EXPECT_NE(second.code, 0);
+    EXPECT_NE(second.err.find(
+                  "[prompt] Tavelle Velquin: You have already run this application on your computer."),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(Log().substr(0, log_before.size()), log_before) << "its log is left alone";
+  }
+  const ChildResult r = first.Wait(30000);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(Exists(run));
+  EXPECT_EQ(ReadFileText(temp + "/notes.txt"), "the user's own file");
+}
+
+}  // namespace
