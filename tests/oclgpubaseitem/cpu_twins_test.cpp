@@ -1,0 +1,243 @@
+// Kernels against the CPU engine functions they stand in for: the same photo projected into a
+// strip, the same strip reduced, the same photos feathered, so a GPU render and a CPU render
+// of one project agree.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include <vigra/basicimage.hxx>
+#include <vigra/rgbvalue.hxx>
+
+#include "kernel_test_support.h"
+#include "oclgpubaseitem/wrappers/blend_kernels.h"
+#include "oclgpubaseitem/wrappers/projection_kernels.h"
+#include "oclgpubaseitem/wrappers/pyramid_kernels.h"
+#include "render/executors/cpu/feather/feather_steps.h"
+#include "render/projection/strip_projection.h"
+#include "render/pyramid/pyramid.h"
+#include "render/records/render_params.h"
+#include "render/records/render_records.h"
+#include "tests/render/support/render_fixtures.h"
+
+namespace {
+
+using VQ::Ocl::StripProgram;
+using VQ::Test::Ocl::KernelTest;
+namespace RC = VQ::Test::RenderCpu;
+
+template <class T>
+constexpr int kBitsOf = sizeof(T) == 1 ? 8 : 16;
+template <class T>
+constexpr int kFullOf = sizeof(T) == 1 ? 255 : 65535;
+
+// The packed values of an image, and back.
+template <class P>
+std::vector<typename P::value_type> Packed(const vigra::BasicImage<P>& img) {
+  const auto* b = reinterpret_cast<const typename P::value_type*>(img.data());
+  return std::vector<typename P::value_type>(b, b + std::size_t(img.width()) * img.height() * 3);
+}
+
+template <class T>
+class CpuTwins : public KernelTest {};
+using Depths = ::testing::Types<vigra::UInt8, vigra::UInt16>;
+TYPED_TEST_SUITE(CpuTwins, Depths);
+
+TYPED_TEST(CpuTwins, StripProjectionMatchesTheCpuStrip) {
+  using T = TypeParam;
+  const int full = kFullOf<T>;
+  const ImageParams pano = RC::MakeSphere(480, 240);
+  const CropInfo crop = RC::WholeWindow(pano);
+  for (int lens : {3, 2}) {
+    SCOPED_TRACE(lens);
+    const int pw = 200, ph = 150;
+    const ImageParams photo = VQ::Test::MakePhoto(lens, pw, ph, lens == 3 ? 70.0 : 150.0, 15.0,
+                                                  8.0, 3.0);
+    const ProjParams proj = RC::PanoToPhoto(pano, photo);
+    const RC::RgbImg<T> img = RC::MakePhotoImage<T>(pw, ph, 5);
+    // The strip: rows 70 .. 169 over the whole width.
+    const IntRect rect{0, 70, crop.width - 1, 169};
+    const int rows = rect.y1 - rect.y0 + 1;
+    const float gain = 1.1f;
+
+    RC::RgbImg<T> cpu(crop.width, rows, vigra::RGBValue<T>(0, 0, 0));
+    RC::MaskImg<T> cpuMask(crop.width, rows, T(0));
+    ProjectPhotoIntoStrip<T>(img.upperLeft(), img.lowerRight(), VQ::Render::ConstMemIter<T>(),
+                             cpu.upperLeft(), cpuMask.upperLeft(), proj, photo, crop, rect, 0,
+                             false, gain, gain, gain);
+
+    GpuProjParams record{};
+    ASSERT_TRUE(ConvertTransformToGpuParams(proj, record));
+    const auto& p = this->Strip(StripProgram::kProjection);
+    ProjBlockImageKernel k(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+    this->Built(k);
+    auto src = this->Upload(Packed(img));
+    auto srcMask = this->template Zeros<T>(1);
+    auto rec = this->Upload(std::vector<GpuProjParams>{record});
+    auto cropBuf = this->Upload(std::vector<CropInfo>{crop});
+    auto roi = this->Upload(std::vector<int32_t>{rect.x0, rect.y0, rect.x1, rect.y1});
+    auto des = this->template Zeros<T>(std::size_t(crop.width) * rows * 3);
+    auto desMask = this->template Zeros<T>(std::size_t(crop.width) * rows);
+    this->RunOnce(k, [&] {
+      return k.Run(des.get(), desMask.get(), src.get(), srcMask.get(), rec.get(), cropBuf.get(),
+                   roi.get(), photo, 0, 0, crop.pano_width, crop.pano_height, crop.width, rows, 0,
+                   gain, gain, gain);
+    });
+    const std::vector<T> gpu = this->template Download<T>(des.get(), std::size_t(crop.width) * rows * 3);
+    const std::vector<T> gpuMask = this->template Download<T>(desMask.get(), std::size_t(crop.width) * rows);
+
+    long covered = 0, rim = 0, worst = 0;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < crop.width; ++x) {
+        const std::size_t o = std::size_t(y) * crop.width + x;
+        const bool a = cpuMask(x, y) == full, b = gpuMask[o] == full;
+        if (a != b) {
+          ++rim;
+          continue;
+        }
+        if (!a) continue;
+        ++covered;
+        for (int c = 0; c < 3; ++c)
+          worst = std::max(worst, long(std::labs(long(gpu[o * 3 + c]) - long(cpu(x, y)[c]))));
+      }
+    ASSERT_GT(covered, 2000);
+    EXPECT_LE(rim, covered / 100) << "coverage differs only at the rim";
+    EXPECT_LE(worst, 2L * (full / 255)) << "colours within 2 levels";
+  }
+}
+
+TYPED_TEST(CpuTwins, StripReductionsMatchTheBandKernels) {
+  using T = TypeParam;
+  const int full = kFullOf<T>;
+  // A level strip of 41 x 12 rows from level row 6, reduced into rows 3 .. 7 of the next.
+  const int sw = 41, srows = 12, stop = 6, dw = 21, drows = 5, dtop = 3;
+  RC::RgbImg<T> img = RC::MakePhotoImage<T>(sw, srows, 9);
+  RC::MaskImg<T> mask = RC::MakeBoxMask<T>(sw, srows, 5, 2, 30, 11);
+  for (int x = 12; x < 20; ++x) mask(x, 4) = T(full / 3);  // partial values inside
+  for (bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap);
+    RC::MaskImg<T> cpuMask(dw, drows, T(0));
+    GaussianDownSampleMaskStrip<T>(mask.upperLeft(), cpuMask.upperLeft(), sw,
+                                                    srows, dw, drows, stop, dtop, wrap);
+    RC::RgbImg<T> cpuImg(dw, drows);
+    RC::MaskImg<T> cpuImgMask(dw, drows, T(0));
+    GaussianDownSampleImageStrip<T>(img.upperLeft(), mask.upperLeft(),
+                                                     cpuImg.upperLeft(), cpuImgMask.upperLeft(),
+                                                     sw, srows, dw, drows, stop, dtop, wrap);
+
+    const std::vector<T> maskV(mask.data(), mask.data() + sw * srows);
+    auto m = this->Upload(maskV);
+    auto s = this->Upload(Packed(img));
+    auto dm = this->template Zeros<T>(dw * drows);
+    auto di = this->template Zeros<T>(dw * drows * 3);
+    auto dim = this->template Zeros<T>(dw * drows);
+    const auto& pm = this->Strip(StripProgram::kMaskDownSample);
+    GaussianDownSampleMaskBlockWiseKernel km(this->env_.get(), kBitsOf<T>, pm.binary(), pm.size());
+    this->Built(km);
+    this->RunOnce(km, [&] {
+      return km.Run(m.get(), dm.get(), sw, srows, dw, drows, sw, dw, stop, dtop, wrap);
+    });
+    const auto& pi = this->Strip(StripProgram::kImageDownSample);
+    GaussianDownSampleImageBlockWiseKernel ki(this->env_.get(), kBitsOf<T>, pi.binary(),
+                                              pi.size());
+    this->Built(ki);
+    this->RunOnce(ki, [&] {
+      return ki.Run(s.get(), m.get(), di.get(), dim.get(), sw, srows, dw, drows, sw, dw, stop,
+                    dtop, wrap);
+    });
+    const std::vector<T> gm = this->template Download<T>(dm.get(), dw * drows);
+    const std::vector<T> gi = this->template Download<T>(di.get(), dw * drows * 3);
+    const std::vector<T> gim = this->template Download<T>(dim.get(), dw * drows);
+    for (int y = 0; y < drows; ++y)
+      for (int x = 0; x < dw; ++x) {
+        const int o = y * dw + x;
+        // Away from the strip's first and last rows and the unwrapped side columns the taps
+        // all lie inside, where both engines weigh them alike. At the edges the 8-bit kernel
+        // repeats the edge pixels where the CPU leaves the taps out; the 16-bit one leaves
+        // them out as well.
+        const bool interior = y > 0 && y < drows - 1 && (wrap || (x > 0 && x < dw - 1));
+        if (sizeof(T) == 1) {
+          if (interior) {
+            EXPECT_EQ(int(gm[o]), int(cpuMask(x, y))) << x << "," << y;
+          }
+        } else {
+          EXPECT_LE(std::abs(int(gm[o]) - int(cpuMask(x, y))), 1) << x << "," << y;
+        }
+        EXPECT_EQ(gim[o] != 0, cpuImgMask(x, y) != 0) << x << "," << y;
+        for (int c = 0; c < 3; ++c)
+          EXPECT_LE(std::abs(int(gi[o * 3 + c]) - int(cpuImg(x, y)[c])), 1) << x << "," << y;
+      }
+  }
+}
+
+TYPED_TEST(CpuTwins, FeatherSumsAndNormalisationMatchTheCpuFeather) {
+  using T = TypeParam;
+  using S = VigraPanoRender::FeatherSumOf<T>;
+  const int full = kFullOf<T>;
+  const int w = 37, h = 19;
+  std::mt19937 rng(3 + sizeof(T));
+  std::uniform_int_distribution<int> value(0, full), kind(0, 3);
+
+  vigra::BasicImage<S> cpuWeight(w, h, S(0));
+  vigra::BasicImage<vigra::RGBValue<S>> cpuSums(w, h, vigra::RGBValue<S>(0, 0, 0));
+  std::vector<S> gpuAccumInit(std::size_t(w) * h * 4, S(0));
+  auto accum = this->Upload(gpuAccumInit);
+  const auto& p = this->Enciphered(VQ::Ocl::kBlockPyramidFile, VQ::Ocl::kPyramidCacheName);
+  FeatherBlendAccumKernel ka(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+  this->Built(ka);
+
+  // Three photos over overlapping rectangles; coverage empty, partial or full, weights
+  // sometimes 0 where the photo covers fully (they still count).
+  const IntRect boxes[3] = {{0, 0, 25, 18}, {10, 3, 36, 15}, {5, 8, 60, 40}};
+  for (const IntRect& box : boxes) {
+    RC::RgbImg<T> proj(w, h);
+    RC::MaskImg<T> cover(w, h), weight(w, h);
+    std::vector<T> proj4(std::size_t(w) * h * 4), weightV(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int k = kind(rng);
+        const T cv = k == 0 ? T(0) : k == 1 ? T(value(rng)) : T(full);
+        const T wt = kind(rng) == 0 ? T(0) : T(value(rng));
+        proj(x, y) = vigra::RGBValue<T>(T(value(rng)), T(value(rng)), T(value(rng)));
+        cover(x, y) = cv;
+        weight(x, y) = wt;
+        const std::size_t o = std::size_t(y) * w + x;
+        for (int c = 0; c < 3; ++c) proj4[o * 4 + c] = proj(x, y)[c];
+        proj4[o * 4 + 3] = cv;
+        weightV[o] = wt;
+      }
+    VigraPanoRender::FeatherAccumulate<T, S>(proj, cover, weight, cpuWeight, cpuSums, box.x0,
+                                             box.y0, box.x1, box.y1);
+    auto pb = this->Upload(proj4);
+    auto wb = this->Upload(weightV);
+    this->RunOnce(ka, [&] {
+      return ka.Run(pb.get(), accum.get(), wb.get(), w, h, box.x0, box.y0, box.x1, box.y1);
+    });
+  }
+  const std::vector<S> sums = this->template Download<S>(accum.get(), std::size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t o = std::size_t(y) * w + x;
+      ASSERT_EQ(sums[o * 4 + 3], cpuWeight(x, y)) << x << "," << y;
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(sums[o * 4 + c], cpuSums(x, y)[c]) << x << "," << y;
+    }
+
+  RC::RgbImg<T> cpuOut(w, h, vigra::RGBValue<T>(0, 0, 0));
+  RC::MaskImg<T> cpuOutMask(w, h, T(0));
+  NormalizeFeatherAccum<T, S>(cpuWeight, cpuSums, cpuOut, cpuOutMask, w, h);
+  FeatherBlendNormalizeKernel kn(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+  this->Built(kn);
+  auto out = this->template Zeros<T>(std::size_t(w) * h * 4);
+  this->RunOnce(kn, [&] { return kn.Run(accum.get(), out.get(), w, h, 0, 0, w + 5, h); });
+  const std::vector<T> gpu = this->template Download<T>(out.get(), std::size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t o = std::size_t(y) * w + x;
+      EXPECT_EQ(gpu[o * 4 + 3], cpuOutMask(x, y)) << x << "," << y;
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(gpu[o * 4 + c], cpuOut(x, y)[c]) << x << "," << y;
+    }
+}
+
+}  // namespace
