@@ -13,9 +13,11 @@
 
 #include "kernel_test_support.h"
 #include "oclgpubaseitem/wrappers/blend_kernels.h"
+#include "oclgpubaseitem/wrappers/mask_kernels.h"
 #include "oclgpubaseitem/wrappers/projection_kernels.h"
 #include "oclgpubaseitem/wrappers/pyramid_kernels.h"
 #include "render/executors/cpu/feather/feather_steps.h"
+#include "render/executors/cpu/mask_steps.h"
 #include "render/projection/strip_projection.h"
 #include "render/pyramid/pyramid.h"
 #include "render/records/render_params.h"
@@ -172,6 +174,49 @@ TYPED_TEST(CpuTwins, StripReductionsMatchTheBandKernels) {
   }
 }
 
+TYPED_TEST(CpuTwins, StripLaplacianMatchesTheBandKernel) {
+  using T = TypeParam;
+  using W = VQ::Render::WeightOf<T>;
+  using A = VQ::Render::AccumRgbOf<T>;
+  using AV = typename A::value_type;
+  // Fine rows 8 .. 17 of a level (up_top 8) over coarse rows 3 .. 9 (dn_top 3).
+  const int cw = 20, crows = 7, ctop = 3, fw = 39, frows = 10, ftop = 8;
+  const RC::RgbImg<T> coarse = RC::MakePhotoImage<T>(cw, crows, 4);
+  const RC::RgbImg<T> fine = RC::MakePhotoImage<T>(fw, frows, 8);
+  RC::MaskImg<T> blend = RC::MakeBoxMask<T>(fw, frows, 4, 0, 30, 9);
+  for (int x = 10; x < 20; ++x) blend(x, 5) = T(kFullOf<T> / 2);
+  for (bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap);
+    vigra::BasicImage<W> cpuW(fw, frows, W(0));
+    vigra::BasicImage<A> cpuA(fw, frows, A(0, 0, 0));
+    AddLaplacianLayerStrip<T>(coarse.upperLeft(), fine.upperLeft(), blend.upperLeft(),
+                              cpuW.upperLeft(), cpuA.upperLeft(), cw, crows, fw, frows, ctop,
+                              ftop, wrap);
+    auto dn = this->Upload(Packed(coarse));
+    auto up = this->Upload(Packed(fine));
+    auto bm = this->Upload(std::vector<T>(blend.data(), blend.data() + fw * frows));
+    auto wb = this->template Zeros<W>(fw * frows);
+    auto ab = this->template Zeros<AV>(fw * frows * 3);
+    const auto& p = this->Strip(StripProgram::kLaplacian);
+    AddLaplacianLayerToPyramidBlockWiseKernel k(this->env_.get(), kBitsOf<T>, p.binary(),
+                                                p.size());
+    this->Built(k);
+    this->RunOnce(k, [&] {
+      return k.Run(dn.get(), up.get(), bm.get(), wb.get(), ab.get(), cw, crows, fw, frows, cw,
+                   fw, fw, ctop, ftop, wrap);
+    });
+    const std::vector<W> gw = this->template Download<W>(wb.get(), fw * frows);
+    const std::vector<AV> ga = this->template Download<AV>(ab.get(), fw * frows * 3);
+    for (int y = 0; y < frows; ++y)
+      for (int x = 0; x < fw; ++x) {
+        const int o = y * fw + x;
+        EXPECT_EQ(gw[o], cpuW(x, y)) << x << "," << y;
+        for (int c = 0; c < 3; ++c)
+          EXPECT_LE(std::abs(int(ga[o * 3 + c]) - int(cpuA(x, y)[c])), 1) << x << "," << y;
+      }
+  }
+}
+
 TYPED_TEST(CpuTwins, FeatherSumsAndNormalisationMatchTheCpuFeather) {
   using T = TypeParam;
   using S = VigraPanoRender::FeatherSumOf<T>;
@@ -238,6 +283,72 @@ TYPED_TEST(CpuTwins, FeatherSumsAndNormalisationMatchTheCpuFeather) {
       EXPECT_EQ(gpu[o * 4 + 3], cpuOutMask(x, y)) << x << "," << y;
       for (int c = 0; c < 3; ++c) EXPECT_EQ(gpu[o * 4 + c], cpuOut(x, y)[c]) << x << "," << y;
     }
+}
+
+TYPED_TEST(CpuTwins, MaskUpdateMatchesTheCpuRows) {
+  using T = TypeParam;
+  const int full = kFullOf<T>;
+  const int w = 45, h = 17;  // not a multiple of 16: the surplus work items must do nothing
+  std::mt19937 rng(7 + sizeof(T));
+  std::uniform_int_distribution<int> kind(0, 3), value(1, full - 1);
+  auto pick = [&] {
+    const int k = kind(rng);
+    return k == 0 ? T(0) : k == 1 ? T(value(rng)) : k == 2 ? T(1) : T(full);
+  };
+  std::vector<T> m(w * h), b(w * h), c(w * h);
+  for (int i = 0; i < w * h; ++i) {
+    m[i] = pick();
+    b[i] = pick();
+    c[i] = pick();
+  }
+  std::vector<T> cpuB = b, cpuC = c;
+  for (int y = 0; y < h; ++y)
+    VigraPanoRender::UpdateMaskRow<T>(&m[y * w], &cpuB[y * w], &cpuC[y * w], w);
+
+  const auto& p = this->Enciphered(VQ::Ocl::kNonBlockMaskFile, VQ::Ocl::kMaskCacheName);
+  UpdateMasksKernel k(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+  this->Built(k);
+  // One row of sentinels after the image: nothing beyond w x h is touched.
+  std::vector<T> bPad = b, cPad = c;
+  bPad.resize(w * (h + 1), T(7));
+  cPad.resize(w * (h + 1), T(7));
+  auto mb = this->Upload(m), bb = this->Upload(bPad), cb = this->Upload(cPad);
+  this->RunOnce(k, [&] { return k.Run(mb.get(), cb.get(), bb.get(), w, h); });
+  std::vector<T> gotB = this->template Download<T>(bb.get(), w * (h + 1));
+  std::vector<T> gotC = this->template Download<T>(cb.get(), w * (h + 1));
+  EXPECT_EQ(std::vector<T>(gotB.begin() + w * h, gotB.end()), std::vector<T>(w, T(7)));
+  EXPECT_EQ(std::vector<T>(gotC.begin() + w * h, gotC.end()), std::vector<T>(w, T(7)));
+  gotB.resize(w * h);
+  gotC.resize(w * h);
+  EXPECT_EQ(gotB, cpuB);
+  EXPECT_EQ(gotC, cpuC);
+}
+
+TYPED_TEST(CpuTwins, FourChannelConversionsRoundTrip) {
+  using T = TypeParam;
+  const int w = 19, h = 7;
+  const RC::RgbImg<T> img = RC::MakePhotoImage<T>(w, h, 2);
+  const RC::MaskImg<T> alpha = RC::MakeBoxMask<T>(w, h, 3, 1, 12, 5);
+  const std::vector<T> rgb = Packed(img);
+  const std::vector<T> a(alpha.data(), alpha.data() + w * h);
+  const auto& p =
+      this->Enciphered(VQ::Ocl::kFormatConvertFile, VQ::Ocl::kFormatConvertCacheName);
+  RGBAndAlphaToRGBAKernel join(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+  RGBAToRGBAndAlphaKernel split(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+  this->Built(join);
+  this->Built(split);
+  auto rb = this->Upload(rgb), ab = this->Upload(a);
+  auto rgba = this->template Zeros<T>(w * h * 4);
+  this->RunOnce(join, [&] { return join.Run(rb.get(), ab.get(), rgba.get(), w, h); });
+  const std::vector<T> four = this->template Download<T>(rgba.get(), w * h * 4);
+  for (int o = 0; o < w * h; ++o) {
+    ASSERT_EQ(four[o * 4 + 3], a[o]) << o;
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(four[o * 4 + c], rgb[o * 3 + c]) << o;
+  }
+  auto rb2 = this->template Zeros<T>(w * h * 3), ab2 = this->template Zeros<T>(w * h);
+  this->RunOnce(split, [&] { return split.Run(rgba.get(), rb2.get(), ab2.get(), w, h); });
+  EXPECT_EQ(this->template Download<T>(rb2.get(), w * h * 3), rgb);
+  EXPECT_EQ(this->template Download<T>(ab2.get(), w * h), a);
 }
 
 }  // namespace

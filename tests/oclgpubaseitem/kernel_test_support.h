@@ -15,6 +15,7 @@
 #include "oclgpubaseitem/kernels/kernel_programs.h"
 #include "oclgpubaseitem/ocl_program_source.h"
 #include "oclgpubaseitem/wrappers/kernel_wrapper.h"
+#include "render/records/render_params.h"
 
 namespace VQ::Test::Ocl {
 
@@ -28,6 +29,21 @@ struct Program {
 
 // The text of a file in the kernel fragment folder (kernels/ of the sources); "" when missing.
 std::string FragmentText(const std::string& relativePath);
+
+// A panorama-to-photo record that keeps every point where it is (100 pixels per radian,
+// equirectangular panorama, lens `lens`): the panorama centre lands on the photo centre.
+inline GpuProjParams StraightRecord(int lens) {
+  GpuProjParams r{};
+  r.distance = 100.0f;
+  r.matrix[0] = r.matrix[4] = r.matrix[8] = 1.0f;
+  r.radial[0] = 1.0f;
+  r.radialLimit = 1e6f;
+  r.radialNorm = 1.0f;
+  r.scaleX = r.scaleY = 1.0f;
+  r.panoType = 4;
+  r.imageType = lens;
+  return r;
+}
 
 // A device test with the renderer's programs at hand.
 class KernelTest : public DeviceTest {

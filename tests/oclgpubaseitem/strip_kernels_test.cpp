@@ -585,17 +585,9 @@ class BlockProjection : public KernelTest {
 
   Result Project(const std::vector<T>& photo, const std::vector<T>& photoMask, int w, int h,
                  int lens, double r2, float shiftX, float shiftY, float gain, bool maskValid) {
-    GpuProjParams rec{};
-    rec.distance = 100.0f;
-    rec.matrix[0] = rec.matrix[4] = rec.matrix[8] = 1.0f;
-    rec.radial[0] = 1.0f;
-    rec.radialLimit = 1e6f;
-    rec.radialNorm = 1.0f;
-    rec.scaleX = rec.scaleY = 1.0f;
+    GpuProjParams rec = VQ::Test::Ocl::StraightRecord(lens);
     rec.shiftX = shiftX;
     rec.shiftY = shiftY;
-    rec.panoType = 4;
-    rec.imageType = lens;
     const CropInfo crop{kPanoW, kPanoH, kPanoW, kPanoH, 0, 0};
     const int32_t roi[4] = {4, 2, 4, 2};
     ImageParams image = VQ::Test::MakePhoto(lens, w, h, 50.0, 0, 0, 0);

@@ -131,18 +131,7 @@ class Wrappers : public KernelTest {
     buffers_.push_back(Upload(std::vector<int32_t>{0, 0, w - 1, h - 1}));
     return buffers_.back().get();
   }
-  static GpuProjParams Identity() {
-    GpuProjParams r{};
-    r.distance = 100.0f;
-    r.matrix[0] = r.matrix[4] = r.matrix[8] = 1.0f;
-    r.radial[0] = 1.0f;
-    r.radialLimit = 1e6f;
-    r.radialNorm = 1.0f;
-    r.scaleX = r.scaleY = 1.0f;
-    r.panoType = 4;
-    r.imageType = 2;
-    return r;
-  }
+  static GpuProjParams Identity() { return VQ::Test::Ocl::StraightRecord(2); }
   // Points the wrapper at queue 0 without events.
   void Ready(KernelWrapper& w) {
     w.SetCommandQueue(env_->GetCommandQueue(0));
