@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
 #include <vigra/basicimage.hxx>
 #include <vigra/rgbvalue.hxx>
 
@@ -61,15 +60,15 @@ const ProjectionJob& TheProjection() {
     j.image.resize(4200, 2800);
     for (int y = 0; y < 2800; ++y)
       for (int x = 0; x < 4200; ++x)
-        j.image(x, y) = Rgb(vigra::UInt8(x * 7 + y), vigra::UInt8(y * 3), vigra::UInt8((x ^ y) & 0xff));
+        j.image(x, y) =
+            Rgb(vigra::UInt8(x * 7 + y), vigra::UInt8(y * 3), vigra::UInt8((x ^ y) & 0xff));
     return j;
   }();
   return job;
 }
 
 // A level strip of 4000 x 68 rows reduced into 2000 x 32 (the tops of a strip in mid-level).
-constexpr int kSrcW = 4000, kSrcRows = 68, kSrcTop = 100, kDesW = 2000, kDesRows = 32,
-              kDesTop = 51;
+constexpr int kSrcW = 4000, kSrcRows = 68, kSrcTop = 100, kDesW = 2000, kDesRows = 32, kDesTop = 51;
 
 struct ReduceJob {
   vigra::BasicImage<Rgb> src{kSrcW, kSrcRows};
@@ -159,8 +158,7 @@ VQ::Ocl::ClMem Buffer(std::size_t bytes, const void* data = nullptr) {
     zeros.assign(bytes, 0);
     data = zeros.data();
   }
-  env->WriteBuffer(env->GetCommandQueue(0), m.get(), CL_TRUE, 0, bytes, data, 0, nullptr,
-                   nullptr);
+  env->WriteBuffer(env->GetCommandQueue(0), m.get(), CL_TRUE, 0, bytes, data, 0, nullptr, nullptr);
   return m;
 }
 
@@ -208,10 +206,13 @@ void BM_GpuStripProjection(benchmark::State& state) {
   auto desMask = Buffer(std::size_t(j.crop.width) * h);
   ProjBlockImageKernel k(TheBenchDevice().env.get(), 8, program->binary.get(),
                          std::size_t(program->binarySize));
-  TimeKernel(state, k, [&] {
-    return k.Run(des.get(), desMask.get(), src.get(), srcMask.get(), rec.get(), crop.get(),
-                 roi.get(), j.photo, 0, 0, 4000, 2000, w, h, 0, 1.0f, 1.0f, 1.0f);
-  }, int64_t(w) * h);
+  TimeKernel(
+      state, k,
+      [&] {
+        return k.Run(des.get(), desMask.get(), src.get(), srcMask.get(), rec.get(), crop.get(),
+                     roi.get(), j.photo, 0, 0, 4000, 2000, w, h, 0, 1.0f, 1.0f, 1.0f);
+      },
+      int64_t(w) * h);
   k.Release();
 }
 
@@ -223,9 +224,9 @@ void BM_CpuStripProjection(benchmark::State& state) {
   omp_set_num_threads(kThreads);
   for (auto _ : state) {
     ProjectPhotoIntoStrip<vigra::UInt8>(j.image.upperLeft(), j.image.lowerRight(),
-                                        VQ::Render::ConstMemIter<vigra::UInt8>(),
-                                        strip.upperLeft(), mask.upperLeft(), j.proj, j.photo,
-                                        j.crop, j.rect, 0, false, 1.0f, 1.0f, 1.0f);
+                                        VQ::Render::ConstMemIter<vigra::UInt8>(), strip.upperLeft(),
+                                        mask.upperLeft(), j.proj, j.photo, j.crop, j.rect, 0, false,
+                                        1.0f, 1.0f, 1.0f);
     benchmark::DoNotOptimize(strip.data());
   }
   state.SetItemsProcessed(state.iterations() * int64_t(j.crop.width) * h);
@@ -244,10 +245,13 @@ void BM_GpuStripImageReduce(benchmark::State& state) {
   auto desMask = Buffer(std::size_t(kDesW) * kDesRows);
   GaussianDownSampleImageBlockWiseKernel k(TheBenchDevice().env.get(), 8, program->binary.get(),
                                            std::size_t(program->binarySize));
-  TimeKernel(state, k, [&] {
-    return k.Run(src.get(), mask.get(), des.get(), desMask.get(), kSrcW, kSrcRows, kDesW,
-                 kDesRows, kSrcW, kDesW, kSrcTop, kDesTop, true);
-  }, int64_t(kDesW) * kDesRows);
+  TimeKernel(
+      state, k,
+      [&] {
+        return k.Run(src.get(), mask.get(), des.get(), desMask.get(), kSrcW, kSrcRows, kDesW,
+                     kDesRows, kSrcW, kDesW, kSrcTop, kDesTop, true);
+      },
+      int64_t(kDesW) * kDesRows);
   k.Release();
 }
 
@@ -277,9 +281,12 @@ void BM_GpuFeatherAccumulate(benchmark::State& state) {
   auto accum = Buffer(std::size_t(kFW) * kFH * 4 * sizeof(vigra::UInt16));
   FeatherBlendAccumKernel k(TheBenchDevice().env.get(), 8, program->source.binary.get(),
                             std::size_t(program->source.binarySize));
-  TimeKernel(state, k, [&] {
-    return k.Run(proj.get(), accum.get(), weight.get(), kFW, kFH, 0, 0, kFW - 1, kFH - 1);
-  }, int64_t(kFW) * kFH);
+  TimeKernel(
+      state, k,
+      [&] {
+        return k.Run(proj.get(), accum.get(), weight.get(), kFW, kFH, 0, 0, kFW - 1, kFH - 1);
+      },
+      int64_t(kFW) * kFH);
   k.Release();
 }
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <random>
 #include <vector>
-
 #include <vigra/basicimage.hxx>
 #include <vigra/rgbvalue.hxx>
 
@@ -55,8 +54,8 @@ TYPED_TEST(CpuTwins, StripProjectionMatchesTheCpuStrip) {
   for (int lens : {3, 2}) {
     SCOPED_TRACE(lens);
     const int pw = 200, ph = 150;
-    const ImageParams photo = VQ::Test::MakePhoto(lens, pw, ph, lens == 3 ? 70.0 : 150.0, 15.0,
-                                                  8.0, 3.0);
+    const ImageParams photo =
+        VQ::Test::MakePhoto(lens, pw, ph, lens == 3 ? 70.0 : 150.0, 15.0, 8.0, 3.0);
     const ProjParams proj = RC::PanoToPhoto(pano, photo);
     const RC::RgbImg<T> img = RC::MakePhotoImage<T>(pw, ph, 5);
     // The strip: rows 70 .. 169 over the whole width.
@@ -87,8 +86,10 @@ TYPED_TEST(CpuTwins, StripProjectionMatchesTheCpuStrip) {
                    roi.get(), photo, 0, 0, crop.pano_width, crop.pano_height, crop.width, rows, 0,
                    gain, gain, gain);
     });
-    const std::vector<T> gpu = this->template Download<T>(des.get(), std::size_t(crop.width) * rows * 3);
-    const std::vector<T> gpuMask = this->template Download<T>(desMask.get(), std::size_t(crop.width) * rows);
+    const std::vector<T> gpu =
+        this->template Download<T>(des.get(), std::size_t(crop.width) * rows * 3);
+    const std::vector<T> gpuMask =
+        this->template Download<T>(desMask.get(), std::size_t(crop.width) * rows);
 
     long covered = 0, rim = 0, worst = 0;
     for (int y = 0; y < rows; ++y)
@@ -121,13 +122,12 @@ TYPED_TEST(CpuTwins, StripReductionsMatchTheBandKernels) {
   for (bool wrap : {false, true}) {
     SCOPED_TRACE(wrap);
     RC::MaskImg<T> cpuMask(dw, drows, T(0));
-    GaussianDownSampleMaskStrip<T>(mask.upperLeft(), cpuMask.upperLeft(), sw,
-                                                    srows, dw, drows, stop, dtop, wrap);
+    GaussianDownSampleMaskStrip<T>(mask.upperLeft(), cpuMask.upperLeft(), sw, srows, dw, drows,
+                                   stop, dtop, wrap);
     RC::RgbImg<T> cpuImg(dw, drows);
     RC::MaskImg<T> cpuImgMask(dw, drows, T(0));
-    GaussianDownSampleImageStrip<T>(img.upperLeft(), mask.upperLeft(),
-                                                     cpuImg.upperLeft(), cpuImgMask.upperLeft(),
-                                                     sw, srows, dw, drows, stop, dtop, wrap);
+    GaussianDownSampleImageStrip<T>(img.upperLeft(), mask.upperLeft(), cpuImg.upperLeft(),
+                                    cpuImgMask.upperLeft(), sw, srows, dw, drows, stop, dtop, wrap);
 
     const std::vector<T> maskV(mask.data(), mask.data() + sw * srows);
     auto m = this->Upload(maskV);
@@ -142,12 +142,11 @@ TYPED_TEST(CpuTwins, StripReductionsMatchTheBandKernels) {
       return km.Run(m.get(), dm.get(), sw, srows, dw, drows, sw, dw, stop, dtop, wrap);
     });
     const auto& pi = this->Strip(StripProgram::kImageDownSample);
-    GaussianDownSampleImageBlockWiseKernel ki(this->env_.get(), kBitsOf<T>, pi.binary(),
-                                              pi.size());
+    GaussianDownSampleImageBlockWiseKernel ki(this->env_.get(), kBitsOf<T>, pi.binary(), pi.size());
     this->Built(ki);
     this->RunOnce(ki, [&] {
-      return ki.Run(s.get(), m.get(), di.get(), dim.get(), sw, srows, dw, drows, sw, dw, stop,
-                    dtop, wrap);
+      return ki.Run(s.get(), m.get(), di.get(), dim.get(), sw, srows, dw, drows, sw, dw, stop, dtop,
+                    wrap);
     });
     const std::vector<T> gm = this->template Download<T>(dm.get(), dw * drows);
     const std::vector<T> gi = this->template Download<T>(di.get(), dw * drows * 3);
@@ -190,20 +189,19 @@ TYPED_TEST(CpuTwins, StripLaplacianMatchesTheBandKernel) {
     vigra::BasicImage<W> cpuW(fw, frows, W(0));
     vigra::BasicImage<A> cpuA(fw, frows, A(0, 0, 0));
     AddLaplacianLayerStrip<T>(coarse.upperLeft(), fine.upperLeft(), blend.upperLeft(),
-                              cpuW.upperLeft(), cpuA.upperLeft(), cw, crows, fw, frows, ctop,
-                              ftop, wrap);
+                              cpuW.upperLeft(), cpuA.upperLeft(), cw, crows, fw, frows, ctop, ftop,
+                              wrap);
     auto dn = this->Upload(Packed(coarse));
     auto up = this->Upload(Packed(fine));
     auto bm = this->Upload(std::vector<T>(blend.data(), blend.data() + fw * frows));
     auto wb = this->template Zeros<W>(fw * frows);
     auto ab = this->template Zeros<AV>(fw * frows * 3);
     const auto& p = this->Strip(StripProgram::kLaplacian);
-    AddLaplacianLayerToPyramidBlockWiseKernel k(this->env_.get(), kBitsOf<T>, p.binary(),
-                                                p.size());
+    AddLaplacianLayerToPyramidBlockWiseKernel k(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
     this->Built(k);
     this->RunOnce(k, [&] {
-      return k.Run(dn.get(), up.get(), bm.get(), wb.get(), ab.get(), cw, crows, fw, frows, cw,
-                   fw, fw, ctop, ftop, wrap);
+      return k.Run(dn.get(), up.get(), bm.get(), wb.get(), ab.get(), cw, crows, fw, frows, cw, fw,
+                   fw, ctop, ftop, wrap);
     });
     const std::vector<W> gw = this->template Download<W>(wb.get(), fw * frows);
     const std::vector<AV> ga = this->template Download<AV>(ab.get(), fw * frows * 3);
@@ -213,6 +211,82 @@ TYPED_TEST(CpuTwins, StripLaplacianMatchesTheBandKernel) {
         EXPECT_EQ(gw[o], cpuW(x, y)) << x << "," << y;
         for (int c = 0; c < 3; ++c)
           EXPECT_LE(std::abs(int(ga[o * 3 + c]) - int(cpuA(x, y)[c])), 1) << x << "," << y;
+      }
+  }
+}
+
+// Four-channel levels: colour in the first three channels, coverage in the fourth.
+template <class T>
+std::vector<T> FourChannel(const RC::RgbImg<T>& img, const RC::MaskImg<T>& cover) {
+  std::vector<T> v(std::size_t(img.width()) * img.height() * 4);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const std::size_t o = std::size_t(y) * img.width() + x;
+      for (int c = 0; c < 3; ++c) v[o * 4 + c] = img(x, y)[c];
+      v[o * 4 + 3] = cover(x, y);
+    }
+  return v;
+}
+
+TYPED_TEST(CpuTwins, WholeLevelStepsMatchTheCpuLevels) {
+  using T = TypeParam;
+  using W = VQ::Render::WeightOf<T>;
+  using A = VQ::Render::AccumRgbOf<T>;
+  using AV = typename A::value_type;
+  const int full = kFullOf<T>;
+  const int sw = 37, sh = 23, dw = 19, dh = 12;  // odd sizes: the last reduced column and row
+  const RC::RgbImg<T> img = RC::MakePhotoImage<T>(sw, sh, 6);
+  RC::MaskImg<T> cover = RC::MakeBoxMask<T>(sw, sh, 3, 2, 30, 20);
+  RC::MaskImg<T> mask = RC::MakeBoxMask<T>(sw, sh, 0, 5, 20, 22);
+  for (int x = 4; x < 16; ++x) mask(x, 9) = T(full / 3);
+  const auto& p = this->Enciphered(VQ::Ocl::kBlockPyramidFile, VQ::Ocl::kPyramidCacheName);
+  for (bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap);
+    // Mask reduction.
+    RC::MaskImg<T> cpuMask(dw, dh, T(0));
+    GaussianDownSampleMask<T>(cpuMask, mask, sw, sh, dw, dh, wrap);
+    auto mb = this->Upload(std::vector<T>(mask.data(), mask.data() + sw * sh));
+    auto dmb = this->template Zeros<T>(dw * dh);
+    GaussianDownSampleMaskBlockWiseKernel km(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+    this->Built(km);
+    this->RunOnce(km,
+                  [&] { return km.Run(mb.get(), dmb.get(), sw, sh, dw, dh, sw, dw, 0, 0, wrap); });
+    const std::vector<T> gm = this->template Download<T>(dmb.get(), dw * dh);
+    EXPECT_EQ(gm, std::vector<T>(cpuMask.data(), cpuMask.data() + dw * dh));
+
+    // Image reduction over the covered pixels.
+    RC::RgbImg<T> cpuImg(dw, dh, vigra::RGBValue<T>(0, 0, 0));
+    RC::MaskImg<T> cpuCover(dw, dh, T(0));
+    GaussianDownSampleImage<T>(cpuImg, cpuCover, img, cover, sw, sh, dw, dh, wrap);
+    auto ib = this->Upload(FourChannel(img, cover));
+    auto dib = this->template Zeros<T>(dw * dh * 4);
+    GaussianDownSampleImageBlockWiseKernel4 ki(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+    this->Built(ki);
+    this->RunOnce(ki,
+                  [&] { return ki.Run(ib.get(), dib.get(), sw, sh, dw, dh, sw, dw, 0, 0, wrap); });
+    EXPECT_EQ(this->template Download<T>(dib.get(), dw * dh * 4), FourChannel(cpuImg, cpuCover));
+
+    // Laplacian of the fine level against the reduced one, into a four-channel accumulator
+    // whose fourth component is the weight sum.
+    vigra::BasicImage<W> cpuW(sw, sh, W(0));
+    vigra::BasicImage<A> cpuA(sw, sh, A(0, 0, 0));
+    AddLaplacianLayer<T>(cpuImg, img, mask, cpuW, cpuA, dw, dh, sw, sh, wrap);
+    auto cb = this->Upload(FourChannel(cpuImg, cpuCover));
+    auto bb = this->Upload(std::vector<T>(mask.data(), mask.data() + sw * sh));
+    auto ab = this->template Zeros<AV>(sw * sh * 4);
+    AddLaplacianLayerToPyramidBlockWiseKernel4 kl(this->env_.get(), kBitsOf<T>, p.binary(),
+                                                  p.size());
+    this->Built(kl);
+    this->RunOnce(kl, [&] {
+      return kl.Run(cb.get(), ib.get(), bb.get(), ab.get(), dw, dh, sw, sh, dw, sw, sw, 0, 0, wrap);
+    });
+    const std::vector<AV> ga = this->template Download<AV>(ab.get(), sw * sh * 4);
+    for (int y = 0; y < sh; ++y)
+      for (int x = 0; x < sw; ++x) {
+        const int o = y * sw + x;
+        EXPECT_EQ(ga[o * 4 + 3], AV(cpuW(x, y))) << x << "," << y;
+        for (int c = 0; c < 3; ++c)
+          EXPECT_LE(std::abs(int(ga[o * 4 + c]) - int(cpuA(x, y)[c])), 1) << x << "," << y;
       }
   }
 }
@@ -331,8 +405,7 @@ TYPED_TEST(CpuTwins, FourChannelConversionsRoundTrip) {
   const RC::MaskImg<T> alpha = RC::MakeBoxMask<T>(w, h, 3, 1, 12, 5);
   const std::vector<T> rgb = Packed(img);
   const std::vector<T> a(alpha.data(), alpha.data() + w * h);
-  const auto& p =
-      this->Enciphered(VQ::Ocl::kFormatConvertFile, VQ::Ocl::kFormatConvertCacheName);
+  const auto& p = this->Enciphered(VQ::Ocl::kFormatConvertFile, VQ::Ocl::kFormatConvertCacheName);
   RGBAndAlphaToRGBAKernel join(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
   RGBAToRGBAndAlphaKernel split(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
   this->Built(join);

@@ -83,8 +83,8 @@ TEST_F(PanoCoordsOnDevice, MatchesTheCameraModelWithinATwentiethOfAPixel) {
       SCOPED_TRACE(testing::Message() << "pano_type " << pc.type << " img_type " << lens);
       const ImageParams pano = VQ::Test::MakePano(pc.type, pc.w, pc.h, pc.hfov);
       const int pw = 640, ph = 480;
-      ImageParams photo = VQ::Test::MakePhoto(lens, pw, ph, lens == 3 ? 75.0 : 160.0, 25.0,
-                                              -12.0, 4.0);
+      ImageParams photo =
+          VQ::Test::MakePhoto(lens, pw, ph, lens == 3 ? 75.0 : 160.0, 25.0, -12.0, 4.0);
       VQ::Test::SetAbc(photo, 0.01, -0.03, 0.02);
       photo.SetShift(6.5, -3.25);
       ProjParams proj;

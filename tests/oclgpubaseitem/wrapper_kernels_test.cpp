@@ -431,8 +431,9 @@ const RunCase kRuns[] = {
        EXPECT_EQ(rec.Arg<cl_int>(42), 1) << "the mask is always written";
      }},
     {"GaussianLayerRounds16", Source::kBlockPyramid, MakeW<AddGaussianLayerToPyramidKernel>,
-     As<AddGaussianLayerToPyramidKernel>(
-         [](auto& k, Wrappers& t) { return k.Run(Fx(t).B(), Fx(t).B(), Fx(t).B(), 17, 1, 17, 17); }),
+     As<AddGaussianLayerToPyramidKernel>([](auto& k, Wrappers& t) {
+       return k.Run(Fx(t).B(), Fx(t).B(), Fx(t).B(), 17, 1, 17, 17);
+     }),
      {32, 16}, "set param m_img_w error!\n", nullptr},
     {"Laplacian4TopsZero", Source::kBlockPyramid, MakeW<AddLaplacianLayerToPyramidBlockWiseKernel4>,
      As<AddLaplacianLayerToPyramidBlockWiseKernel4>([](auto& k, Wrappers& t) {
