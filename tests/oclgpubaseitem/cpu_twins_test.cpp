@@ -291,6 +291,152 @@ TYPED_TEST(CpuTwins, WholeLevelStepsMatchTheCpuLevels) {
   }
 }
 
+// A four-channel accumulator level from its three sums and the weight sum.
+template <class A, class W>
+std::vector<typename A::value_type> FourSums(const vigra::BasicImage<A>& sums,
+                                             const vigra::BasicImage<W>& weight) {
+  std::vector<typename A::value_type> v(std::size_t(sums.width()) * sums.height() * 4);
+  for (int y = 0; y < sums.height(); ++y)
+    for (int x = 0; x < sums.width(); ++x) {
+      const std::size_t o = std::size_t(y) * sums.width() + x;
+      for (int c = 0; c < 3; ++c) v[o * 4 + c] = sums(x, y)[c];
+      v[o * 4 + 3] = typename A::value_type(weight(x, y));
+    }
+  return v;
+}
+
+TYPED_TEST(CpuTwins, WholeLevelAccumulateNormaliseAndCollapseMatchTheCpuLevels) {
+  using T = TypeParam;
+  using W = VQ::Render::WeightOf<T>;
+  using A = VQ::Render::AccumRgbOf<T>;
+  using AV = typename A::value_type;
+  const int full = kFullOf<T>;
+  const int fw = 37, fh = 23, cw = 19, ch = 12;
+  const auto& p = this->Enciphered(VQ::Ocl::kBlockPyramidFile, VQ::Ocl::kPyramidCacheName);
+  std::mt19937 rng(13 + sizeof(T));
+  std::uniform_int_distribution<int> sum(-full / 2, full), wt(0, 2 * full);
+
+  // The coarsest Gaussian level weighted into the accumulator.
+  const RC::RgbImg<T> img = RC::MakePhotoImage<T>(cw, ch, 3);
+  RC::MaskImg<T> blend = RC::MakeBoxMask<T>(cw, ch, 2, 1, 15, 10);
+  for (int x = 0; x < cw; ++x) blend(x, 4) = T(full / 3);
+  vigra::BasicImage<W> cpuW(cw, ch);
+  vigra::BasicImage<A> cpuA(cw, ch);
+  for (int y = 0; y < ch; ++y)
+    for (int x = 0; x < cw; ++x) {
+      cpuW(x, y) = W(wt(rng));
+      cpuA(x, y) = A(AV(sum(rng)), AV(sum(rng)), AV(sum(rng)));
+    }
+  auto acc = this->Upload(FourSums(cpuA, cpuW));
+  AccumulateWeightedRGB(img, blend, cpuW, cpuA, cw, ch);
+  auto ib = this->Upload(FourChannel(img, blend));
+  auto bb = this->Upload(std::vector<T>(blend.data(), blend.data() + cw * ch));
+  AddGaussianLayerToPyramidKernel kg(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+  this->Built(kg);
+  this->RunOnce(kg, [&] { return kg.Run(ib.get(), bb.get(), acc.get(), cw, ch, cw, cw); });
+  EXPECT_EQ(this->template Download<AV>(acc.get(), cw * ch * 4), FourSums(cpuA, cpuW));
+
+  // Normalised by the weights, the weights kept.
+  NormalizeBand<A, W>(cpuA.upperLeft(), cpuW.upperLeft(), cw, ch);
+  NormalizeAccumPyramidBlockWiseKernel4 kn(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+  this->Built(kn);
+  this->RunOnce(kn, [&] { return kn.Run(acc.get(), cw, ch, cw); });
+  {
+    // The CPU divides in double, the device in float: a tie may round either way.
+    const std::vector<AV> got = this->template Download<AV>(acc.get(), cw * ch * 4);
+    const std::vector<AV> want = FourSums(cpuA, cpuW);
+    for (std::size_t q = 0; q < got.size(); ++q)
+      EXPECT_LE(std::abs(long(got[q]) - long(want[q])), q % 4 == 3 ? 0L : 1L) << q;
+  }
+
+  // Collapse onto a finer level: above level 0 the fine level takes the sum, at level 0 the
+  // output gets it clamped under the mask.
+  const RC::MaskImg<T> outMask = RC::MakeBoxMask<T>(fw, fh, 4, 3, 33, 19);
+  for (int level : {1, 0}) {
+    for (bool wrap : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << " wrap " << wrap);
+      vigra::BasicImage<A> fine(fw, fh);
+      vigra::BasicImage<W> fineW(fw, fh, W(0));
+      for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) fine(x, y) = A(AV(sum(rng)), AV(sum(rng)), AV(sum(rng)));
+      auto lb = this->Upload(FourSums(cpuA, cpuW));
+      auto hb = this->Upload(FourSums(fine, fineW));
+      auto ob = this->template Zeros<T>(fw * fh * 4);
+      auto mb = this->Upload(std::vector<T>(outMask.data(), outMask.data() + fw * fh));
+      RC::RgbImg<T> out(fw, fh, vigra::RGBValue<T>(0, 0, 0));
+      ReconstructPyramidLevel<T>(cpuA, fine, out, outMask, cw, ch, fw, fh, level, wrap);
+      ReconstructUpperLayerBlockWiseKernel4 kr(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+      this->Built(kr);
+      this->RunOnce(kr, [&] {
+        return kr.Run(lb.get(), hb.get(), ob.get(), mb.get(), cw, ch, fw, fh, cw, fw, fw, level, 0,
+                      0, wrap);
+      });
+      if (level > 0) {
+        EXPECT_EQ(this->template Download<AV>(hb.get(), fw * fh * 4), FourSums(fine, fineW));
+      } else {
+        const std::vector<T> got = this->template Download<T>(ob.get(), fw * fh * 4);
+        for (int y = 0; y < fh; ++y)
+          for (int x = 0; x < fw; ++x) {
+            const int o = y * fw + x;
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(got[o * 4 + c], out(x, y)[c]) << x << "," << y;
+          }
+      }
+    }
+  }
+}
+
+TYPED_TEST(CpuTwins, StripReconstructionMatchesTheBandKernel) {
+  using T = TypeParam;
+  using A = VQ::Render::AccumRgbOf<T>;
+  using AV = typename A::value_type;
+  const int full = kFullOf<T>;
+  // Fine rows 8 .. 17 (highpass_top 8) over coarse rows 3 .. 9 (lowpass_top 3).
+  const int cw = 20, crows = 7, ctop = 3, fw = 39, frows = 10, ftop = 8;
+  std::mt19937 rng(17 + sizeof(T));
+  std::uniform_int_distribution<int> low(-full / 8, full + full / 8), high(-full / 4, full / 4);
+  vigra::BasicImage<A> coarse(cw, crows);
+  for (int y = 0; y < crows; ++y)
+    for (int x = 0; x < cw; ++x) coarse(x, y) = A(AV(low(rng)), AV(low(rng)), AV(low(rng)));
+  const RC::MaskImg<T> mask = RC::MakeBoxMask<T>(fw, frows, 3, 2, 33, 9);
+  for (int level : {1, 0}) {
+    for (bool wrap : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << " wrap " << wrap);
+      vigra::BasicImage<A> fine(fw, frows);
+      for (int y = 0; y < frows; ++y)
+        for (int x = 0; x < fw; ++x) fine(x, y) = A(AV(high(rng)), AV(high(rng)), AV(high(rng)));
+      auto lb = this->Upload(Packed(coarse));
+      auto hb = this->Upload(Packed(fine));
+      auto ob = this->template Zeros<T>(fw * frows * 3);
+      auto mb = this->Upload(std::vector<T>(mask.data(), mask.data() + fw * frows));
+      RC::RgbImg<T> out(fw, frows, vigra::RGBValue<T>(0, 0, 0));
+      ReconstructBand<T>(coarse.upperLeft(), fine.upperLeft(), out.upperLeft(), mask.upperLeft(),
+                         cw, crows, fw, frows, level, ctop, ftop, wrap);
+      const auto& p = this->Strip(StripProgram::kReconstruct);
+      ReconstructUpperLayerBlockWiseKernel k(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+      this->Built(k);
+      this->RunOnce(k, [&] {
+        return k.Run(lb.get(), hb.get(), ob.get(), mb.get(), cw, crows, fw, frows, cw, fw, fw,
+                     level, ctop, ftop, wrap);
+      });
+      const std::vector<AV> gh = this->template Download<AV>(hb.get(), fw * frows * 3);
+      const std::vector<T> go = this->template Download<T>(ob.get(), fw * frows * 3);
+      for (int y = 0; y < frows; ++y)
+        for (int x = 0; x < fw; ++x)
+          for (int c = 0; c < 3; ++c) {
+            // Without wrap the strip kernel repeats the coarse edge columns where the CPU
+            // leaves their taps out.
+            if (!wrap && (x == 0 || x == fw - 1)) continue;
+            const int o = (y * fw + x) * 3 + c;
+            if (level > 0) {
+              EXPECT_LE(std::abs(int(gh[o]) - int(fine(x, y)[c])), 1) << x << "," << y;
+            } else {
+              EXPECT_LE(std::abs(int(go[o]) - int(out(x, y)[c])), 1) << x << "," << y;
+            }
+          }
+    }
+  }
+}
+
 TYPED_TEST(CpuTwins, FeatherSumsAndNormalisationMatchTheCpuFeather) {
   using T = TypeParam;
   using S = VigraPanoRender::FeatherSumOf<T>;

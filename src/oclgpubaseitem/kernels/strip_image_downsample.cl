@@ -6,9 +6,6 @@
 // side share a row width. The work size is exactly des_w x des_h.
 // Assembled after shared/gauss_taps.cl.
 
-// Each product is rounded before it is summed, so every device gives the same bits.
-#pragma OPENCL FP_CONTRACT OFF
-
 #define DOWNSAMPLE_IMAGE(NAME, T, FULL)                                                       \
   __kernel void NAME(__global const T* restrict src_img, __global const T* restrict src_mask,  \
                      __global T* des_img, __global T* des_mask, const uint src_w,              \

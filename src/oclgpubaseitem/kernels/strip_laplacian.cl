@@ -5,9 +5,6 @@
 // The work size is exactly des_w x des_h. Assembled after shared/gauss_taps.cl and
 // shared/strip_expand.cl.
 
-// Each product is rounded before it is summed, so every device gives the same bits.
-#pragma OPENCL FP_CONTRACT OFF
-
 STRIP_EXPAND(ExpandUchar, uchar)
 STRIP_EXPAND(ExpandUshort, ushort)
 

@@ -2,9 +2,6 @@
 // (full / weight in float). A pixel without weight outside every blend mask becomes 0. The
 // work size is exactly blk_w x blk_h.
 
-// Each product is rounded before it is summed, so every device gives the same bits.
-#pragma OPENCL FP_CONTRACT OFF
-
 #define NORMALIZE_ACCUM(NAME, ACC, CONVERT, FULL)                                            \
   __kernel void NAME(__global const ACC* restrict weight_img, __global ACC* pyramid_img,     \
                      const uint blk_w, const uint blk_h, const uint pyr_img_w) {             \

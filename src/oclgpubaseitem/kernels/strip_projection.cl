@@ -5,9 +5,6 @@
 // Items that find no photo pixel write nothing: the owner clears the strip first.
 // Assembled after shared/records.cl, shared/pano_coords.cl and shared/photo_sample.cl.
 
-// Each product is rounded before it is summed, so every device gives the same bits.
-#pragma OPENCL FP_CONTRACT OFF
-
 #define PROJ_BLOCK_IMAGE(NAME, T, FULL)                                                        \
   __kernel void NAME(__global const T* restrict src_img, __global const T* restrict src_mask,   \
                      __global T* des_img, __global T* des_mask, const uint pano_w,              \
