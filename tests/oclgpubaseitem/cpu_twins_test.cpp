@@ -18,6 +18,7 @@
 #include "render/executors/cpu/feather/feather_steps.h"
 #include "render/executors/cpu/mask_steps.h"
 #include "render/projection/strip_projection.h"
+#include "render/projection/zenith_nadir.h"
 #include "render/pyramid/pyramid.h"
 #include "render/records/render_params.h"
 #include "render/records/render_records.h"
@@ -434,6 +435,120 @@ TYPED_TEST(CpuTwins, StripReconstructionMatchesTheBandKernel) {
             }
           }
     }
+  }
+}
+
+TYPED_TEST(CpuTwins, WindowProjectionMatchesTheCpuProjection) {
+  using T = TypeParam;
+  const int full = kFullOf<T>;
+  const ImageParams pano = RC::MakeSphere(480, 240);
+  const CropInfo crop{300, 160, 480, 240, 90, 40};  // a window of the panorama
+  const int pw = 200, ph = 150;
+  const ImageParams photo = VQ::Test::MakePhoto(3, pw, ph, 80.0, -10.0, 6.0, -4.0);
+  const ProjParams proj = RC::PanoToPhoto(pano, photo);
+  const RC::RgbImg<T> img = RC::MakePhotoImage<T>(pw, ph, 11);
+  const RC::MaskImg<T> excluded = RC::MakeBoxMask<T>(pw, ph, 0, 0, 59, 44);
+  const float gain = 0.9f;
+
+  const IntRect rect{crop.left, crop.top, crop.left + crop.width - 1, crop.top + crop.height - 1};
+  RC::RgbImg<T> cpu(crop.width, crop.height, vigra::RGBValue<T>(0, 0, 0));
+  RC::MaskImg<T> cpuMask(crop.width, crop.height, T(0));
+  ProjectPhotoIntoStrip<T>(img.upperLeft(), img.lowerRight(),
+                           VQ::Render::ConstMemIter<T>(excluded.upperLeft()), cpu.upperLeft(),
+                           cpuMask.upperLeft(), proj, photo, crop, rect, 0, true, gain, gain, gain);
+
+  GpuProjParams record{};
+  ASSERT_TRUE(ConvertTransformToGpuParams(proj, record));
+  const auto& p = this->Enciphered(VQ::Ocl::kNonBlockProjFile, VQ::Ocl::kProjCacheName);
+  ProjImageKernel k(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+  this->Built(k);
+  auto src = this->Upload(FourChannel(img, excluded));
+  auto des = this->template Zeros<T>(std::size_t(crop.width) * crop.height * 4);
+  auto mask = this->template Zeros<T>(std::size_t(crop.width) * crop.height);
+  this->RunOnce(k, [&] {
+    return k.Run(des.get(), src.get(), record, photo, crop.left, crop.top, crop.width, crop.height,
+                 0, 0, crop.pano_width, crop.pano_height, crop.width, crop.height, 1, gain, gain,
+                 gain, 0, mask.get());
+  });
+  const std::vector<T> gpu =
+      this->template Download<T>(des.get(), std::size_t(crop.width) * crop.height * 4);
+  const std::vector<T> gpuMask =
+      this->template Download<T>(mask.get(), std::size_t(crop.width) * crop.height);
+  long covered = 0, rim = 0, worst = 0;
+  for (int y = 0; y < crop.height; ++y)
+    for (int x = 0; x < crop.width; ++x) {
+      const std::size_t o = std::size_t(y) * crop.width + x;
+      const bool a = cpuMask(x, y) == full, b = gpuMask[o] == full;
+      ASSERT_EQ(gpu[o * 4 + 3] == full, b) << "coverage channel and mask agree";
+      if (a != b) {
+        ++rim;
+        continue;
+      }
+      if (!a) continue;
+      ++covered;
+      for (int c = 0; c < 3; ++c)
+        worst = std::max(worst, long(std::labs(long(gpu[o * 4 + c]) - long(cpu(x, y)[c]))));
+    }
+  ASSERT_GT(covered, 2000);
+  EXPECT_LE(rim, covered / 100) << "coverage differs only at the rim";
+  EXPECT_LE(worst, 2L * (full / 255)) << "colours within 2 levels";
+}
+
+TYPED_TEST(CpuTwins, VirtualViewMatchesTheCpuExtraction) {
+  using T = TypeParam;
+  const int full = kFullOf<T>;
+  const int W = 720, H = 360, v = 64;
+  for (bool zenith : {true, false}) {
+    SCOPED_TRACE(zenith ? "zenith" : "nadir");
+    const ImageParams pano = RC::MakeSphere(W, H);
+    ImageParams view = VQ::Test::MakePhoto(2, v, v, 24.0, 0.0, zenith ? 90.0 : -90.0, 0.0);
+    view.SetCircleCentre((v - 1) * 0.5, (v - 1) * 0.5);
+    ProjParams toPano;
+    pano.InitProjParams(view, toPano, 1);
+    const RC::RgbImg<T> img = RC::MakePhotoImage<T>(W, H, 5);
+    const RC::MaskImg<T> cover = RC::MakeBoxMask<T>(W, H, 0, 2, W - 1, H - 3);
+    const RC::MaskImg<T> blend = RC::MakeBoxMask<T>(W, H, 0, 0, W / 2, H - 1);
+    RC::RgbImg<T> cpuImg(v, v);
+    RC::MaskImg<T> cpuCover(v, v), cpuBlend(v, v), cpuClaim(v, v, T(0));
+    ExtractZenithNadirPatch(img, cover, blend, cpuImg, cpuCover, cpuBlend, cpuClaim, toPano, view,
+                            pano);
+
+    GpuProjParams record{};
+    ASSERT_TRUE(ConvertTransformToGpuParams(toPano, record));
+    const auto& p = this->Enciphered(VQ::Ocl::kNonBlockProjFile, VQ::Ocl::kProjCacheName);
+    CreateVirtualZenithNadirKernel k(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+    this->Built(k);
+    auto sb = this->Upload(FourChannel(img, cover));
+    auto bb = this->Upload(std::vector<T>(blend.data(), blend.data() + W * H));
+    auto vi = this->template Zeros<T>(v * v * 4);
+    auto vm = this->template Zeros<T>(v * v), vb = this->template Zeros<T>(v * v),
+         vu = this->template Zeros<T>(v * v);
+    auto rec = this->Upload(std::vector<GpuProjParams>{record});
+    this->RunOnce(k, [&] {
+      return k.Run(sb.get(), bb.get(), vi.get(), vm.get(), vb.get(), vu.get(), rec.get(), v, v, W,
+                   H);
+    });
+    const std::vector<T> gi = this->template Download<T>(vi.get(), v * v * 4);
+    const std::vector<T> gm = this->template Download<T>(vm.get(), v * v);
+    const std::vector<T> gb = this->template Download<T>(vb.get(), v * v);
+    const std::vector<T> gu = this->template Download<T>(vu.get(), v * v);
+    // Single- and double-precision mappings may pick neighbouring panorama pixels where a view
+    // pixel falls on a pixel border; everything else is the same pixel.
+    int differing = 0, covered = 0, blended = 0;
+    for (int y = 0; y < v; ++y)
+      for (int x = 0; x < v; ++x) {
+        const int o = y * v + x;
+        covered += gm[o] == full;
+        blended += gb[o] == full;
+        const bool same = gm[o] == cpuCover(x, y) && gb[o] == cpuBlend(x, y) &&
+                          gu[o] == cpuClaim(x, y) && gi[o * 4] == cpuImg(x, y)[0] &&
+                          gi[o * 4 + 1] == cpuImg(x, y)[1] && gi[o * 4 + 2] == cpuImg(x, y)[2];
+        differing += !same;
+      }
+    EXPECT_GT(covered, v * v / 2);
+    EXPECT_GT(blended, v * v / 8);
+    EXPECT_LT(blended, covered) << "half the panorama blends";
+    EXPECT_LE(differing, v * v / 50);
   }
 }
 
