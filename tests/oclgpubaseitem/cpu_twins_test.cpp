@@ -552,6 +552,56 @@ TYPED_TEST(CpuTwins, VirtualViewMatchesTheCpuExtraction) {
   }
 }
 
+TYPED_TEST(CpuTwins, ViewPasteMatchesTheCpuPoleBlend) {
+  using T = TypeParam;
+  const int full = kFullOf<T>;
+  const int W = 720, H = 360, v = 64, L = 6, R = 12;  // 3 degrees of 360 rows: L = 6
+  for (bool zenith : {true, false}) {
+    SCOPED_TRACE(zenith ? "zenith" : "nadir");
+    const ImageParams pano = RC::MakeSphere(W, H);
+    ImageParams view = VQ::Test::MakePhoto(2, v, v, 24.0, 0.0, zenith ? 90.0 : -90.0, 0.0);
+    view.SetCircleCentre((v - 1) * 0.5, (v - 1) * 0.5);
+    ProjParams toView;
+    pano.InitProjParams(view, toView, 0);
+    const RC::RgbImg<T> viewImg = RC::MakePhotoImage<T>(v, v, 21);
+    const RC::RgbImg<T> panoImg = RC::MakePhotoImage<T>(W, H, 22);
+    const RC::MaskImg<T> fullMask(W, H, T(full)), viewMask(v, v, T(full));
+    RC::RgbImg<T> cpu = panoImg;
+    CreateVirtualZenithNadir(viewImg, cpu, view, pano, toView, 3.0, R, zenith);
+
+    GpuProjParams record{};
+    ASSERT_TRUE(ConvertTransformToGpuParams(toView, record));
+    const auto& p = this->Enciphered(VQ::Ocl::kNonBlockProjFile, VQ::Ocl::kProjCacheName);
+    FeatherBlendVZNtoPanoramaKernel k(this->env_.get(), kBitsOf<T>, p.binary(), p.size());
+    this->Built(k);
+    auto vb = this->Upload(FourChannel(viewImg, viewMask));
+    auto pb = this->Upload(FourChannel(panoImg, fullMask));
+    auto rec = this->Upload(std::vector<GpuProjParams>{record});
+    this->RunOnce(
+        k, [&] { return k.Run(vb.get(), pb.get(), rec.get(), v, v, W, H, L, R, zenith ? 1 : 0); });
+    const std::vector<T> got = this->template Download<T>(pb.get(), std::size_t(W) * H * 4);
+    const int first = zenith ? 0 : H - L - R, last = zenith ? L + R - 1 : H - 1;
+    long band = 0, far = 0, changed = 0;  // band channel values, beyond 2 levels, changed
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const std::size_t o = std::size_t(y) * W + x;
+        ASSERT_EQ(got[o * 4 + 3], T(full)) << "the fourth channel stays";
+        for (int c = 0; c < 3; ++c) {
+          const int g = got[o * 4 + c], w = cpu(x, y)[c];
+          if (y < first || y > last) {
+            ASSERT_EQ(g, int(panoImg(x, y)[c])) << "outside the band " << x << "," << y;
+            continue;
+          }
+          ++band;
+          changed += g != int(panoImg(x, y)[c]);
+          far += std::abs(g - w) > 2 * (full / 255);
+        }
+      }
+    EXPECT_GT(changed, band / 2) << "the view reaches the band";
+    EXPECT_EQ(far, 0) << "colours within 2 levels";
+  }
+}
+
 TYPED_TEST(CpuTwins, FeatherSumsAndNormalisationMatchTheCpuFeather) {
   using T = TypeParam;
   using S = VigraPanoRender::FeatherSumOf<T>;
