@@ -4,17 +4,14 @@
 // warm start is what every GPU user pays.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "oclgpubaseitem/gpu_devices.h"
+#include "bench_device.h"
 #include "oclgpubaseitem/ocl_gpu_base_item.h"
 #include "oclgpubaseitem/ocl_gpu_env.h"
 #include "oclgpubaseitem/ocl_program_source.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -29,41 +26,8 @@ const Program kPrograms[] = {
     {"enGPUNonBlockMask.cl", "VQGPU_MASK.kernel", "ResizeMaskBL_UCHAR"},
 };
 
-// The private folder of this run: our kernel cache and PoCL's.
-std::string g_runDir;
-
-// The device, its environment and the cache folder, made once.
-struct Bench {
-  std::unique_ptr<OCLGPUEnv> env;
-  std::string cacheFolder;
-  std::string error;
-};
-
-Bench& Setup() {
-  static Bench b = [] {
-    Bench s;
-    if (g_runDir.empty()) {
-      s.error = "no temporary folder";
-      return s;
-    }
-    s.cacheFolder = g_runDir + "/kernel/";
-    std::vector<GpuDeviceInfo> list;
-    if (!QueryGpuDevices(list)) {
-      s.error = "no OpenCL device (VELQUIN_OPENCL_ALLOW_CPU=1 admits PoCL's CPU device)";
-      return s;
-    }
-    list.front().kernelCacheFolder = s.cacheFolder;
-    list.front().kernelSourceFolder = VQ_GPU_KERNEL_DIR;
-    s.env = std::make_unique<OCLGPUEnv>();
-    if (!s.env->SelectDevice(&list.front()) || !s.env->CreateContext() ||
-        !s.env->CreateCommandQueues()) {
-      s.error = "the OpenCL environment failed";
-      s.env.reset();
-    }
-    return s;
-  }();
-  return b;
-}
+using Bench = BenchDevice;
+Bench& Setup() { return TheBenchDevice(); }
 
 struct Loaded {
   std::unique_ptr<char[]> text;
@@ -140,15 +104,4 @@ BENCHMARK(BM_WarmLoadAndKernel)->DenseRange(0, 1)->UseRealTime()->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const char* base = std::getenv("TMPDIR");
-  g_runDir = VQ::Platform::MakePrivateDir(base && *base ? base : "/tmp", "vqbench-");
-  // PoCL's compiler cache starts empty and goes with the run (read before the first call).
-  if (!g_runDir.empty()) setenv("POCL_CACHE_DIR", (g_runDir + "/pocl").c_str(), 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (!g_runDir.empty()) VQ::Platform::RemoveTree(g_runDir);
-  return 0;
-}
+int main(int argc, char** argv) { return BenchMain(argc, argv); }

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "oclgpubaseitem/bilinear_kernels.h"
+#include "oclgpubaseitem/wrappers/bilinear_kernels.h"
 #include "oclgpubaseitem/ocl_gpu_env.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "oclgpubaseitem/bilinear_kernels.h"
+#include "oclgpubaseitem/wrappers/bilinear_kernels.h"
 #include "oclgpubaseitem/ocl_program_source.h"
 
 class OCLGPUEnv;

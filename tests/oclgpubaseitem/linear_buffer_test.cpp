@@ -13,7 +13,7 @@
 #include <vigra/resizeimage.hxx>
 
 #include "ocl_test_support.h"
-#include "oclgpubaseitem/bilinear_kernels.h"
+#include "oclgpubaseitem/wrappers/bilinear_kernels.h"
 #include "oclgpubaseitem/ocl_program_source.h"
 
 namespace {

@@ -322,6 +322,9 @@ TEST(ZoomEngineCache, ADamagedBinaryIsRebuiltOnce) {
     EXPECT_TRUE(engine.Zoom(in.get(), out.get(), 4, 4, 4, 4, kZoomFloat, kZoomFloat, kZoomSingle,
                             kZoomSingle));
   });
+  // The run is still queued; PoCL compiles it on a worker thread, which must end before the
+  // program and the environment go.
+  EXPECT_EQ(VQ::Ocl::Cl().Finish(env->GetCommandQueue(0)), CL_SUCCESS);
   EXPECT_EQ(OCLProgramSource::BuildCount(), builds + 1) << "one forced rebuild";
   EXPECT_NE(VQ::Test::ReadFileText(file), std::string(500, '\x01'));
   engine.Release();

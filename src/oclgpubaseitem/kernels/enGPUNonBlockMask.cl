@@ -1,6 +1,8 @@
-// Masks of the whole-image executors. The bilinear mask resize: destination pixel (x, y)
-// samples the source mask at (x * m_ratio_x, y * m_ratio_y), so corners land on corners, and
-// rounds half up. Work items beyond the destination (the size is rounded up to 16) do nothing.
+// Masks of the whole-image executors: the bilinear resize, the crop and the update of one
+// photo's masks. Work sizes are rounded up to 16; items beyond the destination do nothing.
+//
+// Bilinear resize: destination pixel (x, y) samples the source mask at (x * m_ratio_x,
+// y * m_ratio_y), so corners land on corners, and rounds half up.
 
 float ResizeSample(float v00, float v01, float v10, float v11, float fx, float fy) {
   const float top = v00 + (v01 - v00) * fx;
@@ -36,3 +38,48 @@ __kernel void ResizeMaskBL_USHORT(__global const ushort* src, __global ushort* d
                                   float ratio_y) {
   RESIZE_MASK_BODY(convert_ushort_sat)
 }
+
+// The des_w x des_h window of the source mask that starts at (offset_x, offset_y); window
+// pixels outside the source become 0.
+#define CROP_MASK(NAME, T)                                                                  \
+  __kernel void NAME(__global const T* restrict src, __global T* des, int src_w, int src_h, \
+                     int des_w, int des_h, int offset_x, int offset_y) {                   \
+    const int x = (int)get_global_id(0);                                                    \
+    const int y = (int)get_global_id(1);                                                    \
+    if (x >= des_w || y >= des_h) return;                                                   \
+    const int sx = x + offset_x;                                                            \
+    const int sy = y + offset_y;                                                            \
+    const bool inside = sx >= 0 && sx < src_w && sy >= 0 && sy < src_h;                    \
+    des[(size_t)y * des_w + x] = inside ? src[(size_t)sy * src_w + sx] : (T)0;              \
+  }
+
+CROP_MASK(CropMask_UCHAR, uchar)
+CROP_MASK(CropMask_USHORT, ushort)
+
+// One photo's masks over w x h, as the CPU multi-band executors update them: where the
+// projected coverage m is 0 the blend mask b becomes 0; where m is full and b set, the
+// panorama coverage c becomes full; where m is full, b 0 and c still 0, c becomes 1
+// (covered, not yet blended by any photo). Partly covered pixels keep their blend weight.
+#define UPDATE_MASKS(NAME, T, FULL)                                                         \
+  __kernel void NAME(__global const T* restrict proj_mask, __global T* pano_roi_mask,       \
+                     __global T* blend_mask, int w, int h) {                                \
+    const int x = (int)get_global_id(0);                                                    \
+    const int y = (int)get_global_id(1);                                                    \
+    if (x >= w || y >= h) return;                                                           \
+    const size_t o = (size_t)y * w + x;                                                     \
+    const T m = proj_mask[o];                                                               \
+    T b = blend_mask[o];                                                                    \
+    if (m == 0) {                                                                           \
+      b = 0;                                                                                \
+      blend_mask[o] = 0;                                                                    \
+    }                                                                                       \
+    if (m != FULL) return;                                                                  \
+    if (b != 0) {                                                                           \
+      pano_roi_mask[o] = FULL;                                                              \
+    } else if (pano_roi_mask[o] == 0) {                                                     \
+      pano_roi_mask[o] = 1;                                                                 \
+    }                                                                                       \
+  }
+
+UPDATE_MASKS(UpdateMasks_UCHAR, uchar, 255)
+UPDATE_MASKS(UpdateMasks_USHORT, ushort, 65535)

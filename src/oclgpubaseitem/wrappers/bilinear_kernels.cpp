@@ -1,4 +1,4 @@
-#include "oclgpubaseitem/bilinear_kernels.h"
+#include "oclgpubaseitem/wrappers/bilinear_kernels.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,12 +13,6 @@ float Ratio(std::uint32_t src, std::uint32_t dst) {
 
 }  // namespace
 
-BilinearKernelItem::BilinearKernelItem(OCLGPUEnv* env, const unsigned char* binary,
-                                       std::size_t binarySize)
-    : OCLGPUBaseItem(env, 2), binary_(binary), binarySize_(binarySize) {
-  localWorkSize_ = {16, 16};
-}
-
 float BilinearKernelItem::Run(cl_mem src, cl_mem dst, std::uint32_t srcWidth,
                               std::uint32_t srcHeight, std::uint32_t dstWidth,
                               std::uint32_t dstHeight) {
@@ -30,35 +24,15 @@ float BilinearKernelItem::Run(cl_mem src, cl_mem dst, std::uint32_t srcWidth,
   m_des_mask_h = dstHeight;
   m_ratio_x = Ratio(srcWidth, dstWidth);
   m_ratio_y = Ratio(srcHeight, dstHeight);
-  struct Arg {
-    std::size_t size;
-    const void* value;
-    const char* message;
-  };
-  const Arg args[] = {
-      {sizeof m_src_mask, &m_src_mask, "set param m_src_mask error!\n"},
-      {sizeof m_des_mask, &m_des_mask, "set param m_des_mask error!\n"},
-      {sizeof m_src_mask_w, &m_src_mask_w, "set param m_src_mask_w error!\n"},
-      {sizeof m_src_mask_h, &m_src_mask_h, "set param m_src_mask_h error!\n"},
-      {sizeof m_des_mask_w, &m_des_mask_w, "set param m_des_mask_w error!\n"},
-      {sizeof m_des_mask_h, &m_des_mask_h, "set param m_des_mask_w error!\n"},
-      {sizeof m_ratio_x, &m_ratio_x, "set param m_ratio_x error!\n"},
-      {sizeof m_ratio_y, &m_ratio_y, "set param m_ratio_y error!\n"},
-  };
-  for (cl_uint i = 0; i < sizeof args / sizeof args[0]; ++i) {
-    if (!SetArg(i, args[i].size, args[i].value)) {
-      std::fputs(args[i].message, stdout);
-      return -1.0f;
-    }
-  }
-  globalWorkSize_ = {RoundUp16(dstWidth), RoundUp16(dstHeight)};
-  useLocalSize_ = false;
-  return RunKernel();
-}
-
-bool ResizeMaskBLKernel::Build() {
-  return CreateKernelFromBinary(binary_, binarySize_,
-                                depth_ == 8 ? "ResizeMaskBL_UCHAR" : "ResizeMaskBL_USHORT");
+  return BindAndRun({A(m_src_mask, "set param m_src_mask error!\n"),
+                     A(m_des_mask, "set param m_des_mask error!\n"),
+                     A(m_src_mask_w, "set param m_src_mask_w error!\n"),
+                     A(m_src_mask_h, "set param m_src_mask_h error!\n"),
+                     A(m_des_mask_w, "set param m_des_mask_w error!\n"),
+                     A(m_des_mask_h, "set param m_des_mask_w error!\n"),
+                     A(m_ratio_x, "set param m_ratio_x error!\n"),
+                     A(m_ratio_y, "set param m_ratio_y error!\n")},
+                    {RoundUp16(dstWidth), RoundUp16(dstHeight)});
 }
 
 const char* ZoomBLKernel::KernelName(int srcType, int srcLayout, int dstType, int dstLayout) {
@@ -91,7 +65,7 @@ bool ZoomBLKernel::Build() {
   }
   const bool rgb8 = std::strcmp(name, "ZoomBL_UCHAR_RGB_2_UCHAR_RGB") == 0;
   if (rgb8) std::printf("[OCL zoom]to build ZoomBL_UCHAR_RGB_2_UCHAR_RGB\n");
-  const bool ok = CreateKernelFromBinary(binary_, binarySize_, name);
+  const bool ok = KernelWrapper::Build();
   if (ok && rgb8) std::printf("[OCL zoom]create ZoomBL_UCHAR_RGB_2_UCHAR_RGB in success\n");
   return ok;
 }

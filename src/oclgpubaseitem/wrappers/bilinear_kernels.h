@@ -9,11 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "oclgpubaseitem/ocl_gpu_base_item.h"
+#include "oclgpubaseitem/wrappers/kernel_wrapper.h"
 
-class BilinearKernelItem : public OCLGPUBaseItem {
+class BilinearKernelItem : public KernelWrapper {
  public:
-  BilinearKernelItem(OCLGPUEnv* env, const unsigned char* binary, std::size_t binarySize);
 
   // Stores the arguments, binds them in kernel order, runs; 0.0 when enqueued, -1.0 when the
   // item has no kernel, an argument cannot be bound or the enqueue fails.
@@ -24,8 +23,9 @@ class BilinearKernelItem : public OCLGPUBaseItem {
   float ratioY() const { return m_ratio_y; }
 
  protected:
-  const unsigned char* binary_;  // the program holder's, not owned
-  std::size_t binarySize_;
+  BilinearKernelItem(OCLGPUEnv* env, int depth, const unsigned char* binary,
+                     std::size_t binarySize, const char* name8, const char* name16)
+      : KernelWrapper(env, 2, depth, binary, binarySize, name8, name16) {}
 
  private:
   cl_mem m_src_mask = nullptr;
@@ -43,11 +43,8 @@ class BilinearKernelItem : public OCLGPUBaseItem {
 class ResizeMaskBLKernel : public BilinearKernelItem {
  public:
   ResizeMaskBLKernel(OCLGPUEnv* env, int depth, const unsigned char* binary, std::size_t binarySize)
-      : BilinearKernelItem(env, binary, binarySize), depth_(depth) {}
-  bool Build();
-
- private:
-  int depth_;
+      : BilinearKernelItem(env, depth, binary, binarySize, "ResizeMaskBL_UCHAR",
+                           "ResizeMaskBL_USHORT") {}
 };
 
 // Element type codes and channel layouts of the zoom.
@@ -63,7 +60,7 @@ class ZoomBLKernel : public BilinearKernelItem {
  public:
   ZoomBLKernel(OCLGPUEnv* env, const unsigned char* binary, std::size_t binarySize, int srcType,
                int srcLayout, int dstType, int dstLayout)
-      : BilinearKernelItem(env, binary, binarySize),
+      : BilinearKernelItem(env, 0, binary, binarySize, nullptr, nullptr),
         srcType_(srcType),
         srcLayout_(srcLayout),
         dstType_(dstType),
@@ -71,6 +68,9 @@ class ZoomBLKernel : public BilinearKernelItem {
 
   // Creates the kernel of the codes; false (no OpenCL call) for codes without a kernel.
   bool Build();
+  const char* KernelName() const override {
+    return KernelName(srcType_, srcLayout_, dstType_, dstLayout_);
+  }
   bool HasCodes(int srcType, int srcLayout, int dstType, int dstLayout) const {
     return srcType == srcType_ && srcLayout == srcLayout_ && dstType == dstType_ &&
            dstLayout == dstLayout_;

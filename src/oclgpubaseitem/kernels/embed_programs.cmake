@@ -1,0 +1,20 @@
+# cmake -DOUT=<file.cpp> -DSYMBOL=<name> -DFILES=<a.cl|b.cl|...> -P embed_programs.cmake
+# A C++ source defining `const char* const VQ::Ocl::detail::<SYMBOL>[]`: the texts of the
+# given programs, in order.
+string(REPLACE "|" ";" files "${FILES}")
+set(out "// Generated from the kernel programs by embed_programs.cmake; not to be edited.\n")
+string(APPEND out "namespace VQ::Ocl::detail {\n")
+string(APPEND out "extern const char* const ${SYMBOL}[];\n")
+string(APPEND out "const char* const ${SYMBOL}[] = {\n")
+foreach(f IN LISTS files)
+  file(READ "${f}" text)
+  if(text MATCHES "\\)VQCL\"")
+    message(FATAL_ERROR "${f} holds the raw-string end marker")
+  endif()
+  get_filename_component(name "${f}" NAME)
+  string(APPEND out "    // ${name}\n    R\"VQCL(${text})VQCL\",\n")
+endforeach()
+string(APPEND out "};\n}  // namespace VQ::Ocl::detail\n")
+file(WRITE "${OUT}.tmp" "${out}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")
