@@ -17,8 +17,8 @@
 namespace vigra {
 
 namespace cf_detail {
-using Lock = std::lock_guard<std::recursive_mutex>;
-inline std::recursive_mutex& ManagerMutex() { return CFImageManager::Instance().Mutex(); }
+using Lock = std::lock_guard<CFManagerMutex>;
+inline CFManagerMutex& ManagerMutex() { return CFImageManager::Instance().Mutex(); }
 constexpr const char* kSwapSource = "cached_file_image/cf_opaque";
 constexpr const char* kUnusable = "cached image content lost after a swap-file error";
 }  // namespace cf_detail
@@ -124,6 +124,7 @@ char* CFOpaqueInterface<T, Alloc>::FetchTile(std::int32_t n, bool pinned) {
     if (tileQueue_.empty()) manager.AddToLru(this);
     tileQueue_.push_back(n);
   }
+  manager.TilesMayBeFree();
   return block;
 }
 
@@ -351,6 +352,7 @@ void CFOpaqueInterface<T, Alloc>::UnlockRegion() {
       if (tiles_[n].load(std::memory_order_relaxed)) tileQueue_.push_front(n);
     }
   if (wasEmpty && !tileQueue_.empty()) CFImageManager::Instance().AddToLru(this);
+  CFImageManager::Instance().TilesMayBeFree();
 }
 
 template <class T, class Alloc>

@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdio>
 #include <stdexcept>
-#include <thread>
 
 namespace vigra {
 namespace cf_detail {
@@ -47,18 +46,59 @@ void Diagnostic(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 }  // namespace cf_detail
 
+void CFManagerMutex::lock() {
+  const std::thread::id self = std::this_thread::get_id();
+  if (owner_.load(std::memory_order_relaxed) == self) {
+    ++depth_;
+    return;
+  }
+  mutex_.lock();
+  owner_.store(self, std::memory_order_relaxed);
+  depth_ = 1;
+}
+
+bool CFManagerMutex::try_lock() {
+  const std::thread::id self = std::this_thread::get_id();
+  if (owner_.load(std::memory_order_relaxed) == self) {
+    ++depth_;
+    return true;
+  }
+  if (!mutex_.try_lock()) return false;
+  owner_.store(self, std::memory_order_relaxed);
+  depth_ = 1;
+  return true;
+}
+
+void CFManagerMutex::unlock() {
+  if (--depth_ > 0) return;
+  owner_.store(std::thread::id(), std::memory_order_relaxed);
+  mutex_.unlock();
+}
+
+void CFManagerMutex::WaitUntil(std::condition_variable& cv,
+                               std::chrono::steady_clock::time_point until) {
+  const int depth = depth_;
+  depth_ = 0;
+  owner_.store(std::thread::id(), std::memory_order_relaxed);
+  std::unique_lock<std::mutex> lock(mutex_, std::adopt_lock);
+  cv.wait_until(lock, until);
+  lock.release();
+  owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  depth_ = depth;
+}
+
 // Unregisters a thread's slot when the thread ends.
 class ThreadSlotOwner {
  public:
   ThreadSlotOwner() : slot_(new cf_detail::HazardSlot) {
     CFImageManager& m = CFImageManager::Instance();
-    std::lock_guard<std::recursive_mutex> lock(m.mutex_);
+    std::lock_guard<CFManagerMutex> lock(m.mutex_);
     m.hazardSlots_.push_back(slot_);
   }
   ~ThreadSlotOwner() {
     CFImageManager& m = CFImageManager::Instance();
     {
-      std::lock_guard<std::recursive_mutex> lock(m.mutex_);
+      std::lock_guard<CFManagerMutex> lock(m.mutex_);
       m.hazardSlots_.erase(std::remove(m.hazardSlots_.begin(), m.hazardSlots_.end(), slot_),
                            m.hazardSlots_.end());
     }
@@ -80,7 +120,7 @@ cf_detail::HazardSlot* cf_detail::RegisterThisThread() {
 }
 
 bool CFImageManager::TileInUseElsewhere(const void* store, std::int64_t tile) const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   const cf_detail::HazardSlot* self = cf_detail::t_hazardSlot;
   for (const cf_detail::HazardSlot* s : hazardSlots_) {
     if (s == self) continue;
@@ -96,7 +136,7 @@ bool CFImageManager::TileInUseElsewhere(const void* store, std::int64_t tile) co
 CFOpaqueBase::~CFOpaqueBase() = default;
 
 void CFOpaqueBase::EndLock() {
-  std::lock_guard<std::recursive_mutex> lock(CFImageManager::Instance().Mutex());
+  std::lock_guard<CFManagerMutex> lock(CFImageManager::Instance().Mutex());
   UnlockRegion();
   lockedTiles_ = 0;
   lockRect_ = Rect2D(0, 0, 0, 0);
@@ -152,7 +192,7 @@ CFImageManager::CFImageManager() : swapTemplate_(kSwapName) {
 }
 
 CFImageManager::~CFImageManager() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   reserveBlock_ = nullptr;
   blockPool_.reset();
   images_.clear();
@@ -169,7 +209,7 @@ void CFImageManager::NewPool() {
 }
 
 char* CFImageManager::TakePoolBlock() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   if (reserveBlock_ && blockLimit_ == blocksInUse_ + 1) {
     char* b = reserveBlock_;
     reserveBlock_ = nullptr;
@@ -179,42 +219,55 @@ char* CFImageManager::TakePoolBlock() {
 }
 
 char* CFImageManager::AllocBlock(CFOpaqueBase* requester) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (blocksInUse_ < blockLimit_) {
-    if (char* b = TakePoolBlock()) {
-      ++blocksInUse_;
-      return b;
-    }
-    cf_detail::Diagnostic("alloc pool block error!");
-    blockLimit_ = blocksInUse_ + 1;
-    if (reserveBlock_) {
-      char* b = reserveBlock_;
-      reserveBlock_ = nullptr;
-      ++blocksInUse_;
-      return b;
-    }
-  }
-  // Images used by other threads may refuse to give up the one tile they are using now; the
-  // choice is then made again among the others. When only such tiles are left, their threads
-  // move on within moments (a miss of theirs waits for this mutex and frees its old tile).
-  std::vector<CFOpaqueBase*> refused;
-  std::chrono::steady_clock::time_point giveUp{};
+  std::lock_guard<CFManagerMutex> lock(mutex_);
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point giveUp{};
   for (;;) {
-    CFOpaqueBase* victim = ChooseVictim(requester, refused);
-    if (!victim) {
-      const auto now = std::chrono::steady_clock::now();
-      if (refused.empty() || (giveUp != std::chrono::steady_clock::time_point{} && now > giveUp))
-        throw std::runtime_error("cached image: no memory block available");
-      if (giveUp == std::chrono::steady_clock::time_point{}) giveUp = now + std::chrono::seconds(2);
-      refused.clear();
-      std::this_thread::yield();
-      continue;
+    if (blocksInUse_ < blockLimit_) {
+      if (char* b = TakePoolBlock()) {
+        ++blocksInUse_;
+        return b;
+      }
+      cf_detail::Diagnostic("alloc pool block error!");
+      blockLimit_ = blocksInUse_ + 1;
+      if (reserveBlock_) {
+        char* b = reserveBlock_;
+        reserveBlock_ = nullptr;
+        ++blocksInUse_;
+        return b;
+      }
     }
-    char* block = victim->ReleaseLruBlock();
-    if (victim->ResidentTileCount() == 0) RemoveFromLruLocked(victim);
-    if (block) return block;
-    refused.push_back(victim);
+    // Images used by other threads may refuse to give up the one tile they are using now; the
+    // choice is then made again among the others.
+    std::vector<CFOpaqueBase*> refused;
+    for (;;) {
+      CFOpaqueBase* victim = ChooseVictim(requester, refused);
+      if (!victim) break;
+      char* block = victim->ReleaseLruBlock();
+      if (victim->ResidentTileCount() == 0) RemoveFromLruLocked(victim);
+      if (block) return block;
+      refused.push_back(victim);
+    }
+    if (refused.empty()) throw std::runtime_error("cached image: no memory block available");
+    // Only tiles in use are left. Their threads move on at their next miss or hit elsewhere;
+    // wait for that without the mutex, so their misses (and everyone else's) go on meanwhile.
+    // A hit on another tile tells nobody, hence the short slices.
+    const Clock::time_point now = Clock::now();
+    if (giveUp == Clock::time_point{}) giveUp = now + kBlockWait;
+    if (now >= giveUp) throw std::runtime_error("cached image: no memory block available");
+    ++blockWaiters_;
+    mutex_.WaitUntil(blockFreed_, std::min(giveUp, now + std::chrono::milliseconds(2)));
+    --blockWaiters_;
   }
+}
+
+void CFImageManager::WakeBlockWaiters() {
+  if (blockWaiters_ > 0) blockFreed_.notify_all();
+}
+
+void CFImageManager::TilesMayBeFree() {
+  std::lock_guard<CFManagerMutex> lock(mutex_);
+  WakeBlockWaiters();
 }
 
 CFOpaqueBase* CFImageManager::ChooseVictim(CFOpaqueBase* requester,
@@ -270,29 +323,30 @@ CFOpaqueBase* CFImageManager::ChooseVictim(CFOpaqueBase* requester,
 }
 
 void CFImageManager::FreeBlock(char* block) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   if (block) blockPool_->free(block);
   if (blocksInUse_ > 0) --blocksInUse_;
+  WakeBlockWaiters();
 }
 
 void CFImageManager::AddImage(CFOpaqueBase* store) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   images_.push_back(store);
 }
 
 void CFImageManager::RemoveImage(CFOpaqueBase* store) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   images_.erase(std::remove(images_.begin(), images_.end(), store), images_.end());
   RemoveFromLruLocked(store);
 }
 
 void CFImageManager::AddToLru(CFOpaqueBase* store) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   lruImages_.push_back(store);
 }
 
 void CFImageManager::RemoveFromLru(CFOpaqueBase* store) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   RemoveFromLruLocked(store);
 }
 
@@ -301,7 +355,7 @@ void CFImageManager::RemoveFromLruLocked(CFOpaqueBase* store) {
 }
 
 bool CFImageManager::SetMemoryBudget(std::int64_t bytes) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   if (!blockPool_ || !images_.empty()) return false;
   memoryBudget_ = bytes;
   const std::int32_t n = BlocksFor(bytes);
@@ -315,7 +369,7 @@ bool CFImageManager::SetMemoryBudget(std::int64_t bytes) {
 }
 
 bool CFImageManager::Reset() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   if (!images_.empty()) return false;
   const std::int32_t n = BlocksFor(memoryBudget_);
   blocksInUse_ = 0;
@@ -326,7 +380,7 @@ bool CFImageManager::Reset() {
 }
 
 bool CFImageManager::ReleasePool() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   if (!images_.empty()) return false;
   NewPool();
   return true;
@@ -338,7 +392,7 @@ bool CFImageManager::SetSwapDirectory(const char* dir) {
     std::string t(dir);
     if (t.back() != '/') t.push_back('/');
     t += kSwapName;
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<CFManagerMutex> lock(mutex_);
     swapTemplate_.swap(t);
     return true;
   } catch (const std::bad_alloc&) {
@@ -347,55 +401,60 @@ bool CFImageManager::SetSwapDirectory(const char* dir) {
 }
 
 std::int32_t CFImageManager::BlockSize() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   return static_cast<std::int32_t>(blockPool_->get_requested_size());
 }
 
 std::string CFImageManager::SwapTemplate() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   return swapTemplate_;
 }
 
 std::uint64_t CFImageManager::MaxClock() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   std::uint64_t k = 0;
   for (const CFOpaqueBase* s : images_) k = std::max(k, s->Clock());
   return k;
 }
 
 std::int32_t CFImageManager::LruImageCount() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   return static_cast<std::int32_t>(lruImages_.size());
 }
 
 std::int64_t CFImageManager::MemoryBudget() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   return memoryBudget_;
 }
 
 std::uint64_t CFImageManager::BlocksInUse() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   return blocksInUse_;
 }
 
 std::uint64_t CFImageManager::BlockLimit() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   return blockLimit_;
 }
 
 std::int32_t CFImageManager::PoolGrowth() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   return poolGrowth_;
 }
 
 bool CFImageManager::HoldsReserveBlock() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   return reserveBlock_ != nullptr;
 }
 
 std::size_t CFImageManager::ImageCount() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
   return images_.size();
+}
+
+std::int32_t CFImageManager::BlockWaiters() const {
+  std::lock_guard<CFManagerMutex> lock(mutex_);
+  return blockWaiters_;
 }
 
 }  // namespace vigra

@@ -5,15 +5,19 @@
 //
 // Threads: every manager operation is thread-safe. One recursive mutex guards the lists,
 // counters and pool; stores take it for every operation except the pixel-access hit path, so
-// a hit never locks. Each image is still used by one thread at a time.
+// a hit never locks. A block request that finds every candidate tile in use waits for one
+// without holding the mutex. Each image is still used by one thread at a time.
 #include <boost/pool/poolfwd.hpp>
 #include <vigra/diff2d.hxx>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vigra {
@@ -51,6 +55,24 @@ extern std::atomic<bool> g_hitPathFence;
 void Diagnostic(const char* text);
 
 }  // namespace cf_detail
+
+// The manager's lock: recursive, as store operations call one another, and able to let go of
+// every level at once for the length of a wait, however deep the waiting thread holds it.
+class CFManagerMutex {
+ public:
+  void lock();
+  bool try_lock();
+  void unlock();
+
+  // Waits on `cv` until notified or `until`, the caller's hold on the lock set aside for the
+  // wait and restored after it. The caller holds the lock.
+  void WaitUntil(std::condition_variable& cv, std::chrono::steady_clock::time_point until);
+
+ private:
+  std::mutex mutex_;
+  std::atomic<std::thread::id> owner_{};
+  int depth_ = 0;  // levels held by the owner; touched only by the owner
+};
 
 // The part of a tile store that the manager reads and changes.
 class CFOpaqueBase {
@@ -115,12 +137,15 @@ class CFImageManager {
  public:
   static constexpr std::int64_t kDefaultBudget = 268435456;  // 256 MiB
   static constexpr std::int32_t kBlockSize = 1048576;
+  static constexpr std::chrono::milliseconds kBlockWait{2000};
 
   // The manager, created on first use.
   static CFImageManager& Instance();
 
   // One block for the requester: from the pool while the limit allows, else taken from an
-  // image. Throws std::runtime_error when no block can be had at all.
+  // image. When every queued tile is in use on another thread right now, waits (without the
+  // mutex) for a tile or a block to come free, at most kBlockWait. Throws std::runtime_error
+  // when no block can be had at all, or none came free in that time.
   char* AllocBlock(CFOpaqueBase* requester);
   // The pool branch alone (reserve or pool), without counting the block; null on failure.
   char* TakePoolBlock();
@@ -150,9 +175,14 @@ class CFImageManager {
   std::int32_t PoolGrowth() const;
   bool HoldsReserveBlock() const;
   std::size_t ImageCount() const;
+  // Threads waiting in AllocBlock for a tile in use elsewhere to come free.
+  std::int32_t BlockWaiters() const;
 
   // Taken by the stores around everything but the hit path.
-  std::recursive_mutex& Mutex() const { return mutex_; }
+  CFManagerMutex& Mutex() const { return mutex_; }
+  // Wakes block requests waiting for a tile in use: a miss has moved its thread on from the
+  // tile it used before, or a region lock has put its tiles back in the queue.
+  void TilesMayBeFree();
 
   // True when a thread other than the caller is using this tile of this store right now.
   // Call with the mutex held, after hiding the tile and ProcessWideBarrier.
@@ -168,7 +198,11 @@ class CFImageManager {
   CFOpaqueBase* ChooseVictim(CFOpaqueBase* requester, const std::vector<CFOpaqueBase*>& refused);
   void RemoveFromLruLocked(CFOpaqueBase* store);
 
-  mutable std::recursive_mutex mutex_;
+  void WakeBlockWaiters();
+
+  mutable CFManagerMutex mutex_;
+  std::condition_variable blockFreed_;  // waits on mutex_ (see CFManagerMutex::WaitUntil)
+  std::int32_t blockWaiters_ = 0;
   std::int64_t memoryBudget_ = kDefaultBudget;
   std::uint64_t blocksInUse_ = 0;
   std::uint64_t blockLimit_ = 256;

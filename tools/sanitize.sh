@@ -7,8 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
 SUPP="$PWD/tools/sanitizers"
-# Many OpenMP programs share the cores here; spinning waits then stall every parallel loop.
-export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-PASSIVE}
 
 configure() {  # folder, sanitizers
   # GCC's flow warnings misfire on the instrumented code; the plain build judges warnings.

@@ -6,6 +6,4 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 tools/build.sh
 BUILD_DIR=${VQ_BUILD_DIR:-build}
-# Many OpenMP programs share the cores here; spinning waits then stall every parallel loop.
-export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-PASSIVE}
 ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure --timeout 900

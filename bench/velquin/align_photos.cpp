@@ -1,14 +1,16 @@
 // Aligns a set of photos with the real alignment job on the real job pool and reports the
 // result and what it cost:
 //
-//   align_photos [--lens normal|wide|circular|drum|fullframe] [--out RESULT.tsv] PHOTO...
+//   align_photos [--lens normal|wide|circular|drum|fullframe] [--out RESULT.tsv] [--busy K]
+//                PHOTO...
 //
 // Each photo gets its lens as an added photo does: the Exif estimate with the camera database
 // (path in VQ_LENS_DB, default "lens.xml"), or, when that fails, the --lens answer (default
 // normal) turned into fields of view; fisheye photos get their image circle searched.
 // RESULT.tsv holds one row per aligned photo: file, yaw, pitch, roll, hfov (degrees).
+// --busy K runs K spinning processes alongside for the length of the run (default 0).
 // The last line printed is
-//   aligned=N/M cp_count=K cp_rms_px=X time_s=T peak_rss_mb=R
+//   aligned=N/M cp_count=K cp_rms_px=X time_s=T peak_rss_mb=R busy=K
 // A photo too small for features, or one no control point links, is named as unlinked.
 // Exit status: 0 aligned, 1 the alignment failed or left a photo unlinked, 2 bad arguments,
 // output path or photos (found before any work), 77 no photo found.
@@ -26,19 +28,22 @@
 
 #include <wx/init.h>
 
+#include "bench/velquin/busy_load.h"
 #include "bench/velquin/photo_alignment.h"
 #include "bench/velquin/program_io.h"
 #include "datamodel/data_model.h"
+#include "platform/threads.h"
 
 namespace {
 
 const char* kUsage =
     "usage: align_photos [--lens normal|wide|circular|drum|fullframe] [--out RESULT.tsv] "
-    "PHOTO...\n";
+    "[--busy K] PHOTO...\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  VQ::Platform::ChoosePassiveWaiting(argv);
   vqbench::ProgramOptions opt;
   std::string error;
   if (!vqbench::ParseProgramOptions(argc, argv, false, opt, error)) {
@@ -50,6 +55,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
+  const vqbench::BusyLoad load(opt.busy);
 
   wxInitializer init;
   if (!vqbench::CheckLibrary(init)) return 2;
@@ -67,8 +73,8 @@ int main(int argc, char** argv) {
   if (run.result != 0) {
     std::fprintf(stderr, "error: alignment failed (result %d)%s%s\n", run.result,
                  run.message.empty() ? "" : ": ", run.message.c_str());
-    std::printf("aligned=0/%d cp_count=0 cp_rms_px=0 time_s=%.3f peak_rss_mb=%.1f\n", count, total,
-                vqbench::PeakRssMb());
+    std::printf("aligned=0/%d cp_count=0 cp_rms_px=0 time_s=%.3f peak_rss_mb=%.1f busy=%d\n",
+                count, total, vqbench::PeakRssMb(), load.count());
     return 1;
   }
 
@@ -138,8 +144,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(), file->error().c_str());
     return 2;
   }
-  std::printf("aligned=%d/%d cp_count=%zu cp_rms_px=%.3f time_s=%.3f peak_rss_mb=%.1f\n", aligned,
-              count, accepted, rms, total, vqbench::PeakRssMb());
+  std::printf("aligned=%d/%d cp_count=%zu cp_rms_px=%.3f time_s=%.3f peak_rss_mb=%.1f busy=%d\n",
+              aligned, count, accepted, rms, total, vqbench::PeakRssMb(), load.count());
   if (aligned != count) {
     vqbench::ReportUnaligned(model, placed, held);
     std::fprintf(stderr, "error: %d of %d photos not aligned\n", count - aligned, count);

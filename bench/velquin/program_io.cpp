@@ -1,5 +1,7 @@
 #include "bench/velquin/program_io.h"
 
+#include "bench/velquin/busy_load.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -59,7 +61,7 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
       continue;
     }
     const bool takesValue =
-        a == "--lens" || a == "--out" ||
+        a == "--lens" || a == "--out" || a == "--busy" ||
         (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode" || a == "--mode" ||
                     a == "--cache-mb" || a == "--blend"));
     if (!takesValue) {
@@ -88,6 +90,11 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
         return false;
       }
       o.out = v;
+    } else if (a == "--busy") {
+      if (!ParseBusyCount(v.c_str(), o.busy)) {
+        error = shown + "not a number of processes from 0 to 4096";
+        return false;
+      }
     } else if (a == "--width") {
       // An equirectangular panorama needs an even width of at least a few pixels.
       if (!ParseInt(v, n) || n < kMinWidth || n > kMaxWidth || n % 2 != 0) {

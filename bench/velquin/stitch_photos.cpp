@@ -3,7 +3,7 @@
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
 //                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]
-//                 [--layers] --out PANO.tif PHOTO...
+//                 [--layers] [--busy K] --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
 // correction and the parameter set's blending (multi-band; --blend feather: feathering over the
@@ -15,8 +15,9 @@
 // cached-image memory budget to M MiB (default 256). --layers renders every photo alone into a
 // panorama-sized layer and blends the layers with the layered render (mosaic masks computed
 // from the layers); --seam-mode and --mode then apply to the single-photo renders only.
+// --busy K runs K spinning processes alongside for the length of the run (default 0).
 // The last line printed is
-//   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R
+//   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R busy=K
 // with T the wall time from the first photo read to the written panorama and R the peak
 // resident memory (VmHWM). A photo too small for features, or one no control point links, is
 // named as unlinked and left out of the panorama. The panorama file appears whole or not at
@@ -39,11 +40,13 @@
 #include <wx/init.h>
 #include <wx/string.h>
 
+#include "bench/velquin/busy_load.h"
 #include "bench/velquin/photo_alignment.h"
 #include "bench/velquin/program_io.h"
 #include "bench/velquin/render_photos.h"
 #include "cached_file_image/cfimage_manager.h"
 #include "datamodel/data_model.h"
+#include "platform/threads.h"
 #include "render/entries/pano_creation.h"
 #include "render/layered/layers_render.h"
 
@@ -58,12 +61,13 @@ double SecondsSince(Clock::time_point t0) {
 const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
     "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]\n"
-    "  [--layers] --out PANO.tif PHOTO...\n"
+    "  [--layers] [--busy K] --out PANO.tif PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
     "  N: forced render mode 0..3 (default: the memory plan chooses).\n"
     "  M: cached-image memory budget in MiB (default 256).\n"
     "  Blend: multi-band pyramids or feathering; default the parameter set's own.\n"
     "  --layers: one layer per photo, blended by the layered render.\n"
+    "  K: spinning processes run alongside (default 0).\n"
     "  Seam mode: 0 smart seams, 1 \"C-Version GC\", 2 \"H-Version GC\"; default the\n"
     "  parameter set's own.\n";
 
@@ -189,6 +193,7 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
 }  // namespace
 
 int main(int argc, char** argv) {
+  VQ::Platform::ChoosePassiveWaiting(argv);
   vqbench::ProgramOptions opt;
   std::string error;
   if (!vqbench::ParseProgramOptions(argc, argv, true, opt, error)) {
@@ -200,6 +205,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
+  const vqbench::BusyLoad load(opt.busy);
   // Before any cached image exists, or the store refuses the change.
   if (opt.cache_mb > 0 &&
       !CFImageManager::Instance().SetMemoryBudget(static_cast<std::int64_t>(opt.cache_mb) << 20)) {
@@ -219,8 +225,8 @@ int main(int argc, char** argv) {
 
   const int count = model.GetEnabledCount();
   auto last_line = [&](int aligned, int w, int h) {
-    std::printf("photos=%d aligned=%d pano=%dx%d time_s=%.3f peak_rss_mb=%.1f\n", count, aligned,
-                w, h, SecondsSince(start), vqbench::PeakRssMb());
+    std::printf("photos=%d aligned=%d pano=%dx%d time_s=%.3f peak_rss_mb=%.1f busy=%d\n", count,
+                aligned, w, h, SecondsSince(start), vqbench::PeakRssMb(), load.count());
   };
 
   vqbench::AlignmentRun run;

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <new>
+#include <vector>
+
+#include <omp.h>
 
 #include "optimizer/residual.h"
 
@@ -16,14 +21,19 @@ constexpr double kDwarf = 1e-38;
 
 inline double& At(double* a, int lda, int i, int j) { return a[i + static_cast<size_t>(j) * lda]; }
 
+// Forward-difference step of column j.
+inline double JacobianStep(double eps, double xj) {
+  const double h = eps * std::fabs(xj);
+  return h == 0.0 ? eps : h;
+}
+
 // Forward-difference Jacobian of fcn at x into fjac; wa receives the shifted residuals.
 int fdjac2(const LmResidualFn& fcn, int m, int n, double* x, const double* fvec, double* fjac,
            int ldfjac, double epsfcn, double* wa) {
   const double eps = std::sqrt(std::max(epsfcn, kStepEpsilon));
   for (int j = 0; j < n; ++j) {
     const double temp = x[j];
-    double h = eps * std::fabs(temp);
-    if (h == 0.0) h = eps;
+    const double h = JacobianStep(eps, temp);
     x[j] = temp + h;
     const int iflag = fcn(m, n, x, wa, 2);
     x[j] = temp;
@@ -32,6 +42,80 @@ int fdjac2(const LmResidualFn& fcn, int m, int n, double* x, const double* fvec,
   }
   return 0;
 }
+
+// Below this many control-point evaluations per Jacobian (columns times points) the columns
+// are computed on the calling thread: a team would cost more than it saves.
+constexpr long kParallelJacobianWork = 16384;
+
+// The forward-difference Jacobian of fcnPano with its columns computed side by side, each
+// column a whole residual evaluation. A residual evaluation writes the trial values into the
+// problem's records and reads values linked from other images from there, so an evaluation
+// can depend on the one before it; every worker therefore starts its contiguous block of
+// columns from the records as the columns before the block would have left them, and the
+// problem ends as the last column leaves it. The result is the serial one, bit for bit, for
+// any number of threads.
+class PanoJacobian {
+ public:
+  PanoJacobian(OptProblem& problem, int strategy) : problem_(problem), strategy_(strategy) {}
+
+  int operator()(const LmResidualFn& fcn, int m, int n, double* x, const double* fvec,
+                 double* fjac, int ldfjac, double epsfcn, double* wa) {
+    const long work = static_cast<long>(n) * problem_.control_point_count();
+    const int threads = std::min(omp_get_max_threads(), n);
+    // The first evaluation of a pass captures the field-of-view start; no column may do that.
+    if (threads < 2 || work < kParallelJacobianWork || problem_.fov.need_initial_avg_fov)
+      return fdjac2(fcn, m, n, x, fvec, fjac, ldfjac, epsfcn, wa);
+
+    const double eps = std::sqrt(std::max(epsfcn, kStepEpsilon));
+    if (workers_.size() < static_cast<size_t>(threads)) workers_.resize(static_cast<size_t>(threads));
+    const int blocks = threads;
+    std::vector<int> flags(static_cast<size_t>(n), 0);
+    std::exception_ptr failure;
+#pragma omp parallel num_threads(threads)
+    try {
+      const int team = omp_get_num_threads();
+      std::vector<double> xw(x, x + n), f(static_cast<size_t>(m));
+      for (int b = omp_get_thread_num(); b < blocks; b += team) {
+        const int first = static_cast<int>(static_cast<long>(b) * n / blocks);
+        const int end = static_cast<int>(static_cast<long>(b + 1) * n / blocks);
+        OptProblem& own = workers_[static_cast<size_t>(b)];
+        own = problem_;
+        for (int j = 0; j < first; ++j) {  // replay the records of the columns before
+          xw[j] = x[j] + JacobianStep(eps, x[j]);
+          UnpackVariables(xw.data(), own);
+          xw[j] = x[j];
+        }
+        for (int j = first; j < end; ++j) {
+          const double h = JacobianStep(eps, x[j]);
+          xw[j] = x[j] + h;
+          flags[static_cast<size_t>(j)] = fcnPano(m, n, xw.data(), f.data(), own, strategy_, 2);
+          xw[j] = x[j];
+          for (int i = 0; i < m; ++i)
+            At(fjac, ldfjac, i, j) = (f[static_cast<size_t>(i)] - fvec[i]) / h;
+        }
+      }
+    } catch (...) {
+#pragma omp critical(vq_pano_jacobian_failure)
+      if (!failure) failure = std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
+    // The solver stops at the first column that asks for it, as the serial loop would.
+    for (int j = 0; j < n; ++j)
+      if (flags[static_cast<size_t>(j)] < 0) return flags[static_cast<size_t>(j)];
+    const OptProblem& last = workers_[static_cast<size_t>(blocks - 1)];
+    problem_.images = last.images;
+    problem_.fov = last.fov;
+    return 0;
+  }
+
+ private:
+  OptProblem& problem_;
+  int strategy_;
+  std::vector<OptProblem> workers_;  // one per block, kept from one Jacobian to the next
+};
+
+using JacobianFn = std::function<int(const LmResidualFn&, int, int, double*, const double*,
+                                     double*, int, double, double*)>;
 
 }  // namespace
 
@@ -263,10 +347,13 @@ void lmpar(int n, double* r, int ldr, const int* ipvt, const double* diag, const
   }
 }
 
-void lmdif(const LmResidualFn& fcn, int m, int n, double* x, double* fvec, double ftol,
-           double xtol, double gtol, int maxfev, double epsfcn, double* diag, int mode,
-           double factor, int nprint, int& info, int& nfev, double* fjac, int ldfjac, int* ipvt,
-           double* qtf, double* wa1, double* wa2, double* wa3, double* wa4) {
+namespace {
+
+void LmdifWith(const LmResidualFn& fcn, const JacobianFn& jacobian, int m, int n, double* x,
+               double* fvec, double ftol, double xtol, double gtol, int maxfev, double epsfcn,
+               double* diag, int mode, double factor, int nprint, int& info, int& nfev,
+               double* fjac, int ldfjac, int* ipvt, double* qtf, double* wa1, double* wa2,
+               double* wa3, double* wa4) {
   constexpr double epsmch = kLmEpsilon;
   info = 0;
   nfev = 0;
@@ -292,7 +379,7 @@ void lmdif(const LmResidualFn& fcn, int m, int n, double* x, double* fvec, doubl
   int iter = 1;
   for (;;) {
     // Jacobian.
-    iflag = fdjac2(fcn, m, n, x, fvec, fjac, ldfjac, epsfcn, wa4);
+    iflag = jacobian(fcn, m, n, x, fvec, fjac, ldfjac, epsfcn, wa4);
     nfev += n;
     if (iflag < 0) return finish();
 
@@ -413,6 +500,16 @@ void lmdif(const LmResidualFn& fcn, int m, int n, double* x, double* fvec, doubl
   }
 }
 
+}  // namespace
+
+void lmdif(const LmResidualFn& fcn, int m, int n, double* x, double* fvec, double ftol,
+           double xtol, double gtol, int maxfev, double epsfcn, double* diag, int mode,
+           double factor, int nprint, int& info, int& nfev, double* fjac, int ldfjac, int* ipvt,
+           double* qtf, double* wa1, double* wa2, double* wa3, double* wa4) {
+  LmdifWith(fcn, fdjac2, m, n, x, fvec, ftol, xtol, gtol, maxfev, epsfcn, diag, mode, factor,
+            nprint, info, nfev, fjac, ldfjac, ipvt, qtf, wa1, wa2, wa3, wa4);
+}
+
 void lmdif(int m, int n, double* x, double* fvec, double ftol, double xtol, double gtol,
            int maxfev, double epsfcn, double* diag, int mode, double factor, int nprint,
            int& info, int& nfev, double* fjac, int ldfjac, int* ipvt, double* qtf, double* wa1,
@@ -421,8 +518,9 @@ void lmdif(int m, int n, double* x, double* fvec, double ftol, double xtol, doub
                                                 int iflag) {
     return fcnPano(mm, nn, xx, ff, problem, strategy, iflag);
   };
-  lmdif(fcn, m, n, x, fvec, ftol, xtol, gtol, maxfev, epsfcn, diag, mode, factor, nprint, info,
-        nfev, fjac, ldfjac, ipvt, qtf, wa1, wa2, wa3, wa4);
+  PanoJacobian jacobian(problem, strategy);
+  LmdifWith(fcn, std::ref(jacobian), m, n, x, fvec, ftol, xtol, gtol, maxfev, epsfcn, diag, mode,
+            factor, nprint, info, nfev, fjac, ldfjac, ipvt, qtf, wa1, wa2, wa3, wa4);
 }
 
 int32_t LMState::Alloc() {

@@ -3,8 +3,10 @@
 // (the classic lmdif algorithm with its helpers qrfac, lmpar, qrsolv and enorm), and the
 // two-pass driver that solves an OptProblem in place.
 //
-// Threads: lmdif keeps no state of its own; RunOptimizer runs on the calling thread and only
-// the residual loop inside fcnPano is parallel. Distinct problems may be solved at once.
+// Threads: lmdif keeps no state of its own; RunOptimizer runs on the calling thread, which
+// computes the columns of a large problem's Jacobian side by side on OpenMP threads, each on
+// its own copy of the problem (the result does not depend on the thread count). Distinct
+// problems may be solved at once.
 #include <cstdint>
 #include <functional>
 #include <vector>

@@ -210,9 +210,8 @@ int fcnPano(int m, int /*n*/, const double* x, double* fvec, OptProblem& problem
   ctx.ratio = problem.fov.initial_avg_fov / problem.fov.avg_fov_from_sap;
   ctx.strategy = strategy;
   const int count = problem.control_point_count();
-  // Each point writes only its own entries, so the split cannot change the result; small
-  // problems are not worth waking the team for.
-#pragma omp parallel for schedule(static) if (count >= 128)
+  // One evaluation is far too little work for a team of threads; the solver computes its
+  // Jacobian columns, each a whole evaluation, side by side instead.
   for (int i = 0; i < count; ++i) ResidualWorker(ctx, i, fvec);
 
   const int c = strategy == 1 ? count : 2 * count;

@@ -3,8 +3,8 @@
 // writing a trial vector back, and the residuals of the control points (their angular
 // distance on the reference sphere, in pixels of the output panorama).
 //
-// Threads: one caller per problem; fcnPano spreads its residual loop over OpenMP workers,
-// which only read the problem and write their own entries.
+// Threads: one caller per problem; fcnPano runs on the calling thread. Copies of a problem
+// may be evaluated on different threads at once.
 #include <cstdint>
 
 #include "optimizer/opt_problem.h"

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cached_file_image/cachedfileimage.h"
 #include "cf_test_util.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace {
 using cf_test::BudgetScope;
@@ -89,6 +91,129 @@ TEST(CFThreads, FiveJobsAndTheGuiThread) {
     bad[static_cast<std::size_t>(i)] += wrong;
   });
   for (int i = 0; i < 6; ++i) EXPECT_EQ(bad[static_cast<std::size_t>(i)], 0) << "thread " << i;
+}
+
+// Threads that each keep the one tile of their own image in use with hits, until told to
+// stop; with a budget of exactly their tiles every other request finds only tiles in use.
+class TileHolders {
+ public:
+  explicit TileHolders(int n) : hits_(static_cast<std::size_t>(n)), release_(static_cast<std::size_t>(n)) {
+    for (int i = 0; i < n; ++i)
+      threads_.emplace_back([this, i] {
+        vigra::CachedFileImage<unsigned char> mine(1, 1, 0);
+        mine.PixelRef(0, 0) = 1;
+        ++ready_;
+        while (!release_[static_cast<std::size_t>(i)]) {
+          volatile unsigned char& p = mine.PixelRef(0, 0);
+          p = static_cast<unsigned char>(p + 1);
+          ++hits_[static_cast<std::size_t>(i)];
+        }
+      });
+    EXPECT_TRUE(VQ::Test::WaitFor([&] { return ready_ == n; }));
+  }
+  ~TileHolders() {
+    for (auto& r : release_) r = true;
+    for (auto& t : threads_)
+      if (t.joinable()) t.join();
+  }
+  long long Hits(int i) const { return hits_[static_cast<std::size_t>(i)]; }
+  // Holder i stops and drops its image (its block goes back to the pool).
+  void Release(int i) {
+    release_[static_cast<std::size_t>(i)] = true;
+    threads_[static_cast<std::size_t>(i)].join();
+  }
+
+ private:
+  std::vector<std::atomic<long long>> hits_;
+  std::vector<std::atomic<bool>> release_;
+  std::atomic<int> ready_{0};
+  std::vector<std::thread> threads_;
+};
+
+// A budget of exactly `n` blocks, each holding the tile of one TileHolders thread.
+struct HeldBudget {
+  explicit HeldBudget(int n) : swapDir(dir.path()), budget(n * kMiB), holders(n) {}
+  VQ::Test::TempDir dir;
+  cf_test::SwapDirScope swapDir;
+  BudgetScope budget;
+  TileHolders holders;
+};
+
+// Joins the threads when the test leaves, also after a failed assertion.
+struct JoinAll {
+  std::vector<std::thread>& threads;
+  ~JoinAll() {
+    for (auto& t : threads)
+      if (t.joinable()) t.join();
+  }
+};
+
+// A miss on a fresh one-tile image; the text of its failure, empty when it got its block.
+std::string MissOnNewImage() {
+  try {
+    vigra::CachedFileImage<unsigned char> img(1, 1, 7);
+    const unsigned char v = img.PixelRef(0, 0);
+    return v == 7 ? "" : "wrong fill";
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+}
+
+// Several threads miss at once while every tile is in use: they wait without the manager's
+// lock, so the holders' hits and other threads' store operations go on, and each wait ends
+// with the manager's error when its time is up.
+TEST(CFThreads, MissesWaitWithoutTheLockWhileEveryTileIsInUse) {
+  HeldBudget held(3);
+  TileHolders& holders = held.holders;
+  CFImageManager& manager = CFImageManager::Instance();
+  ASSERT_EQ(manager.BlocksInUse(), 3u);
+
+  std::atomic<bool> othersWentOn{false};
+  std::vector<std::string> errors(3);
+  std::vector<int> othersFirst(3, 0);
+  std::vector<std::thread> waiters;
+  JoinAll joinWaiters{waiters};
+  for (int i = 0; i < 3; ++i)
+    waiters.emplace_back([&, i] {
+      errors[static_cast<std::size_t>(i)] = MissOnNewImage();
+      othersFirst[static_cast<std::size_t>(i)] = othersWentOn ? 1 : 0;
+    });
+  ASSERT_TRUE(VQ::Test::WaitFor([&] { return manager.BlockWaiters() == 3; }));
+  // While they wait: the holders' hits, and this thread's store and manager operations.
+  const long long before[3] = {holders.Hits(0), holders.Hits(1), holders.Hits(2)};
+  {
+    vigra::CachedFileImage<unsigned short> other(700, 500, 3);
+    EXPECT_EQ(other.width(), 700);
+    EXPECT_EQ(manager.BlocksInUse(), 3u);
+  }
+  EXPECT_TRUE(VQ::Test::WaitFor([&] {
+    return holders.Hits(0) > before[0] && holders.Hits(1) > before[1] &&
+           holders.Hits(2) > before[2];
+  }));
+  othersWentOn = true;
+  for (auto& t : waiters) t.join();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(errors[static_cast<std::size_t>(i)], "cached image: no memory block available") << i;
+    EXPECT_EQ(othersFirst[static_cast<std::size_t>(i)], 1) << "waiter " << i << " gave up first";
+  }
+  EXPECT_EQ(manager.BlockWaiters(), 0);
+}
+
+// A block that comes free while a miss waits (a holder drops its image, which needs the lock
+// the waiter does not hold) ends the wait with that block.
+TEST(CFThreads, AWaitingMissTakesTheBlockAnotherThreadGivesBack) {
+  HeldBudget held(2);
+  TileHolders& holders = held.holders;
+  CFImageManager& manager = CFImageManager::Instance();
+  std::string error = "not run";
+  std::vector<std::thread> waiter;
+  JoinAll joinWaiter{waiter};
+  waiter.emplace_back([&] { error = MissOnNewImage(); });
+  ASSERT_TRUE(VQ::Test::WaitFor([&] { return manager.BlockWaiters() == 1; }));
+  holders.Release(0);
+  waiter[0].join();
+  EXPECT_EQ(error, "");
+  EXPECT_GT(holders.Hits(1), 0);
 }
 
 TEST(CFThreads, TileInUseIsNotTakenByAnotherThread) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <string>
@@ -189,6 +190,88 @@ TEST(RunOptimizer, LinksAndRadialRelationHoldAfterSolving) {
     EXPECT_DOUBLE_EQ(im.radial[0][0], 1.0 - (im.a() + im.b() + im.c()));
   EXPECT_NEAR(p.images[0].hfov, 60.0, 1e-3);  // noiseless truth, solver tolerance
 }
+
+// Large problems compute their Jacobian columns side by side; the solution must be the
+// one-thread solution bit for bit. An evaluation reads linked values from the records the
+// evaluation before it wrote, so a link to a later image (its value one evaluation behind)
+// is the case a careless split of the columns gets wrong.
+struct ThreadCase {
+  const char* name;
+  bool forward_link;
+};
+
+class LmdifThreads : public ::testing::TestWithParam<ThreadCase> {};
+
+TEST_P(LmdifThreads, SolutionDoesNotDependOnTheThreadCount) {
+  const Rig rig = MakeRing(3, 10, 75, 1200, 900, 80, true, 360.0);
+  std::string script, block;
+  ASSERT_TRUE(BuildOrientationScript(RigParams(rig), script, block));
+  OptProblem start;
+  ASSERT_EQ(ParseOptimizerScript(script, start), 0);
+  if (GetParam().forward_link) {
+    // Images 1 and 2 take their hfov from images 5 and 9, which are solved as well: columns
+    // 15 and 28 of 29. With 7 threads the block that begins with column 16 has to see the
+    // records as column 15 left them, and the trial step after the Jacobian as column 28 did.
+    start.variables[1].slot[OptVariables::kV] = 5 + 2;
+    start.variables[2].slot[OptVariables::kV] = 9 + 2;
+    start.variables[5].slot[OptVariables::kV] = 1;
+    start.variables[9].slot[OptVariables::kV] = 1;
+    start.variable_count += 2;
+  }
+  // Enough columns times points for the side-by-side Jacobian.
+  ASSERT_GE(static_cast<long>(start.variable_count) * start.control_point_count(), 20000L);
+
+  // One solver pass with a tight tolerance, so that it takes many Jacobians.
+  struct Solved {
+    OptProblem p;
+    std::vector<double> x, fvec;
+    int nfev = 0, info = 0;
+  };
+  auto solve = [&](int threads) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    Solved s;
+    s.p = start;
+    LMState st;
+    st.n = s.p.variable_count;
+    st.m = 2 * s.p.control_point_count();
+    EXPECT_EQ(st.Alloc(), 0);
+    EXPECT_EQ(PackVariables(st.x.data(), s.p), 0);
+    fcnPano(st.m, st.n, st.x.data(), st.fvec.data(), s.p, 2, kFcnStart);
+    lmdif(st.m, st.n, st.x.data(), st.fvec.data(), 1e-12, st.xtol, st.gtol, 30 * (st.n + 1),
+          st.epsfcn, st.diag.data(), 1, 100.0, 1, st.info, st.nfev, st.fjac.data(), st.ldfjac,
+          st.ipvt.data(), st.qtf.data(), st.wa1.data(), st.wa2.data(), st.wa3.data(),
+          st.wa4.data(), s.p, 2);
+    omp_set_num_threads(saved);
+    s.x = st.x;
+    s.fvec = st.fvec;
+    s.nfev = st.nfev;
+    s.info = st.info;
+    return s;
+  };
+  const Solved one = solve(1);
+  EXPECT_GT(one.nfev, 4 * (one.p.variable_count + 1));  // several Jacobians
+  for (int threads : {2, 7, 8}) {
+    const Solved many = solve(threads);
+    EXPECT_EQ(one.x, many.x) << threads << " threads";
+    EXPECT_EQ(one.fvec, many.fvec) << threads << " threads";
+    EXPECT_EQ(one.nfev, many.nfev) << threads << " threads";
+    EXPECT_EQ(one.info, many.info) << threads << " threads";
+    for (size_t k = 0; k < one.p.images.size(); ++k) {
+      const OptImage& a = one.p.images[k];
+      const OptImage& b = many.p.images[k];
+      EXPECT_EQ(a.yaw, b.yaw) << threads << " threads, image " << k;
+      EXPECT_EQ(a.pitch, b.pitch) << threads << " threads, image " << k;
+      EXPECT_EQ(a.roll, b.roll) << threads << " threads, image " << k;
+      EXPECT_EQ(a.hfov, b.hfov) << threads << " threads, image " << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, LmdifThreads,
+                         ::testing::Values(ThreadCase{"LinksToTheAnchor", false},
+                                           ThreadCase{"LinkToALaterImage", true}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // The orientation solve recovers a synthetic truth made with the camera model.
 struct RecoveryCase {

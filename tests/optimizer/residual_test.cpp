@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <string>
@@ -200,28 +199,6 @@ TEST(FcnPano, NonEvaluationFlagsTouchNothing) {
   EXPECT_EQ(fcnPano(1, 1, x, f.data(), p, 1, kFcnStart), 0);
   EXPECT_TRUE(p.fov.need_initial_avg_fov);
   EXPECT_DOUBLE_EQ(p.images[1].yaw, 20.0);
-}
-
-TEST(FcnPano, ResultDoesNotDependOnTheThreadCount) {
-  std::string script = "p w3600 h1800\ni w1001 h801 f3 v150\ni w1001 h801 f3 v150 y40 p3 r-2\n";
-  for (int k = 0; k < 400; ++k) {  // enough points for the parallel loop
-    char line[128];
-    std::snprintf(line, sizeof line, "c n0 N1 x%d y%d X%d Y%d\n", 600 + k % 300, 100 + k,
-                  100 + k % 250, 120 + k);
-    script += line;
-  }
-  script += "v y1 p1 r1\n";
-  OptProblem p = Parse(script);
-  const double x[3] = {41, 2.5, -1};
-  const int m = 2 * p.control_point_count() + 3;
-  std::vector<double> one(m), many(m);
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(1);
-  fcnPano(m, 3, x, one.data(), p, 2, 1);
-  omp_set_num_threads(7);
-  fcnPano(m, 3, x, many.data(), p, 2, 1);
-  omp_set_num_threads(saved);
-  EXPECT_EQ(one, many);
 }
 
 }  // namespace

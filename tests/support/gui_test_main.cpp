@@ -1,6 +1,7 @@
 // Entry of the GUI test programs: one wxApp per program; the tests run inside its event loop,
 // so modal dialogs, timers and queued events behave as in the application. Without a display
-// the program exits with 77 (a CTest skip), or fails when VQ_REQUIRE_DISPLAY=1.
+// the program exits with 77 (a CTest skip), or fails when VQ_REQUIRE_DISPLAY=1. OpenMP threads
+// wait passively, as in the programs.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/threads.h"
 
 namespace {
 
@@ -74,6 +77,7 @@ bool HasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  VQ::Platform::ChoosePassiveWaiting(argv);
   ::testing::InitGoogleTest(&argc, argv);
   if (!HasDisplay()) {
     const char* require = std::getenv("VQ_REQUIRE_DISPLAY");

@@ -1,8 +1,11 @@
 #include "velquin/optimizejob/optimize_wrapper.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,6 +19,8 @@
 #include "kdtreematch/kdtree_match.h"
 #include "optimizer/viewpoint_correction.h"
 #include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/threads.h"
 #include "platform/tempdir.h"
 #include "ransac/ransac.h"
 
@@ -74,6 +79,33 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
   heights[1] = feature_image.height();
   if (feature_image.width() > 0 && feature_image.height() > 0)
     VQ::Features::DetectSiftFeatures(feature_image, features, lens);
+}
+
+// Memory one detection works in: its grey scale space (fourteen float images of the size it
+// detects at) and the resized photo.
+std::uint64_t DetectionBytes(const SourceImage& entry, bool fisheye) {
+  std::uint64_t pixels;
+  if (fisheye) {
+    pixels = static_cast<std::uint64_t>(VQ::Features::kFeatureImageSize) *
+             VQ::Features::kFeatureImageSize;
+  } else {
+    const VQ::Features::SiftWorkingSize ws = VQ::Features::ComputeSiftWorkingSize(
+        entry.ShownWidth(), entry.ShownHeight(), static_cast<unsigned>(entry.Info.Type));
+    pixels = static_cast<std::uint64_t>(std::max(ws.width, 1)) * std::max(ws.height, 1);
+  }
+  const std::uint64_t sample = entry.BitDepth == 16 ? 2 : 1;
+  return pixels * (14 * sizeof(float) + 3 * sample);
+}
+
+// How many detections may run side by side: as many as fit in half the memory available now
+// (at least one, no limit when the figure is unknown).
+int SideBySideDetections(const std::vector<SourceImage>& list, bool fisheye) {
+  std::uint64_t most = 1;
+  for (const SourceImage& entry : list) most = std::max(most, DetectionBytes(entry, fisheye));
+  const std::uint64_t avail = VQ::Platform::QueryMemoryStatus().availPhysical;
+  if (avail == 0) return 0;
+  return static_cast<int>(std::min<std::uint64_t>(std::max<std::uint64_t>(avail / 2 / most, 1),
+                                                   static_cast<std::uint64_t>(list.size())));
 }
 
 // Splits the enabled photos into the shift list and the stitch photos.
@@ -255,27 +287,49 @@ void OptimizeWrapper::SearchMissingFeatures(const std::vector<SourceImage>& imag
 
 void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   if (list.empty()) return;
-  std::vector<KdFeatureSet> sets(list.size());
-  for (size_t k = 0; k < list.size(); ++k) sets[k].image = static_cast<int>(k);
   // The fisheye treatment follows the first photo; the bit depth is each photo's own, so a
   // mixed 8/16-bit set keeps its full contrast.
   const bool fisheye = IsFisheyeCrop(list[0]);
-  for (size_t k = 0; k < list.size(); ++k) {
-    const SourceImage& entry = list[k];
+  struct Found {
+    std::vector<SiftFeature> features;
     int32_t widths[2] = {0, 0}, heights[2] = {0, 0}, offsets[4] = {0, 0, 0, 0}, swap = 0;
+  };
+  std::vector<Found> found(list.size());
+  std::vector<char> searched(list.size(), 0);
+  // Photos side by side: each detection is a few hundred milliseconds of work of its own.
+  // Each also holds its scale space meanwhile, so as many run at once as memory allows.
+  auto search = [&](int k) {
+    const SourceImage& entry = list[static_cast<size_t>(k)];
+    Found& f = found[static_cast<size_t>(k)];
     if (entry.BitDepth == 8) {
-      SearchOne<vigra::UInt8>(entry, fisheye, sets[k].features, widths, heights, offsets, swap);
+      SearchOne<vigra::UInt8>(entry, fisheye, f.features, f.widths, f.heights, f.offsets, f.swap);
     } else if (entry.BitDepth == 16) {
-      SearchOne<vigra::UInt16>(entry, fisheye, sets[k].features, widths, heights, offsets, swap);
+      SearchOne<vigra::UInt16>(entry, fisheye, f.features, f.widths, f.heights, f.offsets,
+                               f.swap);
     }
-    wxLogMessage("%dth image number of feature points = %llu", static_cast<int>(k),
-                 static_cast<unsigned long long>(sets[k].features.size()));
-    // The model keeps the features; the set's own copy goes at once.
-    model_->SetFeatures(entry.FileName, std::move(sets[k].features), widths, heights, offsets,
-                        swap);
-    ReleaseFeatureDescriptors(sets[k]);
-    sets[k].features = {};
+    searched[static_cast<size_t>(k)] = 1;
+  };
+  std::exception_ptr failure;
+  try {
+    VQ::Platform::ForEachSideBySide(static_cast<int>(list.size()), search,
+                                    SideBySideDetections(list, fisheye));
+  } catch (...) {
+    failure = std::current_exception();
   }
+  // On a failure the photos before the failing one are stored, as a search one by one would
+  // have done; they have all been searched.
+  size_t done = 0;
+  while (done < searched.size() && searched[done]) ++done;
+  for (size_t k = 0; k < done; ++k) {
+    Found& f = found[k];
+    wxLogMessage("%dth image number of feature points = %llu", static_cast<int>(k),
+                 static_cast<unsigned long long>(f.features.size()));
+    // The model keeps the features; this copy goes at once.
+    model_->SetFeatures(list[k].FileName, std::move(f.features), f.widths, f.heights, f.offsets,
+                        f.swap);
+    f.features = {};
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 int32_t OptimizeWrapper::CheckStoredMatches(const std::vector<SourceImage>& images,

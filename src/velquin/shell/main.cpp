@@ -1,6 +1,8 @@
-// The program a user starts: the GUI library's entry with the application's factory.
+// The program a user starts: the GUI library's entry with the application's factory. Its
+// OpenMP threads wait passively (platform/threads.h), which holds up beside other programs.
 #include <wx/app.h>
 
+#include "platform/threads.h"
 #include "velquin/app/velquin_app.h"
 
 wxIMPLEMENT_WX_THEME_SUPPORT
@@ -9,4 +11,7 @@ namespace {
 wxAppInitializer g_app_initializer(&VelquinApp::Create);
 }
 
-int main(int argc, char** argv) { return wxEntry(argc, argv); }
+int main(int argc, char** argv) {
+  VQ::Platform::ChoosePassiveWaiting(argv);
+  return wxEntry(argc, argv);
+}

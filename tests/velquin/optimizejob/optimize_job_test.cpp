@@ -1,11 +1,15 @@
 // The alignment job: its completion event, the outcomes that need no photo pixels, and the
 // whole pipeline on photos rendered from a synthetic world with known cameras.
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "datamodel/data_model.h"
 #include "panocoordstrans/panocoordstrans.h"
 #include "panocoordstrans/rotation.h"
+#include "platform/memory.h"
 #include "platform/tempdir.h"
 #include "support/event_recorder.h"
 #include "support/log_capture.h"
@@ -421,6 +426,72 @@ TEST(OptimizeJobPipeline, RenderedPhotosAlignOnThePoolAndASecondRunReusesEveryth
   EXPECT_FALSE(log.Contains("initial match points"));
   EXPECT_TRUE(log.Contains("opt successful"));
   ExpectTruthRecovered(set);
+}
+
+// The photos are searched side by side, as many at once as memory allows; the features must
+// be those of a search one photo at a time, and a photo that cannot be read ends the search
+// with the photos before it stored.
+TEST(FeatureSearch, SideBySideFindsWhatOneAtATimeFinds) {
+  RenderedSet set;
+  MakeRenderedSet(set, {5});
+  if (HasFatalFailure()) return;
+  std::vector<SourceImage> images;
+  set.model.GetEnabledImages(images);
+  auto search = [&](int threads, std::uint64_t memory, DataModel& model) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    if (memory > 0) {
+      VQ::Platform::MemoryStatus status;
+      status.totalPhysical = status.availPhysical = memory;
+      status.totalVirtual = status.availVirtual = memory;
+      VQ::Platform::SetMemoryStatusOverride(status);
+    }
+    for (const SourceImage& s : images) model.AppendImage(s);
+    AlgWrapper::OptimizeWrapper wrapper(&model);
+    ::testing::internal::CaptureStdout();
+    wrapper.DoSearch(images);
+    ::testing::internal::GetCapturedStdout();
+    VQ::Platform::SetMemoryStatusOverride(std::nullopt);
+    omp_set_num_threads(saved);
+  };
+  DataModel one, many, few;
+  search(1, 0, one);
+  search(6, 0, many);
+  search(6, 200u << 20, few);  // two detections at a time, each with its loops on one thread
+  for (const SourceImage& s : images) {
+    std::vector<FeaturePoint> a;
+    FeatureSize ra, wa;
+    ASSERT_EQ(one.GetFeatures(s.FileName, a, ra, wa), 1);
+    EXPECT_GT(a.size(), 200u) << s.FileName;
+    for (DataModel* other : {&many, &few}) {
+      std::vector<FeaturePoint> b;
+      FeatureSize rb, wb;
+      ASSERT_EQ(other->GetFeatures(s.FileName, b, rb, wb), 1);
+      ASSERT_EQ(a.size(), b.size()) << s.FileName;
+      for (size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].x, b[k].x) << s.FileName << " feature " << k;
+        EXPECT_EQ(a[k].y, b[k].y) << s.FileName << " feature " << k;
+        EXPECT_EQ(a[k].descriptor, b[k].descriptor) << s.FileName << " feature " << k;
+      }
+      EXPECT_EQ(ra.width, rb.width);
+      EXPECT_EQ(wa.height, wb.height);
+    }
+  }
+}
+
+TEST(FeatureSearch, AnUnreadablePhotoStopsTheSearchWithTheOnesBeforeItStored) {
+  RenderedSet set;
+  MakeRenderedSet(set);
+  if (HasFatalFailure()) return;
+  std::vector<SourceImage> images;
+  set.model.GetEnabledImages(images);
+  ASSERT_EQ(std::remove(images[3].FileName.c_str()), 0);
+  AlgWrapper::OptimizeWrapper wrapper(&set.model);
+  ::testing::internal::CaptureStdout();
+  EXPECT_ANY_THROW(wrapper.DoSearch(images));
+  ::testing::internal::GetCapturedStdout();
+  for (size_t i = 0; i < images.size(); ++i)
+    EXPECT_EQ(set.model.HasFeatures(images[i].FileName) == 1, i < 3) << "photo " << i;
 }
 
 TEST(OptimizeJobPipeline, PhotosTooSmallForFeaturesAreLeftUnlinkedAndTheOthersAlign) {

@@ -56,8 +56,16 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   bool UpdateMasks(const Mask& projectedMask);
   // Seams are cut at the working scale, so along a photo's edge a working pixel can go to a
   // photo that does not reach all the full-size pixels under it while a neighbour does. Each
-  // such pixel is blended from the first photo that covers it; none stays empty.
+  // such pixel is blended from the first photo that covers it; none stays empty. The photo is
+  // projected and added to the pyramid over a box around the pixels it takes, wide enough at
+  // every level that the pyramid gets what a whole-window pass would give it. A photo goes into
+  // the pole views whole, and only when a view meets a pixel it takes.
   void BlendUnassignedPixels();
+  // Hand-over boxes on (the default) or off (the whole window for every photo: the reference
+  // the boxes must equal).
+  void SetHandOverInBoxes(bool on) { handOverInBoxes = on; }
+  // The level-0 boxes of the last hand-over (ends inclusive), one per photo that took pixels.
+  const std::vector<IntRect>& HandOverBoxes() const { return handOverBoxes; }
 
   static constexpr T kUnassigned = kUnassignedCoverage<T>;
 
@@ -85,8 +93,14 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // Adds the projected photo, weighted by blendMask, to the pyramids and pole views; the
   // pyramid overwrites all three level-0 images. `report` sends the photo's progress step.
   void BlendProjected(RgbImage& projected, Mask& projectedMask, bool report);
+  // The hand-over of photo i over a box around the unassigned pixels of its box `photoBox`
+  // (inclusive, not empty); the pixels it took.
+  long long HandOverInBox(int i, const IntRect& photoBox, RgbImage& projected,
+                          Mask& projectedMask);
 
   Listener* listener;
+  bool handOverInBoxes = true;
+  std::vector<IntRect> handOverBoxes;
   int progressStep = 0;
   unsigned int progress = 0;
 

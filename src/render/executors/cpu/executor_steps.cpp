@@ -43,6 +43,51 @@ void LargestPhotoSize(const PanoDirector<T>& d, int& width, int& height) {
   }
 }
 
+namespace {
+
+// Photo i read whole, at its own size, into srcImage (and its alpha into srcAlpha).
+template <class T>
+void ReadPhoto(PanoDirector<T>& d, int i,
+               zedadudazev::PanoRender::PanoRenderProgressListener* listener,
+               vigra::BasicImage<vigra::RGBValue<T>>& srcImage, vigra::BasicImage<T>& srcAlpha) {
+  CheckRenderCancelled(listener);
+  const RenderImage<T>& photo = (*d.images)[i];
+  const int pw = photo.image.width(), ph = photo.image.height();
+  const IntRect photoRect{0, 0, pw - 1, ph - 1};
+  CopyCachedRectToImage(photo.image, srcImage, photoRect, photoRect);
+  CheckRenderCancelled(listener);
+  if (d.GetUseMask(i)) CopyCachedRectToImage(photo.alpha, srcAlpha, photoRect, photoRect);
+  CheckRenderCancelled(listener);
+}
+
+// The photo in srcImage projected into `part` (inclusive, inside the window) of the window
+// images.
+template <class T>
+void ProjectPart(PanoDirector<T>& d, int i, const vigra::BasicImage<vigra::RGBValue<T>>& srcImage,
+                 const vigra::BasicImage<T>& srcAlpha,
+                 vigra::BasicImage<vigra::RGBValue<T>>& projected,
+                 vigra::BasicImage<T>& projectedMask, const IntRect& part, float gain) {
+  const RenderImage<T>& photo = (*d.images)[i];
+  const int pw = photo.image.width(), ph = photo.image.height();
+  const auto photoUL = srcImage.upperLeft();
+  ProjectPhotoToWindow<T>(photoUL, photoUL + vigra::Diff2D(pw, ph), srcAlpha.upperLeft(),
+                          projected.upperLeft() + vigra::Diff2D(part.x0, part.y0),
+                          projected.upperLeft() + vigra::Diff2D(part.x1 + 1, part.y1 + 1),
+                          projectedMask.upperLeft(), d.panoTransforms[i], d.rotatedImageParams[i],
+                          d.panoParams, d.GetCropInfo(), part.x0, part.y0, d.GetUseMask(i), gain,
+                          gain, gain);
+}
+
+template <class T>
+void ClearPart(vigra::BasicImage<vigra::RGBValue<T>>& projected,
+               vigra::BasicImage<T>& projectedMask, const IntRect& part) {
+  const vigra::Diff2D ul(part.x0, part.y0), lr(part.x1 + 1, part.y1 + 1);
+  ClearImageParallel<vigra::RGBValue<T>>(projected.upperLeft() + ul, projected.upperLeft() + lr);
+  ClearImageParallel<T>(projectedMask.upperLeft() + ul, projectedMask.upperLeft() + lr);
+}
+
+}  // namespace
+
 template <class T>
 bool ProjectPhotoIntoWindow(PanoDirector<T>& d, int i,
                             zedadudazev::PanoRender::PanoRenderProgressListener* listener,
@@ -50,38 +95,39 @@ bool ProjectPhotoIntoWindow(PanoDirector<T>& d, int i,
                             vigra::BasicImage<T>& srcAlpha,
                             vigra::BasicImage<vigra::RGBValue<T>>& projected,
                             vigra::BasicImage<T>& projectedMask, IntRect& box, bool announce) {
-  using Rgb = vigra::RGBValue<T>;
-  using Mask = vigra::BasicImage<T>;
-  using RgbImage = vigra::BasicImage<Rgb>;
   const bool overlaps = PhotoBoxInWindow(d, i, box);
   CheckRenderCancelled(listener);
   if (!overlaps) return false;
-
-  CheckRenderCancelled(listener);
-  const RenderImage<T>& photo = (*d.images)[i];
-  const int pw = photo.image.width(), ph = photo.image.height();
-  const IntRect photoRect{0, 0, pw - 1, ph - 1};
-  CopyCachedRectToImage(photo.image, srcImage, photoRect, photoRect);
-  CheckRenderCancelled(listener);
-  const bool hasMask = d.GetUseMask(i);
-  if (hasMask) CopyCachedRectToImage(photo.alpha, srcAlpha, photoRect, photoRect);
-  CheckRenderCancelled(listener);
-
+  ReadPhoto(d, i, listener, srcImage, srcAlpha);
   const float gain = PhotoExposureGain(d, i, announce);
-
   if (box.x1 >= box.x0 && box.y1 >= box.y0) {
-    const vigra::Diff2D ul(box.x0, box.y0), lr(box.x1 + 1, box.y1 + 1);
-    ClearImageParallel<Rgb>(projected.upperLeft() + ul, projected.upperLeft() + lr);
-    ClearImageParallel<T>(projectedMask.upperLeft() + ul, projectedMask.upperLeft() + lr);
-    const auto photoUL = static_cast<const RgbImage&>(srcImage).upperLeft();
-    ProjectPhotoToWindow<T>(photoUL, photoUL + vigra::Diff2D(pw, ph),
-                            static_cast<const Mask&>(srcAlpha).upperLeft(),
-                            projected.upperLeft() + vigra::Diff2D(box.x0, box.y0),
-                            projected.upperLeft() + vigra::Diff2D(box.x1 + 1, box.y1 + 1),
-                            projectedMask.upperLeft(), d.panoTransforms[i],
-                            d.rotatedImageParams[i], d.panoParams, d.GetCropInfo(), box.x0,
-                            box.y0, hasMask, gain, gain, gain);
+    ClearPart(projected, projectedMask, box);
+    ProjectPart(d, i, srcImage, srcAlpha, projected, projectedMask, box, gain);
   }
+  CheckRenderCancelled(listener);
+  return true;
+}
+
+template <class T>
+bool ProjectPhotoIntoRect(PanoDirector<T>& d, int i,
+                          zedadudazev::PanoRender::PanoRenderProgressListener* listener,
+                          vigra::BasicImage<vigra::RGBValue<T>>& srcImage,
+                          vigra::BasicImage<T>& srcAlpha,
+                          vigra::BasicImage<vigra::RGBValue<T>>& projected,
+                          vigra::BasicImage<T>& projectedMask, const IntRect& rect,
+                          bool readPhoto) {
+  IntRect box;
+  const bool overlaps = PhotoBoxInWindow(d, i, box);
+  CheckRenderCancelled(listener);
+  if (!overlaps) return false;
+  if (readPhoto) ReadPhoto(d, i, listener, srcImage, srcAlpha);
+  if (rect.x1 < rect.x0 || rect.y1 < rect.y0) return true;
+  ClearPart(projected, projectedMask, rect);
+  const IntRect part{std::max(rect.x0, box.x0), std::max(rect.y0, box.y0),
+                     std::min(rect.x1, box.x1), std::min(rect.y1, box.y1)};
+  if (part.x1 >= part.x0 && part.y1 >= part.y0)
+    ProjectPart(d, i, srcImage, srcAlpha, projected, projectedMask, part,
+                PhotoExposureGain(d, i, false));
   CheckRenderCancelled(listener);
   return true;
 }

@@ -43,6 +43,20 @@ bool ProjectPhotoIntoWindow(PanoDirector<T>& d, int i,
                             vigra::BasicImage<vigra::RGBValue<T>>& projected,
                             vigra::BasicImage<T>& projectedMask, IntRect& box, bool announce);
 
+// Photo i projected as ProjectPhotoIntoWindow does, into `rect` (inclusive, inside the window)
+// only: the rect is cleared, its part inside the photo's box projected; every other pixel is
+// left as it is. Each pixel comes out as a projection into the whole box gives it. With
+// `readPhoto` false, srcImage and srcAlpha already hold photo i (read by the call before).
+// False, touching neither image, when the photo misses the window.
+template <class T>
+bool ProjectPhotoIntoRect(PanoDirector<T>& d, int i,
+                          zedadudazev::PanoRender::PanoRenderProgressListener* listener,
+                          vigra::BasicImage<vigra::RGBValue<T>>& srcImage,
+                          vigra::BasicImage<T>& srcAlpha,
+                          vigra::BasicImage<vigra::RGBValue<T>>& projected,
+                          vigra::BasicImage<T>& projectedMask, const IntRect& rect,
+                          bool readPhoto);
+
 // The photo loop of the executors' execute: per photo a cancellation check, the report of the
 // counter, the photo's step, another check, and the counter advanced by `step`. False as soon as
 // a photo's step answers false.
@@ -66,6 +80,10 @@ bool RunPhotoSteps(zedadudazev::PanoRender::PanoRenderProgressListener* listener
   EXT template bool VigraPanoRender::ProjectPhotoIntoWindow<T>(                                \
       PanoDirector<T>&, int, zedadudazev::PanoRender::PanoRenderProgressListener*,             \
       vigra::BasicImage<vigra::RGBValue<T>>&, vigra::BasicImage<T>&,                           \
-      vigra::BasicImage<vigra::RGBValue<T>>&, vigra::BasicImage<T>&, IntRect&, bool);
+      vigra::BasicImage<vigra::RGBValue<T>>&, vigra::BasicImage<T>&, IntRect&, bool);    \
+  EXT template bool VigraPanoRender::ProjectPhotoIntoRect<T>(                                  \
+      PanoDirector<T>&, int, zedadudazev::PanoRender::PanoRenderProgressListener*,             \
+      vigra::BasicImage<vigra::RGBValue<T>>&, vigra::BasicImage<T>&,                           \
+      vigra::BasicImage<vigra::RGBValue<T>>&, vigra::BasicImage<T>&, const IntRect&, bool);
 VQ_WINDOW_PROJECTION_INSTANCE(extern, vigra::UInt8)
 VQ_WINDOW_PROJECTION_INSTANCE(extern, vigra::UInt16)

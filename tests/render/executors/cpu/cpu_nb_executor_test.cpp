@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "render/projection/sampler.h"
 #include "tests/render/support/exec_test_support.h"
 #include "tests/render/support/render_fixtures.h"
+#include "tests/render/support/split_jobs.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ using VigraPanoRender::CachedCPUNBPanoCreationExecutor;
 using VQ::Test::MemoryFigures;
 using VQ::Test::RecordingListener;
 using VQ::Test::Exec::CaptureOutput;
+using VQ::Test::Exec::CropSpec;
+using VQ::Test::Exec::MakeJob;
 using VQ::Test::Exec::PanoPixelToLonLat;
 using VQ::Test::Exec::ProgressCase;
 using VQ::Test::Exec::SceneColour;
@@ -313,6 +317,114 @@ TYPED_TEST(CpuNbExecutor, SameResultForAnyThreadCount) {
   const auto many = render(6);
   EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(one.first, many.first));
   EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(one.second, many.second));
+}
+
+// The working-scale seams leave pixels along the photos' edges to no photo; the photo that
+// covers them blends them over a box around them. The panorama must be the one a hand-over
+// over the whole window gives, bit for bit: with and without the wrap, cropped or not, with the
+// pole views (whose photos are checked against the views either way). In 8 bits the blend mask
+// fades within a few levels, so some boxes are small; in 16 bits it reaches the coarse levels of
+// these small panoramas and the boxes grow to the whole window, which must give the same too,
+// as must the twelve photos of the pole case, whose unassigned pixels lie all over them.
+struct HandOverCase {
+  const char* name;
+  int width, height;
+  int photos;
+  CropSpec crop;
+  bool poles;
+  bool smallBox8 = true;  // some 8-bit box below half the window
+};
+const HandOverCase kHandOvers[] = {
+    {"FourPhotosWrap", 2400, 1200, 4, {0, 0, 0, 0}, false},
+    {"CroppedColumnsNoWrap", 2400, 1200, 4, {300, 100, 1900, 1000}, false},
+    {"CroppedRowsWrap", 2400, 1200, 4, {0, 150, 2400, 900}, false},
+    {"SmallWrap", 800, 400, 4, {0, 0, 0, 0}, false},
+    {"PoleViews", 1600, 800, 12, {0, 0, 0, 0}, true, false},
+};
+
+template <class T>
+void CheckHandOverBoxesEqualWholeWindow(const HandOverCase& c) {
+  MemoryFigures memory(kPlentyOfMemory);
+  struct Render {
+    vigra::BasicImage<vigra::RGBValue<T>> image;
+    vigra::BasicImage<T> alpha;
+    std::vector<IntRect> boxes;
+    long long window = 0;
+  };
+  auto render = [&](bool inBoxes) {
+    Render r;
+    auto job = MakeJob<T>(c.width, c.height, c.photos, c.crop);
+    PanoDirector<T> director = job->MakeDirector();
+    CaptureOutput([&] { EXPECT_TRUE(director.Initialize()); });
+    EXPECT_EQ(director.needVirtualZenith || director.needVirtualNadir, c.poles);
+    CachedCPUNBPanoCreationExecutor<T> e(&director, &job->pano.image, &job->pano.alpha, nullptr);
+    e.SetHandOverInBoxes(inBoxes);
+    bool ok = false;
+    const std::string out = CaptureOutput([&] { ok = e.initialize() && e.execute(); });
+    EXPECT_TRUE(ok) << out;
+    r.image = VQ::Test::RenderCpu::ToMemory(job->pano.image);
+    r.alpha = VQ::Test::RenderCpu::ToMemory(job->pano.alpha);
+    r.boxes = e.HandOverBoxes();
+    r.window = static_cast<long long>(director.cropWidth) * director.cropHeight;
+    return r;
+  };
+  const Render whole = render(false);
+  const Render boxed = render(true);
+  ASSERT_FALSE(whole.boxes.empty()) << "the case no longer has unassigned pixels";
+  ASSERT_EQ(boxed.boxes.size(), whole.boxes.size());
+  long long smallest = whole.window;
+  std::string shown;
+  for (const IntRect& b : boxed.boxes) {
+    smallest = std::min(smallest, static_cast<long long>(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1));
+    shown += " [" + std::to_string(b.x0) + "," + std::to_string(b.y0) + " .. " +
+             std::to_string(b.x1) + "," + std::to_string(b.y1) + "]";
+  }
+  if (sizeof(T) == 1 && c.smallBox8) {
+    EXPECT_LT(smallest, whole.window / 2) << "boxes:" << shown;
+  }
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(boxed.alpha, whole.alpha));
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(boxed.image, whole.image)) << "boxes:" << shown;
+}
+
+class CpuNbHandOver : public ::testing::TestWithParam<HandOverCase> {};
+TEST_P(CpuNbHandOver, BoxesEqualTheWholeWindowRgb8) {
+  CheckHandOverBoxesEqualWholeWindow<vigra::UInt8>(GetParam());
+}
+TEST_P(CpuNbHandOver, BoxesEqualTheWholeWindowRgb16) {
+  CheckHandOverBoxesEqualWholeWindow<vigra::UInt16>(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(All, CpuNbHandOver, ::testing::ValuesIn(kHandOvers),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A ring looking up at the zenith, whose cap the seams give to a photo looking down: the ring's
+// first photo takes the cap's pixels over, the pole view meets them and takes that photo whole;
+// the panorama is the whole window's again.
+TYPED_TEST(CpuNbExecutor, HandOverBoxesEqualTheWholeWindowUnderThePoleView) {
+  using T = TypeParam;
+  auto render = [](bool inBoxes, std::string& out) {
+    SceneJob<T> job(800, 400);
+    for (int i = 0; i < 6; ++i) job.AddPhoto(-150 + 60 * i, 50, 100, 240, 240, i % 2 ? 0.9 : 1.0);
+    job.AddPhoto(0, -50, 100, 240, 240);
+    job.SplitMasks([](double lon, double lat) {
+      return lat > 75 ? 6 : std::min(5, static_cast<int>((lon + 180) / 60));
+    });
+    PanoDirector<T> director = job.MakeDirector();
+    CaptureOutput([&] { EXPECT_TRUE(director.Initialize()); });
+    EXPECT_TRUE(director.needVirtualZenith);
+    CachedCPUNBPanoCreationExecutor<T> e(&director, &job.pano.image, &job.pano.alpha, nullptr);
+    e.SetHandOverInBoxes(inBoxes);
+    bool ok = false;
+    out = CaptureOutput([&] { ok = e.initialize() && e.execute(); });
+    EXPECT_TRUE(ok) << out;
+    return std::make_pair(VQ::Test::RenderCpu::ToMemory(job.pano.image),
+                          VQ::Test::RenderCpu::ToMemory(job.pano.alpha));
+  };
+  std::string wholeOut, boxedOut;
+  const auto whole = render(false, wholeOut);
+  const auto boxed = render(true, boxedOut);
+  ASSERT_NE(wholeOut.find("unassigned pixels"), std::string::npos) << wholeOut;
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(boxed.second, whole.second));
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(boxed.first, whole.first)) << boxedOut;
 }
 
 class CpuNbProgress : public ::testing::TestWithParam<ProgressCase> {};

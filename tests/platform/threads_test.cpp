@@ -1,0 +1,163 @@
+// Independent tasks side by side: every task once, never more threads than asked for (nested
+// regions included), and a failure that leaves with the lowest index. Passive waiting: a
+// program started without a setting runs with it, one started with its own keeps that.
+#include <gtest/gtest.h>
+#include <omp.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/threads.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+using VQ::Platform::ForEachSideBySide;
+
+// Sets the thread count and the nesting depth for one test.
+class OmpScope {
+ public:
+  OmpScope(int threads, int levels)
+      : threads_(omp_get_max_threads()), levels_(omp_get_max_active_levels()) {
+    omp_set_num_threads(threads);
+    omp_set_max_active_levels(levels);
+  }
+  ~OmpScope() {
+    omp_set_num_threads(threads_);
+    omp_set_max_active_levels(levels_);
+  }
+
+ private:
+  int threads_, levels_;
+};
+
+struct SpreadCase {
+  const char* name;
+  int threads, levels, count, limit;
+  int most;  // the most tasks that may run at once
+};
+
+class SideBySide : public ::testing::TestWithParam<SpreadCase> {};
+
+TEST_P(SideBySide, EveryTaskOnceWithinTheThreadCount) {
+  const SpreadCase& c = GetParam();
+  OmpScope scope(c.threads, c.levels);
+  std::vector<std::atomic<int>> runs(static_cast<size_t>(c.count));
+  std::atomic<int> running{0}, mostRunning{0}, mostInner{0};
+  ForEachSideBySide(
+      c.count,
+      [&](int i) {
+        const int now = ++running;
+        for (int seen = mostRunning; now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
+        }
+        // A task's own loop: with other tasks beside it, this thread only.
+#pragma omp parallel
+        {
+          const int team = omp_get_num_threads() * (c.count > 1 ? now : 1);
+          for (int seen = mostInner; team > seen && !mostInner.compare_exchange_weak(seen, team);) {
+          }
+        }
+        ++runs[static_cast<size_t>(i)];
+        --running;
+      },
+      c.limit);
+  for (int i = 0; i < c.count; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
+  EXPECT_LE(mostRunning, c.most);
+  // Tasks side by side times their inner teams: never more than the threads there are.
+  EXPECT_LE(mostInner, c.threads);
+  EXPECT_EQ(omp_get_max_threads(), c.threads);  // the caller's own loops keep their team
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, SideBySide,
+    ::testing::Values(SpreadCase{"FourThreadsManyTasks", 4, 1, 40, 0, 4},
+                      SpreadCase{"NestingAllowedStillOneThreadEach", 4, 8, 40, 0, 4},
+                      SpreadCase{"LimitBelowTheThreads", 6, 8, 30, 2, 2},
+                      SpreadCase{"OneThread", 1, 1, 5, 0, 1}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(SideBySideTasks, OneTaskRunsOnTheCallerWithItsLoopsParallel) {
+  OmpScope scope(4, 1);
+  int inner = 0;
+  ForEachSideBySide(1, [&](int) {
+#pragma omp parallel
+#pragma omp single
+    inner = omp_get_num_threads();
+  });
+  EXPECT_EQ(inner, 4);
+}
+
+TEST(SideBySideTasks, TheLowestFailureLeavesAfterTheTasksBeforeIt) {
+  for (int threads : {1, 4}) {
+    OmpScope scope(threads, 1);
+    std::vector<std::atomic<int>> runs(20);
+    try {
+      ForEachSideBySide(20, [&](int i) {
+        ++runs[static_cast<size_t>(i)];
+        if (i == 7 || i == 12) throw std::runtime_error("task " + std::to_string(i));
+      });
+      ADD_FAILURE() << "no exception with " << threads << " threads";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "task 7") << threads << " threads";
+    }
+    for (int i = 0; i <= 7; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
+    for (int i = 8; i < 20; ++i) EXPECT_LE(runs[static_cast<size_t>(i)], 1) << i;
+  }
+}
+
+struct WaitCase {
+  const char* name;
+  const char* given;  // OMP_WAIT_POLICY the program starts with, null for none
+  const char* runs;   // the one it runs with
+};
+
+class PassiveWaiting : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(PassiveWaiting, TheProgramRunsWithItsSetting) {
+  const WaitCase& c = GetParam();
+  VQ::Test::TempDir dir;
+  const std::string report = dir.file("policy.txt");
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("OMP_WAIT_POLICY=", 0) == 0 || v.rfind("GOMP_SPINCOUNT=", 0) == 0) continue;
+    env.push_back(v);
+  }
+  if (c.given) env.push_back(std::string("OMP_WAIT_POLICY=") + c.given);
+  std::vector<std::string> args = {VQ_WAIT_REPORT};
+  auto pointers = [](std::vector<std::string>& v) {
+    std::vector<char*> p;
+    for (std::string& s : v) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+  };
+  std::vector<char*> argv = pointers(args), envp = pointers(env);
+  posix_spawn_file_actions_t actions;
+  ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
+  ASSERT_EQ(posix_spawn_file_actions_addopen(&actions, 1, report.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600),
+            0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, VQ_WAIT_REPORT, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(VQ::Test::ReadFileText(report), c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PassiveWaiting,
+                         ::testing::Values(WaitCase{"NoSettingGivesPassive", nullptr, "PASSIVE"},
+                                           WaitCase{"AGivenSettingStays", "ACTIVE", "ACTIVE"}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
