@@ -1,0 +1,89 @@
+#pragma once
+// Pyramid steps of the strip-wise GPU executor that walk a level in horizontal strips: the
+// source rows of a strip are copied from cached images into host staging, written to the
+// device strip buffers, one kernel runs, and the result is read back into the destination
+// rectangle. A strip's source window reaches two rows beyond the rows its results need, so
+// several strips give the same result as one strip holding the whole level.
+//
+// Built here: the mask and image reductions and the level normalisation. Every step is false
+// at the first failed write, read or kernel run.
+//
+// Threads: the render job's thread; all transfers are blocking on queue 0, so the staging is
+// free again as soon as a transfer returns.
+#include <CL/cl.h>
+
+#include <vigra/basicimage.hxx>
+#include <vigra/rgbvalue.hxx>
+
+#include "cached_file_image/cachedfileimage.h"
+#include "oclgpubaseitem/linear_buffer.h"
+#include "oclgpubaseitem/ocl_gpu_env.h"
+#include "oclgpubaseitem/wrappers/pyramid_kernels.h"
+#include "render/pixels/render_pixels.h"
+#include "render/pyramid/pyramid.h"
+
+namespace VigraPanoRender {
+
+// What the steps use of the executor: environment, wrappers, device strip buffers (block:
+// blockLines rows, up, pyramid and weight: upLines rows, all of `pitch` pixels) and the
+// transfer-time total. Nothing is owned.
+struct GpuStripContext {
+  OCLGPUEnv* env = nullptr;
+  GaussianDownSampleMaskBlockWiseKernel* downMask = nullptr;
+  GaussianDownSampleImageBlockWiseKernel* downImage = nullptr;
+  NormalizeAccumPyramidBlockWiseKernel* normalize = nullptr;
+  cl_mem blockImage = nullptr, blockMask = nullptr, upImage = nullptr, upMask = nullptr;
+  cl_mem pyramid = nullptr, weight = nullptr;
+  int pitch = 0, blockLines = 1, upLines = 1;
+  TransferTiming* timing = nullptr;
+};
+
+template <class T>
+class GpuStripSteps {
+ public:
+  using Rgb = vigra::RGBValue<T>;
+  using Accum = VQ::Render::AccumRgbOf<T>;
+  using Weight = VQ::Render::WeightOf<T>;
+
+  explicit GpuStripSteps(const GpuStripContext& context);
+
+  // The sw x sh source mask reduced into the dw x dh corner of the destination.
+  bool DownSampleMaskBlockWise(const vigra::CachedFileImage<T>& src,
+                               vigra::CachedFileImage<T>& dst, int sw, int sh, int dw, int dh,
+                               bool wrap);
+  // The image over its alpha reduced into destination image and alpha.
+  bool DownSampleImageBlockWise(const vigra::CachedFileImage<Rgb>& src,
+                                const vigra::CachedFileImage<T>& srcAlpha,
+                                vigra::CachedFileImage<Rgb>& dst,
+                                vigra::CachedFileImage<T>& dstAlpha, int sw, int sh, int dw,
+                                int dh, bool wrap);
+  // Each accumulator of the w x h level divided by its weight; the weights stay.
+  bool NormalizePyramidLevel(vigra::CachedFileImage<Accum>& accum,
+                             const vigra::CachedFileImage<Weight>& weights, int w, int h);
+
+ private:
+  // Rows y0 .. y1 (inclusive), columns 0 .. w-1, of a cached image into staging row 0 and up.
+  template <class P>
+  void ToStage(const vigra::CachedFileImage<P>& src, vigra::BasicImage<P>& stage, int w, int y0,
+               int y1);
+  template <class P>
+  void FromStage(const vigra::BasicImage<P>& stage, vigra::CachedFileImage<P>& dst, int w,
+                 int y0, int y1);
+  template <class P>
+  bool Write(cl_mem buffer, const vigra::BasicImage<P>& stage, int rows);
+  template <class P>
+  bool Read(cl_mem buffer, vigra::BasicImage<P>& stage, int rows);
+  template <class K>
+  K& OnQueue(K& kernel);
+
+  GpuStripContext c_;
+  vigra::BasicImage<Rgb> imageStage_;
+  vigra::BasicImage<T> maskStage_;
+  vigra::BasicImage<Accum> accumStage_;
+  vigra::BasicImage<Weight> weightStage_;
+};
+
+}  // namespace VigraPanoRender
+
+extern template class VigraPanoRender::GpuStripSteps<vigra::UInt8>;
+extern template class VigraPanoRender::GpuStripSteps<vigra::UInt16>;

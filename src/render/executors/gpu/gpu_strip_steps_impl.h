@@ -1,0 +1,130 @@
+#pragma once
+// Bodies of gpu_strip_steps.h; included by one .cpp per sample type.
+#include <algorithm>
+
+#include "render/executors/gpu/gpu_strip_steps.h"
+#include "render/pixels/region_copy.h"
+
+namespace VigraPanoRender {
+
+template <class T>
+GpuStripSteps<T>::GpuStripSteps(const GpuStripContext& context)
+    : c_(context),
+      imageStage_(std::max(1, c_.pitch), std::max(1, c_.upLines)),
+      maskStage_(std::max(1, c_.pitch), std::max(1, c_.upLines)),
+      accumStage_(std::max(1, c_.pitch), std::max(1, c_.upLines)),
+      weightStage_(std::max(1, c_.pitch), std::max(1, c_.upLines)) {}
+
+template <class T>
+template <class P>
+void GpuStripSteps<T>::ToStage(const vigra::CachedFileImage<P>& src, vigra::BasicImage<P>& stage,
+                               int w, int y0, int y1) {
+  const std::uint32_t start = TickCountMs();
+  CopyCachedRectToImage(src, stage, IntRect{0, y0, w - 1, y1}, IntRect{0, 0, w - 1, y1 - y0});
+  if (c_.timing) c_.timing->totalSeconds += (TickCountMs() - start) / 1000.0f;
+}
+
+template <class T>
+template <class P>
+void GpuStripSteps<T>::FromStage(const vigra::BasicImage<P>& stage, vigra::CachedFileImage<P>& dst,
+                                 int w, int y0, int y1) {
+  const std::uint32_t start = TickCountMs();
+  CopyImageRectToCached(stage, dst, IntRect{0, 0, w - 1, y1 - y0}, IntRect{0, y0, w - 1, y1});
+  if (c_.timing) c_.timing->totalSeconds += (TickCountMs() - start) / 1000.0f;
+}
+
+template <class T>
+template <class P>
+bool GpuStripSteps<T>::Write(cl_mem buffer, const vigra::BasicImage<P>& stage, int rows) {
+  const std::size_t bytes = std::size_t(c_.pitch) * std::size_t(rows) * sizeof(P);
+  return c_.env->WriteBuffer(c_.env->GetCommandQueue(0), buffer, CL_TRUE, 0, bytes, stage.data(),
+                             0, nullptr, nullptr);
+}
+
+template <class T>
+template <class P>
+bool GpuStripSteps<T>::Read(cl_mem buffer, vigra::BasicImage<P>& stage, int rows) {
+  const std::size_t bytes = std::size_t(c_.pitch) * std::size_t(rows) * sizeof(P);
+  return c_.env->ReadBuffer(c_.env->GetCommandQueue(0), buffer, CL_TRUE, 0, bytes, stage[0],
+                            0, nullptr, nullptr);
+}
+
+template <class T>
+template <class K>
+K& GpuStripSteps<T>::OnQueue(K& kernel) {
+  kernel.SetCommandQueue(c_.env->GetCommandQueue(0));
+  kernel.SetEvents(nullptr, 0, nullptr);
+  return kernel;
+}
+
+template <class T>
+bool GpuStripSteps<T>::DownSampleMaskBlockWise(const vigra::CachedFileImage<T>& src,
+                                               vigra::CachedFileImage<T>& dst, int sw, int sh,
+                                               int dw, int dh, bool wrap) {
+  if (dh < 1 || dw < 1) return true;
+  const int s = std::min(c_.blockLines, dh);
+  for (int m = 0; m < dh; m += s) {
+    const int l = std::min(m + s - 1, dh - 1);
+    const int u = std::max(2 * m - 2, 0), t = std::min(2 * l + 2, sh - 1);
+    const int srcRows = std::min(t - u + 1, c_.upLines), dstRows = std::min(l - m + 1, c_.blockLines);
+    ToStage(src, maskStage_, sw, u, u + srcRows - 1);
+    if (!Write(c_.upMask, maskStage_, srcRows)) return false;
+    if (OnQueue(*c_.downMask)
+            .Run(c_.upMask, c_.blockMask, sw, srcRows, dw, dstRows, c_.pitch, c_.pitch, u, m,
+                 wrap) != 0.0f)
+      return false;
+    if (!Read(c_.blockMask, maskStage_, dstRows)) return false;
+    FromStage(maskStage_, dst, dw, m, m + dstRows - 1);
+  }
+  return true;
+}
+
+template <class T>
+bool GpuStripSteps<T>::DownSampleImageBlockWise(const vigra::CachedFileImage<Rgb>& src,
+                                                const vigra::CachedFileImage<T>& srcAlpha,
+                                                vigra::CachedFileImage<Rgb>& dst,
+                                                vigra::CachedFileImage<T>& dstAlpha, int sw,
+                                                int sh, int dw, int dh, bool wrap) {
+  if (dh < 1 || dw < 1) return true;
+  const int s = std::min(c_.blockLines, dh);
+  for (int m = 0; m < dh; m += s) {
+    const int l = std::min(m + s - 1, dh - 1);
+    const int u = std::max(2 * m - 2, 0), t = std::min(2 * l + 2, sh - 1);
+    const int srcRows = std::min(t - u + 1, c_.upLines), dstRows = std::min(l - m + 1, c_.blockLines);
+    ToStage(srcAlpha, maskStage_, sw, u, u + srcRows - 1);
+    if (!Write(c_.upMask, maskStage_, srcRows)) return false;
+    ToStage(src, imageStage_, sw, u, u + srcRows - 1);
+    if (!Write(c_.upImage, imageStage_, srcRows)) return false;
+    if (OnQueue(*c_.downImage)
+            .Run(c_.upImage, c_.upMask, c_.blockImage, c_.blockMask, sw, srcRows, dw, dstRows,
+                 c_.pitch, c_.pitch, u, m, wrap) != 0.0f)
+      return false;
+    if (!Read(c_.blockMask, maskStage_, dstRows)) return false;
+    FromStage(maskStage_, dstAlpha, dw, m, m + dstRows - 1);
+    if (!Read(c_.blockImage, imageStage_, dstRows)) return false;
+    FromStage(imageStage_, dst, dw, m, m + dstRows - 1);
+  }
+  return true;
+}
+
+template <class T>
+bool GpuStripSteps<T>::NormalizePyramidLevel(vigra::CachedFileImage<Accum>& accum,
+                                             const vigra::CachedFileImage<Weight>& weights, int w,
+                                             int h) {
+  if (h < 1 || w < 1) return true;
+  const int s = std::min(c_.upLines, h);
+  for (int r0 = 0; r0 < h; r0 += s) {
+    const int r1 = std::min(r0 + s - 1, h - 1), rows = r1 - r0 + 1;
+    ToStage(weights, weightStage_, w, r0, r1);
+    if (!Write(c_.weight, weightStage_, rows)) return false;
+    ToStage(accum, accumStage_, w, r0, r1);
+    if (!Write(c_.pyramid, accumStage_, rows)) return false;
+    if (OnQueue(*c_.normalize).Run(c_.weight, c_.pyramid, w, rows, c_.pitch) != 0.0f)
+      return false;
+    if (!Read(c_.pyramid, accumStage_, rows)) return false;
+    FromStage(accumStage_, accum, w, r0, r1);
+  }
+  return true;
+}
+
+}  // namespace VigraPanoRender

@@ -1,0 +1,195 @@
+// The strip-wise GPU pyramid steps over cached images: any strip height gives the result of one
+// strip holding the whole level, and that result is the CPU's level step within the kernels'
+// tolerances.
+#include "render/executors/gpu/gpu_strip_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "kernel_test_support.h"
+#include "render/pixels/region_copy.h"
+#include "render/pyramid/pyramid.h"
+#include "tests/render/support/render_fixtures.h"
+
+namespace {
+
+using namespace VigraPanoRender;
+namespace RC = VQ::Test::RenderCpu;
+using VQ::Ocl::StripProgram;
+
+template <class T>
+using Cached = vigra::CachedFileImage<T>;
+
+template <class P>
+Cached<P> ToCached(const vigra::BasicImage<P>& img) {
+  const int w = static_cast<int>(img.width()), h = static_cast<int>(img.height());
+  Cached<P> c(w, h);
+  CopyImageRectToCached(img, c, IntRect{0, 0, w - 1, h - 1}, IntRect{0, 0, w - 1, h - 1});
+  return c;
+}
+template <class P>
+vigra::BasicImage<P> ToMemory(const Cached<P>& c, int w, int h) {
+  vigra::BasicImage<P> img(w, h);
+  CopyCachedRectToImage(c, img, IntRect{0, 0, w - 1, h - 1}, IntRect{0, 0, w - 1, h - 1});
+  return img;
+}
+
+template <class T>
+class GpuStripStepsTest : public VQ::Test::Ocl::KernelTest {
+ protected:
+  using Rgb = vigra::RGBValue<T>;
+  static constexpr int kBits = sizeof(T) == 1 ? 8 : 16;
+
+  void SetUp() override {
+    KernelTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const auto& pm = this->Strip(StripProgram::kMaskDownSample);
+    downMask_ = std::make_unique<GaussianDownSampleMaskBlockWiseKernel>(env_.get(), kBits,
+                                                                        pm.binary(), pm.size());
+    this->Built(*downMask_);
+    const auto& pi = this->Strip(StripProgram::kImageDownSample);
+    downImage_ = std::make_unique<GaussianDownSampleImageBlockWiseKernel>(env_.get(), kBits,
+                                                                          pi.binary(), pi.size());
+    this->Built(*downImage_);
+    const auto& pn = this->Strip(StripProgram::kNormalize);
+    normalize_ = std::make_unique<NormalizeAccumPyramidBlockWiseKernel>(env_.get(), kBits,
+                                                                        pn.binary(), pn.size());
+    this->Built(*normalize_);
+  }
+
+  // Steps with strips of `blockLines` rows (up strips 2 x blockLines + 5) over levels `pitch`
+  // pixels wide, their device buffers owned by the test.
+  struct Rig {
+    std::vector<VQ::Ocl::ClMem> buffers;
+    TransferTiming timing;
+    std::unique_ptr<GpuStripSteps<T>> steps;
+  };
+  std::unique_ptr<Rig> MakeRig(int pitch, int blockLines) {
+    auto rig = std::make_unique<Rig>();
+    GpuStripContext c;
+    c.env = env_.get();
+    c.downMask = downMask_.get();
+    c.downImage = downImage_.get();
+    c.normalize = normalize_.get();
+    c.pitch = pitch;
+    c.blockLines = blockLines;
+    c.upLines = 2 * blockLines + 5;
+    const std::size_t up = std::size_t(pitch) * c.upLines, block = std::size_t(pitch) * blockLines;
+    auto add = [&](std::size_t n) {
+      rig->buffers.push_back(this->template Zeros<vigra::Int32>(n * 3));
+      return rig->buffers.back().get();
+    };
+    c.blockImage = add(block);
+    c.blockMask = add(block);
+    c.upImage = add(up);
+    c.upMask = add(up);
+    c.pyramid = add(up);
+    c.weight = add(up);
+    c.timing = &rig->timing;
+    rig->steps = std::make_unique<GpuStripSteps<T>>(c);
+    return rig;
+  }
+
+  std::unique_ptr<GaussianDownSampleMaskBlockWiseKernel> downMask_;
+  std::unique_ptr<GaussianDownSampleImageBlockWiseKernel> downImage_;
+  std::unique_ptr<NormalizeAccumPyramidBlockWiseKernel> normalize_;
+};
+using Depths = ::testing::Types<vigra::UInt8, vigra::UInt16>;
+TYPED_TEST_SUITE(GpuStripStepsTest, Depths);
+
+// One strip, a strip height that does not divide the level, and strips of one row.
+const int kBlockLines[] = {32, 4, 1};
+
+TYPED_TEST(GpuStripStepsTest, ReductionsMatchOneStripAndTheCpuLevel) {
+  using T = TypeParam;
+  using Rgb = vigra::RGBValue<T>;
+  const int full = sizeof(T) == 1 ? 255 : 65535;
+  const int sw = 37, sh = 29, dw = (sw + 1) / 2, dh = (sh + 1) / 2;
+  RC::RgbImg<T> img = RC::MakePhotoImage<T>(sw, sh, 5);
+  RC::MaskImg<T> mask = RC::MakeBoxMask<T>(sw, sh, 3, 2, 30, 25);
+  for (int x = 8; x < 20; ++x) mask(x, 10) = T(full / 3);
+  const Cached<T> srcMask = ToCached(mask);
+  const Cached<Rgb> srcImg = ToCached(img);
+  for (bool wrap : {false, true}) {
+    RC::MaskImg<T> cpuMask(dw, dh, T(0)), cpuAlpha(dw, dh, T(0));
+    RC::RgbImg<T> cpuImg(dw, dh);
+    RC::MaskImg<T> maskCopy = mask;
+    GaussianDownSampleMask<T>(cpuMask, maskCopy, sw, sh, dw, dh, wrap);
+    GaussianDownSampleImage<T>(cpuImg, cpuAlpha, img, mask, sw, sh, dw, dh, wrap);
+
+    RC::MaskImg<T> firstMask, firstAlpha;
+    RC::RgbImg<T> firstImg;
+    for (int bl : kBlockLines) {
+      SCOPED_TRACE(::testing::Message() << "wrap " << wrap << ", block lines " << bl);
+      auto rig = this->MakeRig(sw, bl);
+      Cached<T> dstMask(sw, sh), dstAlpha(sw, sh);
+      Cached<Rgb> dstImg(sw, sh);
+      bool okMask = false, okImage = false;
+      const std::string out = VQ::Test::Ocl::CaptureStdout([&] {
+        okMask = rig->steps->DownSampleMaskBlockWise(srcMask, dstMask, sw, sh, dw, dh, wrap);
+        okImage = rig->steps->DownSampleImageBlockWise(srcImg, srcMask, dstImg, dstAlpha, sw, sh,
+                                                       dw, dh, wrap);
+      });
+      ASSERT_TRUE(okMask) << out;
+      ASSERT_TRUE(okImage) << out;
+      const RC::MaskImg<T> gm = ToMemory(dstMask, dw, dh), ga = ToMemory(dstAlpha, dw, dh);
+      const RC::RgbImg<T> gi = ToMemory(dstImg, dw, dh);
+      if (firstMask.width() == 0) {
+        firstMask = gm;
+        firstAlpha = ga;
+        firstImg = gi;
+      }
+      for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x) {
+          ASSERT_EQ(gm(x, y), firstMask(x, y)) << x << "," << y;
+          ASSERT_EQ(ga(x, y), firstAlpha(x, y)) << x << "," << y;
+          ASSERT_EQ(gi(x, y), firstImg(x, y)) << x << "," << y;
+          // Inside the level both engines weigh the taps alike; at its edges the 8-bit kernel
+          // repeats the edge pixels where the CPU leaves the taps out.
+          const bool interior = y > 0 && y < dh - 1 && (wrap || (x > 0 && x < dw - 1));
+          if (interior || sizeof(T) == 2) {
+            EXPECT_LE(std::abs(int(gm(x, y)) - int(cpuMask(x, y))), 1) << x << "," << y;
+          }
+          EXPECT_EQ(ga(x, y) != 0, cpuAlpha(x, y) != 0) << x << "," << y;
+          for (int c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(int(gi(x, y)[c]) - int(cpuImg(x, y)[c])), 1) << x << "," << y;
+        }
+    }
+  }
+}
+
+TYPED_TEST(GpuStripStepsTest, NormalisationMatchesOneStripAndTheCpuBand) {
+  using T = TypeParam;
+  using Accum = VQ::Render::AccumRgbOf<T>;
+  using Weight = VQ::Render::WeightOf<T>;
+  const int w = 23, h = 17;
+  vigra::BasicImage<Accum> acc(w, h);
+  vigra::BasicImage<Weight> wt(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int weight = (x * 7 + y * 3) % 90;  // zero weights included
+      wt(x, y) = Weight(weight);
+      acc(x, y) = Accum(Weight((x - 9) * weight), Weight(y * weight / 2), Weight(-weight * 3));
+    }
+  vigra::BasicImage<Accum> cpu = acc;
+  NormalizeBand<Accum, Weight>(cpu.upperLeft(), wt.upperLeft(), w, h);
+  const Cached<Weight> weights = ToCached(wt);
+  for (int bl : kBlockLines) {
+    SCOPED_TRACE(bl);
+    auto rig = this->MakeRig(w, bl);
+    Cached<Accum> a = ToCached(acc);
+    bool ok = false;
+    const std::string out = VQ::Test::Ocl::CaptureStdout(
+        [&] { ok = rig->steps->NormalizePyramidLevel(a, weights, w, h); });
+    ASSERT_TRUE(ok) << out;
+    const vigra::BasicImage<Accum> g = ToMemory(a, w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c)
+          EXPECT_LE(std::abs(int(g(x, y)[c]) - int(cpu(x, y)[c])), 1) << x << "," << y;
+  }
+}
+
+}  // namespace
