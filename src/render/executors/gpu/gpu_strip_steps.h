@@ -5,8 +5,11 @@
 // rectangle. A strip's source window reaches two rows beyond the rows its results need, so
 // several strips give the same result as one strip holding the whole level.
 //
-// Built here: the mask and image reductions and the level normalisation. Every step is false
-// at the first failed write, read or kernel run.
+// Built here: the mask and image reductions, the Laplacian accumulation, the level
+// normalisation and the level collapse. The Laplacian and collapse steps walk strips of fine
+// rows and take every coarse row those rows' taps reach, so each fine row comes from exactly
+// one strip. Every step is false at the first failed write, read or kernel run (a failed
+// read-back of a collapsed level included: copying stale staging on would corrupt the level).
 //
 // Threads: the render job's thread; all transfers are blocking on queue 0, so the staging is
 // free again as soon as a transfer returns.
@@ -31,9 +34,12 @@ struct GpuStripContext {
   OCLGPUEnv* env = nullptr;
   GaussianDownSampleMaskBlockWiseKernel* downMask = nullptr;
   GaussianDownSampleImageBlockWiseKernel* downImage = nullptr;
+  AddLaplacianLayerToPyramidBlockWiseKernel* addLaplacian = nullptr;
   NormalizeAccumPyramidBlockWiseKernel* normalize = nullptr;
+  ReconstructUpperLayerBlockWiseKernel* reconstruct = nullptr;
   cl_mem blockImage = nullptr, blockMask = nullptr, upImage = nullptr, upMask = nullptr;
   cl_mem pyramid = nullptr, weight = nullptr;
+  cl_mem lowpass = nullptr;  // floor(blockLines / 2) + 5 rows of accumulators, `pitch` wide
   int pitch = 0, blockLines = 1, upLines = 1;
   TransferTiming* timing = nullptr;
 };
@@ -57,6 +63,22 @@ class GpuStripSteps {
                                 vigra::CachedFileImage<Rgb>& dst,
                                 vigra::CachedFileImage<T>& dstAlpha, int sw, int sh, int dw,
                                 int dh, bool wrap);
+  // accumulator += (fine - expand(coarse)) x blend, weights += blend, over the fw x fh fine
+  // level; the coarse level is cw x ch.
+  bool AddLaplacianLayerBlockWise(const vigra::CachedFileImage<Rgb>& coarse,
+                                  const vigra::CachedFileImage<Rgb>& fine,
+                                  const vigra::CachedFileImage<T>& fineBlend,
+                                  vigra::CachedFileImage<Weight>& weights,
+                                  vigra::CachedFileImage<Accum>& accum, int cw, int ch, int fw,
+                                  int fh, bool wrap);
+  // One collapse step from the cw x ch lowpass level into the fw x fh highpass level `level`:
+  // above level 0 the highpass level becomes the Gaussian level, at level 0 the output image
+  // is written under the output alpha (black where it is 0).
+  bool ReconstructPyramidLevel(const vigra::CachedFileImage<Accum>& lowpass,
+                               vigra::CachedFileImage<Accum>& highpass,
+                               vigra::CachedFileImage<Rgb>& output,
+                               const vigra::CachedFileImage<T>& outputAlpha, int cw, int ch,
+                               int fw, int fh, int level, bool wrap);
   // Each accumulator of the w x h level divided by its weight; the weights stay.
   bool NormalizePyramidLevel(vigra::CachedFileImage<Accum>& accum,
                              const vigra::CachedFileImage<Weight>& weights, int w, int h);

@@ -127,4 +127,77 @@ bool GpuStripSteps<T>::NormalizePyramidLevel(vigra::CachedFileImage<Accum>& accu
   return true;
 }
 
+template <class T>
+bool GpuStripSteps<T>::AddLaplacianLayerBlockWise(const vigra::CachedFileImage<Rgb>& coarse,
+                                                  const vigra::CachedFileImage<Rgb>& fine,
+                                                  const vigra::CachedFileImage<T>& fineBlend,
+                                                  vigra::CachedFileImage<Weight>& weights,
+                                                  vigra::CachedFileImage<Accum>& accum, int cw,
+                                                  int ch, int fw, int fh, bool wrap) {
+  if (ch < 1 || fh < 1) return true;
+  // Fine strips in the block buffers and the accumulator pair, their coarse rows in the up
+  // image buffer (at most blockLines / 2 + 3 rows, well inside up_lines).
+  const int s = std::min(c_.blockLines, fh);
+  for (int f0 = 0; f0 < fh; f0 += s) {
+    const int f1 = std::min(f0 + s - 1, fh - 1), rf = f1 - f0 + 1;
+    const int a = std::max((f0 - 2) / 2, 0), b = std::min((f1 + 2) / 2, ch - 1), rc = b - a + 1;
+    ToStage(fine, imageStage_, fw, f0, f1);
+    if (!Write(c_.blockImage, imageStage_, rf)) return false;
+    ToStage(fineBlend, maskStage_, fw, f0, f1);
+    if (!Write(c_.blockMask, maskStage_, rf)) return false;
+    ToStage(accum, accumStage_, fw, f0, f1);
+    if (!Write(c_.pyramid, accumStage_, rf)) return false;
+    ToStage(weights, weightStage_, fw, f0, f1);
+    if (!Write(c_.weight, weightStage_, rf)) return false;
+    ToStage(coarse, imageStage_, cw, a, b);
+    if (!Write(c_.upImage, imageStage_, rc)) return false;
+    if (OnQueue(*c_.addLaplacian)
+            .Run(c_.upImage, c_.blockImage, c_.blockMask, c_.weight, c_.pyramid, cw, rc, fw, rf,
+                 c_.pitch, c_.pitch, c_.pitch, a, f0, wrap) != 0.0f)
+      return false;
+    if (!Read(c_.pyramid, accumStage_, rf)) return false;
+    FromStage(accumStage_, accum, fw, f0, f1);
+    if (!Read(c_.weight, weightStage_, rf)) return false;
+    FromStage(weightStage_, weights, fw, f0, f1);
+  }
+  return true;
+}
+
+template <class T>
+bool GpuStripSteps<T>::ReconstructPyramidLevel(const vigra::CachedFileImage<Accum>& lowpass,
+                                               vigra::CachedFileImage<Accum>& highpass,
+                                               vigra::CachedFileImage<Rgb>& output,
+                                               const vigra::CachedFileImage<T>& outputAlpha,
+                                               int cw, int ch, int fw, int fh, int level,
+                                               bool wrap) {
+  if (fh < 1 || ch < 1) return true;
+  const int capacity = c_.blockLines / 2 + 5;
+  const int s = std::min(c_.blockLines, fh);
+  for (int r0 = 0; r0 < fh; r0 += s) {
+    const int r1 = std::min(r0 + s - 1, fh - 1), rh = r1 - r0 + 1;
+    const int a = std::max((r0 - 2) / 2, 0), b = std::min((r1 + 2) / 2, ch - 1);
+    const int rl = std::min(capacity, b - a + 1);
+    if (level == 0) {
+      ToStage(outputAlpha, maskStage_, fw, r0, r1);
+      if (!Write(c_.blockMask, maskStage_, rh)) return false;
+    }
+    ToStage(highpass, accumStage_, fw, r0, r1);
+    if (!Write(c_.pyramid, accumStage_, rh)) return false;
+    ToStage(lowpass, accumStage_, cw, a, a + rl - 1);
+    if (!Write(c_.lowpass, accumStage_, rl)) return false;
+    if (OnQueue(*c_.reconstruct)
+            .Run(c_.lowpass, c_.pyramid, c_.blockImage, c_.blockMask, cw, rl, fw, rh, c_.pitch,
+                 c_.pitch, c_.pitch, level, a, r0, wrap) != 0.0f)
+      return false;
+    if (level > 0) {
+      if (!Read(c_.pyramid, accumStage_, rh)) return false;
+      FromStage(accumStage_, highpass, fw, r0, r1);
+    } else {
+      if (!Read(c_.blockImage, imageStage_, rh)) return false;
+      FromStage(imageStage_, output, fw, r0, r1);
+    }
+  }
+  return true;
+}
+
 }  // namespace VigraPanoRender

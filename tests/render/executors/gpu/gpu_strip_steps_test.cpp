@@ -57,6 +57,14 @@ class GpuStripStepsTest : public VQ::Test::Ocl::KernelTest {
     normalize_ = std::make_unique<NormalizeAccumPyramidBlockWiseKernel>(env_.get(), kBits,
                                                                         pn.binary(), pn.size());
     this->Built(*normalize_);
+    const auto& pl = this->Strip(StripProgram::kLaplacian);
+    addLaplacian_ = std::make_unique<AddLaplacianLayerToPyramidBlockWiseKernel>(
+        env_.get(), kBits, pl.binary(), pl.size());
+    this->Built(*addLaplacian_);
+    const auto& pr = this->Strip(StripProgram::kReconstruct);
+    reconstruct_ = std::make_unique<ReconstructUpperLayerBlockWiseKernel>(env_.get(), kBits,
+                                                                          pr.binary(), pr.size());
+    this->Built(*reconstruct_);
   }
 
   // Steps with strips of `blockLines` rows (up strips 2 x blockLines + 5) over levels `pitch`
@@ -73,6 +81,8 @@ class GpuStripStepsTest : public VQ::Test::Ocl::KernelTest {
     c.downMask = downMask_.get();
     c.downImage = downImage_.get();
     c.normalize = normalize_.get();
+    c.addLaplacian = addLaplacian_.get();
+    c.reconstruct = reconstruct_.get();
     c.pitch = pitch;
     c.blockLines = blockLines;
     c.upLines = 2 * blockLines + 5;
@@ -87,6 +97,7 @@ class GpuStripStepsTest : public VQ::Test::Ocl::KernelTest {
     c.upMask = add(up);
     c.pyramid = add(up);
     c.weight = add(up);
+    c.lowpass = add(std::size_t(pitch) * (blockLines / 2 + 5));
     c.timing = &rig->timing;
     rig->steps = std::make_unique<GpuStripSteps<T>>(c);
     return rig;
@@ -95,6 +106,8 @@ class GpuStripStepsTest : public VQ::Test::Ocl::KernelTest {
   std::unique_ptr<GaussianDownSampleMaskBlockWiseKernel> downMask_;
   std::unique_ptr<GaussianDownSampleImageBlockWiseKernel> downImage_;
   std::unique_ptr<NormalizeAccumPyramidBlockWiseKernel> normalize_;
+  std::unique_ptr<AddLaplacianLayerToPyramidBlockWiseKernel> addLaplacian_;
+  std::unique_ptr<ReconstructUpperLayerBlockWiseKernel> reconstruct_;
 };
 using Depths = ::testing::Types<vigra::UInt8, vigra::UInt16>;
 TYPED_TEST_SUITE(GpuStripStepsTest, Depths);
@@ -189,6 +202,128 @@ TYPED_TEST(GpuStripStepsTest, NormalisationMatchesOneStripAndTheCpuBand) {
       for (int x = 0; x < w; ++x)
         for (int c = 0; c < 3; ++c)
           EXPECT_LE(std::abs(int(g(x, y)[c]) - int(cpu(x, y)[c])), 1) << x << "," << y;
+  }
+}
+
+TYPED_TEST(GpuStripStepsTest, LaplacianMatchesOneStripAndTheCpuLevel) {
+  using T = TypeParam;
+  using Rgb = vigra::RGBValue<T>;
+  using Accum = VQ::Render::AccumRgbOf<T>;
+  using Weight = VQ::Render::WeightOf<T>;
+  const int full = sizeof(T) == 1 ? 255 : 65535;
+  const int fw = 37, fh = 29, cw = 19, ch = 15;
+  const RC::RgbImg<T> fine = RC::MakePhotoImage<T>(fw, fh, 8);
+  const RC::RgbImg<T> coarse = RC::MakePhotoImage<T>(cw, ch, 4);
+  RC::MaskImg<T> blend = RC::MakeBoxMask<T>(fw, fh, 4, 1, 30, 27);
+  for (int x = 10; x < 20; ++x) blend(x, 13) = T(full / 2);
+  // Sums of an earlier photo, so that the step adds rather than writes.
+  vigra::BasicImage<Weight> w0(fw, fh);
+  vigra::BasicImage<Accum> a0(fw, fh);
+  for (int y = 0; y < fh; ++y)
+    for (int x = 0; x < fw; ++x) {
+      w0(x, y) = Weight((x + 2 * y) % 50);
+      a0(x, y) = Accum(Weight(x - y), Weight(3 * x), Weight(-y));
+    }
+  const Cached<Rgb> cFine = ToCached(fine), cCoarse = ToCached(coarse);
+  const Cached<T> cBlend = ToCached(blend);
+  for (bool wrap : {false, true}) {
+    vigra::BasicImage<Weight> cpuW = w0;
+    vigra::BasicImage<Accum> cpuA = a0;
+    AddLaplacianLayer<T>(coarse, fine, blend, cpuW, cpuA, cw, ch, fw, fh, wrap);
+    vigra::BasicImage<Weight> firstW;
+    vigra::BasicImage<Accum> firstA;
+    for (int bl : kBlockLines) {
+      SCOPED_TRACE(::testing::Message() << "wrap " << wrap << ", block lines " << bl);
+      auto rig = this->MakeRig(fw, bl);
+      Cached<Weight> wts = ToCached(w0);
+      Cached<Accum> acc = ToCached(a0);
+      bool ok = false;
+      const std::string out = VQ::Test::Ocl::CaptureStdout([&] {
+        ok = rig->steps->AddLaplacianLayerBlockWise(cCoarse, cFine, cBlend, wts, acc, cw, ch, fw,
+                                                    fh, wrap);
+      });
+      ASSERT_TRUE(ok) << out;
+      const vigra::BasicImage<Weight> gw = ToMemory(wts, fw, fh);
+      const vigra::BasicImage<Accum> ga = ToMemory(acc, fw, fh);
+      if (firstW.width() == 0) {
+        firstW = gw;
+        firstA = ga;
+      }
+      for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) {
+          ASSERT_EQ(gw(x, y), firstW(x, y)) << x << "," << y;
+          ASSERT_EQ(ga(x, y), firstA(x, y)) << x << "," << y;
+          EXPECT_EQ(gw(x, y), cpuW(x, y)) << x << "," << y;
+          for (int c = 0; c < 3; ++c)
+            EXPECT_LE(std::abs(int(ga(x, y)[c]) - int(cpuA(x, y)[c])), 1) << x << "," << y;
+        }
+    }
+  }
+}
+
+// Level 1 collapses into its accumulators, level 0 into the output under its alpha.
+TYPED_TEST(GpuStripStepsTest, CollapseMatchesOneStripAndTheCpuLevel) {
+  using T = TypeParam;
+  using Rgb = vigra::RGBValue<T>;
+  using Accum = VQ::Render::AccumRgbOf<T>;
+  using AV = typename Accum::value_type;
+  const int full = sizeof(T) == 1 ? 255 : 65535;
+  const int fw = 37, fh = 29, cw = 19, ch = 15;
+  vigra::BasicImage<Accum> low(cw, ch), high(fw, fh);
+  for (int y = 0; y < ch; ++y)
+    for (int x = 0; x < cw; ++x)
+      low(x, y) = Accum(AV(full / 4 + x * full / 60), AV(full / 2 - y * full / 50), AV(full / 3));
+  for (int y = 0; y < fh; ++y)
+    for (int x = 0; x < fw; ++x)
+      high(x, y) = Accum(AV((x % 7) * full / 40 - full / 20), AV((y % 5) * full / 30),
+                         AV(-(x + y) % 9 * full / 90));
+  const RC::MaskImg<T> alpha = RC::MakeBoxMask<T>(fw, fh, 2, 3, 33, 26);
+  const Cached<Accum> cLow = ToCached(low);
+  const Cached<T> cAlpha = ToCached(alpha);
+  for (int level : {1, 0}) {
+    for (bool wrap : {false, true}) {
+      vigra::BasicImage<Accum> cpuHigh = high;
+      RC::RgbImg<T> cpuOut(fw, fh);
+      ReconstructPyramidLevel<T>(low, cpuHigh, cpuOut, alpha, cw, ch, fw, fh, level, wrap);
+      vigra::BasicImage<Accum> firstHigh;
+      RC::RgbImg<T> firstOut;
+      for (int bl : kBlockLines) {
+        SCOPED_TRACE(::testing::Message()
+                     << "level " << level << ", wrap " << wrap << ", block lines " << bl);
+        auto rig = this->MakeRig(fw, bl);
+        Cached<Accum> cHigh = ToCached(high);
+        Cached<Rgb> out(fw, fh);
+        bool ok = false;
+        const std::string text = VQ::Test::Ocl::CaptureStdout([&] {
+          ok = rig->steps->ReconstructPyramidLevel(cLow, cHigh, out, cAlpha, cw, ch, fw, fh,
+                                                   level, wrap);
+        });
+        ASSERT_TRUE(ok) << text;
+        const vigra::BasicImage<Accum> gh = ToMemory(cHigh, fw, fh);
+        const RC::RgbImg<T> go = ToMemory(out, fw, fh);
+        if (firstHigh.width() == 0) {
+          firstHigh = gh;
+          firstOut = go;
+        }
+        for (int y = 0; y < fh; ++y)
+          for (int x = 0; x < fw; ++x) {
+            // At the level's edges the kernel repeats the coarse edge pixels where the CPU
+            // leaves their taps out; the strips still agree bit for bit there.
+            const bool interior = y > 0 && y < fh - 1 && (wrap || (x > 0 && x < fw - 1));
+            if (level > 0) {
+              ASSERT_EQ(gh(x, y), firstHigh(x, y)) << x << "," << y;
+              for (int c = 0; c < 3 && interior; ++c) {
+                EXPECT_LE(std::abs(int(gh(x, y)[c]) - int(cpuHigh(x, y)[c])), 1) << x << "," << y;
+              }
+            } else {
+              ASSERT_EQ(go(x, y), firstOut(x, y)) << x << "," << y;
+              for (int c = 0; c < 3 && interior; ++c) {
+                EXPECT_LE(std::abs(int(go(x, y)[c]) - int(cpuOut(x, y)[c])), 1) << x << "," << y;
+              }
+            }
+          }
+      }
+    }
   }
 }
 
