@@ -15,6 +15,9 @@
 // free again as soon as a transfer returns.
 #include <CL/cl.h>
 
+#include <cstdint>
+#include <vector>
+
 #include <vigra/basicimage.hxx>
 #include <vigra/rgbvalue.hxx>
 
@@ -79,6 +82,24 @@ class GpuStripSteps {
                                vigra::CachedFileImage<Rgb>& output,
                                const vigra::CachedFileImage<T>& outputAlpha, int cw, int ch,
                                int fw, int fh, int level, bool wrap);
+  // One photo's Laplacian pyramid added into the level lists (L levels of widths x heights):
+  // the full-size set (image, alpha, blend) holds level 0 on entry and the even levels after,
+  // the half-size set the odd ones; both are overwritten. The coarsest level is added on the
+  // host, weighted by its blend mask.
+  bool UpdatePyramid(vigra::CachedFileImage<Rgb>& image, vigra::CachedFileImage<Rgb>& halfImage,
+                     vigra::CachedFileImage<T>& alpha, vigra::CachedFileImage<T>& halfAlpha,
+                     vigra::CachedFileImage<T>& blend, vigra::CachedFileImage<T>& halfBlend,
+                     std::vector<vigra::CachedFileImage<Accum>>& accums,
+                     std::vector<vigra::CachedFileImage<Weight>>& weights, int levels,
+                     const std::uint32_t* widths, const std::uint32_t* heights, bool wrap);
+  // Every level normalised, then collapsed from the coarsest into level 0 and the output.
+  bool NormalizePyramid(std::vector<vigra::CachedFileImage<Accum>>& accums,
+                        const std::vector<vigra::CachedFileImage<Weight>>& weights, int levels,
+                        const std::uint32_t* widths, const std::uint32_t* heights);
+  bool ReconstructPyramid(std::vector<vigra::CachedFileImage<Accum>>& accums,
+                          vigra::CachedFileImage<Rgb>& output,
+                          const vigra::CachedFileImage<T>& outputAlpha, int levels,
+                          const std::uint32_t* widths, const std::uint32_t* heights, bool wrap);
   // Each accumulator of the w x h level divided by its weight; the weights stay.
   bool NormalizePyramidLevel(vigra::CachedFileImage<Accum>& accum,
                              const vigra::CachedFileImage<Weight>& weights, int w, int h);

@@ -4,6 +4,7 @@
 
 #include "render/executors/gpu/gpu_strip_steps.h"
 #include "render/pixels/region_copy.h"
+#include "render/pyramid/pyramid.h"
 
 namespace VigraPanoRender {
 
@@ -197,6 +198,58 @@ bool GpuStripSteps<T>::ReconstructPyramidLevel(const vigra::CachedFileImage<Accu
       FromStage(imageStage_, output, fw, r0, r1);
     }
   }
+  return true;
+}
+
+template <class T>
+bool GpuStripSteps<T>::UpdatePyramid(
+    vigra::CachedFileImage<Rgb>& image, vigra::CachedFileImage<Rgb>& halfImage,
+    vigra::CachedFileImage<T>& alpha, vigra::CachedFileImage<T>& halfAlpha,
+    vigra::CachedFileImage<T>& blend, vigra::CachedFileImage<T>& halfBlend,
+    std::vector<vigra::CachedFileImage<Accum>>& accums,
+    std::vector<vigra::CachedFileImage<Weight>>& weights, int levels,
+    const std::uint32_t* widths, const std::uint32_t* heights, bool wrap) {
+  vigra::CachedFileImage<Rgb>* img[2] = {&image, &halfImage};
+  vigra::CachedFileImage<T>* alp[2] = {&alpha, &halfAlpha};
+  vigra::CachedFileImage<T>* bld[2] = {&blend, &halfBlend};
+  for (int i = 1; i < levels; ++i) {
+    const int f = (i - 1) % 2, c = i % 2;  // odd i: full-size set fine, half-size set coarse
+    const int fw = int(widths[i - 1]), fh = int(heights[i - 1]);
+    const int cw = int(widths[i]), ch = int(heights[i]);
+    if (!DownSampleMaskBlockWise(*bld[f], *bld[c], fw, fh, cw, ch, wrap)) return false;
+    if (!DownSampleImageBlockWise(*img[f], *alp[f], *img[c], *alp[c], fw, fh, cw, ch, wrap))
+      return false;
+    if (!AddLaplacianLayerBlockWise(*img[c], *img[f], *bld[f], weights[i - 1], accums[i - 1], cw,
+                                    ch, fw, fh, wrap))
+      return false;
+    if (i == levels - 1)
+      AccumulateWeightedRGB(*img[c], *bld[c], weights[i], accums[i], cw, ch);
+  }
+  return true;
+}
+
+template <class T>
+bool GpuStripSteps<T>::NormalizePyramid(std::vector<vigra::CachedFileImage<Accum>>& accums,
+                                        const std::vector<vigra::CachedFileImage<Weight>>& weights,
+                                        int levels, const std::uint32_t* widths,
+                                        const std::uint32_t* heights) {
+  for (int k = 0; k < levels; ++k)
+    if (!NormalizePyramidLevel(accums[k], weights[k], int(widths[k]), int(heights[k])))
+      return false;
+  return true;
+}
+
+template <class T>
+bool GpuStripSteps<T>::ReconstructPyramid(std::vector<vigra::CachedFileImage<Accum>>& accums,
+                                          vigra::CachedFileImage<Rgb>& output,
+                                          const vigra::CachedFileImage<T>& outputAlpha,
+                                          int levels, const std::uint32_t* widths,
+                                          const std::uint32_t* heights, bool wrap) {
+  for (int n = levels - 2; n >= 0; --n)
+    if (!ReconstructPyramidLevel(accums[n + 1], accums[n], output, outputAlpha,
+                                 int(widths[n + 1]), int(heights[n + 1]), int(widths[n]),
+                                 int(heights[n]), n, wrap))
+      return false;
   return true;
 }
 

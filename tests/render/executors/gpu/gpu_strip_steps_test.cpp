@@ -327,4 +327,76 @@ TYPED_TEST(GpuStripStepsTest, CollapseMatchesOneStripAndTheCpuLevel) {
   }
 }
 
+// The whole walk: one photo added, the pyramid normalised and collapsed into the output.
+TYPED_TEST(GpuStripStepsTest, PyramidWalkMatchesOneStripAndTheCpuPyramid) {
+  using T = TypeParam;
+  using Rgb = vigra::RGBValue<T>;
+  using Accum = VQ::Render::AccumRgbOf<T>;
+  using Weight = VQ::Render::WeightOf<T>;
+  const int full = sizeof(T) == 1 ? 255 : 65535;
+  const int L = 3;
+  const std::uint32_t widths[L] = {37, 19, 10}, heights[L] = {29, 15, 8};
+  const int W = 37, H = 29;
+  RC::RgbImg<T> img(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      img(x, y) = Rgb(T(full / 4 + x * full / 80), T(full / 2 + y * full / 90), T(full / 3));
+  const RC::MaskImg<T> cover = RC::MakeBoxMask<T>(W, H, 2, 2, 34, 26);
+  RC::MaskImg<T> blend = cover;
+  for (int y = 0; y < H; ++y)
+    for (int x = 20; x < W; ++x)
+      if (blend(x, y)) blend(x, y) = T(full / 2);
+
+  // CPU: the same walk over in-memory levels.
+  RC::RgbImg<T> i1 = img, i2(W, H);
+  RC::MaskImg<T> c1 = cover, c2(W, H, T(0)), b1 = blend, b2(W, H, T(0));
+  std::vector<vigra::BasicImage<Accum>> ca;
+  std::vector<vigra::BasicImage<Weight>> cw;
+  for (int k = 0; k < L; ++k) {
+    ca.emplace_back(widths[k], heights[k], Accum(0, 0, 0));
+    cw.emplace_back(widths[k], heights[k], Weight(0));
+  }
+  AccumulatePhotoPyramid<T>(i1, i2, c1, c2, b1, b2, ca, cw, L, widths, heights, false);
+  NormalizeAccumulatedPyramid(ca, cw, L, widths, heights);
+  RC::RgbImg<T> cpuOut(W, H);
+  ReconstructPyramid<T>(ca, cpuOut, cover, L, widths, heights, false);
+
+  RC::RgbImg<T> first;
+  for (int bl : kBlockLines) {
+    SCOPED_TRACE(bl);
+    auto rig = this->MakeRig(W, bl);
+    Cached<Rgb> gi1 = ToCached(img), gi2(W, H), out(W, H);
+    Cached<T> ga1 = ToCached(cover), ga2(W, H), gb1 = ToCached(blend), gb2(W, H);
+    const Cached<T> alpha = ToCached(cover);
+    std::vector<Cached<Accum>> acc;
+    std::vector<Cached<Weight>> wts;
+    for (int k = 0; k < L; ++k) {
+      acc.push_back(ToCached(vigra::BasicImage<Accum>(widths[k], heights[k], Accum(0, 0, 0))));
+      wts.push_back(ToCached(vigra::BasicImage<Weight>(widths[k], heights[k], Weight(0))));
+    }
+    bool ok = false;
+    const std::string text = VQ::Test::Ocl::CaptureStdout([&] {
+      ok = rig->steps->UpdatePyramid(gi1, gi2, ga1, ga2, gb1, gb2, acc, wts, L, widths, heights,
+                                     false) &&
+           rig->steps->NormalizePyramid(acc, wts, L, widths, heights) &&
+           rig->steps->ReconstructPyramid(acc, out, alpha, L, widths, heights, false);
+    });
+    ASSERT_TRUE(ok) << text;
+    EXPECT_GE(rig->timing.totalSeconds, 0.0f);
+    const RC::RgbImg<T> go = ToMemory(out, W, H);
+    if (first.width() == 0) first = go;
+    const int tolerance = sizeof(T) == 1 ? 2 : 2 * 257;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        ASSERT_EQ(go(x, y), first(x, y)) << x << "," << y;
+        // Away from the level edges, where the kernels repeat edge pixels.
+        const bool inner = x >= 4 && x < W - 4 && y >= 4 && y < H - 4;
+        for (int c = 0; c < 3 && inner; ++c) {
+          EXPECT_LE(std::abs(int(go(x, y)[c]) - int(cpuOut(x, y)[c])), tolerance)
+              << x << "," << y;
+        }
+      }
+  }
+}
+
 }  // namespace
