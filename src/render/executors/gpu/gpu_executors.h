@@ -10,6 +10,7 @@
 // prints its line, so an executor can be destroyed from any state.
 //
 // Threads: as every executor (pano_executor.h).
+#include <cstdint>
 #include <memory>
 
 #include "oclgpubaseitem/gpu_device_info.h"
@@ -148,6 +149,13 @@ class GPUBWPanoCreationExecutor final : public GpuExecutorBase<T> {
   bool InitKernels() override;
   // Seconds spent packing and unpacking host-device transfers.
   float transferSeconds() const { return transferSeconds_; }
+  // Strip rows of the device budget of blockMB MiB over a width x height panorama, as the CPU
+  // strip-wise executor sizes its strips (16-bit strips half as tall), printed with the
+  // "[GPU BLOCK-WISE INFO]" line. The pole patches (side x side) take the whole budget at
+  // either depth and print nothing.
+  static void PlanStrips(std::int64_t blockMB, int width, int height, int& blockLines,
+                         int& upLines);
+  static void PlanPatchStrips(std::int64_t blockMB, int side, int& blockLines, int& upLines);
 
  private:
   std::unique_ptr<FillZeroKernel> fill_;

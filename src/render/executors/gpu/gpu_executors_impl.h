@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "oclgpubaseitem/kernels/kernel_programs.h"
+#include "render/executors/cpu/cpu_bw_executor.h"
+#include "render/records/console_text.h"
 #include "render/executors/gpu/gpu_executors.h"
 
 namespace VigraPanoRender {
@@ -229,6 +231,22 @@ GPUBWPanoCreationExecutor<T>::~GPUBWPanoCreationExecutor() {
 template <class T>
 bool GPUBWPanoCreationExecutor<T>::initialize() {
   return this->NotBuiltYet("GPUBWPanoCreationExecutor");
+}
+
+template <class T>
+void GPUBWPanoCreationExecutor<T>::PlanStrips(std::int64_t blockMB, int width, int height,
+                                              int& blockLines, int& upLines) {
+  CachedCPUBWPanoCreationExecutor<T>::StripRows(blockMB, width, height, sizeof(T), blockLines,
+                                                upLines);
+  VQ::Render::SetConsoleColour(VQ::Render::ConsoleColour::kBrightGreen);
+  std::printf("[GPU BLOCK-WISE INFO]:block_lines = %d,up_lines = %d\n", blockLines, upLines);
+  VQ::Render::SetConsoleColour(VQ::Render::ConsoleColour::kBrightWhite);
+}
+
+template <class T>
+void GPUBWPanoCreationExecutor<T>::PlanPatchStrips(std::int64_t blockMB, int side,
+                                                   int& blockLines, int& upLines) {
+  CachedCPUBWPanoCreationExecutor<T>::StripRows(blockMB, side, side, 1, blockLines, upLines);
 }
 
 template <class T>

@@ -159,6 +159,43 @@ TEST_P(GpuExecutorLifecycle, MissingKernelFileFailsKernelCreationOfFileUsers) {
   EXPECT_EQ(CaptureStdout([&] { e.reset(); }), c.readyLines);
 }
 
+struct PlanCase {
+  int depth;
+  int blockLines, upLines;
+};
+// A 10 MiB budget over a 4000-pixel-wide panorama; 16-bit strips are half as tall.
+const PlanCase kPlans[] = {{8, 873, 1751}, {16, 436, 877}};
+
+TEST(GpuStripPlan, BudgetRowsAndTheirLine) {
+  for (const PlanCase& c : kPlans) {
+    SCOPED_TRACE(c.depth);
+    int bl = 0, ul = 0, pbl = 0, pul = 0;
+    const std::string out = CaptureStdout([&] {
+      if (c.depth == 8) {
+        GPUBWPanoCreationExecutor<vigra::UInt8>::PlanStrips(10, 4000, 5000, bl, ul);
+        GPUBWPanoCreationExecutor<vigra::UInt8>::PlanPatchStrips(10, 4000, pbl, pul);
+      } else {
+        GPUBWPanoCreationExecutor<vigra::UInt16>::PlanStrips(10, 4000, 5000, bl, ul);
+        GPUBWPanoCreationExecutor<vigra::UInt16>::PlanPatchStrips(10, 4000, pbl, pul);
+      }
+    });
+    EXPECT_EQ(bl, c.blockLines);
+    EXPECT_EQ(ul, c.upLines);
+    const std::string line = "[GPU BLOCK-WISE INFO]:block_lines = " +
+                             std::to_string(c.blockLines) + ",up_lines = " +
+                             std::to_string(c.upLines) + "\n";
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    // The patch plan does not halve.
+    EXPECT_EQ(pbl, 873);
+    EXPECT_EQ(pul, 1751);
+  }
+  // A short panorama is one strip.
+  int bl = 0, ul = 0;
+  CaptureStdout([&] { GPUBWPanoCreationExecutor<vigra::UInt8>::PlanStrips(10, 4000, 300, bl, ul); });
+  EXPECT_EQ(bl, 300);
+  EXPECT_EQ(ul, 300);
+}
+
 INSTANTIATE_TEST_SUITE_P(All, GpuExecutorLifecycle, ::testing::ValuesIn(kCases), CaseName);
 
 }  // namespace
