@@ -12,6 +12,8 @@
 // Threads: as every executor (pano_executor.h).
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "oclgpubaseitem/gpu_device_info.h"
 #include "oclgpubaseitem/wrappers/bilinear_kernels.h"
@@ -35,23 +37,40 @@ class GpuExecutorBase : public CachedPanoExecutor<T> {
     ReleaseDeviceMemory();
     return true;
   }
-  virtual bool ReleaseProgramBinaries() = 0;
+  // Says that this class renders nothing on the device yet; false.
+  bool initialize() override;
+  bool execute() override { return false; }
+  // Frees every program binary (in the class's order) and prints the class's line; true.
+  bool ReleaseProgramBinaries();
   virtual void ReleaseKernels() = 0;
   virtual void ReleaseDeviceMemory() = 0;
   // Environment and kernels; false when either fails (initialize's first two steps).
-  virtual bool InitOpenCLEnv() = 0;
+  bool InitOpenCLEnv() { return core_.InitEnv(envFailLine_); }
   virtual bool InitKernels() = 0;
 
   const GpuExecutorCore& core() const { return core_; }
   int depth() const { return GpuDepthOf<T>(); }
 
  protected:
+  // What tells the four classes apart besides their kernels: the class name, the line of the
+  // binary release and its record order (empty: array order), and whether a failed
+  // environment prints "FAIL TO INIT OCL ENV".
+  struct Texts {
+    const char* className;
+    const char* binariesLine;
+    std::vector<int> binaryOrder;
+    bool envFailLine;
+  };
   GpuExecutorBase(PanoDirector<T>* director, CachedPanoImage<T>* image,
                   CachedPanoAlpha<T>* alpha, Listener* listener, GpuDeviceInfo* request,
-                  int programCount, bool keepSourceFolder)
+                  int programCount, bool keepSourceFolder, Texts texts)
       : CachedPanoExecutor<T>(director, image, alpha),
         listener_(listener),
-        core_(request, programCount, keepSourceFolder) {}
+        core_(request, programCount, keepSourceFolder),
+        className_(texts.className),
+        binariesLine_(texts.binariesLine),
+        binaryOrder_(std::move(texts.binaryOrder)),
+        envFailLine_(texts.envFailLine) {}
   // A wrapper of `record`'s binary with the kernels' depth, built.
   template <class K>
   bool Make(std::unique_ptr<K>& slot, int record) {
@@ -61,11 +80,15 @@ class GpuExecutorBase : public CachedPanoExecutor<T> {
   }
   // A zero fill of element type `type`, scalar or four-element.
   bool MakeFill(std::unique_ptr<FillZeroKernel>& slot, int record, int type, bool vector);
-  // Prints that this class renders nothing yet; false.
-  bool NotBuiltYet(const char* className) const;
 
   Listener* listener_;  // may be null; not owned
   GpuExecutorCore core_;
+
+ private:
+  const char* className_;
+  const char* binariesLine_;
+  std::vector<int> binaryOrder_;
+  bool envFailLine_;
 };
 
 // Releases a wrapper that exists (release, then free).
@@ -83,12 +106,8 @@ class GPUNBPanoCreationExecutor final : public GpuExecutorBase<T> {
                             CachedPanoAlpha<T>* alpha, Listener* listener,
                             GpuDeviceInfo* request);
   ~GPUNBPanoCreationExecutor() override;
-  bool initialize() override;
-  bool execute() override { return false; }
-  bool ReleaseProgramBinaries() override;
   void ReleaseKernels() override;
   void ReleaseDeviceMemory() override;
-  bool InitOpenCLEnv() override;
   bool InitKernels() override;
 
  private:
@@ -115,12 +134,8 @@ class GPUNBFBPanoCreationExecutor final : public GpuExecutorBase<T> {
                               CachedPanoAlpha<T>* alpha, Listener* listener,
                               GpuDeviceInfo* request);
   ~GPUNBFBPanoCreationExecutor() override;
-  bool initialize() override;
-  bool execute() override { return false; }
-  bool ReleaseProgramBinaries() override;
   void ReleaseKernels() override;
   void ReleaseDeviceMemory() override;
-  bool InitOpenCLEnv() override;
   bool InitKernels() override;
 
  private:
@@ -140,12 +155,8 @@ class GPUBWPanoCreationExecutor final : public GpuExecutorBase<T> {
                             CachedPanoAlpha<T>* alpha, Listener* listener,
                             GpuDeviceInfo* request);
   ~GPUBWPanoCreationExecutor() override;
-  bool initialize() override;
-  bool execute() override { return false; }
-  bool ReleaseProgramBinaries() override;
   void ReleaseKernels() override;
   void ReleaseDeviceMemory() override;
-  bool InitOpenCLEnv() override;
   bool InitKernels() override;
   // Seconds spent packing and unpacking host-device transfers.
   float transferSeconds() const { return transferSeconds_; }
@@ -176,12 +187,8 @@ class GPUBWFBPanoCreationExecutor final : public GpuExecutorBase<T> {
                               CachedPanoAlpha<T>* alpha, Listener* listener,
                               GpuDeviceInfo* request);
   ~GPUBWFBPanoCreationExecutor() override;
-  bool initialize() override;
-  bool execute() override { return false; }
-  bool ReleaseProgramBinaries() override;
   void ReleaseKernels() override;
   void ReleaseDeviceMemory() override;
-  bool InitOpenCLEnv() override;
   bool InitKernels() override;
 
  private:

@@ -24,9 +24,16 @@ bool GpuExecutorBase<T>::MakeFill(std::unique_ptr<FillZeroKernel>& slot, int rec
 }
 
 template <class T>
-bool GpuExecutorBase<T>::NotBuiltYet(const char* className) const {
-  std::printf("[%s: rendering on the device is not available in this build]\n", className);
+bool GpuExecutorBase<T>::initialize() {
+  std::printf("[%s: rendering on the device is not available in this build]\n", className_);
   return false;
+}
+
+template <class T>
+bool GpuExecutorBase<T>::ReleaseProgramBinaries() {
+  core_.FreeBinaries(binaryOrder_);
+  std::printf("%s", binariesLine_);
+  return true;
 }
 
 // ---- Whole-image multi-band ----
@@ -37,7 +44,9 @@ GPUNBPanoCreationExecutor<T>::GPUNBPanoCreationExecutor(PanoDirector<T>* directo
                                                         CachedPanoAlpha<T>* alpha,
                                                         Listener* listener,
                                                         GpuDeviceInfo* request)
-    : GpuExecutorBase<T>(director, image, alpha, listener, request, 11, true) {
+    : GpuExecutorBase<T>(director, image, alpha, listener, request, 11, true,
+                         {"GPUNBPanoCreationExecutor",
+                          "Release KBOs of GPUNBPanoCreationExecutor in success!\n", {}, true}) {
   using namespace VQ::Ocl;
   GpuExecutorCore& c = this->core_;
   const int proj = c.AddSourceFile(kNonBlockProjFile);
@@ -54,20 +63,8 @@ GPUNBPanoCreationExecutor<T>::GPUNBPanoCreationExecutor(PanoDirector<T>* directo
 
 template <class T>
 GPUNBPanoCreationExecutor<T>::~GPUNBPanoCreationExecutor() {
-  ReleaseProgramBinaries();
+  this->ReleaseProgramBinaries();
   this->releaseOpenCL();
-}
-
-template <class T>
-bool GPUNBPanoCreationExecutor<T>::initialize() {
-  return this->NotBuiltYet("GPUNBPanoCreationExecutor");
-}
-
-template <class T>
-bool GPUNBPanoCreationExecutor<T>::ReleaseProgramBinaries() {
-  this->core_.FreeBinaries();
-  std::printf("Release KBOs of GPUNBPanoCreationExecutor in success!\n");
-  return true;
 }
 
 template <class T>
@@ -98,11 +95,6 @@ void GPUNBPanoCreationExecutor<T>::ReleaseDeviceMemory() {
 }
 
 template <class T>
-bool GPUNBPanoCreationExecutor<T>::InitOpenCLEnv() {
-  return this->core_.InitEnv(true);
-}
-
-template <class T>
 bool GPUNBPanoCreationExecutor<T>::InitKernels() {
   const bool wide = this->depth() != 8;
   const int pixel = wide ? 16 : 8;
@@ -118,7 +110,7 @@ bool GPUNBPanoCreationExecutor<T>::InitKernels() {
        [&] { return this->Make(normalize_, 7); }, [&] { return this->Make(reconstruct_, 8); },
        [&] { return this->Make(virtualView_, 9); },
        [&] { return this->Make(blendVirtualView_, 10); }},
-      [&] { ReleaseProgramBinaries(); }, [&] { DropKernel(fillMask_); });
+      [&] { this->ReleaseProgramBinaries(); }, [&] { DropKernel(fillMask_); });
   if (!ok) std::printf("FAIL TO INIT ALL OCL IMPLS\n");
   return ok;
 }
@@ -131,7 +123,9 @@ GPUNBFBPanoCreationExecutor<T>::GPUNBFBPanoCreationExecutor(PanoDirector<T>* dir
                                                             CachedPanoAlpha<T>* alpha,
                                                             Listener* listener,
                                                             GpuDeviceInfo* request)
-    : GpuExecutorBase<T>(director, image, alpha, listener, request, 4, true) {
+    : GpuExecutorBase<T>(director, image, alpha, listener, request, 4, true,
+                         {"GPUNBFBPanoCreationExecutor", "Release KBOs of GPUNBFB in success!\n",
+                          {0, 2, 1, 3}, true}) {
   using namespace VQ::Ocl;
   GpuExecutorCore& c = this->core_;
   const int proj = c.AddSourceFile(kNonBlockProjFile);
@@ -146,20 +140,8 @@ GPUNBFBPanoCreationExecutor<T>::GPUNBFBPanoCreationExecutor(PanoDirector<T>* dir
 
 template <class T>
 GPUNBFBPanoCreationExecutor<T>::~GPUNBFBPanoCreationExecutor() {
-  ReleaseProgramBinaries();
+  this->ReleaseProgramBinaries();
   this->releaseOpenCL();
-}
-
-template <class T>
-bool GPUNBFBPanoCreationExecutor<T>::initialize() {
-  return this->NotBuiltYet("GPUNBFBPanoCreationExecutor");
-}
-
-template <class T>
-bool GPUNBFBPanoCreationExecutor<T>::ReleaseProgramBinaries() {
-  this->core_.FreeBinaries({0, 2, 1, 3});
-  std::printf("Release KBOs of GPUNBFB in success!\n");
-  return true;
 }
 
 template <class T>
@@ -183,11 +165,6 @@ void GPUNBFBPanoCreationExecutor<T>::ReleaseDeviceMemory() {
 }
 
 template <class T>
-bool GPUNBFBPanoCreationExecutor<T>::InitOpenCLEnv() {
-  return this->core_.InitEnv(true);
-}
-
-template <class T>
 bool GPUNBFBPanoCreationExecutor<T>::InitKernels() {
   const bool wide = this->depth() != 8;
   const int pixel = wide ? 16 : 8;
@@ -199,7 +176,7 @@ bool GPUNBFBPanoCreationExecutor<T>::InitKernels() {
        [&] { return this->Make(proj_, 0); }, [&] { return this->Make(resizeMask_, 1); },
        [&] { return this->Make(cropMask_, 1); }, [&] { return this->Make(accum_, 2); },
        [&] { return this->Make(normalize_, 2); }},
-      [&] { ReleaseProgramBinaries(); }, [&] { DropKernel(fillAccum_); });
+      [&] { this->ReleaseProgramBinaries(); }, [&] { DropKernel(fillAccum_); });
   if (!ok) std::printf("FAIL TO INIT ALL OCL IMPLS\n");
   return ok;
 }
@@ -213,7 +190,9 @@ GPUBWPanoCreationExecutor<T>::GPUBWPanoCreationExecutor(PanoDirector<T>* directo
                                                         Listener* listener,
                                                         GpuDeviceInfo* request)
     : GpuExecutorBase<T>(director, image, alpha, listener, request,
-                         VQ::Ocl::kStripProgramCount, false) {
+                         VQ::Ocl::kStripProgramCount, false,
+                         {"GPUBWPanoCreationExecutor", "Release KBOs of GPUBW in success!\n", {},
+                          false}) {
   for (int r = 0; r < VQ::Ocl::kStripProgramCount; ++r) {
     const auto p = static_cast<gpu_detail::StripProgram>(r);
     this->core_.BindText(r, gpu_detail::StripName(p), gpu_detail::StripText(p));
@@ -224,13 +203,8 @@ template <class T>
 GPUBWPanoCreationExecutor<T>::~GPUBWPanoCreationExecutor() {
   std::printf("[console vq] times for data trans in  GPU-B %f s\n",
               static_cast<double>(transferSeconds_));
-  ReleaseProgramBinaries();
+  this->ReleaseProgramBinaries();
   this->releaseOpenCL();
-}
-
-template <class T>
-bool GPUBWPanoCreationExecutor<T>::initialize() {
-  return this->NotBuiltYet("GPUBWPanoCreationExecutor");
 }
 
 template <class T>
@@ -247,13 +221,6 @@ template <class T>
 void GPUBWPanoCreationExecutor<T>::PlanPatchStrips(std::int64_t blockMB, int side,
                                                    int& blockLines, int& upLines) {
   CachedCPUBWPanoCreationExecutor<T>::StripRows(blockMB, side, side, 1, blockLines, upLines);
-}
-
-template <class T>
-bool GPUBWPanoCreationExecutor<T>::ReleaseProgramBinaries() {
-  this->core_.FreeBinaries();
-  std::printf("Release KBOs of GPUBW in success!\n");
-  return true;
 }
 
 template <class T>
@@ -278,11 +245,6 @@ void GPUBWPanoCreationExecutor<T>::ReleaseDeviceMemory() {
 }
 
 template <class T>
-bool GPUBWPanoCreationExecutor<T>::InitOpenCLEnv() {
-  return this->core_.InitEnv(false);
-}
-
-template <class T>
 bool GPUBWPanoCreationExecutor<T>::InitKernels() {
   using gpu_detail::StripProgram;
   auto rec = [](StripProgram p) { return static_cast<int>(p); };
@@ -294,7 +256,7 @@ bool GPUBWPanoCreationExecutor<T>::InitKernels() {
        [&] { return this->Make(addLaplacian_, rec(StripProgram::kLaplacian)); },
        [&] { return this->Make(normalize_, rec(StripProgram::kNormalize)); },
        [&] { return this->Make(reconstruct_, rec(StripProgram::kReconstruct)); }},
-      [&] { ReleaseProgramBinaries(); }, [&] { DropKernel(fill_); });
+      [&] { this->ReleaseProgramBinaries(); }, [&] { DropKernel(fill_); });
 }
 
 // ---- Strip-wise feather ----
@@ -305,7 +267,9 @@ GPUBWFBPanoCreationExecutor<T>::GPUBWFBPanoCreationExecutor(PanoDirector<T>* dir
                                                             CachedPanoAlpha<T>* alpha,
                                                             Listener* listener,
                                                             GpuDeviceInfo* request)
-    : GpuExecutorBase<T>(director, image, alpha, listener, request, 4, true) {
+    : GpuExecutorBase<T>(director, image, alpha, listener, request, 4, true,
+                         {"GPUBWFBPanoCreationExecutor", "Release KBOs of GPU-BW-FB in success!\n",
+                          {}, true}) {
   using namespace VQ::Ocl;
   GpuExecutorCore& c = this->core_;
   const int pyr = c.AddSourceFile(kBlockPyramidFile);
@@ -321,20 +285,8 @@ GPUBWFBPanoCreationExecutor<T>::GPUBWFBPanoCreationExecutor(PanoDirector<T>* dir
 
 template <class T>
 GPUBWFBPanoCreationExecutor<T>::~GPUBWFBPanoCreationExecutor() {
-  ReleaseProgramBinaries();
+  this->ReleaseProgramBinaries();
   this->releaseOpenCL();
-}
-
-template <class T>
-bool GPUBWFBPanoCreationExecutor<T>::initialize() {
-  return this->NotBuiltYet("GPUBWFBPanoCreationExecutor");
-}
-
-template <class T>
-bool GPUBWFBPanoCreationExecutor<T>::ReleaseProgramBinaries() {
-  this->core_.FreeBinaries();
-  std::printf("Release KBOs of GPU-BW-FB in success!\n");
-  return true;
 }
 
 template <class T>
@@ -356,11 +308,6 @@ void GPUBWFBPanoCreationExecutor<T>::ReleaseDeviceMemory() {
 }
 
 template <class T>
-bool GPUBWFBPanoCreationExecutor<T>::InitOpenCLEnv() {
-  return this->core_.InitEnv(true);
-}
-
-template <class T>
 bool GPUBWFBPanoCreationExecutor<T>::InitKernels() {
   const bool wide = this->depth() != 8;
   const bool ok = this->core_.CreateKernels(
@@ -369,7 +316,7 @@ bool GPUBWFBPanoCreationExecutor<T>::InitKernels() {
        [&] { return this->Make(proj_, 0); }, [&] { return this->Make(accum_, 1); },
        [&] { return this->Make(normalize_, 1); }, [&] { return this->Make(split_, 3); },
        [&] { return this->Make(join_, 3); }},
-      [&] { ReleaseProgramBinaries(); }, [&] { DropKernel(fillAccum_); });
+      [&] { this->ReleaseProgramBinaries(); }, [&] { DropKernel(fillAccum_); });
   if (!ok) std::printf("FAIL TO INIT ALL OCL IMPLS\n");
   return ok;
 }

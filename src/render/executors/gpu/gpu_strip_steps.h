@@ -118,6 +118,8 @@ class GpuStripSteps {
   bool Read(cl_mem buffer, vigra::BasicImage<P>& stage, int rows);
   template <class K>
   K& OnQueue(K& kernel);
+  // The source rows of the reduction strip of destination rows m .. m + s - 1.
+  void ReduceWindow(int m, int s, int sh, int dh, int& u, int& srcRows, int& dstRows) const;
 
   GpuStripContext c_;
   vigra::BasicImage<Rgb> imageStage_;

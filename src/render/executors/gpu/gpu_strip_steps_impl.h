@@ -59,15 +59,25 @@ K& GpuStripSteps<T>::OnQueue(K& kernel) {
 }
 
 template <class T>
+void GpuStripSteps<T>::ReduceWindow(int m, int s, int sh, int dh, int& u, int& srcRows,
+                                    int& dstRows) const {
+  // Destination rows m .. l read source rows 2m - 2 .. 2l + 2.
+  const int l = std::min(m + s - 1, dh - 1);
+  u = std::max(2 * m - 2, 0);
+  const int t = std::min(2 * l + 2, sh - 1);
+  srcRows = std::min(t - u + 1, c_.upLines);
+  dstRows = std::min(l - m + 1, c_.blockLines);
+}
+
+template <class T>
 bool GpuStripSteps<T>::DownSampleMaskBlockWise(const vigra::CachedFileImage<T>& src,
                                                vigra::CachedFileImage<T>& dst, int sw, int sh,
                                                int dw, int dh, bool wrap) {
   if (dh < 1 || dw < 1) return true;
   const int s = std::min(c_.blockLines, dh);
   for (int m = 0; m < dh; m += s) {
-    const int l = std::min(m + s - 1, dh - 1);
-    const int u = std::max(2 * m - 2, 0), t = std::min(2 * l + 2, sh - 1);
-    const int srcRows = std::min(t - u + 1, c_.upLines), dstRows = std::min(l - m + 1, c_.blockLines);
+    int u = 0, srcRows = 0, dstRows = 0;
+    ReduceWindow(m, s, sh, dh, u, srcRows, dstRows);
     ToStage(src, maskStage_, sw, u, u + srcRows - 1);
     if (!Write(c_.upMask, maskStage_, srcRows)) return false;
     if (OnQueue(*c_.downMask)
@@ -89,9 +99,8 @@ bool GpuStripSteps<T>::DownSampleImageBlockWise(const vigra::CachedFileImage<Rgb
   if (dh < 1 || dw < 1) return true;
   const int s = std::min(c_.blockLines, dh);
   for (int m = 0; m < dh; m += s) {
-    const int l = std::min(m + s - 1, dh - 1);
-    const int u = std::max(2 * m - 2, 0), t = std::min(2 * l + 2, sh - 1);
-    const int srcRows = std::min(t - u + 1, c_.upLines), dstRows = std::min(l - m + 1, c_.blockLines);
+    int u = 0, srcRows = 0, dstRows = 0;
+    ReduceWindow(m, s, sh, dh, u, srcRows, dstRows);
     ToStage(srcAlpha, maskStage_, sw, u, u + srcRows - 1);
     if (!Write(c_.upMask, maskStage_, srcRows)) return false;
     ToStage(src, imageStage_, sw, u, u + srcRows - 1);
