@@ -8,6 +8,7 @@
 #include "render/executors/cpu/cpu_nb_executor.h"
 #include "render/executors/cpu/feather/cpu_bw_feather_executor.h"
 #include "render/executors/cpu/feather/cpu_nb_feather_executor.h"
+#include "render/executors/gpu/gpu_executors.h"
 
 namespace VigraPanoRender {
 
@@ -29,6 +30,7 @@ PanoExecutorPtr<T> CreatePanoCreationExecutor(int mode, PanoDirector<T>& directo
   const bool feather = director.outputParams->blendMode != 0;
   CachedPanoImage<T>* image = director.panoImage;
   CachedPanoAlpha<T>* alpha = director.panoAlpha;
+  GpuDeviceInfo* gpu = director.renderGpu;
   auto unavailable = [&](const char* name) -> PanoExecutorPtr<T> {
     return std::make_unique<UnavailablePanoCreationExecutor<T>>(name, &director, image, alpha);
   };
@@ -46,9 +48,21 @@ PanoExecutorPtr<T> CreatePanoCreationExecutor(int mode, PanoDirector<T>& directo
       return std::make_unique<CachedCPUBWPanoCreationExecutor<T>>(&director, image, alpha,
                                                                   director.renderListener);
     case kRenderModeGpuWhole:
-      return unavailable(feather ? "GPUNBFBPanoCreationExecutor" : "GPUNBPanoCreationExecutor");
+      if (!gpu)  // the GPU executors need a device to ask for
+        return unavailable(feather ? "GPUNBFBPanoCreationExecutor" : "GPUNBPanoCreationExecutor");
+      if (feather)
+        return std::make_unique<GPUNBFBPanoCreationExecutor<T>>(&director, image, alpha,
+                                                                director.renderListener, gpu);
+      return std::make_unique<GPUNBPanoCreationExecutor<T>>(&director, image, alpha,
+                                                            director.renderListener, gpu);
     case kRenderModeGpuStrips:
-      return unavailable(feather ? "GPUBWFBPanoCreationExecutor" : "GPUBWPanoCreationExecutor");
+      if (!gpu)
+        return unavailable(feather ? "GPUBWFBPanoCreationExecutor" : "GPUBWPanoCreationExecutor");
+      if (feather)
+        return std::make_unique<GPUBWFBPanoCreationExecutor<T>>(&director, image, alpha,
+                                                                director.renderListener, gpu);
+      return std::make_unique<GPUBWPanoCreationExecutor<T>>(&director, image, alpha,
+                                                            director.renderListener, gpu);
     default:
       return nullptr;
   }

@@ -84,8 +84,9 @@ using PanoExecutorPtr = std::unique_ptr<CachedPanoExecutor<T>>;
 // single precision, 75 for a single photo.
 int CpuProgressStep(unsigned int imageCount);
 
-// Stands in for an executor class that this build does not contain yet: initialize prints one
-// line naming the class and fails, so the mode loop moves on to its next mode.
+// Stands in for an executor class that this build does not contain, and for a GPU executor when
+// the job has no GPU request: initialize prints one line naming the class and fails, so the
+// mode loop moves on to its next mode.
 template <class T>
 class UnavailablePanoCreationExecutor : public CachedPanoExecutor<T> {
  public:

@@ -10,6 +10,7 @@
 #include "render/executors/cpu/cpu_nb_executor.h"
 #include "render/executors/cpu/feather/cpu_bw_feather_executor.h"
 #include "render/executors/cpu/feather/cpu_nb_feather_executor.h"
+#include "render/executors/gpu/gpu_executors.h"
 #include "render/executors/pano_executor.h"
 #include "tests/render/support/director_test_support.h"
 #include "tests/render/support/exec_test_support.h"
@@ -265,6 +266,40 @@ TEST_P(ExecutorFactory, BuildsTheModesClass) {
 }
 INSTANTIATE_TEST_SUITE_P(All, ExecutorFactory, ::testing::ValuesIn(kFactory),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// With a GPU request the GPU modes get their own classes; their device rendering is not in this
+// build yet, so initialize names the class and fails.
+TEST(ExecutorFactoryModes, GpuRequestBuildsTheGpuClasses) {
+  using namespace VigraPanoRender;
+  GpuDeviceInfo request;  // construction makes no OpenCL call; no device is needed
+  for (int blend : {0, 1}) {
+    for (int mode : {kRenderModeGpuWhole, kRenderModeGpuStrips}) {
+      RenderJob<T8> job(2, 64, 32);
+      job.output.blendMode = blend;
+      PanoDirector<T8> director = VQ::Test::MakeDirector(job);
+      director.renderGpu = &request;
+      PanoExecutorPtr<T8> e;
+      CaptureOutput([&] { e = CreatePanoCreationExecutor<T8>(mode, director); });
+      ASSERT_TRUE(e);
+      const bool whole = mode == kRenderModeGpuWhole;
+      const char* name = whole ? (blend ? "GPUNBFBPanoCreationExecutor" : "GPUNBPanoCreationExecutor")
+                               : (blend ? "GPUBWFBPanoCreationExecutor" : "GPUBWPanoCreationExecutor");
+      if (whole && blend)
+        EXPECT_NE(dynamic_cast<GPUNBFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
+      else if (whole)
+        EXPECT_NE(dynamic_cast<GPUNBPanoCreationExecutor<T8>*>(e.get()), nullptr);
+      else if (blend)
+        EXPECT_NE(dynamic_cast<GPUBWFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
+      else
+        EXPECT_NE(dynamic_cast<GPUBWPanoCreationExecutor<T8>*>(e.get()), nullptr);
+      bool ok = true;
+      const std::string out = CaptureOutput([&] { ok = e->initialize(); });
+      EXPECT_FALSE(ok);
+      EXPECT_NE(out.find(name), std::string::npos) << out;
+      CaptureOutput([&] { e.reset(); });
+    }
+  }
+}
 
 TEST(ExecutorFactoryModes, UnknownModeBuildsNothing) {
   RenderJob<T8> job(2, 64, 32);

@@ -1,0 +1,7 @@
+#include "render/executors/gpu/gpu_executors_impl.h"
+
+template class VigraPanoRender::GpuExecutorBase<vigra::UInt16>;
+template class VigraPanoRender::GPUNBPanoCreationExecutor<vigra::UInt16>;
+template class VigraPanoRender::GPUNBFBPanoCreationExecutor<vigra::UInt16>;
+template class VigraPanoRender::GPUBWPanoCreationExecutor<vigra::UInt16>;
+template class VigraPanoRender::GPUBWFBPanoCreationExecutor<vigra::UInt16>;

@@ -1,0 +1,7 @@
+#include "render/executors/gpu/gpu_executors_impl.h"
+
+template class VigraPanoRender::GpuExecutorBase<vigra::UInt8>;
+template class VigraPanoRender::GPUNBPanoCreationExecutor<vigra::UInt8>;
+template class VigraPanoRender::GPUNBFBPanoCreationExecutor<vigra::UInt8>;
+template class VigraPanoRender::GPUBWPanoCreationExecutor<vigra::UInt8>;
+template class VigraPanoRender::GPUBWFBPanoCreationExecutor<vigra::UInt8>;
