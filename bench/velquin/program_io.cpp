@@ -60,6 +60,10 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
       o.layers = true;
       continue;
     }
+    if (stitch && a == "--gpu") {
+      o.gpu = true;
+      continue;
+    }
     const bool takesValue =
         a == "--lens" || a == "--out" || a == "--busy" ||
         (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode" || a == "--mode" ||

@@ -21,13 +21,15 @@ struct ProgramOptions {
   int cache_mb = 0;    // --cache-mb (stitch_photos): cached-image budget in MiB; 0 the default
   int blend_mode = -1;  // --blend (stitch_photos): multiband 0, feather 1; -1 the parameter set's
   bool layers = false;  // --layers (stitch_photos): one layer per photo, then the layered blend
+  bool gpu = false;     // --gpu (stitch_photos): render on the first usable OpenCL device
   int busy = 0;         // --busy: spinning processes alongside the run, 0 .. 4096
   std::string out;    // --out (required by stitch_photos)
   std::vector<std::string> photos;
 };
 
 // Parses the arguments of align_photos (`stitch` false: --lens, --out, --busy) or stitch_photos
-// (`stitch` true: also --width, --bits, --seam-mode, --mode, --cache-mb, --blend and --layers,
+// (`stitch` true: also --width, --bits, --seam-mode, --mode, --cache-mb, --blend, --layers and
+// --gpu,
 // and --out is required). False with `error` naming the argument and what is wrong with it.
 bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& options,
                          std::string& error);

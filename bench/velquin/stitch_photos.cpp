@@ -46,6 +46,7 @@
 #include "bench/velquin/render_photos.h"
 #include "cached_file_image/cfimage_manager.h"
 #include "datamodel/data_model.h"
+#include "oclgpubaseitem/gpu_startup.h"
 #include "platform/threads.h"
 #include "render/entries/pano_creation.h"
 #include "render/layered/layers_render.h"
@@ -61,12 +62,14 @@ double SecondsSince(Clock::time_point t0) {
 const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
     "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]\n"
-    "  [--layers] [--busy K] --out PANO.tif PHOTO...\n"
+    "  [--layers] [--gpu] [--busy K] --out PANO.tif PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
     "  N: forced render mode 0..3 (default: the memory plan chooses).\n"
     "  M: cached-image memory budget in MiB (default 256).\n"
     "  Blend: multi-band pyramids or feathering; default the parameter set's own.\n"
     "  --layers: one layer per photo, blended by the layered render.\n"
+    "  --gpu: render on the first usable OpenCL device (modes 2 and 3; the render falls back\n"
+    "  to the CPU modes where the device cannot).\n"
     "  K: spinning processes run alongside (default 0).\n"
     "  Seam mode: 0 smart seams, 1 \"C-Version GC\", 2 \"H-Version GC\"; default the\n"
     "  parameter set's own.\n";
@@ -100,7 +103,8 @@ struct RenderTimes {
 // One layer per photo, then the layered blend of the layers into `pano`.
 template <class T>
 bool RenderLayered(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
-                   const vqbench::ProgramOptions& opt, RenderImage<T>& pano, RenderTimes& times) {
+                   const vqbench::ProgramOptions& opt, GpuDeviceInfo* gpu, RenderImage<T>& pano,
+                   RenderTimes& times) {
   const Clock::time_point t = Clock::now();
   std::vector<RenderImage<T>> layers;
   const std::vector<int> mask_flags(photos.size(), 0);
@@ -108,11 +112,11 @@ bool RenderLayered(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
   bool ok = false;
   if constexpr (sizeof(T) == 1)
     ok = RunPanoRender8(photos, params, pano, nullptr, nullptr, layers, true, opt.width, height, 0,
-                        mask_flags, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        mask_flags, gpu, nullptr, nullptr, nullptr, nullptr,
                         static_cast<uint32_t>(opt.mode));
   else
     ok = RunPanoRender16(photos, params, pano, nullptr, nullptr, layers, true, opt.width, height,
-                         0, mask_flags, nullptr, static_cast<uint32_t>(opt.mode));
+                         0, mask_flags, gpu, static_cast<uint32_t>(opt.mode));
   times.layers_s = SecondsSince(t);
   if (!ok) return false;
   photos.clear();
@@ -124,8 +128,7 @@ bool RenderLayered(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
 
 template <class T>
 bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
-            const vqbench::ProgramOptions& opt,
-            RenderTimes& times) {
+            const vqbench::ProgramOptions& opt, GpuDeviceInfo* gpu, RenderTimes& times) {
   Clock::time_point t = Clock::now();
   std::vector<RenderImage<T>> photos;
   if (!vqbench::LoadRenderImages<T>(images, photos)) return false;
@@ -141,16 +144,16 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
   bool ok = false;
   try {
     if (opt.layers) {
-      ok = RenderLayered(photos, params, opt, pano, times);
+      ok = RenderLayered(photos, params, opt, gpu, pano, times);
     } else if constexpr (sizeof(T) == 1) {
       StageClock clock(t);
       ok = RunPanoRender8(photos, params, pano, nullptr, nullptr, layers, false, opt.width, height,
-                          0, mask_flags, nullptr, nullptr, &clock, nullptr, nullptr,
+                          0, mask_flags, gpu, nullptr, &clock, nullptr, nullptr,
                           static_cast<uint32_t>(opt.mode));
       times.prepare_s = clock.prepared_s;
     } else {
       ok = RunPanoRender16(photos, params, pano, nullptr, nullptr, layers, false, opt.width,
-                           height, 0, mask_flags, nullptr, static_cast<uint32_t>(opt.mode));
+                           height, 0, mask_flags, gpu, static_cast<uint32_t>(opt.mode));
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: render: %s\n", e.what());
@@ -260,9 +263,22 @@ int main(int argc, char** argv) {
   std::printf("seam mode: %d\n", params.seam_mode);
   if (opt.blend_mode >= 0) params.blend_mode = opt.blend_mode;
   std::printf("blend mode: %s\n", params.blend_mode == 1 ? "feather" : "multiband");
+  // The device list as the application builds it at start-up, its kernel cache in the work
+  // folder; the first device is used.
+  std::vector<GpuDeviceInfo> devices;
+  GpuDeviceInfo* gpu = nullptr;
+  if (opt.gpu) {
+    VQ::Ocl::InitGpuDeviceList(devices, work.path(), VQ_STITCH_KERNEL_APP_DIR);
+    if (devices.empty()) {
+      std::fprintf(stderr, "error: --gpu: no usable OpenCL device\n");
+      return 2;
+    }
+    gpu = &devices.front();
+    std::printf("render device: %s\n", gpu->deviceName.c_str());
+  }
   RenderTimes times;
-  const bool rendered = opt.bits == 8 ? Render<vigra::UInt8>(images, params, opt, times)
-                                      : Render<vigra::UInt16>(images, params, opt, times);
+  const bool rendered = opt.bits == 8 ? Render<vigra::UInt8>(images, params, opt, gpu, times)
+                                      : Render<vigra::UInt16>(images, params, opt, gpu, times);
   std::printf("stage render photo load: %.3f s\n", times.load_s);
   if (times.prepare_s >= 0) {
     std::printf("stage render preparation (projection, colour, seams): %.3f s\n", times.prepare_s);

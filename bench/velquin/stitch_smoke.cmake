@@ -1,6 +1,7 @@
 # Smoke run of stitch_photos on the synthetic ring: make the photos, stitch them, check the
 # panorama. Run as: cmake -DSCENE=... -DSTITCH=... -DDIR=... -DWIDTH=... [-DEXTRA="options"]
-# -P stitch_smoke.cmake; EXTRA holds further stitch_photos options.
+# [-DEXPECT="text"] -P stitch_smoke.cmake; EXTRA holds further stitch_photos options, EXPECT a
+# text the run must print.
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
 execute_process(COMMAND "${SCENE}" make "${DIR}" RESULT_VARIABLE rc)
@@ -16,6 +17,12 @@ string(REGEX MATCH "photos=[^\n]*" last "${out}")
 message(STATUS "${last}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "stitch_photos failed (${rc})")
+endif()
+if(DEFINED EXPECT)
+  string(FIND "${out}" "${EXPECT}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "stitch_photos did not print \"${EXPECT}\"")
+  endif()
 endif()
 execute_process(COMMAND "${SCENE}" check "${DIR}/pano.tif" ${WIDTH} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -292,10 +292,14 @@ TEST(ExecutorFactoryModes, GpuRequestBuildsTheGpuClasses) {
         EXPECT_NE(dynamic_cast<GPUBWFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
       else
         EXPECT_NE(dynamic_cast<GPUBWPanoCreationExecutor<T8>*>(e.get()), nullptr);
-      bool ok = true;
-      const std::string out = CaptureOutput([&] { ok = e->initialize(); });
-      EXPECT_FALSE(ok);
-      EXPECT_NE(out.find(name), std::string::npos) << out;
+      // The strip-wise multi-band class renders on a device (its own tests); the others say
+      // that they do not yet.
+      if (whole || blend) {
+        bool ok = true;
+        const std::string out = CaptureOutput([&] { ok = e->initialize(); });
+        EXPECT_FALSE(ok);
+        EXPECT_NE(out.find(name), std::string::npos) << out;
+      }
       CaptureOutput([&] { e.reset(); });
     }
   }

@@ -55,6 +55,7 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // The strip budget is the director's CPU block size.
   CPUBWPanoCreationExecutor(Director* director, ImageType* panoImage, AlphaType* panoAlpha,
                             Listener* listener);
+  ~CPUBWPanoCreationExecutor() override = default;
 
   bool initialize() override;
   bool execute() override;
@@ -89,13 +90,29 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   bool HasVirtualViewBuffers() const { return !zenithPyramid.empty(); }
   const std::vector<CachedAccum>& Pyramid() const { return pyramid; }
 
- private:
+ protected:
+  // A render that runs the strip projection and the main pyramid elsewhere (on a device): its
+  // own strip budget and the word its console lines start with ("GPU").
+  CPUBWPanoCreationExecutor(Director* director, ImageType* panoImage, AlphaType* panoAlpha,
+                            Listener* listener, int stripBudgetMB, const char* label);
+  // The steps such a render takes over; here their host forms. A replacement that fails
+  // throws, and its owner turns that into a failed render.
+  // Photo i's strip `strip` (full-panorama rows and columns, inside the photo's box `box`, which
+  // is in window coordinates) into the targets.
+  virtual void ProjectStrip(int i, CachedRgb& image, CachedMask& mask, const IntRect& strip,
+                            const IntRect& box, bool hasAlpha, float gain);
+  // The projected photo, weighted by blendMask, added into the main pyramid; the level-0
+  // images are overwritten.
+  virtual void UpdateMainPyramid(CachedRgb& projected, CachedMask& projectedMask,
+                                 const IntRect& box);
+  // The main pyramid normalised and collapsed into the output.
+  virtual void CollapseMainPyramid();
+
   void Report(int percent);
   void CheckCancel();
   // Photo i strip by strip into the targets (output-sized), with its exposure gain; false when
   // the photo misses the render window. `box` receives its box (inclusive).
-  template <class TargetImage, class TargetMask>
-  bool ProjectStrips(int i, TargetImage& image, TargetMask& mask, IntRect& box, bool announce);
+  bool ProjectStrips(int i, CachedRgb& image, CachedMask& mask, IntRect& box, bool announce);
   // Adds the projected photo, weighted by blendMask, to the pole views and the pyramid; the
   // pyramid overwrites the level-0 images. `report` sends the photo's two-thirds progress.
   void BlendProjected(CachedRgb& projected, CachedMask& projectedMask, const IntRect& box,
@@ -107,6 +124,7 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   long long CountUnassigned(const IntRect& box);
 
   Listener* listener;
+  const char* label = "CPU";
   int progressStep = 0;
   unsigned int progress = 0;
   int blockMB = 0;

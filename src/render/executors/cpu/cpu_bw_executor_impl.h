@@ -38,6 +38,15 @@ CPUBWPanoCreationExecutor<ImageType, AlphaType>::CPUBWPanoCreationExecutor(
     : Base(director, panoImage, panoAlpha), listener(listener), blockMB(director->cpuBlockMB) {}
 
 template <class ImageType, class AlphaType>
+CPUBWPanoCreationExecutor<ImageType, AlphaType>::CPUBWPanoCreationExecutor(
+    Director* director, ImageType* panoImage, AlphaType* panoAlpha, Listener* listener,
+    int stripBudgetMB, const char* label)
+    : Base(director, panoImage, panoAlpha),
+      listener(listener),
+      label(label),
+      blockMB(stripBudgetMB) {}
+
+template <class ImageType, class AlphaType>
 void CPUBWPanoCreationExecutor<ImageType, AlphaType>::Report(int percent) {
   NotifyProgress(listener, percent);
 }
@@ -78,7 +87,8 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::initialize() {
 
   StripRows(blockMB, w, h, sizeof(T), blockLines, upLines);
   VQ::Render::SetConsoleColour(ConsoleColour::kBrightGreen);
-  std::printf("[CPU BLOCK-WISE INFO]:block_lines = %d,up_lines = %d\n", blockLines, upLines);
+  std::printf("[%s BLOCK-WISE INFO]:block_lines = %d,up_lines = %d\n", label, blockLines,
+              upLines);
   VQ::Render::SetConsoleColour(ConsoleColour::kBrightWhite);
   stripImage.resize(w, blockLines, black);
   stripMask.resize(w, blockLines, T(0));
@@ -152,10 +162,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
   // the cached pyramid instead of two, the same pixels.
   CheckCancel();
   Report(std::max(90, static_cast<int>(progress)));
-  NormalizeAndReconstructPyramidBandwise(pyramid, pyramidWeights, *this->panoImage, stripImage,
-                                         *this->panoAlpha, stripMask, d.pyramidLevels,
-                                         levelWidths.data(), levelHeights.data(), d.wrapsAround,
-                                         blockLines);
+  CollapseMainPyramid();
   CheckCancel();
   Report(std::max(95, static_cast<int>(progress)));
   if (!zenithPyramid.empty()) {
@@ -167,9 +174,40 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
 }
 
 template <class ImageType, class AlphaType>
-template <class TargetImage, class TargetMask>
-bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, TargetImage& image,
-                                                                     TargetMask& mask,
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::CollapseMainPyramid() {
+  const Director& d = *this->director;
+  NormalizeAndReconstructPyramidBandwise(pyramid, pyramidWeights, *this->panoImage, stripImage,
+                                         *this->panoAlpha, stripMask, d.pyramidLevels,
+                                         levelWidths.data(), levelHeights.data(), d.wrapsAround,
+                                         blockLines);
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrip(int i, CachedRgb& image,
+                                                                    CachedMask& mask,
+                                                                    const IntRect& strip,
+                                                                    const IntRect& box,
+                                                                    bool hasAlpha, float gain) {
+  Director& d = *this->director;
+  const RenderImage<T>& photo = (*d.images)[i];
+  ProjectImageStrip(photo.image, photo.alpha, image, mask, stripImage, stripMask, strip,
+                    d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams, d.GetCropInfo(),
+                    box, hasAlpha, gain, gain, gain);
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMainPyramid(
+    CachedRgb& projected, CachedMask& projectedMask, const IntRect& box) {
+  const Director& d = *this->director;
+  UpdatePyramidStripwise(projected, halfImage, stripImage, upStripImage, projectedMask, halfMask,
+                         blendMask, halfBlendMask, stripMask, upStripMask, pyramid, pyramidWeights,
+                         upStripLevel, upStripWeights, d.pyramidLevels, levelWidths.data(),
+                         levelHeights.data(), d.wrapsAround, box);
+}
+
+template <class ImageType, class AlphaType>
+bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, CachedRgb& image,
+                                                                     CachedMask& mask,
                                                                      IntRect& box,
                                                                      bool announce) {
   using cpu_bw_detail::kProjText;
@@ -180,7 +218,6 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, Targe
   const float gain = PhotoExposureGain(d, i, announce);
   if (announce) std::printf("[PROJ][%6d-%6d]", 0, 0);
   if (box.x0 <= box.x1) {
-    const RenderImage<T>& photo = (*d.images)[i];
     const bool hasAlpha = d.GetUseMask(i);
     const CropInfo crop = d.GetCropInfo();
     // Strips of block lines rows from the box's first row; the last one ends at its last row.
@@ -194,9 +231,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, Targe
         std::printf("[PROJ][%6d-%6d]", s0, s1);
       }
       const IntRect strip{crop.left + box.x0, s0, crop.left + box.x1, s1};
-      ProjectImageStrip(photo.image, photo.alpha, image, mask, stripImage, stripMask, strip,
-                        d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams, crop, box,
-                        hasAlpha, gain, gain, gain);
+      ProjectStrip(i, image, mask, strip, box, hasAlpha, gain);
       CheckCancel();
     }
   }
@@ -209,7 +244,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   using cpu_bw_detail::kMaskText;
   Director& d = *this->director;
   CheckCancel();
-  std::printf("[CPU BLOCK-WISE] proj and blend img%d\n", i);
+  std::printf("[%s BLOCK-WISE] proj and blend img%d\n", label, i);
   const int w = d.cropWidth, h = d.cropHeight;
   const unsigned int n = d.imageCount;
   bool projected = false;
@@ -290,10 +325,7 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendProjected(CachedRgb& 
   if (listener && report) Report(static_cast<int>(progress + (2 * progressStep) / 3));
   CheckCancel();
   // The pyramid overwrites the level-0 images: they are its working set A.
-  UpdatePyramidStripwise(projected, halfImage, stripImage, upStripImage, projectedMask, halfMask,
-                         blendMask, halfBlendMask, stripMask, upStripMask, pyramid, pyramidWeights,
-                         upStripLevel, upStripWeights, d.pyramidLevels, levelWidths.data(),
-                         levelHeights.data(), d.wrapsAround, box);
+  UpdateMainPyramid(projected, projectedMask, box);
   CheckCancel();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The four GPU executors: whole-image multi-band (GPUNB) and feather (GPUNBFB), strip-wise
-// multi-band (GPUBW) and feather (GPUBWFB). This build holds their construction, their
-// program records and kernel lists, kernel creation with the cache check (InitOpenCLEnv,
-// InitKernels) and their release; initialize says that the device rendering of the class is
-// not in this build yet and fails, so the mode loop renders the next mode.
+// multi-band (GPUBW) and feather (GPUBWFB): their construction, program records and kernel
+// lists, kernel creation with the cache check (InitOpenCLEnv, InitKernels) and their release.
+// The strip-wise multi-band executor renders on the device; the other three say in initialize
+// that their device rendering is not in this build yet and fail, so the mode loop renders the
+// next mode.
 //
 // Release (releaseOpenCL, called by the destructor only): the kernels, then the device memory
 // with the environment and the deciphered sources; every step skips what does not exist and
@@ -15,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "oclgpubaseitem/cl_api.h"
 #include "oclgpubaseitem/gpu_device_info.h"
+#include "oclgpubaseitem/linear_buffer.h"
 #include "oclgpubaseitem/wrappers/bilinear_kernels.h"
 #include "oclgpubaseitem/wrappers/blend_kernels.h"
 #include "oclgpubaseitem/wrappers/fill_zero_kernel.h"
@@ -23,6 +26,7 @@
 #include "oclgpubaseitem/wrappers/projection_kernels.h"
 #include "oclgpubaseitem/wrappers/pyramid_kernels.h"
 #include "render/executors/gpu/gpu_executor_core.h"
+#include "render/executors/gpu/gpu_strip_steps.h"
 #include "render/executors/pano_executor.h"
 
 namespace VigraPanoRender {
@@ -147,6 +151,11 @@ class GPUNBFBPanoCreationExecutor final : public GpuExecutorBase<T> {
   std::unique_ptr<FeatherBlendNormalizeKernel> normalize_;
 };
 
+// Renders like the CPU strip-wise executor, with the same masks, strips and pole views, but
+// projects every strip and walks the main pyramid on the device: one photo and W-wide strips
+// of block lines / up lines rows live there, everything render-sized stays in cached images.
+// The pole views' pyramids are blended on the host. Any failed transfer, kernel run or buffer
+// makes initialize or execute false (the failing step is printed); cancellation throws.
 template <class T>
 class GPUBWPanoCreationExecutor final : public GpuExecutorBase<T> {
  public:
@@ -155,11 +164,17 @@ class GPUBWPanoCreationExecutor final : public GpuExecutorBase<T> {
                             CachedPanoAlpha<T>* alpha, Listener* listener,
                             GpuDeviceInfo* request);
   ~GPUBWPanoCreationExecutor() override;
+  // Environment, kernels, the strip render's cached images (the output cleared) and the
+  // device buffers; the strip budget is the director's GPU block size.
+  bool initialize() override;
+  bool execute() override;
   void ReleaseKernels() override;
   void ReleaseDeviceMemory() override;
   bool InitKernels() override;
   // Seconds spent packing and unpacking host-device transfers.
-  float transferSeconds() const { return transferSeconds_; }
+  float transferSeconds() const { return timing_.totalSeconds; }
+  int BlockLines() const { return blockLines_; }
+  int UpLines() const { return upLines_; }
   // Strip rows of the device budget of blockMB MiB over a width x height panorama, as the CPU
   // strip-wise executor sizes its strips (16-bit strips half as tall), printed with the
   // "[GPU BLOCK-WISE INFO]" line. The pole patches (side x side) take the whole budget at
@@ -169,6 +184,17 @@ class GPUBWPanoCreationExecutor final : public GpuExecutorBase<T> {
   static void PlanPatchStrips(std::int64_t blockMB, int side, int& blockLines, int& upLines);
 
  private:
+  class Strips;
+  // The device buffers of the plan; false (with its line) at the first that fails.
+  bool AllocDeviceMemory();
+  // Photo i, its alpha when it masks, and its projection record on the device (once per
+  // photo in a row).
+  bool UploadPhoto(int i, bool useMask);
+  // One strip of photo i projected on the device and pasted over the box's columns.
+  bool ProjectStripOnDevice(int i, vigra::CachedFileImage<vigra::RGBValue<T>>& image,
+                            vigra::CachedFileImage<T>& mask, const IntRect& strip,
+                            const IntRect& box, bool useMask, float gain);
+
   std::unique_ptr<FillZeroKernel> fill_;
   std::unique_ptr<ProjBlockImageKernel> proj_;
   std::unique_ptr<GaussianDownSampleMaskBlockWiseKernel> downMask_;
@@ -176,7 +202,16 @@ class GPUBWPanoCreationExecutor final : public GpuExecutorBase<T> {
   std::unique_ptr<AddLaplacianLayerToPyramidBlockWiseKernel> addLaplacian_;
   std::unique_ptr<NormalizeAccumPyramidBlockWiseKernel> normalize_;
   std::unique_ptr<ReconstructUpperLayerBlockWiseKernel> reconstruct_;
-  float transferSeconds_ = 0.0f;
+  std::unique_ptr<Strips> strips_;
+  std::unique_ptr<GpuStripSteps<T>> steps_;
+  VQ::Ocl::ClMem blockImage_, blockMask_, upMask_, upImage_, srcImage_, srcMask_, roi_, crop_,
+      projection_, weight_, pyramid_, lowpass_;
+  vigra::BasicImage<vigra::RGBValue<T>> imageStage_;
+  vigra::BasicImage<T> maskStage_;
+  int blockLines_ = 0, upLines_ = 0, srcWidth_ = 0, srcHeight_ = 0;
+  int uploaded_ = -1;  // the photo on the device
+  bool uploadedMask_ = false;
+  TransferTiming timing_;
 };
 
 template <class T>

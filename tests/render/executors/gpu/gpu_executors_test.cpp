@@ -89,9 +89,12 @@ class GpuExecutorLifecycle : public VQ::Test::Ocl::DeviceTest,
     EXPECT_TRUE(env) << initOut;
     EXPECT_TRUE(kernels) << initOut;
     EXPECT_EQ(e->depth(), sizeof(T) == 1 ? 8 : 16);
-    // The device rendering itself is not in this build: initialize says so and fails.
+    // Without a job nothing renders; the classes whose device rendering is not in this build
+    // say so.
     EXPECT_FALSE(init);
-    EXPECT_NE(initOut.find(c.className), std::string::npos) << initOut;
+    if (c.kind != kBW) {
+      EXPECT_NE(initOut.find(c.className), std::string::npos) << initOut;
+    }
     *out = CaptureStdout([&] { e.reset(); });
   }
 };
