@@ -101,4 +101,14 @@ void GpuExecutorCore::FreeSources() {
   sources_.clear();
 }
 
+bool CheckAlloc(OCLGPUEnv& env, cl_mem buffer, bool created, const char* name, void* staging,
+                std::size_t elementBytes) {
+  if (buffer && created &&
+      env.ReadBuffer(env.GetCommandQueue(0), buffer, CL_TRUE, 0, elementBytes, staging, 0, nullptr,
+                     nullptr))
+    return true;
+  std::printf("error in alloc %s \n", name);
+  return false;
+}
+
 }  // namespace VigraPanoRender

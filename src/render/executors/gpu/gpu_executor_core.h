@@ -74,6 +74,13 @@ class GpuExecutorCore {
   std::vector<Source> sources_;
 };
 
+// The allocation probe of a new buffer: a null handle, a failed creation or a failed blocking
+// read of `elementBytes` from offset 0 into `staging` prints "error in alloc <name> " and is
+// false. The read makes the device commit the buffer, so an over-committed device fails while
+// allocating and not in the middle of a render.
+bool CheckAlloc(OCLGPUEnv& env, cl_mem buffer, bool created, const char* name, void* staging,
+                std::size_t elementBytes);
+
 // The kernels' pixel depth of a sample type: 8 or 16.
 template <class T>
 constexpr int GpuDepthOf() {
