@@ -12,6 +12,8 @@
 //                         by the whole-image and the strip-wise feather executor
 //   OpenCvFeather/8bit/W  OpenCV's feather blender on the same projected photos, each with the
 //                         area its feather weights cover, as the reference (up to W = 10000)
+//   Mode3/8bit/W, Mode3/16bit/(W/2)  the strip-wise multi-band executor on the first OpenCL
+//                         device (PoCL's CPU device where there is no GPU), against Mode1 above
 //
 // Counters: s_per_MP (seconds per output megapixel), exec_s_per_MP (the same without the
 // director's preparation: the executor's projection and blend; OpenCV runs: with the projection
@@ -21,7 +23,10 @@
 // runs: what the whole-image feather executor allocates, or the strip-wise one's strips), block_MB
 // (the strip budget of mode 1), limit_MiB (the memory the mode-1 plan was made for; the run is
 // an error when its peak goes above it), psnr_dB (the panorama against the world), levels (of
-// the pyramids).
+// the pyramids). Device runs also give transfer_share (the share of the executor's time spent
+// packing and moving host-device transfers), device_peak_MiB (the most device memory held at
+// once) and device_planned_MiB (the plan's device estimate for the mode; the run is an error
+// when the device peak goes above it).
 // --small renders 400 x 300 photos into 1000 x 500 instead (the CTest smoke run).
 #include <benchmark/benchmark.h>
 
@@ -34,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/render/exec_bench_gpu.h"
 #include "bench/render/exec_bench_job.h"
 #include "bench/render/exec_bench_opencv.h"
 #include "platform/memory.h"
@@ -41,6 +47,7 @@
 #include "render/director/pano_director.h"
 #include "render/entries/pano_render.h"
 #include "render/executors/cpu/feather/cpu_nb_feather_executor.h"
+#include "render/executors/gpu/gpu_executors.h"
 #include "support/process_memory.h"
 #include "tests/render/support/director_test_support.h"
 
@@ -167,6 +174,73 @@ void BM_Render(benchmark::State& state, int mode, int width, bool feather = fals
   else if (limitMB > 0 && peak > limitMB) state.SkipWithError("peak memory above the limit");
 }
 
+// The strip-wise multi-band executor on the device, through the director as the mode loop
+// runs it, so that its transfer time can be read.
+template <class T>
+void BM_RenderGpuStrips(benchmark::State& state, int width) {
+  const char* why = nullptr;
+  GpuDeviceInfo* gpu = vqbench::BenchGpuDevice(&why);
+  if (!gpu) {
+    state.SkipWithError(why);
+    return;
+  }
+  vqbench::ExecJob<T> job = vqbench::MakeExecJob<T>(width, PhotoWidth(), PhotoHeight());
+  RenderImage<T> pano;
+  double seconds = 0, execSeconds = 0, transfer = 0, peak = 0, devicePeak = 0, planned = 0;
+  int levels = 0, blockMB = 0;
+  bool ok = false;
+  for (auto _ : state) {
+    pano = RenderImage<T>();
+    VQ::Platform::ReleaseFreeHeap();
+    VQ::Test::ResetPeakResident();
+    std::vector<ImageRenderParams> params = job.params;
+    PanoOutputParams out = job.output;
+    std::vector<MaskImageRef<T>> masks = job.masks;
+    const auto t0 = std::chrono::steady_clock::now();
+    PanoDirector<T> director(&job.photos, &params, &pano, &out, nullptr, gpu,
+                             kRenderModeGpuStrips, &masks, nullptr);
+    if (!director.Initialize()) break;
+    uint64_t host = 0, device = 0;
+    blockMB = director.gpuBlockMB;
+    int block = blockMB;
+    director.EstimateModeMemory(kRenderModeGpuStrips, block, host, device);
+    planned = static_cast<double>(device) / (1 << 20);
+    levels = director.pyramidLevels;
+    const auto t1 = std::chrono::steady_clock::now();
+    {
+      vqbench::DeviceBytesMeter meter;
+      VigraPanoRender::GPUBWPanoCreationExecutor<T> e(&director, &pano.image, &pano.alpha,
+                                                      nullptr, gpu);
+      ok = e.initialize() && e.execute();
+      transfer = e.transferSeconds();
+      devicePeak = static_cast<double>(meter.PeakBytes()) / (1 << 20);
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    seconds = std::chrono::duration<double>(t2 - t0).count();
+    execSeconds = std::chrono::duration<double>(t2 - t1).count();
+    peak = VQ::Test::PeakResidentKiB() / 1024.0;
+  }
+  if (!ok || pano.image.width() != width) {
+    state.SkipWithError("device render failed");
+    return;
+  }
+  double equator = 0;
+  const double psnr = vqbench::WorldPsnr(pano, equator);
+  const double mp = static_cast<double>(width) * (width / 2) / 1e6;
+  state.counters["s_per_MP"] = seconds / mp;
+  state.counters["exec_s_per_MP"] = execSeconds / mp;
+  state.counters["transfer_share"] = execSeconds > 0 ? transfer / execSeconds : 0;
+  state.counters["peak_MiB"] = peak;
+  state.counters["device_peak_MiB"] = devicePeak;
+  state.counters["device_planned_MiB"] = planned;
+  state.counters["block_MB"] = blockMB;
+  state.counters["levels"] = levels;
+  state.counters["psnr_dB"] = psnr;
+  if (equator < 0.9) state.SkipWithError("equator not covered");
+  else if (psnr < 25) state.SkipWithError("the panorama does not show the world");
+  else if (devicePeak > planned) state.SkipWithError("device memory above the plan's estimate");
+}
+
 // An OpenCV blender on the job's photos as the whole-image executors project them: `blend`
 // (director) gives its seconds and peak memory, or -1 without OpenCV's stitching module.
 template <class Blend>
@@ -237,6 +311,10 @@ void Register() {
       BM_Render<vigra::UInt8>(s, kRenderModeCpuWhole, w, true);
     });
   }
+  add("Mode3/8bit" + size,
+      [w](benchmark::State& s) { BM_RenderGpuStrips<vigra::UInt8>(s, w); });
+  add("Mode3/16bit" + half,
+      [w](benchmark::State& s) { BM_RenderGpuStrips<vigra::UInt16>(s, w / 2); });
   add("Feather/Mode1/8bit" + size, [w](benchmark::State& s) {
     BM_Render<vigra::UInt8>(s, kRenderModeCpuStrips, w, true);
   });

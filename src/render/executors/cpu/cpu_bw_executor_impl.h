@@ -161,10 +161,10 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
   // The normalisation is done band by band as the collapse reads the levels: one pass over
   // the cached pyramid instead of two, the same pixels.
   CheckCancel();
-  Report(std::max(90, static_cast<int>(progress)));
+  Report(std::max(90, LoopReport(progress)));
   CollapseMainPyramid();
   CheckCancel();
-  Report(std::max(95, static_cast<int>(progress)));
+  Report(std::max(95, LoopReport(progress)));
   if (!zenithPyramid.empty()) {
     if (d.needVirtualZenith) FinishVirtualView(true);
     if (d.needVirtualNadir) FinishVirtualView(false);
@@ -257,7 +257,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   CachedMask mask(w, h, T(0));
   projected = ProjectStrips(i, image, mask, photoBox, true);
   if (!projected) return true;
-  Report(static_cast<int>(progress + progressStep / 3));
+  Report(LoopReport(progress + progressStep / 3));
 
   CheckCancel();
   std::printf("[CREATE MASK]...");
@@ -322,7 +322,7 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendProjected(CachedRgb& 
     if (d.needVirtualZenith) AccumulateVirtualView(true, projected, projectedMask);
     if (d.needVirtualNadir) AccumulateVirtualView(false, projected, projectedMask);
   }
-  if (listener && report) Report(static_cast<int>(progress + (2 * progressStep) / 3));
+  if (listener && report) Report(LoopReport(progress + (2 * progressStep) / 3));
   CheckCancel();
   // The pyramid overwrites the level-0 images: they are its working set A.
   UpdateMainPyramid(projected, projectedMask, box);

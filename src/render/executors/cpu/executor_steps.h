@@ -57,15 +57,21 @@ bool ProjectPhotoIntoRect(PanoDirector<T>& d, int i,
                           vigra::BasicImage<T>& projectedMask, const IntRect& rect,
                           bool readPhoto);
 
+// A report of the photo loop or of the steps after it: at most 99, since a step of 3 or more
+// per photo passes 100 with many photos, and 100 means done.
+inline int LoopReport(unsigned int progress) {
+  return static_cast<int>(progress < 99u ? progress : 99u);
+}
+
 // The photo loop of the executors' execute: per photo a cancellation check, the report of the
-// counter, the photo's step, another check, and the counter advanced by `step`. False as soon as
-// a photo's step answers false.
+// counter (LoopReport), the photo's step, another check, and the counter advanced by `step`.
+// False as soon as a photo's step answers false.
 template <class PhotoStep>
 bool RunPhotoSteps(zedadudazev::PanoRender::PanoRenderProgressListener* listener,
                    unsigned int photos, unsigned int& progress, int step, PhotoStep&& photoStep) {
   for (unsigned int i = 0; i < photos; ++i) {
     CheckRenderCancelled(listener);
-    NotifyProgress(listener, static_cast<int>(progress));
+    NotifyProgress(listener, LoopReport(progress));
     if (!photoStep(static_cast<int>(i))) return false;
     CheckRenderCancelled(listener);
     progress += step;

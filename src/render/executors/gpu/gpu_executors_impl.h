@@ -246,6 +246,18 @@ class GPUBWPanoCreationExecutor<T>::Strips final : public CachedCPUBWPanoCreatio
          CachedPanoImage<T>* image, CachedPanoAlpha<T>* alpha, Listener* listener)
       : Base(director, image, alpha, listener, director->gpuBlockMB, "GPU"), owner_(owner) {}
 
+  // The strip render's initialize without its progress reports (cancellation is asked
+  // between the device steps instead).
+  bool InitializeQuietly() {
+    Listener* const saved = this->listener;
+    this->listener = nullptr;
+    const bool ok = Base::initialize();
+    this->listener = saved;
+    return ok;
+  }
+  // The photo loop's first report follows `percent`, whatever the panorama's shape.
+  void StartLoopAt(unsigned percent) { this->progress = percent; }
+
  protected:
   using typename Base::CachedMask;
   using typename Base::CachedRgb;
@@ -289,14 +301,24 @@ bool GPUBWPanoCreationExecutor<T>::initialize() {
   CheckRenderCancelled(this->listener_);
   if (!this->InitOpenCLEnv()) return false;
   CheckRenderCancelled(this->listener_);
-  if (!InitKernels()) return false;
+  NotifyProgress(this->listener_, 21);
   CheckRenderCancelled(this->listener_);
+  if (!InitKernels()) return false;
+  NotifyProgress(this->listener_, 22);
+  CheckRenderCancelled(this->listener_);
+  // The strip plan sizes the device buffers, so the host side (plan and cached images) comes
+  // first; its own reports would interleave with the device steps' and are left out.
   strips_ = std::make_unique<Strips>(*this, d, this->panoImage, this->panoAlpha, this->listener_);
-  if (!strips_->initialize()) return false;
+  if (!strips_->InitializeQuietly()) return false;
   blockLines_ = strips_->BlockLines();
   upLines_ = strips_->UpLines();
   CheckRenderCancelled(this->listener_);
-  return AllocDeviceMemory();
+  if (!AllocDeviceMemory()) return false;
+  CheckRenderCancelled(this->listener_);
+  NotifyProgress(this->listener_, 24);
+  CheckRenderCancelled(this->listener_);
+  strips_->StartLoopAt(25);
+  return true;
 }
 
 template <class T>

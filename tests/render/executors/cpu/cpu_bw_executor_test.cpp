@@ -318,6 +318,31 @@ TEST_P(CpuBwProgress, ReportsEachStage) {
 INSTANTIATE_TEST_SUITE_P(All, CpuBwProgress, ::testing::ValuesIn(kThreePhotoProgress),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// With many photos the per-photo step of 3 passes 100 long before the end: every report before
+// the final 100 stays at 99 or below, in order.
+TEST(CpuBwProgress, ManyPhotosNeverReportAbove99BeforeTheEnd) {
+  MemoryFigures memory(kPlentyOfMemory);
+  SceneJob<vigra::UInt8> job(480, 240);
+  std::vector<VQ::Test::Exec::PhotoSpec> ring;
+  for (int i = 0; i < 30; ++i)
+    ring.push_back({-168.0 + 12 * i, i % 2 ? 8.0 : -8.0, 30, 64, 48, 1.0});
+  for (const auto& p : ring) job.AddPhoto(p.yaw, p.pitch, p.hfov, p.w, p.h, p.gain);
+  job.SplitMasks(
+      [&](double lon, double lat) { return VQ::Test::Exec::NearestPhoto(ring, lon, lat); });
+  RecordingListener listener;
+  bool ok = false;
+  const std::string out = CaptureOutput([&] {
+    ok = PanoRender_8bit(job.images, job.params, job.pano, job.output, &listener, nullptr,
+                         kRenderModeCpuStrips, &job.masks, nullptr);
+  });
+  ASSERT_TRUE(ok) << out;
+  const std::vector<int>& r = listener.reports;
+  ASSERT_GT(r.size(), 30u);
+  EXPECT_EQ(r.back(), 100);
+  EXPECT_TRUE(std::is_sorted(r.begin(), r.end()));
+  EXPECT_EQ(*std::max_element(r.begin(), r.end() - 1), 99);
+}
+
 // Results do not depend on the number of threads.
 TEST(CpuBwThreads, SameResultForOneAndEightThreads) {
   using T = vigra::UInt16;

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ocl_test_support.h"
 #include "oclgpubaseitem/ocl_gpu_base_item.h"
+#include "oclgpubaseitem/cl_api.h"
+#include "render/entries/render_mode_loop.h"
 #include "render/executors/cpu/cpu_bw_executor.h"
 #include "render/executors/gpu/gpu_executors.h"
 #include "tests/render/support/exec_test_support.h"
@@ -23,6 +27,7 @@ using VQ::Test::Exec::CaptureOutput;
 using VQ::Test::Exec::CropSpec;
 using VQ::Test::Exec::MakeJob;
 using VQ::Test::Exec::SceneJob;
+using VQ::Test::RecordingListener;
 using VQ::Test::RenderCpu::ToMemory;
 
 template <class T>
@@ -127,6 +132,83 @@ TYPED_TEST(GpuBwRender, RendersLikeTheCpuStripRender) {
     SCOPED_TRACE(c.name);
     this->Check(c);
   }
+}
+
+// Progress: 21, 22 and 24 from initialize, the loop from 25, the final 100; never above 99
+// before it.
+TYPED_TEST(GpuBwRender, ReportsInitializeStepsThenTheLoopFrom25) {
+  using T = TypeParam;
+  for (const int photos : {1, 4}) {
+    SCOPED_TRACE(photos);
+    auto job = MakeJob<T>(800, 400, photos, CropSpec{0, 0, 0, 0});
+    PanoDirector<T> director = job->MakeDirector();
+    CaptureOutput([&] { ASSERT_TRUE(director.Initialize()); });
+    RecordingListener listener;
+    GPUBWPanoCreationExecutor<T> e(&director, &job->pano.image, &job->pano.alpha, &listener,
+                                   &this->device_);
+    bool ok = false;
+    const std::string console = CaptureOutput([&] { ok = e.initialize() && e.execute(); });
+    ASSERT_TRUE(ok) << console;
+    const std::vector<int>& r = listener.reports;
+    ASSERT_GE(r.size(), 5u);
+    EXPECT_EQ(std::vector<int>(r.begin(), r.begin() + 4), (std::vector<int>{21, 22, 24, 25}));
+    EXPECT_EQ(r.back(), 100);
+    if (photos == 1) {
+      EXPECT_EQ(r.size(), 5u) << "one photo goes straight to 100";
+    }
+    EXPECT_TRUE(std::is_sorted(r.begin(), r.end()));
+    EXPECT_LE(*std::max_element(r.begin(), r.end() - 1), 99);
+  }
+}
+
+// Kernel runs pass to the runtime until the budget is spent, then fail as a device would.
+std::atomic<int> g_kernelRunsLeft{0};
+std::atomic<int> g_kernelRunsRefused{0};
+cl_int KernelRunWithBudget(cl_command_queue q, cl_kernel k, cl_uint dims, const size_t* offset,
+                           const size_t* global, const size_t* local, cl_uint waits,
+                           const cl_event* waitList, cl_event* event) {
+  if (g_kernelRunsLeft.fetch_sub(1) <= 0) {
+    ++g_kernelRunsRefused;
+    return CL_OUT_OF_RESOURCES;
+  }
+  return ::clEnqueueNDRangeKernel(q, k, dims, offset, global, local, waits, waitList, event);
+}
+
+// A device that fails in the middle of the photo loop: execute answers false, the mode loop
+// renders the strip-wise CPU mode, and nothing of the failed attempt shows in the panorama.
+TYPED_TEST(GpuBwRender, KernelFailureMidExecuteFallsBackToACleanCpuRender) {
+  using T = TypeParam;
+  const Case c{"FourPhotosWrapping", 1200, 600, 4, {0, 0, 0, 0}, 3};
+  const Render<T> cpu = this->Run(c, false, 1);
+  ASSERT_TRUE(cpu.ok) << cpu.console;
+
+  auto job = MakeJob<T>(c.width, c.height, c.photos, c.crop);
+  PanoDirector<T> director = job->MakeDirector();
+  CaptureOutput([&] { ASSERT_TRUE(director.Initialize()); });
+  director.gpuBlockMB = 1;
+  director.cpuBlockMB = 1;
+  director.renderGpu = &this->device_;
+  director.renderModes = {kRenderModeGpuStrips, kRenderModeCpuStrips};
+  g_kernelRunsLeft = 40;  // the first photos' strips run, a later one fails
+  g_kernelRunsRefused = 0;
+  bool ok = false;
+  std::string console;
+  {
+    VQ::Ocl::ClApi api = VQ::Ocl::Cl();
+    api.EnqueueNDRangeKernel = &KernelRunWithBudget;
+    VQ::Ocl::ScopedClApi failing(api);
+    console = CaptureOutput([&] { ok = RenderWithModeFallback(director); });
+  }
+  ASSERT_TRUE(ok) << console;
+  EXPECT_GT(g_kernelRunsRefused.load(), 0) << "the device failed during the render";
+  EXPECT_NE(console.find("[GPU BLOCK-WISE] proj and blend img0"), std::string::npos) << console;
+  EXPECT_EQ(console.find("[GPU-BLOCK-WISE OCL IN SUCCESS]"), std::string::npos);
+  EXPECT_NE(console.find("[CPU-BLOCK-WISE OMP IN SUCCESS]"), std::string::npos);
+  const auto image = ToMemory(job->pano.image);
+  const auto alpha = ToMemory(job->pano.alpha);
+  ASSERT_EQ(image.size(), cpu.image.size());
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), cpu.image.begin()));
+  EXPECT_TRUE(std::equal(alpha.begin(), alpha.end(), cpu.alpha.begin()));
 }
 
 }  // namespace
