@@ -107,6 +107,12 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
                                  const IntRect& box);
   // The main pyramid normalised and collapsed into the output.
   virtual void CollapseMainPyramid();
+  // The pole view (view image, mask and blend mask extracted for this photo) added into the
+  // zenith or nadir pyramid; the view's level-0 images are overwritten.
+  virtual void UpdateViewPyramid(bool zenith);
+  // The zenith or nadir pyramid normalised and collapsed into the view image, under the
+  // view's coverage of that pole.
+  virtual void CollapseViewPyramid(bool zenith);
 
   void Report(int percent);
   void CheckCancel();

@@ -339,6 +339,13 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::AccumulateVirtualView(
                           view.blendMask, view.Coverage(zenith), d.virtualToPano,
                           d.virtualViewParams, d.equirectParams);
   CheckCancel();
+  UpdateViewPyramid(zenith);
+  CheckCancel();
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateViewPyramid(bool zenith) {
+  const Director& d = *this->director;
   UpdatePyramidStripwise(view.image, view.halfImage, virtualStripImage, virtualUpStripImage,
                          view.mask, view.halfMask, view.blendMask, view.halfBlendMask,
                          virtualStripMask, virtualUpStripMask,
@@ -347,17 +354,22 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::AccumulateVirtualView(
                          virtualUpStripWeights, d.virtualPyramidLevels, virtualLevelWidths.data(),
                          virtualLevelHeights.data(), false,
                          VQ::Render::WholeLevel(d.virtualViewWidth, d.virtualViewHeight));
-  CheckCancel();
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::CollapseViewPyramid(bool zenith) {
+  const Director& d = *this->director;
+  NormalizeAndReconstructPyramidBandwise(
+      zenith ? zenithPyramid : nadirPyramid, zenith ? zenithWeights : nadirWeights, view.image,
+      virtualStripImage, view.Coverage(zenith), virtualStripMask, d.virtualPyramidLevels,
+      virtualLevelWidths.data(), virtualLevelHeights.data(), false, virtualBlockLines);
 }
 
 template <class ImageType, class AlphaType>
 void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zenith) {
   Director& d = *this->director;
   CheckCancel();
-  NormalizeAndReconstructPyramidBandwise(
-      zenith ? zenithPyramid : nadirPyramid, zenith ? zenithWeights : nadirWeights, view.image,
-      virtualStripImage, view.Coverage(zenith), virtualStripMask, d.virtualPyramidLevels,
-      virtualLevelWidths.data(), virtualLevelHeights.data(), false, virtualBlockLines);
+  CollapseViewPyramid(zenith);
   CheckCancel();
   d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
   CreateVirtualZenithNadir(view.image, *this->panoImage, d.virtualViewParams, d.equirectParams,

@@ -175,6 +175,8 @@ class GPUBWPanoCreationExecutor final : public GpuExecutorBase<T> {
   float transferSeconds() const { return timing_.totalSeconds; }
   int BlockLines() const { return blockLines_; }
   int UpLines() const { return upLines_; }
+  // The pole views' strip rows; 0 without a planned view.
+  int PatchBlockLines() const { return patchBlockLines_; }
   // Strip rows of the device budget of blockMB MiB over a width x height panorama, as the CPU
   // strip-wise executor sizes its strips (16-bit strips half as tall), printed with the
   // "[GPU BLOCK-WISE INFO]" line. The pole patches (side x side) take the whole budget at
@@ -202,10 +204,19 @@ class GPUBWPanoCreationExecutor final : public GpuExecutorBase<T> {
   std::unique_ptr<AddLaplacianLayerToPyramidBlockWiseKernel> addLaplacian_;
   std::unique_ptr<NormalizeAccumPyramidBlockWiseKernel> normalize_;
   std::unique_ptr<ReconstructUpperLayerBlockWiseKernel> reconstruct_;
+  // The cached images the pole-view steps read: the view and its half-size set.
+  struct PatchImages {
+    vigra::CachedFileImage<vigra::RGBValue<T>> image, halfImage;
+    vigra::CachedFileImage<T> mask, halfMask, blend, halfBlend;
+  };
   std::unique_ptr<Strips> strips_;
-  std::unique_ptr<GpuStripSteps<T>> steps_;
+  std::unique_ptr<GpuStripSteps<T>> steps_, patchSteps_;
   VQ::Ocl::ClMem blockImage_, blockMask_, upMask_, upImage_, srcImage_, srcMask_, roi_, crop_,
       projection_, weight_, pyramid_, lowpass_;
+  VQ::Ocl::ClMem patchBlockImage_, patchBlockMask_, patchUpMask_, patchUpImage_, patchWeight_,
+      patchPyramid_, patchLowpass_;
+  PatchImages patch_;
+  int patchBlockLines_ = 0, patchUpLines_ = 0;
   vigra::BasicImage<vigra::RGBValue<T>> imageStage_;
   vigra::BasicImage<T> maskStage_;
   int blockLines_ = 0, upLines_ = 0, srcWidth_ = 0, srcHeight_ = 0;

@@ -38,6 +38,18 @@ void ClearOutsideBox(vigra::CachedFileImage<P>& image, const IntRect& box, int w
   clear(box.x1 + 1, box.y0, w - 1, box.y1);
 }
 
+// A whole in-memory image into the top-left of a cached one of at least its size, and back.
+template <class P>
+void ToCached(const vigra::BasicImage<P>& src, vigra::CachedFileImage<P>& dst) {
+  const IntRect r{0, 0, static_cast<int>(src.width()) - 1, static_cast<int>(src.height()) - 1};
+  CopyImageRectToCached(src, dst, r, r);
+}
+template <class P>
+void FromCached(const vigra::CachedFileImage<P>& src, vigra::BasicImage<P>& dst) {
+  const IntRect r{0, 0, static_cast<int>(dst.width()) - 1, static_cast<int>(dst.height()) - 1};
+  CopyCachedRectToImage(src, dst, r, r);
+}
+
 // A device step of a render that failed; the executor turns it into false.
 struct DeviceStepFailed : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -289,6 +301,36 @@ class GPUBWPanoCreationExecutor<T>::Strips final : public CachedCPUBWPanoCreatio
                                            levels, w, h, d.wrapsAround))
       throw gpu_detail::DeviceStepFailed("[GPU BLOCK-WISE] pyramid collapse failed");
   }
+  // The pole views go through the device in their own patch buffers; their in-memory images
+  // are copied into the patch cached images the strip steps read and back.
+  void UpdateViewPyramid(bool zenith) override {
+    const PanoDirector<T>& d = *this->director;
+    PatchImages& p = owner_.patch_;
+    gpu_detail::ToCached(this->view.image, p.image);
+    gpu_detail::ToCached(this->view.mask, p.mask);
+    gpu_detail::ToCached(this->view.blendMask, p.blend);
+    if (!owner_.patchSteps_->UpdatePyramid(
+            p.image, p.halfImage, p.mask, p.halfMask, p.blend, p.halfBlend,
+            zenith ? this->zenithPyramid : this->nadirPyramid,
+            zenith ? this->zenithWeights : this->nadirWeights, d.virtualPyramidLevels,
+            this->virtualLevelWidths.data(), this->virtualLevelHeights.data(), false))
+      throw gpu_detail::DeviceStepFailed("[GPU BLOCK-WISE] pole view update failed");
+  }
+  void CollapseViewPyramid(bool zenith) override {
+    const PanoDirector<T>& d = *this->director;
+    PatchImages& p = owner_.patch_;
+    auto& pyramid = zenith ? this->zenithPyramid : this->nadirPyramid;
+    const int levels = d.virtualPyramidLevels;
+    const std::uint32_t* w = this->virtualLevelWidths.data();
+    const std::uint32_t* h = this->virtualLevelHeights.data();
+    gpu_detail::ToCached(this->view.Coverage(zenith), p.mask);
+    if (!owner_.patchSteps_->NormalizePyramid(pyramid, zenith ? this->zenithWeights
+                                                               : this->nadirWeights,
+                                              levels, w, h) ||
+        !owner_.patchSteps_->ReconstructPyramid(pyramid, p.image, p.mask, levels, w, h, false))
+      throw gpu_detail::DeviceStepFailed("[GPU BLOCK-WISE] pole view collapse failed");
+    gpu_detail::FromCached(p.image, this->view.image);
+  }
 
  private:
   GPUBWPanoCreationExecutor<T>& owner_;
@@ -363,16 +405,16 @@ bool GPUBWPanoCreationExecutor<T>::AllocDeviceMemory() {
       {&pyramid_, up * sizeof(Accum), CL_MEM_READ_WRITE},
       {&lowpass_, w * std::size_t(blockLines_ / 2 + 5) * sizeof(Accum), CL_MEM_READ_WRITE},
   };
-  for (const Request& r : requests) {
+  auto create = [&env](const Request& r) {
     if (!env.context()) std::printf("context error\n");
     bool ok = false;
     cl_mem m = env.CreateBuffer(r.flags, r.bytes, ok);
     r.buffer->reset(ok ? m : nullptr);
-    if (!ok) {
-      std::printf("CREATE BUFFER ERROR \n");
-      return false;
-    }
-  }
+    if (!ok) std::printf("CREATE BUFFER ERROR \n");
+    return ok;
+  };
+  for (const Request& r : requests)
+    if (!create(r)) return false;
   const CropInfo crop = d.GetCropInfo();
   if (!env.WriteBuffer(env.GetCommandQueue(0), crop_.get(), CL_TRUE, 0, sizeof crop, &crop, 0,
                        nullptr, nullptr))
@@ -398,6 +440,45 @@ bool GPUBWPanoCreationExecutor<T>::AllocDeviceMemory() {
   c.upLines = upLines_;
   c.timing = &timing_;
   steps_ = std::make_unique<GpuStripSteps<T>>(c);
+  if (!strips_->HasVirtualViewBuffers()) return true;
+
+  // The pole views: their own strip plan over the view side and seven buffers of that pitch.
+  const int side = std::max(d.virtualViewWidth, 1);
+  PlanPatchStrips(d.gpuBlockMB, side, patchBlockLines_, patchUpLines_);
+  const std::size_t p = static_cast<std::size_t>(side);
+  const std::size_t pBlock = p * std::size_t(patchBlockLines_), pUp = p * std::size_t(patchUpLines_);
+  const Request patchRequests[] = {
+      {&patchBlockImage_, pBlock * sizeof(Rgb), CL_MEM_READ_WRITE},
+      {&patchBlockMask_, pBlock * sizeof(T), CL_MEM_READ_WRITE},
+      {&patchUpMask_, pUp * sizeof(T), CL_MEM_READ_WRITE},
+      {&patchUpImage_, pUp * sizeof(Rgb), CL_MEM_READ_WRITE},
+      {&patchWeight_, pUp * sizeof(Weight), CL_MEM_READ_WRITE},
+      {&patchPyramid_, pUp * sizeof(Accum), CL_MEM_READ_WRITE},
+      {&patchLowpass_, p * std::size_t(patchBlockLines_ / 2 + 5) * sizeof(Accum),
+       CL_MEM_READ_WRITE},
+  };
+  for (const Request& r : patchRequests)
+    if (!create(r)) return false;
+  c.blockImage = patchBlockImage_.get();
+  c.blockMask = patchBlockMask_.get();
+  c.upImage = patchUpImage_.get();
+  c.upMask = patchUpMask_.get();
+  c.pyramid = patchPyramid_.get();
+  c.weight = patchWeight_.get();
+  c.lowpass = patchLowpass_.get();
+  c.pitch = side;
+  c.blockLines = patchBlockLines_;
+  c.upLines = patchUpLines_;
+  patchSteps_ = std::make_unique<GpuStripSteps<T>>(c);
+  const int half = side / 2, rows = std::max(d.virtualViewHeight, 1);
+  const int hw = std::max(half, 1), hh = std::max(rows / 2, 1);
+  const Rgb black(T(0), T(0), T(0));
+  patch_.image.Resize(side, rows, black);
+  patch_.halfImage.Resize(hw, hh, black);
+  patch_.mask.Resize(side, rows, T(0));
+  patch_.halfMask.Resize(hw, hh, T(0));
+  patch_.blend.Resize(side, rows, T(0));
+  patch_.halfBlend.Resize(hw, hh, T(0));
   return true;
 }
 
@@ -527,8 +608,11 @@ template <class T>
 void GPUBWPanoCreationExecutor<T>::ReleaseDeviceMemory() {
   if (!this->core_.env) return;
   steps_.reset();
+  patchSteps_.reset();
   for (VQ::Ocl::ClMem* m : {&blockImage_, &blockMask_, &upMask_, &upImage_, &srcImage_, &srcMask_,
-                            &roi_, &crop_, &projection_, &weight_, &pyramid_, &lowpass_})
+                            &roi_, &crop_, &projection_, &weight_, &pyramid_, &lowpass_,
+                            &patchBlockImage_, &patchBlockMask_, &patchUpMask_, &patchUpImage_,
+                            &patchWeight_, &patchPyramid_, &patchLowpass_})
     m->reset();
   imageStage_.resize(0, 0);
   maskStage_.resize(0, 0);

@@ -37,6 +37,8 @@ struct Render {
   std::string console;
   bool ok = false;
   int blockLines = 0;
+  int patchBlockLines = 0;  // the pole views' device strips; 0 without them
+  bool poleViews = false;   // planned by the director
 };
 
 struct Case {
@@ -61,12 +63,14 @@ class GpuBwRender : public VQ::Test::Ocl::DeviceTest {
     PanoDirector<T> director = job->MakeDirector();
     CaptureOutput([&] { EXPECT_TRUE(director.Initialize()); });
     Render<T> r;
+    r.poleViews = !director.isCropped && (director.needVirtualZenith || director.needVirtualNadir);
     if (gpu) {
       director.gpuBlockMB = blockMB;
       GPUBWPanoCreationExecutor<T> e(&director, &job->pano.image, &job->pano.alpha, nullptr,
                                      &device_);
       r.console = CaptureOutput([&] { r.ok = e.initialize() && e.execute(); });
       r.blockLines = e.BlockLines();
+      r.patchBlockLines = e.PatchBlockLines();
     } else {
       director.cpuBlockMB = blockMB;
       CachedCPUBWPanoCreationExecutor<T> e(&director, &job->pano.image, &job->pano.alpha,
@@ -91,6 +95,8 @@ class GpuBwRender : public VQ::Test::Ocl::DeviceTest {
     EXPECT_GT(OCLGPUBaseItem::EnqueueCount(), enqueued);
     EXPECT_NE(got.console.find("[GPU BLOCK-WISE] proj and blend img0"), std::string::npos);
     EXPECT_EQ(got.blockLines, want.blockLines);
+    EXPECT_EQ(got.patchBlockLines > 0, got.poleViews) << "pole views blended on the device";
+    EXPECT_TRUE(c.photos != 12 || got.poleViews) << "the fixture reaches a pole";
     EXPECT_GE((h + got.blockLines - 1) / got.blockLines, c.minStrips);
 
     ASSERT_EQ(got.alpha.width(), want.alpha.width());
