@@ -238,7 +238,12 @@ void BM_RenderGpuStrips(benchmark::State& state, int width) {
   state.counters["psnr_dB"] = psnr;
   if (equator < 0.9) state.SkipWithError("equator not covered");
   else if (psnr < 25) state.SkipWithError("the panorama does not show the world");
-  else if (devicePeak > planned) state.SkipWithError("device memory above the plan's estimate");
+  else if (devicePeak > planned) {
+    static std::string message;
+    message = "device memory above the plan's estimate: " + std::to_string(devicePeak) + " MiB > " +
+              std::to_string(planned) + " MiB";
+    state.SkipWithError(message.c_str());
+  }
 }
 
 // An OpenCV blender on the job's photos as the whole-image executors project them: `blend`

@@ -384,6 +384,11 @@ bool GPUBWPanoCreationExecutor<T>::AllocDeviceMemory() {
   OCLGPUEnv& env = *this->core_.env;
   const std::size_t w = static_cast<std::size_t>(std::max(d.cropWidth, 1));
   const std::size_t block = w * std::size_t(blockLines_), up = w * std::size_t(upLines_);
+  // A collapse step's coarse rows are at most level 1 wide.
+  auto coarsest = [](int levels, const int* widths, std::size_t whole) {
+    return levels >= 1 && widths ? std::max<std::size_t>(1, std::size_t(widths[1])) : whole;
+  };
+  const std::size_t w1 = coarsest(d.pyramidLevels, d.levelWidths.get(), w);
   LargestPhotoSize(d, srcWidth_, srcHeight_);
   const std::size_t src = std::size_t(std::max(srcWidth_, 1)) * std::size_t(std::max(srcHeight_, 1));
   struct Request {
@@ -403,7 +408,7 @@ bool GPUBWPanoCreationExecutor<T>::AllocDeviceMemory() {
       {&projection_, sizeof(GpuProjParams), CL_MEM_READ_ONLY},
       {&weight_, up * sizeof(Weight), CL_MEM_READ_WRITE},
       {&pyramid_, up * sizeof(Accum), CL_MEM_READ_WRITE},
-      {&lowpass_, w * std::size_t(blockLines_ / 2 + 5) * sizeof(Accum), CL_MEM_READ_WRITE},
+      {&lowpass_, w1 * std::size_t(blockLines_ / 2 + 5) * sizeof(Accum), CL_MEM_READ_WRITE},
   };
   auto create = [&env](const Request& r) {
     if (!env.context()) std::printf("context error\n");
@@ -436,6 +441,7 @@ bool GPUBWPanoCreationExecutor<T>::AllocDeviceMemory() {
   c.weight = weight_.get();
   c.lowpass = lowpass_.get();
   c.pitch = static_cast<int>(w);
+  c.lowpassPitch = static_cast<int>(w1);
   c.blockLines = blockLines_;
   c.upLines = upLines_;
   c.timing = &timing_;
@@ -447,6 +453,7 @@ bool GPUBWPanoCreationExecutor<T>::AllocDeviceMemory() {
   PlanPatchStrips(d.gpuBlockMB, side, patchBlockLines_, patchUpLines_);
   const std::size_t p = static_cast<std::size_t>(side);
   const std::size_t pBlock = p * std::size_t(patchBlockLines_), pUp = p * std::size_t(patchUpLines_);
+  const std::size_t p1 = coarsest(d.virtualPyramidLevels, d.virtualLevelWidths.get(), p);
   const Request patchRequests[] = {
       {&patchBlockImage_, pBlock * sizeof(Rgb), CL_MEM_READ_WRITE},
       {&patchBlockMask_, pBlock * sizeof(T), CL_MEM_READ_WRITE},
@@ -454,7 +461,7 @@ bool GPUBWPanoCreationExecutor<T>::AllocDeviceMemory() {
       {&patchUpImage_, pUp * sizeof(Rgb), CL_MEM_READ_WRITE},
       {&patchWeight_, pUp * sizeof(Weight), CL_MEM_READ_WRITE},
       {&patchPyramid_, pUp * sizeof(Accum), CL_MEM_READ_WRITE},
-      {&patchLowpass_, p * std::size_t(patchBlockLines_ / 2 + 5) * sizeof(Accum),
+      {&patchLowpass_, p1 * std::size_t(patchBlockLines_ / 2 + 5) * sizeof(Accum),
        CL_MEM_READ_WRITE},
   };
   for (const Request& r : patchRequests)
@@ -467,6 +474,7 @@ bool GPUBWPanoCreationExecutor<T>::AllocDeviceMemory() {
   c.weight = patchWeight_.get();
   c.lowpass = patchLowpass_.get();
   c.pitch = side;
+  c.lowpassPitch = static_cast<int>(p1);
   c.blockLines = patchBlockLines_;
   c.upLines = patchUpLines_;
   patchSteps_ = std::make_unique<GpuStripSteps<T>>(c);

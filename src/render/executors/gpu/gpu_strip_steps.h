@@ -42,8 +42,9 @@ struct GpuStripContext {
   ReconstructUpperLayerBlockWiseKernel* reconstruct = nullptr;
   cl_mem blockImage = nullptr, blockMask = nullptr, upImage = nullptr, upMask = nullptr;
   cl_mem pyramid = nullptr, weight = nullptr;
-  cl_mem lowpass = nullptr;  // floor(blockLines / 2) + 5 rows of accumulators, `pitch` wide
+  cl_mem lowpass = nullptr;  // floor(blockLines / 2) + 5 rows of accumulators, lowpassPitch wide
   int pitch = 0, blockLines = 1, upLines = 1;
+  int lowpassPitch = 0;  // the widest coarse level of a collapse step (level 1); 0: pitch
   TransferTiming* timing = nullptr;
 };
 
@@ -126,6 +127,7 @@ class GpuStripSteps {
   vigra::BasicImage<T> maskStage_;
   vigra::BasicImage<Accum> accumStage_;
   vigra::BasicImage<Weight> weightStage_;
+  vigra::BasicImage<Accum> lowpassStage_;  // lowpassPitch wide
 };
 
 }  // namespace VigraPanoRender

@@ -14,7 +14,9 @@ GpuStripSteps<T>::GpuStripSteps(const GpuStripContext& context)
       imageStage_(std::max(1, c_.pitch), std::max(1, c_.upLines)),
       maskStage_(std::max(1, c_.pitch), std::max(1, c_.upLines)),
       accumStage_(std::max(1, c_.pitch), std::max(1, c_.upLines)),
-      weightStage_(std::max(1, c_.pitch), std::max(1, c_.upLines)) {}
+      weightStage_(std::max(1, c_.pitch), std::max(1, c_.upLines)),
+      lowpassStage_(std::max(1, c_.lowpassPitch > 0 ? c_.lowpassPitch : c_.pitch),
+                    std::max(1, c_.blockLines / 2 + 5)) {}
 
 template <class T>
 template <class P>
@@ -37,7 +39,8 @@ void GpuStripSteps<T>::FromStage(const vigra::BasicImage<P>& stage, vigra::Cache
 template <class T>
 template <class P>
 bool GpuStripSteps<T>::Write(cl_mem buffer, const vigra::BasicImage<P>& stage, int rows) {
-  const std::size_t bytes = std::size_t(c_.pitch) * std::size_t(rows) * sizeof(P);
+  // A stage is as wide as the pitch of the buffer it feeds.
+  const std::size_t bytes = std::size_t(stage.width()) * std::size_t(rows) * sizeof(P);
   return c_.env->WriteBuffer(c_.env->GetCommandQueue(0), buffer, CL_TRUE, 0, bytes, stage.data(),
                              0, nullptr, nullptr);
 }
@@ -45,7 +48,7 @@ bool GpuStripSteps<T>::Write(cl_mem buffer, const vigra::BasicImage<P>& stage, i
 template <class T>
 template <class P>
 bool GpuStripSteps<T>::Read(cl_mem buffer, vigra::BasicImage<P>& stage, int rows) {
-  const std::size_t bytes = std::size_t(c_.pitch) * std::size_t(rows) * sizeof(P);
+  const std::size_t bytes = std::size_t(stage.width()) * std::size_t(rows) * sizeof(P);
   return c_.env->ReadBuffer(c_.env->GetCommandQueue(0), buffer, CL_TRUE, 0, bytes, stage[0],
                             0, nullptr, nullptr);
 }
@@ -193,11 +196,13 @@ bool GpuStripSteps<T>::ReconstructPyramidLevel(const vigra::CachedFileImage<Accu
     }
     ToStage(highpass, accumStage_, fw, r0, r1);
     if (!Write(c_.pyramid, accumStage_, rh)) return false;
-    ToStage(lowpass, accumStage_, cw, a, a + rl - 1);
-    if (!Write(c_.lowpass, accumStage_, rl)) return false;
+    if (cw > lowpassStage_.width()) return false;
+    ToStage(lowpass, lowpassStage_, cw, a, a + rl - 1);
+    if (!Write(c_.lowpass, lowpassStage_, rl)) return false;
     if (OnQueue(*c_.reconstruct)
-            .Run(c_.lowpass, c_.pyramid, c_.blockImage, c_.blockMask, cw, rl, fw, rh, c_.pitch,
-                 c_.pitch, c_.pitch, level, a, r0, wrap) != 0.0f)
+            .Run(c_.lowpass, c_.pyramid, c_.blockImage, c_.blockMask, cw, rl, fw, rh,
+                 static_cast<cl_uint>(lowpassStage_.width()), c_.pitch, c_.pitch, level, a, r0,
+                 wrap) != 0.0f)
       return false;
     if (level > 0) {
       if (!Read(c_.pyramid, accumStage_, rh)) return false;
