@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sanitizer runs: every unit test built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the thread-pool and cached-image tests built with ThreadSanitizer. Each build has its own
+# Sanitizer runs: every unit and OpenCL test built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the thread-pool and cached-image tests built with ThreadSanitizer. Each build has its own
 # folder (build-asan, build-tsan). `tools/sanitize.sh asan` or `tsan` runs one of them.
 # Exits non-zero on any report or failed test.
 set -euo pipefail
@@ -22,6 +22,12 @@ asan() {
   LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP/ubsan.supp" \
     ctest --test-dir build-asan -L unit -j"$JOBS" --output-on-failure --timeout 1800
+  # The OpenCL code on PoCL's CPU device. The runtime keeps allocations of its own until the
+  # process ends, so leaks with one of its frames are left out; double releases still show.
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
+  LSAN_OPTIONS="suppressions=$SUPP/lsan-opencl.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP/ubsan.supp" \
+    ctest --test-dir build-asan -L gpu -j"$JOBS" --output-on-failure --timeout 1800
 }
 
 tsan() {

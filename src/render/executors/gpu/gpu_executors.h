@@ -2,7 +2,7 @@
 // The four GPU executors: whole-image multi-band (GPUNB) and feather (GPUNBFB), strip-wise
 // multi-band (GPUBW) and feather (GPUBWFB): their construction, program records and kernel
 // lists, kernel creation with the cache check (InitOpenCLEnv, InitKernels) and their release.
-// The strip-wise multi-band executor renders on the device; the other three say in initialize
+// The strip-wise executors render on the device; the two whole-image ones say in initialize
 // that their device rendering is not in this build yet and fail, so the mode loop renders the
 // next mode.
 //
@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <vigra/tinyvector.hxx>
+
 #include "oclgpubaseitem/cl_api.h"
 #include "oclgpubaseitem/gpu_device_info.h"
 #include "oclgpubaseitem/linear_buffer.h"
@@ -25,7 +27,9 @@
 #include "oclgpubaseitem/wrappers/mask_kernels.h"
 #include "oclgpubaseitem/wrappers/projection_kernels.h"
 #include "oclgpubaseitem/wrappers/pyramid_kernels.h"
+#include "render/executors/cpu/feather/feather_steps.h"
 #include "render/executors/gpu/gpu_executor_core.h"
+#include "render/executors/gpu/gpu_strip_projector.h"
 #include "render/executors/gpu/gpu_strip_steps.h"
 #include "render/executors/pano_executor.h"
 
@@ -189,9 +193,6 @@ class GPUBWPanoCreationExecutor final : public GpuExecutorBase<T> {
   class Strips;
   // The device buffers of the plan; false (with its line) at the first that fails.
   bool AllocDeviceMemory();
-  // Photo i, its alpha when it masks, and its projection record on the device (once per
-  // photo in a row).
-  bool UploadPhoto(int i, bool useMask);
   // One strip of photo i projected on the device and pasted over the box's columns.
   bool ProjectStripOnDevice(int i, vigra::CachedFileImage<vigra::RGBValue<T>>& image,
                             vigra::CachedFileImage<T>& mask, const IntRect& strip,
@@ -211,39 +212,81 @@ class GPUBWPanoCreationExecutor final : public GpuExecutorBase<T> {
   };
   std::unique_ptr<Strips> strips_;
   std::unique_ptr<GpuStripSteps<T>> steps_, patchSteps_;
+  GpuStripProjector<T> projector_;
   VQ::Ocl::ClMem blockImage_, blockMask_, upMask_, upImage_, srcImage_, srcMask_, roi_, crop_,
       projection_, weight_, pyramid_, lowpass_;
   VQ::Ocl::ClMem patchBlockImage_, patchBlockMask_, patchUpMask_, patchUpImage_, patchWeight_,
       patchPyramid_, patchLowpass_;
   PatchImages patch_;
   int patchBlockLines_ = 0, patchUpLines_ = 0;
-  vigra::BasicImage<vigra::RGBValue<T>> imageStage_;
-  vigra::BasicImage<T> maskStage_;
-  int blockLines_ = 0, upLines_ = 0, srcWidth_ = 0, srcHeight_ = 0;
-  int uploaded_ = -1;  // the photo on the device
-  bool uploadedMask_ = false;
+  int blockLines_ = 0, upLines_ = 0;
   TransferTiming timing_;
 };
 
+// Renders like the CPU strip-wise feather executor, with the same feather weights, strips and
+// progress, but projects every strip, adds it into the sums and divides the sums on the
+// device: one photo and W-wide strips of block lines rows live there; the sums stay in cached
+// images and travel as packed strips (red, green, blue sums and the weight sum per pixel). A
+// single photo goes straight into the output. Any failed transfer, kernel run or buffer makes
+// initialize or execute false (the failing step is printed); cancellation throws.
 template <class T>
 class GPUBWFBPanoCreationExecutor final : public GpuExecutorBase<T> {
  public:
   using Listener = typename GpuExecutorBase<T>::Listener;
+  using Sum = FeatherSumOf<T>;
+  using RgbSum = vigra::RGBValue<Sum>;
+  using Packed = vigra::TinyVector<Sum, 4>;
   GPUBWFBPanoCreationExecutor(PanoDirector<T>* director, CachedPanoImage<T>* image,
                               CachedPanoAlpha<T>* alpha, Listener* listener,
                               GpuDeviceInfo* request);
   ~GPUBWFBPanoCreationExecutor() override;
+  // Environment, kernels, the strip render's cached images (the output cleared) and the
+  // device buffers; the strip budget is the director's GPU block size.
+  bool initialize() override;
+  bool execute() override;
   void ReleaseKernels() override;
   void ReleaseDeviceMemory() override;
   bool InitKernels() override;
+  int BlockLines() const { return blockLines_; }
+  // Seconds spent packing and moving host-device transfers.
+  float transferSeconds() const { return timing_.totalSeconds; }
+
+  // The sums of `band` (inclusive, same coordinates in all three images) packed into `packed`,
+  // and back.
+  static void PackSums(const vigra::BasicImage<Sum>& weights,
+                       const vigra::BasicImage<RgbSum>& sums, vigra::BasicImage<Packed>& packed,
+                       const IntRect& band);
+  static void UnpackSums(const vigra::BasicImage<Packed>& packed,
+                         vigra::BasicImage<Sum>& weights, vigra::BasicImage<RgbSum>& sums,
+                         const IntRect& band);
 
  private:
+  class Strips;
+  // The device buffers of the plan; false (with its line) at the first that fails.
+  bool AllocDeviceMemory();
+  // The projected strip in the block buffers, weighted by `feather`, added into the sums over
+  // `band` (strip coordinates) on the device.
+  bool AccumulateOnDevice(const IntRect& band, const vigra::BasicImage<T>& feather,
+                          vigra::BasicImage<Sum>& weights, vigra::BasicImage<RgbSum>& sums);
+  // The first `rows` rows of the sums divided into image and mask on the device.
+  bool NormalizeOnDevice(int rows, const vigra::BasicImage<Sum>& weights,
+                         const vigra::BasicImage<RgbSum>& sums,
+                         vigra::BasicImage<vigra::RGBValue<T>>& image,
+                         vigra::BasicImage<T>& mask);
+
   std::unique_ptr<FillZeroKernel> fillAccum_, fillMask_;
   std::unique_ptr<ProjBlockImageKernel> proj_;
   std::unique_ptr<FeatherBlendAccumKernel> accum_;
   std::unique_ptr<FeatherBlendNormalizeKernel> normalize_;
   std::unique_ptr<RGBAToRGBAndAlphaKernel> split_;
   std::unique_ptr<RGBAndAlphaToRGBAKernel> join_;
+  std::unique_ptr<Strips> strips_;
+  GpuStripProjector<T> projector_;
+  VQ::Ocl::ClMem srcImage_, srcMask_, blockImage_, blockMask_, blockFeather_, blockRgba_,
+      blockAccum_, roi_, crop_, projection_;
+  vigra::BasicImage<Packed> packedStage_;
+  int blockLines_ = 0;
+  TransferTiming timing_;
 };
 
 }  // namespace VigraPanoRender

@@ -54,6 +54,29 @@ void FromCached(const vigra::CachedFileImage<P>& src, vigra::BasicImage<P>& dst)
 struct DeviceStepFailed : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The environment and the kernels of a strip-wise executor, with cancellation checks around
+// them; false when either fails.
+template <class T>
+bool StartDevice(GpuExecutorBase<T>& e, zedadudazev::PanoRender::PanoRenderProgressListener* l) {
+  CheckRenderCancelled(l);
+  if (!e.InitOpenCLEnv()) return false;
+  CheckRenderCancelled(l);
+  if (!e.InitKernels()) return false;
+  CheckRenderCancelled(l);
+  return true;
+}
+
+// A strip render's execute with a failed device step turned into false (its line printed).
+template <class Render>
+bool ExecuteOnDevice(Render& render) {
+  try {
+    return render.execute();
+  } catch (const DeviceStepFailed& e) {
+    std::printf("%s\n", e.what());
+    return false;
+  }
+}
 }  // namespace gpu_detail
 
 template <class T>
@@ -367,12 +390,7 @@ template <class T>
 bool GPUBWPanoCreationExecutor<T>::execute() {
   if (!strips_ || !steps_) return false;
   timing_.totalSeconds = 0.0f;
-  try {
-    return strips_->execute();
-  } catch (const gpu_detail::DeviceStepFailed& e) {
-    std::printf("%s\n", e.what());
-    return false;
-  }
+  return gpu_detail::ExecuteOnDevice(*strips_);
 }
 
 template <class T>
@@ -389,43 +407,30 @@ bool GPUBWPanoCreationExecutor<T>::AllocDeviceMemory() {
     return levels >= 1 && widths ? std::max<std::size_t>(1, std::size_t(widths[1])) : whole;
   };
   const std::size_t w1 = coarsest(d.pyramidLevels, d.levelWidths.get(), w);
-  LargestPhotoSize(d, srcWidth_, srcHeight_);
-  const std::size_t src = std::size_t(std::max(srcWidth_, 1)) * std::size_t(std::max(srcHeight_, 1));
-  struct Request {
-    VQ::Ocl::ClMem* buffer;
-    std::size_t bytes;
-    cl_mem_flags flags;
-  };
-  const Request requests[] = {
-      {&blockImage_, block * sizeof(Rgb), CL_MEM_READ_WRITE},
-      {&blockMask_, block * sizeof(T), CL_MEM_READ_WRITE},
-      {&upMask_, up * sizeof(T), CL_MEM_READ_WRITE},
-      {&upImage_, up * sizeof(Rgb), CL_MEM_READ_WRITE},
-      {&srcImage_, src * sizeof(Rgb), CL_MEM_READ_WRITE},
-      {&srcMask_, src * sizeof(T), CL_MEM_READ_WRITE},
-      {&roi_, 16, CL_MEM_READ_WRITE},
-      {&crop_, sizeof(CropInfo), CL_MEM_READ_WRITE},
-      {&projection_, sizeof(GpuProjParams), CL_MEM_READ_ONLY},
-      {&weight_, up * sizeof(Weight), CL_MEM_READ_WRITE},
-      {&pyramid_, up * sizeof(Accum), CL_MEM_READ_WRITE},
-      {&lowpass_, w1 * std::size_t(blockLines_ / 2 + 5) * sizeof(Accum), CL_MEM_READ_WRITE},
-  };
-  auto create = [&env](const Request& r) {
-    if (!env.context()) std::printf("context error\n");
-    bool ok = false;
-    cl_mem m = env.CreateBuffer(r.flags, r.bytes, ok);
-    r.buffer->reset(ok ? m : nullptr);
-    if (!ok) std::printf("CREATE BUFFER ERROR \n");
-    return ok;
-  };
-  for (const Request& r : requests)
-    if (!create(r)) return false;
-  const CropInfo crop = d.GetCropInfo();
-  if (!env.WriteBuffer(env.GetCommandQueue(0), crop_.get(), CL_TRUE, 0, sizeof crop, &crop, 0,
-                       nullptr, nullptr))
+  int srcWidth = 0, srcHeight = 0;
+  LargestPhotoSize(d, srcWidth, srcHeight);
+  const std::size_t src = std::size_t(std::max(srcWidth, 1)) * std::size_t(std::max(srcHeight, 1));
+  if (!CreateDeviceBuffers(
+          env, {{&blockImage_, block * sizeof(Rgb), CL_MEM_READ_WRITE},
+                {&blockMask_, block * sizeof(T), CL_MEM_READ_WRITE},
+                {&upMask_, up * sizeof(T), CL_MEM_READ_WRITE},
+                {&upImage_, up * sizeof(Rgb), CL_MEM_READ_WRITE},
+                {&srcImage_, src * sizeof(Rgb), CL_MEM_READ_WRITE},
+                {&srcMask_, src * sizeof(T), CL_MEM_READ_WRITE},
+                {&roi_, 16, CL_MEM_READ_WRITE},
+                {&crop_, sizeof(CropInfo), CL_MEM_READ_WRITE},
+                {&projection_, sizeof(GpuProjParams), CL_MEM_READ_ONLY},
+                {&weight_, up * sizeof(Weight), CL_MEM_READ_WRITE},
+                {&pyramid_, up * sizeof(Accum), CL_MEM_READ_WRITE},
+                {&lowpass_, w1 * std::size_t(blockLines_ / 2 + 5) * sizeof(Accum),
+                 CL_MEM_READ_WRITE}}))
     return false;
-  imageStage_.resize(static_cast<int>(w), blockLines_);
-  maskStage_.resize(static_cast<int>(w), blockLines_);
+  if (!projector_.Bind({&env, fill_.get(), proj_.get(), srcImage_.get(), srcMask_.get(),
+                        roi_.get(), crop_.get(), projection_.get(), blockImage_.get(),
+                        blockMask_.get(), static_cast<int>(w), blockLines_, srcWidth, srcHeight,
+                        &timing_, this->listener_},
+                       d.GetCropInfo()))
+    return false;
   GpuStripContext c;
   c.env = &env;
   c.downMask = downMask_.get();
@@ -454,18 +459,16 @@ bool GPUBWPanoCreationExecutor<T>::AllocDeviceMemory() {
   const std::size_t p = static_cast<std::size_t>(side);
   const std::size_t pBlock = p * std::size_t(patchBlockLines_), pUp = p * std::size_t(patchUpLines_);
   const std::size_t p1 = coarsest(d.virtualPyramidLevels, d.virtualLevelWidths.get(), p);
-  const Request patchRequests[] = {
-      {&patchBlockImage_, pBlock * sizeof(Rgb), CL_MEM_READ_WRITE},
-      {&patchBlockMask_, pBlock * sizeof(T), CL_MEM_READ_WRITE},
-      {&patchUpMask_, pUp * sizeof(T), CL_MEM_READ_WRITE},
-      {&patchUpImage_, pUp * sizeof(Rgb), CL_MEM_READ_WRITE},
-      {&patchWeight_, pUp * sizeof(Weight), CL_MEM_READ_WRITE},
-      {&patchPyramid_, pUp * sizeof(Accum), CL_MEM_READ_WRITE},
-      {&patchLowpass_, p1 * std::size_t(patchBlockLines_ / 2 + 5) * sizeof(Accum),
-       CL_MEM_READ_WRITE},
-  };
-  for (const Request& r : patchRequests)
-    if (!create(r)) return false;
+  if (!CreateDeviceBuffers(
+          env, {{&patchBlockImage_, pBlock * sizeof(Rgb), CL_MEM_READ_WRITE},
+                {&patchBlockMask_, pBlock * sizeof(T), CL_MEM_READ_WRITE},
+                {&patchUpMask_, pUp * sizeof(T), CL_MEM_READ_WRITE},
+                {&patchUpImage_, pUp * sizeof(Rgb), CL_MEM_READ_WRITE},
+                {&patchWeight_, pUp * sizeof(Weight), CL_MEM_READ_WRITE},
+                {&patchPyramid_, pUp * sizeof(Accum), CL_MEM_READ_WRITE},
+                {&patchLowpass_, p1 * std::size_t(patchBlockLines_ / 2 + 5) * sizeof(Accum),
+                 CL_MEM_READ_WRITE}}))
+    return false;
   c.blockImage = patchBlockImage_.get();
   c.blockMask = patchBlockMask_.get();
   c.upImage = patchUpImage_.get();
@@ -491,96 +494,12 @@ bool GPUBWPanoCreationExecutor<T>::AllocDeviceMemory() {
 }
 
 template <class T>
-bool GPUBWPanoCreationExecutor<T>::UploadPhoto(int i, bool useMask) {
-  using Rgb = vigra::RGBValue<T>;
-  if (i == uploaded_ && useMask == uploadedMask_) return true;
-  const PanoDirector<T>& d = *this->director;
-  OCLGPUEnv& env = *this->core_.env;
-  const cl_command_queue q = env.GetCommandQueue(0);
-  const RenderImage<T>& photo = (*d.images)[i];
-  const int pw = photo.image.width(), ph = photo.image.height();
-  if (pw < 1 || ph < 1 || pw > srcWidth_ || ph > srcHeight_) return false;
-  uploaded_ = -1;
-  // Chunks of whole photo rows, at most the staging's pixels each.
-  const std::size_t capacity = std::size_t(imageStage_.width()) * std::size_t(imageStage_.height());
-  const int rows = static_cast<int>(std::clamp<std::size_t>(capacity / std::size_t(pw), 1, std::size_t(ph)));
-  vigra::BasicImage<Rgb> image(pw, rows);
-  vigra::BasicImage<T> mask(useMask ? pw : 1, useMask ? rows : 1);
-  for (int y0 = 0; y0 < ph; y0 += rows) {
-    CheckRenderCancelled(this->listener_);
-    const int n = std::min(rows, ph - y0);
-    const IntRect from{0, y0, pw - 1, y0 + n - 1}, to{0, 0, pw - 1, n - 1};
-    const std::size_t first = std::size_t(y0) * std::size_t(pw), count = std::size_t(n) * pw;
-    const std::uint32_t start = TickCountMs();
-    CopyCachedRectToImage(photo.image, image, from, to);
-    timing_.totalSeconds += (TickCountMs() - start) / 1000.0f;
-    if (!env.WriteBuffer(q, srcImage_.get(), CL_TRUE, first * sizeof(Rgb), count * sizeof(Rgb),
-                         image.data(), 0, nullptr, nullptr))
-      return false;
-    if (useMask) {
-      CopyCachedRectToImage(photo.alpha, mask, from, to);
-      if (!env.WriteBuffer(q, srcMask_.get(), CL_TRUE, first * sizeof(T), count * sizeof(T),
-                           mask.data(), 0, nullptr, nullptr))
-        return false;
-    }
-  }
-  CheckRenderCancelled(this->listener_);
-  GpuProjParams record{};
-  ConvertTransformToGpuParams(d.panoTransforms[i], record);
-  if (!env.WriteBuffer(q, projection_.get(), CL_TRUE, 0, sizeof record, &record, 0, nullptr,
-                       nullptr))
-    return false;
-  uploaded_ = i;
-  uploadedMask_ = useMask;
-  return true;
-}
-
-template <class T>
 bool GPUBWPanoCreationExecutor<T>::ProjectStripOnDevice(
     int i, vigra::CachedFileImage<vigra::RGBValue<T>>& image, vigra::CachedFileImage<T>& mask,
     const IntRect& strip, const IntRect& box, bool useMask, float gain) {
-  const PanoDirector<T>& d = *this->director;
-  OCLGPUEnv& env = *this->core_.env;
-  const cl_command_queue q = env.GetCommandQueue(0);
-  // A 1 x 1 alpha stands for no mask.
-  const RenderImage<T>& photo = (*d.images)[i];
-  const bool masked = useMask && (photo.alpha.width() > 1 || photo.alpha.height() > 1);
-  if (!UploadPhoto(i, masked)) return false;
-  const CropInfo crop = d.GetCropInfo();
-  const int w = crop.width, rows = strip.y1 - strip.y0 + 1;
-  if (strip.x1 < strip.x0 || rows < 1) return true;
-  if (rows > blockLines_) return false;  // the render's strips never are
-  const cl_int roi[4] = {strip.x0, strip.y0, strip.x1, strip.y1};
-  if (!env.WriteBuffer(q, roi_.get(), CL_TRUE, 0, sizeof roi, roi, 0, nullptr, nullptr))
-    return false;
-  fill_->SetCommandQueue(q);
-  fill_->SetEvents(nullptr, 0, nullptr);
-  proj_->SetCommandQueue(q);
-  proj_->SetEvents(nullptr, 0, nullptr);
-  if (fill_->RunExact(blockImage_.get(), w * blockLines_ * 3) != 0.0f ||
-      fill_->RunExact(blockMask_.get(), w * blockLines_) != 0.0f)
-    return false;
-  if (proj_->Run(blockImage_.get(), blockMask_.get(), srcImage_.get(), srcMask_.get(),
-                 projection_.get(), crop_.get(), roi_.get(), d.rotatedImageParams[i], box.x0,
-                 strip.y0 - crop.top, static_cast<cl_uint>(crop.pano_width),
-                 static_cast<cl_uint>(crop.pano_height),
-                 static_cast<cl_uint>(strip.x1 - strip.x0 + 1), static_cast<cl_uint>(rows),
-                 masked ? 1 : 0, gain, gain, gain) != 0.0f)
-    return false;
-  const std::size_t count = std::size_t(w) * std::size_t(rows);
-  if (!env.ReadBuffer(q, blockImage_.get(), CL_TRUE, 0, count * sizeof(vigra::RGBValue<T>),
-                      imageStage_[0], 0, nullptr, nullptr) ||
-      !env.ReadBuffer(q, blockMask_.get(), CL_TRUE, 0, count * sizeof(T), maskStage_[0], 0,
-                      nullptr, nullptr))
-    return false;
-  // Only the box's columns: the targets hold other photos' nothing elsewhere.
-  const std::uint32_t start = TickCountMs();
-  const int x0 = strip.x0 - crop.left, x1 = strip.x1 - crop.left, y0 = strip.y0 - crop.top;
-  const IntRect from{x0, 0, x1, rows - 1}, to{x0, y0, x1, y0 + rows - 1};
-  CopyImageRectToCached(imageStage_, image, from, to);
-  CopyImageRectToCached(maskStage_, mask, from, to);
-  timing_.totalSeconds += (TickCountMs() - start) / 1000.0f;
-  return true;
+  int rows = 0;
+  return projector_.Project(*this->director, i, strip, box, useMask, gain, rows) &&
+         projector_.Paste(*this->director, strip, rows, image, mask);
 }
 
 template <class T>
@@ -622,9 +541,7 @@ void GPUBWPanoCreationExecutor<T>::ReleaseDeviceMemory() {
                             &patchBlockImage_, &patchBlockMask_, &patchUpMask_, &patchUpImage_,
                             &patchWeight_, &patchPyramid_, &patchLowpass_})
     m->reset();
-  imageStage_.resize(0, 0);
-  maskStage_.resize(0, 0);
-  uploaded_ = -1;
+  projector_.Reset();
   std::printf("Release OCL Mems of GPUBW stage 1 in success!\n");
   this->core_.DestroyEnv();
   std::printf("Release OCL Mems of GPUBW in success!\n");
@@ -689,6 +606,11 @@ void GPUBWFBPanoCreationExecutor<T>::ReleaseKernels() {
 
 template <class T>
 void GPUBWFBPanoCreationExecutor<T>::ReleaseDeviceMemory() {
+  projector_.Reset();
+  for (VQ::Ocl::ClMem* m : {&srcImage_, &srcMask_, &blockImage_, &blockMask_, &blockFeather_,
+                            &blockRgba_, &blockAccum_, &roi_, &crop_, &projection_})
+    m->reset();
+  packedStage_.resize(0, 0);
   this->core_.DestroyEnv();
   this->core_.FreeSources();
 }

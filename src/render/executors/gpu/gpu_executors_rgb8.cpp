@@ -1,5 +1,8 @@
 #include "render/executors/gpu/gpu_executors_impl.h"
+#include "render/executors/gpu/gpu_bwfb_executor_impl.h"
+#include "render/executors/gpu/gpu_strip_projector_impl.h"
 
+template class VigraPanoRender::GpuStripProjector<vigra::UInt8>;
 template class VigraPanoRender::GpuExecutorBase<vigra::UInt8>;
 template class VigraPanoRender::GPUNBPanoCreationExecutor<vigra::UInt8>;
 template class VigraPanoRender::GPUNBFBPanoCreationExecutor<vigra::UInt8>;

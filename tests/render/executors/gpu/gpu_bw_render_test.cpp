@@ -18,6 +18,7 @@
 #include "render/executors/gpu/gpu_executors.h"
 #include "tests/render/support/exec_test_support.h"
 #include "tests/render/support/render_fixtures.h"
+#include "tests/render/executors/gpu/gpu_render_cases.h"
 #include "tests/render/support/split_jobs.h"
 
 namespace {
@@ -25,28 +26,14 @@ namespace {
 using namespace VigraPanoRender;
 using VQ::Test::Exec::CaptureOutput;
 using VQ::Test::Exec::CropSpec;
+using VQ::Test::GpuRender::Case;
+using VQ::Test::GpuRender::Render;
 using VQ::Test::Exec::MakeJob;
 using VQ::Test::Exec::SceneJob;
 using VQ::Test::RecordingListener;
 using VQ::Test::RenderCpu::ToMemory;
 
-template <class T>
-struct Render {
-  vigra::BasicImage<vigra::RGBValue<T>> image;
-  vigra::BasicImage<T> alpha;
-  std::string console;
-  bool ok = false;
-  int blockLines = 0;
-  int patchBlockLines = 0;  // the pole views' device strips; 0 without them
-  bool poleViews = false;   // planned by the director
-};
 
-struct Case {
-  const char* name;
-  int width, height, photos;
-  CropSpec crop;
-  int minStrips;  // with a strip budget of 1 MiB
-};
 // One process builds the device programs once, so the cases share one test per depth.
 const Case kCases[] = {
     {"FourPhotosWrapping", 1200, 600, 4, {0, 0, 0, 0}, 3},
@@ -84,8 +71,8 @@ class GpuBwRender : public VQ::Test::Ocl::DeviceTest {
   }
 
   void Check(const Case& c) {
-    const int w = c.crop.right > 0 ? c.crop.right - c.crop.left : c.width;
-    const int h = c.crop.right > 0 ? c.crop.bottom - c.crop.top : c.height;
+    const int w = VQ::Test::GpuRender::RenderWidth(c);
+    const int h = VQ::Test::GpuRender::RenderHeight(c);
     const int blockMB = 1;
     const Render<T> want = Run(c, false, blockMB);
     ASSERT_TRUE(want.ok) << want.console;

@@ -74,11 +74,33 @@ class CPUBWFBPanoCreationExecutor : public PanoCreationExecutor<ImageType, Alpha
   int BlockLines() const { return blockLines; }
   const vigra::CachedFileImage<Sum>& FeatherWeights() const { return featherWeights; }
 
- private:
+ protected:
+  // A render that runs the strip steps below elsewhere (on a device): its own strip budget,
+  // the word its console lines start with ("GPU") and the tag of its strip-plan line.
+  CPUBWFBPanoCreationExecutor(Director* director, ImageType* panoImage, AlphaType* panoAlpha,
+                              Listener* listener, int stripBudgetMB, const char* label,
+                              const char* planTag);
+  // The steps such a render takes over; here their host forms. A replacement that fails
+  // throws, and its owner turns that into a failed render.
+  // The only photo's strip (full-panorama rows and columns, inside its box) into the outputs.
+  virtual void ProjectStripToOutput(int i, const IntRect& strip, const IntRect& box,
+                                    float gain);
+  // Photo i's strip projected into stripImage / stripMask (strip row 0 is strip.y0, column x
+  // is window column x); false when it adds nothing.
+  virtual bool ProjectIntoStrip(int i, const IntRect& strip, const IntRect& box, float gain);
+  // The projected strip, weighted by stripFeather, added into stripWeights / stripSums over
+  // `band` (strip coordinates).
+  virtual void AccumulateStrip(const IntRect& band);
+  // The first `rows` rows of stripWeights / stripSums divided into stripImage / stripMask
+  // (full width); pixels without weight black and transparent.
+  virtual void NormalizeStrip(int rows);
+
   void Report(int percent);
   void CheckCancel();
 
   Listener* listener;
+  const char* label = "CPU";
+  const char* planTag = "CPU BLOCK-WISE";
   int progressStep = 0;
   unsigned int progress = 0;
   int blockMB = 0;

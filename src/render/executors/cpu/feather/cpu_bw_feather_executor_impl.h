@@ -36,8 +36,18 @@ CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::CPUBWFBPanoCreationExecutor(
     : Base(director, panoImage, panoAlpha), listener(listener), blockMB(director->cpuBlockMB) {}
 
 template <class ImageType, class AlphaType>
+CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::CPUBWFBPanoCreationExecutor(
+    Director* director, ImageType* panoImage, AlphaType* panoAlpha, Listener* listener,
+    int stripBudgetMB, const char* label, const char* planTag)
+    : Base(director, panoImage, panoAlpha),
+      listener(listener),
+      label(label),
+      planTag(planTag),
+      blockMB(stripBudgetMB) {}
+
+template <class ImageType, class AlphaType>
 CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::~CPUBWFBPanoCreationExecutor() {
-  std::printf("[console vq] times for calc in  CPU-B-FB %f s\n", calcSeconds);
+  std::printf("[console vq] times for calc in  %s-B-FB %f s\n", label, calcSeconds);
 }
 
 template <class ImageType, class AlphaType>
@@ -71,7 +81,7 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
       static_cast<uint64_t>(std::max(h, 1)));
   blockLines = static_cast<int>(std::max<uint64_t>(1, rows));
   VQ::Render::SetConsoleColour(ConsoleColour::kBrightGreen);
-  std::printf("[CPU BLOCK-WISE INFO]:block_lines = %d\n", blockLines);
+  std::printf("[%s INFO]:block_lines = %d\n", planTag, blockLines);
   VQ::Render::SetConsoleColour(ConsoleColour::kBrightWhite);
   stripImage.resize(w, blockLines, black);
   stripMask.resize(w, blockLines, T(0));
@@ -119,7 +129,7 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int
   using cpu_bwfb_detail::kAccumText;
   Director& d = *this->director;
   CheckCancel();
-  std::printf("[CPU BLOCK-WISE *Feather Blending*] proj and blend img%d\n", i);
+  std::printf("[%s BLOCK-WISE *Feather Blending*] proj and blend img%d\n", label, i);
   IntRect box;
   const bool overlaps = PhotoBoxInWindow(d, i, box);
   CheckCancel();
@@ -130,7 +140,8 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int
   if (n > 1) {
     CheckCancel();
     if (!BuildFeatherMask(i)) {
-      std::printf("[CPU BLOCK-WISE *Feather Blending*] no feather weights for img%d\n", i);
+      std::printf("[%s BLOCK-WISE *Feather Blending*] no feather weights for img%d\n", label,
+                  i);
       return false;
     }
     CheckCancel();
@@ -146,11 +157,7 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int
     const int e = std::min(s + blockLines - 1, last);
     CheckCancel();
     if (n == 1) {
-      const RenderImage<T>& photo = (*d.images)[i];
-      ProjectImageStrip(photo.image, photo.alpha, *this->panoImage, *this->panoAlpha, stripImage,
-                        stripMask, IntRect{crop.left + box.x0, s, crop.left + box.x1, e},
-                        d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams, crop, box,
-                        d.GetUseMask(i), gain, gain, gain);
+      ProjectStripToOutput(i, IntRect{crop.left + box.x0, s, crop.left + box.x1, e}, box, gain);
     } else {
       VQ::Render::EraseConsoleText(kAccumText);
       std::printf("[PROJ-ACCUM][%6d-%6d]", s, e);
@@ -178,13 +185,9 @@ float CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndAccumulateStr
   using cpu_bwfb_detail::SecondsSince;
   Director& d = *this->director;
   const CropInfo crop = d.GetCropInfo();
-  const RenderImage<T>& photo = (*d.images)[i];
   int64_t start = NowMs();
   const IntRect strip{crop.left + box.x0, s, crop.left + box.x1, e};
-  if (!ProjectStripIntoBuffers(photo.image, photo.alpha, stripImage, stripMask, strip,
-                               d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams, crop,
-                               box, d.GetUseMask(i), gain, gain, gain))
-    return 0.0f;
+  if (!ProjectIntoStrip(i, strip, box, gain)) return 0.0f;
   float seconds = SecondsSince(start);
 
   // The box's columns of output rows s - top .. e - top, at the same columns of strip rows
@@ -198,8 +201,7 @@ float CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndAccumulateStr
                          crop.left + box.x0, s);
 
   start = NowMs();
-  FeatherAccumulate(stripImage, stripMask, stripFeather, stripWeights, stripSums, box.x0, 0,
-                    box.x1, rows - 1);
+  AccumulateStrip(band);
   seconds += SecondsSince(start);
   CopyImageRectToCached(stripSums, featherSums, band, rect);
   CopyImageRectToCached(stripWeights, featherWeights, band, rect);
@@ -221,11 +223,8 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::NormalizeToOutput() {
     const IntRect rect{0, s, w - 1, e}, band{0, 0, w - 1, rows - 1};
     CopyCachedRectToImage(featherSums, stripSums, rect, band);
     CopyCachedRectToImage(featherWeights, stripWeights, rect, band);
-    // Pixels no weight reached come out black and transparent, whatever the buffers held.
-    ClearImageParallel<Rgb>(stripImage.upperLeft(), stripImage.lowerRight());
-    ClearImageParallel<T>(stripMask.upperLeft(), stripMask.lowerRight());
     const int64_t start = cpu_bwfb_detail::NowMs();
-    NormalizeFeatherAccum(stripWeights, stripSums, stripImage, stripMask, w, rows);
+    NormalizeStrip(rows);
     calcSeconds += cpu_bwfb_detail::SecondsSince(start);
     CopyImageRectToCached(stripImage, *this->panoImage, band, rect);
     CopyImageRectToCached(stripMask, *this->panoAlpha, band, rect);
@@ -233,6 +232,45 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::NormalizeToOutput() {
   }
   VQ::Render::EraseConsoleText(kNormalizeText);
   return true;
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectStripToOutput(int i,
+                                                                             const IntRect& strip,
+                                                                             const IntRect& box,
+                                                                             float gain) {
+  Director& d = *this->director;
+  const RenderImage<T>& photo = (*d.images)[i];
+  ProjectImageStrip(photo.image, photo.alpha, *this->panoImage, *this->panoAlpha, stripImage,
+                    stripMask, strip, d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams,
+                    d.GetCropInfo(), box, d.GetUseMask(i), gain, gain, gain);
+}
+
+template <class ImageType, class AlphaType>
+bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoStrip(int i,
+                                                                         const IntRect& strip,
+                                                                         const IntRect& box,
+                                                                         float gain) {
+  Director& d = *this->director;
+  const RenderImage<T>& photo = (*d.images)[i];
+  return ProjectStripIntoBuffers(photo.image, photo.alpha, stripImage, stripMask, strip,
+                                 d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams,
+                                 d.GetCropInfo(), box, d.GetUseMask(i), gain, gain, gain);
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::AccumulateStrip(const IntRect& band) {
+  FeatherAccumulate(stripImage, stripMask, stripFeather, stripWeights, stripSums, band.x0,
+                    band.y0, band.x1, band.y1);
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::NormalizeStrip(int rows) {
+  // Pixels no weight reached come out black and transparent, whatever the buffers held.
+  ClearImageParallel<Rgb>(stripImage.upperLeft(), stripImage.lowerRight());
+  ClearImageParallel<T>(stripMask.upperLeft(), stripMask.lowerRight());
+  NormalizeFeatherAccum(stripWeights, stripSums, stripImage, stripMask,
+                        this->director->cropWidth, rows);
 }
 
 }  // namespace VigraPanoRender
