@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sanitizer runs: every unit and OpenCL test built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the thread-pool and cached-image tests built with
-# ThreadSanitizer. Each build has its own folder (build-asan, build-tsan). `tools/sanitize.sh asan` or `tsan` runs one of them.
+# ThreadSanitizer. Each build has its own folder (build-asan, build-tsan).
+# `tools/sanitize.sh asan` or `tsan` runs one of them.
 # Exits non-zero on any report or failed test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
