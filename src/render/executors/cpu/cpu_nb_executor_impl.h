@@ -161,14 +161,14 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::execute() {
     NormalizeAccumulatedPyramid(pyramid, pyramidWeights, levels, levelWidths.data(),
                                 levelHeights.data());
     CheckCancel();
-    Report(std::max(90, static_cast<int>(progress)));
+    Report(std::max(90, LoopReport(progress)));
 
     const int w = d.cropWidth, h = d.cropHeight;
     RgbImage pano(w, h, Rgb(T(0), T(0), T(0)));
     ReconstructPyramid(pyramid, pano, coverageMask, levels, levelWidths.data(),
                        levelHeights.data(), d.wrapsAround);
     CheckCancel();
-    Report(std::max(95, static_cast<int>(progress)));
+    Report(std::max(95, LoopReport(progress)));
 
     if (!zenithPyramid.empty()) {
       if (d.needVirtualZenith) FinishVirtualView(true, pano);
@@ -257,7 +257,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendProjected(RgbImage& p
     if (d.needVirtualNadir) AccumulateVirtualView(false, projected, projectedMask);
   }
   if (listener && report) {
-    Report(static_cast<int>(progress + (2 * progressStep) / 3));
+    Report(LoopReport(progress + (2 * progressStep) / 3));
     CheckCancel();
   }
   // The pyramid overwrites the level-0 buffers: they are its work sets.

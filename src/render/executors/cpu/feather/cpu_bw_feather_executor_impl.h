@@ -117,9 +117,9 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::execute() {
   CheckCancel();
   NormalizeToOutput();
   CheckCancel();
-  Report(std::max(90, static_cast<int>(progress)));
+  Report(std::max(90, LoopReport(progress)));
   CheckCancel();
-  Report(std::max(95, static_cast<int>(progress)));
+  Report(std::max(95, LoopReport(progress)));
   Report(100);
   return true;
 }
@@ -145,7 +145,7 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int
       return false;
     }
     CheckCancel();
-    Report(static_cast<int>(progress + progressStep / 2));
+    Report(LoopReport(progress + progressStep / 2));
     std::printf("[PROJ-ACCUM][%6d-%6d]", 0, 0);
   }
 

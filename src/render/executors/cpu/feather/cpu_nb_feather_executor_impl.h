@@ -124,7 +124,7 @@ bool CPUNBFBPanoCreationExecutor<ImageType, AlphaType>::execute() {
 
     CheckCancel();
     CheckCancel();
-    Report(std::max(90, static_cast<int>(progress)));
+    Report(std::max(90, LoopReport(progress)));
     const int w = d.cropWidth, h = d.cropHeight;
     projected.resize(0, 0);
     projectedMask.resize(0, 0);
@@ -133,7 +133,7 @@ bool CPUNBFBPanoCreationExecutor<ImageType, AlphaType>::execute() {
     NormalizeFeatherAccum(featherWeights, featherSums, pano, coverageMask, w, h);
     featherMs += MsSince(start);
     CheckCancel();
-    Report(std::max(95, static_cast<int>(progress)));
+    Report(std::max(95, LoopReport(progress)));
     CheckCancel();
 
     const IntRect all{0, 0, w - 1, h - 1};
@@ -192,7 +192,7 @@ bool CPUNBFBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int
   UpdateMasks(projectedMask);
   maskMs += MsSince(start);
   CheckCancel();
-  Report(static_cast<int>(progress + (2 * progressStep) / 3));
+  Report(LoopReport(progress + (2 * progressStep) / 3));
   CheckCancel();
 
   start = NowMs();
