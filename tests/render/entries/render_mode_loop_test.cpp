@@ -267,8 +267,8 @@ TEST_P(ExecutorFactory, BuildsTheModesClass) {
 INSTANTIATE_TEST_SUITE_P(All, ExecutorFactory, ::testing::ValuesIn(kFactory),
                          [](const auto& i) { return std::string(i.param.name); });
 
-// With a GPU request the GPU modes get their own classes; their device rendering is not in this
-// build yet, so initialize names the class and fails.
+// With a GPU request the GPU modes get their own classes; the feather ones do not render on the
+// device in this build yet, so their initialize names the class and fails.
 TEST(ExecutorFactoryModes, GpuRequestBuildsTheGpuClasses) {
   using namespace VigraPanoRender;
   GpuDeviceInfo request;  // construction makes no OpenCL call; no device is needed
@@ -292,9 +292,9 @@ TEST(ExecutorFactoryModes, GpuRequestBuildsTheGpuClasses) {
         EXPECT_NE(dynamic_cast<GPUBWFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
       else
         EXPECT_NE(dynamic_cast<GPUBWPanoCreationExecutor<T8>*>(e.get()), nullptr);
-      // The strip-wise multi-band class renders on a device (its own tests); the others say
-      // that they do not yet.
-      if (whole || blend) {
+      // The multi-band classes render on a device (their own tests); the others say that
+      // they do not yet.
+      if (blend) {
         bool ok = true;
         const std::string out = CaptureOutput([&] { ok = e->initialize(); });
         EXPECT_FALSE(ok);
