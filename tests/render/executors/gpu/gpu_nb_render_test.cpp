@@ -204,6 +204,9 @@ TYPED_TEST(GpuNbRender, RendersLikeTheCpuWholeImageRender) {
     this->ExpectDeviceRan(enqueued, got.console);
     EXPECT_EQ(got.views, c.views);
     EXPECT_EQ(want.views, c.views);
+    // The seams leave pixels to no photo in every case: both renders hand them over.
+    EXPECT_NE(want.console.find("unassigned pixels"), std::string::npos);
+    EXPECT_NE(got.console.find("unassigned pixels"), std::string::npos);
     this->Compare(got, want);
   }
 }
