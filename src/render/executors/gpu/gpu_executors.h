@@ -149,6 +149,9 @@ class GPUNBPanoCreationExecutor final : public GpuExecutorBase<T> {
   bool ComputeBlendMask(int i);
   // The projected photo into the planned pole views and their levels.
   bool AccumulateViews();
+  // The pole view turned up or down and its view-to-panorama (or the reverse) record written
+  // into the parameter buffer.
+  bool TurnView(bool zenith, bool viewToPano);
   bool ProjectToVirtualZenithNadir(bool zenith);
   bool UpdatePyramid(cl_mem image, cl_mem halfImage, cl_mem mask, cl_mem halfMask,
                      std::vector<Level>& levels, int width, int halfWidth, int count,
@@ -160,7 +163,7 @@ class GPUNBPanoCreationExecutor final : public GpuExecutorBase<T> {
   // Pixels that the photos cover fully but no blend mask took, each given to the first photo
   // that covers it, as the CPU whole-image render does; the rest are left uncovered.
   bool BlendUnassignedPixels();
-  // `bytes` of a device buffer to or from host memory through the staging buffer.
+  // A whole window-sized mask between a device buffer and host memory.
   bool ReadMask(cl_mem buffer, vigra::BasicImage<T>& mask);
   bool WriteMask(cl_mem buffer, const vigra::BasicImage<T>& mask);
   bool ReadBackPanorama();

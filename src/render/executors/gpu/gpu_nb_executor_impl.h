@@ -355,13 +355,7 @@ bool GPUNBPanoCreationExecutor<T>::AccumulateViews() {
   const cl_command_queue q = env.GetCommandQueue(0);
   for (const bool zenith : {true, false}) {
     if (!(zenith ? d.needVirtualZenith : d.needVirtualNadir)) continue;
-    if (VQ::Ocl::Cl().Finish(q) != CL_SUCCESS) return false;
-    d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
-    GpuProjParams record{};
-    ConvertTransformToGpuParams(d.virtualToPano, record);
-    if (!env.WriteBuffer(q, params_.get(), CL_TRUE, 0, sizeof record, &record, 0, nullptr,
-                         nullptr))
-      return false;
+    if (VQ::Ocl::Cl().Finish(q) != CL_SUCCESS || !TurnView(zenith, true)) return false;
     CheckRenderCancelled(this->listener_);
     if (!ProjectToVirtualZenithNadir(zenith)) return false;
     CheckRenderCancelled(this->listener_);
@@ -374,6 +368,17 @@ bool GPUNBPanoCreationExecutor<T>::AccumulateViews() {
     CheckRenderCancelled(this->listener_);
   }
   return true;
+}
+
+template <class T>
+bool GPUNBPanoCreationExecutor<T>::TurnView(bool zenith, bool viewToPano) {
+  PanoDirector<T>& d = *this->director;
+  OCLGPUEnv& env = *this->core_.env;
+  d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
+  GpuProjParams record{};
+  ConvertTransformToGpuParams(viewToPano ? d.virtualToPano : d.panoToVirtual, record);
+  return env.WriteBuffer(env.GetCommandQueue(0), params_.get(), CL_TRUE, 0, sizeof record,
+                         &record, 0, nullptr, nullptr);
 }
 
 template <class T>
@@ -457,14 +462,8 @@ bool GPUNBPanoCreationExecutor<T>::FinishVirtualView(bool zenith) {
   PanoDirector<T>& d = *this->director;
   Listener* listener = this->listener_;
   OCLGPUEnv& env = *this->core_.env;
-  const cl_command_queue q = env.GetCommandQueue(0);
   CheckRenderCancelled(listener);
-  d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
-  GpuProjParams record{};
-  ConvertTransformToGpuParams(d.panoToVirtual, record);
-  if (!env.WriteBuffer(q, params_.get(), CL_TRUE, 0, sizeof record, &record, 0, nullptr,
-                       nullptr))
-    return false;
+  if (!TurnView(zenith, false)) return false;
   CheckRenderCancelled(listener);
   std::vector<Level>& levels = zenith ? zenithLevels_ : nadirLevels_;
   const int lv = d.virtualPyramidLevels;
