@@ -27,7 +27,14 @@
 // packing and moving host-device transfers), device_peak_MiB (the most device memory held at
 // once) and device_planned_MiB (the plan's device estimate for the mode; the run is an error
 // when the device peak goes more than 1 % above it).
-// --small renders 400 x 300 photos into 1000 x 500 instead (the CTest smoke run).
+//   Gpu/Mode2/8bit/P/W, Gpu/Mode0/8bit/P/W  P photos (4 and 10) into W = 4000 and 8000: the
+//                         whole-image render on the OpenCL device and the CPU whole-image render of
+//                         the same job; device_MiB (what the device executor allocated) against
+//                         gpu_planned_MiB (the plan's mode-2 device estimate).
+// The device runs use the first OpenCL device (PoCL's CPU device when VELQUIN_OPENCL_ALLOW_CPU=1
+// admits it) and are skipped with a message when there is none.
+// --small renders 400 x 300 photos into 1000 x 500 instead (the CTest smoke run; of the device
+// runs only four photos in mode 2).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,6 +53,7 @@
 #include "platform/tempdir.h"
 #include "render/director/pano_director.h"
 #include "render/entries/pano_render.h"
+#include "render/executors/cpu/cpu_nb_executor.h"
 #include "render/executors/cpu/feather/cpu_nb_feather_executor.h"
 #include "render/executors/gpu/gpu_executors.h"
 #include "support/process_memory.h"
@@ -248,6 +256,66 @@ void BM_RenderGpuStrips(benchmark::State& state, int width) {
   }
 }
 
+// The whole-image render of `photos` photos on the device (mode 2) or the CPU (mode 0): the
+// director's preparation and the executor, timed together.
+void BM_Whole(benchmark::State& state, int mode, int photos, int width) {
+  using T = vigra::UInt8;
+  const char* why = nullptr;
+  GpuDeviceInfo* gpu = vqbench::BenchGpuDevice(&why);
+  if (!gpu) {
+    state.SkipWithError(why);
+    return;
+  }
+  vqbench::ExecJob<T> job = vqbench::MakeExecJob<T>(width, PhotoWidth(), PhotoHeight(), photos);
+  double seconds = 0, peak = 0, deviceMiB = 0, plannedMiB = 0;
+  bool ok = false;
+  RenderImage<T> pano;
+  for (auto _ : state) {
+    std::vector<ImageRenderParams> params = job.params;
+    PanoOutputParams out = job.output;
+    std::vector<MaskImageRef<T>> masks = job.masks;
+    pano = RenderImage<T>();
+    VQ::Platform::ReleaseFreeHeap();
+    VQ::Test::ResetPeakResident();
+    const auto t0 = std::chrono::steady_clock::now();
+    PanoDirector<T> director(&job.photos, &params, &pano, &out, nullptr, gpu, mode, &masks,
+                             nullptr);
+    ok = director.Initialize();
+    if (ok && mode == kRenderModeGpuWhole) {
+      int block = 0;
+      uint64_t host = 0, device = 0;
+      director.EstimateModeMemory(kRenderModeGpuWhole, block, host, device);
+      plannedMiB = static_cast<double>(device) / (1 << 20);
+      VigraPanoRender::GPUNBPanoCreationExecutor<T> e(&director, &pano.image, &pano.alpha,
+                                                      nullptr, gpu);
+      ok = e.initialize() && e.execute();
+      deviceMiB = static_cast<double>(e.DeviceBytes()) / (1 << 20);
+    } else if (ok) {
+      VigraPanoRender::CachedCPUNBPanoCreationExecutor<T> e(&director, &pano.image, &pano.alpha,
+                                                            nullptr);
+      ok = e.initialize() && e.execute();
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    peak = VQ::Test::PeakResidentKiB() / 1024.0;
+  }
+  if (!ok || pano.image.width() != width) {
+    state.SkipWithError("render failed");
+    return;
+  }
+  double equator = 0;
+  const double psnr = vqbench::WorldPsnr(pano, equator);
+  state.counters["s"] = seconds;
+  state.counters["s_per_MP"] = seconds / (static_cast<double>(width) * (width / 2) / 1e6);
+  state.counters["peak_MiB"] = peak;
+  state.counters["psnr_dB"] = psnr;
+  if (mode == kRenderModeGpuWhole) {
+    state.counters["device_MiB"] = deviceMiB;
+    state.counters["gpu_planned_MiB"] = plannedMiB;
+  }
+  if (equator < 0.9) state.SkipWithError("equator not covered");
+  else if (psnr < 25) state.SkipWithError("the panorama does not show the world");
+}
+
 // An OpenCV blender on the job's photos as the whole-image executors project them: `blend`
 // (director) gives its seconds and peak memory, or -1 without OpenCV's stitching module.
 template <class Blend>
@@ -327,6 +395,16 @@ void Register() {
   });
   if (w <= 10000)
     add("OpenCvFeather/8bit" + size, [w](benchmark::State& s) { BM_OpenCvFeather(s, w); });
+  // The whole-image renders on the device and the CPU, 4 and 10 photos.
+  const std::vector<int> widths = g_small ? std::vector<int>{1000} : std::vector<int>{4000, 8000};
+  for (const int gw : widths)
+    for (const int photos : {4, 10})
+      for (const int mode : {kRenderModeGpuWhole, kRenderModeCpuWhole}) {
+        if (g_small && (photos != 4 || mode != kRenderModeGpuWhole)) continue;
+        add("Gpu/Mode" + std::to_string(mode) + "/8bit/" + std::to_string(photos) + "/" +
+                std::to_string(gw),
+            [mode, photos, gw](benchmark::State& s) { BM_Whole(s, mode, photos, gw); });
+      }
 }
 
 bool ParsePositive(const char* text, int& out) {

@@ -1,6 +1,5 @@
 #include "bench/render/exec_bench_gpu.h"
 
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -52,13 +51,11 @@ GpuDeviceInfo* BenchGpuDevice(const char** why) {
   static bool listed = false;
   if (!listed) {
     listed = true;
-    // PoCL's CPU device stands in for a GPU on machines without one.
-    setenv("VELQUIN_OPENCL_ALLOW_CPU", "1", 0);
     const std::string cache = VQ::Platform::ProgramTempDir() + "/kernels";
     VQ::Ocl::InitGpuDeviceList(devices, cache, VQ_BENCH_KERNEL_APP_DIR);
   }
   if (devices.empty()) {
-    if (why) *why = "no usable OpenCL device (install PoCL, or set VELQUIN_OPENCL_ALLOW_CPU=1)";
+    if (why) *why = "no OpenCL device (VELQUIN_OPENCL_ALLOW_CPU=1 admits PoCL's CPU device)";
     return nullptr;
   }
   return &devices.front();

@@ -16,10 +16,10 @@ namespace vqbench {
 
 namespace {
 
-constexpr int kPhotos = 10;
-constexpr double kPhotoHfov = 50;
+// Photos of 50 degrees, wider when fewer than ten must close the ring.
+double PhotoHfov(int photos) { return std::max(50.0, 360.0 / photos * 1.25); }
 
-double PhotoYaw(int i) { return -180.0 + 360.0 / kPhotos * i + 180.0 / kPhotos; }
+double PhotoYaw(int i, int photos) { return -180.0 + 360.0 / photos * i + 180.0 / photos; }
 
 template <class T>
 T Widen(vigra::UInt8 v) {
@@ -29,19 +29,21 @@ T Widen(vigra::UInt8 v) {
 }  // namespace
 
 template <class T>
-ExecJob<T> MakeExecJob(int width, int photoWidth, int photoHeight) {
+ExecJob<T> MakeExecJob(int width, int photoWidth, int photoHeight, int photos) {
   ExecJob<T> job;
+  const int count = std::max(photos, 1);
+  const double hfov = PhotoHfov(count);
   job.width = width;
   job.height = width / 2;
   const VQ::Test::SyntheticWorld& world = VQ::Test::DefaultWorld();
-  for (int i = 0; i < kPhotos; ++i) {
+  for (int i = 0; i < count; ++i) {
     job.params.push_back(
-        VQ::Test::RectilinearPhoto(PhotoYaw(i), 0, kPhotoHfov, photoWidth, photoHeight));
+        VQ::Test::RectilinearPhoto(PhotoYaw(i, count), 0, hfov, photoWidth, photoHeight));
     VQ::Test::SceneCamera camera;
     camera.width = photoWidth;
     camera.height = photoHeight;
-    camera.hfov = kPhotoHfov;
-    camera.yaw = PhotoYaw(i);
+    camera.hfov = hfov;
+    camera.yaw = PhotoYaw(i, count);
     const VQ::Test::SceneImage8 shot = VQ::Test::RenderPhoto(world, camera);
     vigra::BasicImage<vigra::RGBValue<T>> img(photoWidth, photoHeight);
 #pragma omp parallel for schedule(static)
@@ -58,11 +60,11 @@ ExecJob<T> MakeExecJob(int width, int photoWidth, int photoHeight) {
     job.photos.push_back(std::move(photo));
   }
   // Each working pixel belongs to the photo whose yaw is nearest.
-  for (int i = 0; i < kPhotos; ++i) job.masks.emplace_back(800, 400, T(0));
+  for (int i = 0; i < count; ++i) job.masks.emplace_back(800, 400, T(0));
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 800; ++x) {
       const double lon = (x - 399.5) / 800 * 360.0;
-      const int owner = std::min(kPhotos - 1, static_cast<int>((lon + 180.0) / (360.0 / kPhotos)));
+      const int owner = std::min(count - 1, static_cast<int>((lon + 180.0) / (360.0 / count)));
       job.masks[owner].PixelRef(x, y) = VQ::Render::FullValue<T>();
     }
   PanoOutputParams& out = job.output;
@@ -109,8 +111,8 @@ double WorldPsnr(const RenderImage<T>& pano, double& equator) {
   return mse > 0 ? 10.0 * std::log10(1.0 / mse) : 200.0;
 }
 
-template ExecJob<vigra::UInt8> MakeExecJob(int, int, int);
-template ExecJob<vigra::UInt16> MakeExecJob(int, int, int);
+template ExecJob<vigra::UInt8> MakeExecJob(int, int, int, int);
+template ExecJob<vigra::UInt16> MakeExecJob(int, int, int, int);
 template double WorldPsnr(const RenderImage<vigra::UInt8>&, double&);
 template double WorldPsnr(const RenderImage<vigra::UInt16>&, double&);
 

@@ -267,8 +267,8 @@ TEST_P(ExecutorFactory, BuildsTheModesClass) {
 INSTANTIATE_TEST_SUITE_P(All, ExecutorFactory, ::testing::ValuesIn(kFactory),
                          [](const auto& i) { return std::string(i.param.name); });
 
-// With a GPU request the GPU modes get their own classes; the whole-image ones do not render on
-// the device in this build yet, so their initialize names the class and fails.
+// With a GPU request the GPU modes get their own classes; the whole-image feather one does not
+// render on the device in this build yet, so its initialize names the class and fails.
 TEST(ExecutorFactoryModes, GpuRequestBuildsTheGpuClasses) {
   using namespace VigraPanoRender;
   GpuDeviceInfo request;  // construction makes no OpenCL call; no device is needed
@@ -292,9 +292,9 @@ TEST(ExecutorFactoryModes, GpuRequestBuildsTheGpuClasses) {
         EXPECT_NE(dynamic_cast<GPUBWFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
       else
         EXPECT_NE(dynamic_cast<GPUBWPanoCreationExecutor<T8>*>(e.get()), nullptr);
-      // The strip-wise classes render on a device (their own tests); the whole-image ones say
-      // that they do not yet.
-      if (whole) {
+      // The others render on a device (their own tests); the whole-image feather one says
+      // that it does not yet.
+      if (whole && blend) {
         bool ok = true;
         const std::string out = CaptureOutput([&] { ok = e->initialize(); });
         EXPECT_FALSE(ok);

@@ -2,9 +2,9 @@
 // The four GPU executors: whole-image multi-band (GPUNB) and feather (GPUNBFB), strip-wise
 // multi-band (GPUBW) and feather (GPUBWFB): their construction, program records and kernel
 // lists, kernel creation with the cache check (InitOpenCLEnv, InitKernels) and their release.
-// The strip-wise executors render on the device; the two whole-image ones say in initialize
-// that their device rendering is not in this build yet and fail, so the mode loop renders the
-// next mode.
+// The strip-wise executors and the whole-image multi-band one render on the device; the
+// whole-image feather one says in initialize that its device rendering is not in this build
+// yet and fails, so the mode loop renders the next mode.
 //
 // Release (releaseOpenCL, called by the destructor only): the kernels, then the device memory
 // with the environment and the deciphered sources; every step skips what does not exist and
@@ -106,6 +106,13 @@ void DropKernel(std::unique_ptr<K>& k) {
   k.reset();
 }
 
+// Renders the whole window on the device: every photo is projected there, its Laplacian
+// pyramid added, weighted by its blend mask, into device levels (and into the pole views'
+// levels when the director plans them), and after the last photo the levels are normalised,
+// collapsed, the pole views pasted into the polar rows and the panorama read back once. The
+// blend masks are the CPU whole-image render's (seam mask stretched, cut to coverage, pixels
+// left to no photo handed over), so both give the same coverage. Any failed transfer, kernel
+// run or buffer makes initialize or execute false; cancellation throws.
 template <class T>
 class GPUNBPanoCreationExecutor final : public GpuExecutorBase<T> {
  public:
@@ -114,11 +121,57 @@ class GPUNBPanoCreationExecutor final : public GpuExecutorBase<T> {
                             CachedPanoAlpha<T>* alpha, Listener* listener,
                             GpuDeviceInfo* request);
   ~GPUNBPanoCreationExecutor() override;
+  // Environment, kernels (with the cache check) and every device buffer, each probed.
+  bool initialize() override;
+  bool execute() override;
   void ReleaseKernels() override;
   void ReleaseDeviceMemory() override;
   bool InitKernels() override;
 
+  // Read access for tests and diagnostics.
+  int Progress() const { return static_cast<int>(progress_); }
+  int ProgressStep() const { return progressStep_; }
+  // Named device buffers that exist (the pyramid levels not counted), and the bytes of all
+  // device buffers including the levels.
+  int DeviceBufferCount() const;
+  std::uint64_t DeviceBytes() const { return deviceBytes_; }
+  bool HasVirtualViewBuffers() const { return views_; }
+
  private:
+  using Level = VQ::Ocl::ClMem;
+  // Staging, then the buffers in their order, each probed; false at the first failure.
+  bool AllocAllOCLMems();
+  // A new device buffer probed by CheckAlloc (null name: not probed); false on failure.
+  bool Create(VQ::Ocl::ClMem& slot, std::size_t bytes, const char* name,
+              cl_mem_flags flags = CL_MEM_READ_WRITE);
+  bool CreateLevels(std::vector<Level>& levels, int count, const int* w, const int* h);
+  bool ProjectAndBlendImage(int i);
+  // Photo i (its exclusion mask in the fourth channel) projected into `rect` (window
+  // coordinates, inclusive) of the cleared projected image and mask.
+  bool UploadAndProjectImage(int i, const IntRect& rect, float gain);
+  // Photo i's blend mask at window size, as the CPU whole-image render makes it.
+  bool ComputeBlendMask(int i);
+  // The projected photo into the planned pole views and their levels.
+  bool AccumulateViews();
+  // The pole view turned up or down and its view-to-panorama (or the reverse) record written
+  // into the parameter buffer.
+  bool TurnView(bool zenith, bool viewToPano);
+  bool ProjectToVirtualZenithNadir(bool zenith);
+  bool UpdatePyramid(cl_mem image, cl_mem halfImage, cl_mem mask, cl_mem halfMask,
+                     std::vector<Level>& levels, int width, int halfWidth, int count,
+                     const int* w, const int* h, bool wrap);
+  bool NormalizePyramid(std::vector<Level>& levels, int count, const int* w, const int* h);
+  bool ReconstructPyramid(std::vector<Level>& levels, cl_mem image, int width, cl_mem mask,
+                          int count, const int* w, const int* h, bool wrap);
+  bool FinishVirtualView(bool zenith);
+  // Pixels that the photos cover fully but no blend mask took, each given to the first photo
+  // that covers it, as the CPU whole-image render does; the rest are left uncovered.
+  bool BlendUnassignedPixels();
+  // A whole window-sized mask between a device buffer and host memory.
+  bool ReadMask(cl_mem buffer, vigra::BasicImage<T>& mask);
+  bool WriteMask(cl_mem buffer, const vigra::BasicImage<T>& mask);
+  bool ReadBackPanorama();
+
   std::unique_ptr<FillZeroKernel> fillMask_, fillImage_, fillLevel_;
   std::unique_ptr<ProjImageKernel> proj_;
   std::unique_ptr<ResizeMaskBLKernel> resizeMask_;
@@ -132,6 +185,19 @@ class GPUNBPanoCreationExecutor final : public GpuExecutorBase<T> {
   std::unique_ptr<ReconstructUpperLayerBlockWiseKernel4> reconstruct_;
   std::unique_ptr<CreateVirtualZenithNadirKernel> virtualView_;
   std::unique_ptr<FeatherBlendVZNtoPanoramaKernel> blendVirtualView_;
+
+  VQ::Ocl::ClMem upsampleMask_, orgImg_, params_, projImg_, projMask_, dsProjImg_, blendMask_,
+      dsBlendMask_, panoROI_, vznImg_, vznMask_, dsVznImg_, vznBlendMask_, dsVznBlendMask_,
+      vzUnion_, vnUnion_, workMask_;
+  std::vector<Level> levels_, zenithLevels_, nadirLevels_;
+  std::vector<unsigned char> staging_;  // the host staging buffer
+  std::size_t capacity_ = 0;            // its pixels of four samples
+  vigra::BasicImage<T> workHost_;       // the working-size seam mask
+  int srcWidth_ = 0, srcHeight_ = 0;
+  unsigned int progress_ = 0;
+  int progressStep_ = 0;
+  bool views_ = false;
+  std::uint64_t deviceBytes_ = 0;
 };
 
 template <class T>

@@ -152,13 +152,6 @@ void GPUNBPanoCreationExecutor<T>::ReleaseKernels() {
 }
 
 template <class T>
-void GPUNBPanoCreationExecutor<T>::ReleaseDeviceMemory() {
-  this->core_.DestroyEnv();
-  this->core_.FreeSources();
-  std::printf("Release OCL Mems of GPUNB in success!\n");
-}
-
-template <class T>
 bool GPUNBPanoCreationExecutor<T>::InitKernels() {
   const bool wide = this->depth() != 8;
   const int pixel = wide ? 16 : 8;
