@@ -138,17 +138,46 @@ class GPUNBFBPanoCreationExecutor final : public GpuExecutorBase<T> {
                               CachedPanoAlpha<T>* alpha, Listener* listener,
                               GpuDeviceInfo* request);
   ~GPUNBFBPanoCreationExecutor() override;
+  // Environment, kernels and the device buffers, each probed by CheckAlloc; the output sized
+  // to the render. False at the first failure; cancellation throws.
+  bool initialize() override;
+  // Each photo projected, feather-weighted and added into the sums on the device; the sums
+  // normalised and read back once (a single photo goes straight to the output). Any failed
+  // transfer or kernel run is false; cancellation throws.
+  bool execute() override;
   void ReleaseKernels() override;
   void ReleaseDeviceMemory() override;
   bool InitKernels() override;
 
+  int Progress() const { return progress_; }
+  int ProgressStep() const { return step_; }
+  // Device buffers that exist now.
+  int DeviceBufferCount() const;
+
  private:
+  bool AllocDeviceMemory();
+  bool ProjectAndBlendImage(int i);
+  // Photo i into the projected image and mask over `box` (render window, inclusive); with one
+  // photo the projection is read straight into the output.
+  bool UploadAndProjectImage(int i, const IntRect& box, bool useMask, float gain);
+  // Photo i's feather weights at render size in the feather mask buffer.
+  bool ComputeFeatherMask(int i);
+  // The working-size host mask resized into `dest` (dw x dh).
+  bool UploadAndResizeMask(cl_mem dest, int dw, int dh);
+  bool ReadBackPanorama();
+  void Report(int percent);
+
   std::unique_ptr<FillZeroKernel> fillAccum_, fillMask_, fillImage_;
   std::unique_ptr<ProjImageKernel> proj_;
   std::unique_ptr<ResizeMaskBLKernel> resizeMask_;
   std::unique_ptr<CropMaskKernel> cropMask_;
   std::unique_ptr<FeatherBlendAccumKernel> accum_;
   std::unique_ptr<FeatherBlendNormalizeKernel> normalize_;
+  VQ::Ocl::ClMem canvasMask_, srcImage_, projImage_, projMask_, sums_, featherMask_, workMask_;
+  std::vector<T> staging_;       // four samples per pixel
+  vigra::BasicImage<T> workHost_;  // the working-size feather mask on its way up
+  std::size_t stagingPixels_ = 0;
+  int progress_ = 0, step_ = 0, srcWidth_ = 0, srcHeight_ = 0;
 };
 
 // Renders like the CPU strip-wise executor, with the same masks, strips and pole views, but

@@ -188,6 +188,12 @@ void GPUNBFBPanoCreationExecutor<T>::ReleaseKernels() {
 
 template <class T>
 void GPUNBFBPanoCreationExecutor<T>::ReleaseDeviceMemory() {
+  canvasMask_.reset();
+  staging_ = std::vector<T>();
+  stagingPixels_ = 0;
+  for (VQ::Ocl::ClMem* m : {&srcImage_, &projImage_, &projMask_, &featherMask_, &sums_, &workMask_})
+    m->reset();
+  workHost_.resize(0, 0);
   this->core_.DestroyEnv();
   this->core_.FreeSources();
   std::printf("Release OCL Mems of GPUNBFB in success!\n");

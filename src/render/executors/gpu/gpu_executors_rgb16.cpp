@@ -1,4 +1,5 @@
 #include "render/executors/gpu/gpu_executors_impl.h"
+#include "render/executors/gpu/gpu_nbfb_executor_impl.h"
 
 template class VigraPanoRender::GpuExecutorBase<vigra::UInt16>;
 template class VigraPanoRender::GPUNBPanoCreationExecutor<vigra::UInt16>;
