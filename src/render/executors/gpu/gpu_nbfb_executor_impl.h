@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <new>
 
+#include <vigra/error.hxx>
+
 #include "oclgpubaseitem/cl_api.h"
 #include "render/executors/cpu/executor_steps.h"
 #include "render/executors/cpu/feather/feather_steps.h"
@@ -147,7 +149,17 @@ bool GPUNBFBPanoCreationExecutor<T>::execute() {
   for (unsigned int i = 0; i < n; ++i) {
     CheckRenderCancelled(this->listener_);
     Report(std::min(progress_, 99));
-    if (!ProjectAndBlendImage(static_cast<int>(i))) {
+    bool ok = false;
+    // Host-side failures end this mode like device ones; cancellation passes through.
+    try {
+      ok = ProjectAndBlendImage(static_cast<int>(i));
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    } catch (const vigra::ContractViolation& e) {
+      std::printf("%s\n", e.what());
+      ok = false;
+    }
+    if (!ok) {
       std::printf("[GPU NON-BLOCK-WISE FEATHER BLEND] img%u failed on the device\n", i);
       return false;
     }

@@ -113,11 +113,14 @@ class GpuNbfbRender : public VQ::Test::Ocl::DeviceTest {
   }
 
   // The mode loop with the GPU request, trying mode 2 and then mode 0.
-  Render<T> Loop(SceneJob<T>& job, Fault fault = Fault::kNone, bool fullWeights = false) {
+  // `afterInit` changes the job between the director's preparation and the render.
+  Render<T> Loop(SceneJob<T>& job, Fault fault = Fault::kNone, bool fullWeights = false,
+                 void (*afterInit)(SceneJob<T>&) = nullptr) {
     RecordingListener listener;
     PanoDirector<T> director = job.MakeDirector(&listener);
     CaptureOutput([&] { EXPECT_TRUE(director.Initialize()); });
     if (fullWeights) FullWeights(director);
+    if (afterInit) afterInit(job);
     director.renderGpu = &device_;
     director.renderModes = {2, 0};
     const std::size_t before = listener.reports.size();
@@ -195,27 +198,51 @@ class GpuNbfbRender : public VQ::Test::Ocl::DeviceTest {
 using Depths = ::testing::Types<vigra::UInt8, vigra::UInt16>;
 TYPED_TEST_SUITE(GpuNbfbRender, Depths);
 
+// Photo 0 excludes its left half through its alpha.
+template <class T>
+void ExcludeLeftHalf(SceneJob<T>& job) {
+  RenderImage<T>& p0 = job.images[0];
+  for (int y = 0; y < p0.alpha.height(); ++y)
+    for (int x = 0; x < p0.alpha.width() / 2; ++x)
+      p0.alpha.PixelRef(x, y) = VQ::Render::FullValue<T>();
+  job.params[0].B_Use_Mask = true;
+}
+// Photo 1 asks for its mask but has a 1 x 1 alpha, which means none. (Set once the director
+// has prepared the job: its seam stages read the alpha of a photo that asks for it.)
+template <class T>
+void OneByOneAlpha(SceneJob<T>& job) {
+  job.images[1].alpha.Resize(1, 1, T(0));
+  job.params[1].B_Use_Mask = true;
+}
+
 TYPED_TEST(GpuNbfbRender, RendersLikeTheCpuFeatherAndCropsLikeItself) {
   using T = TypeParam;
   struct Case {
     const char* name;
     CropSpec crop;
+    void (*tweak)(SceneJob<T>&);      // both jobs
+    void (*afterInit)(SceneJob<T>&);  // the GPU job, once prepared
   };
-  const Case cases[] = {{"Uncropped", {0, 0, 0, 0}}, {"Cropped", {100, 40, 640, 340}}};
+  const Case cases[] = {{"Uncropped", {0, 0, 0, 0}, nullptr, nullptr},
+                        {"Cropped", {100, 40, 640, 340}, nullptr, nullptr},
+                        {"ExclusionMasks", {0, 0, 0, 0}, &ExcludeLeftHalf<T>, &OneByOneAlpha<T>}};
   Render<T> uncropped;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto cpuJob = FeatherJob<T>(4, c.crop);
+    if (c.tweak) c.tweak(*cpuJob);
     const Render<T> want = this->Cpu(*cpuJob);
     ASSERT_TRUE(want.ok) << want.console;
     auto job = FeatherJob<T>(4, c.crop);
+    if (c.tweak) c.tweak(*job);
     const std::uint64_t enqueued = OCLGPUBaseItem::EnqueueCount();
-    const Render<T> got = this->Loop(*job);
+    const Render<T> got = this->Loop(*job, Fault::kNone, false, c.afterInit);
     this->ExpectGpuRan(got, enqueued);
     this->ExpectLikeCpu(got, want);
     // 21 and 23 from initialize, the photo loop of steps of 15 in thirds, then 100.
     const std::vector<int> reports = {21, 23, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 100};
     EXPECT_EQ(got.percents, reports);
+    if (c.tweak) continue;
     if (c.crop.right == 0) {
       uncropped = got;
       continue;
@@ -228,6 +255,28 @@ TYPED_TEST(GpuNbfbRender, RendersLikeTheCpuFeatherAndCropsLikeItself) {
                    got.image(x, y) != uncropped.image(x + c.crop.left, y + c.crop.top);
     EXPECT_EQ(differs, 0);
   }
+}
+
+// Forty photos round the horizon: steps of 2 would carry the loop past 100, so its reports stop
+// at 99 until the final 100.
+TYPED_TEST(GpuNbfbRender, ManyPhotosKeepTheLoopBelowTheFinalReport) {
+  using T = TypeParam;
+  const int photos = 40;
+  SceneJob<T> job(400, 200);
+  job.output.blendMode = 1;
+  job.output.featherWidth = 50;
+  for (int i = 0; i < photos; ++i) job.AddPhoto(-180.0 + 9.0 * i, 0, 30, 64, 48);
+  job.SplitMasks([&](double lon, double) {
+    return std::clamp(static_cast<int>(std::floor((lon + 184.5) / 9.0)) % photos, 0, photos - 1);
+  });
+  const std::uint64_t enqueued = OCLGPUBaseItem::EnqueueCount();
+  const Render<T> got = this->Loop(job);
+  this->ExpectGpuRan(got, enqueued);
+  ASSERT_GE(got.percents.size(), std::size_t(3 + photos));
+  EXPECT_EQ(got.percents.back(), 100);
+  EXPECT_TRUE(std::is_sorted(got.percents.begin(), got.percents.end()));
+  EXPECT_EQ(got.percents[got.percents.size() - 2], 99);
+  for (std::size_t k = 0; k + 1 < got.percents.size(); ++k) EXPECT_LE(got.percents[k], 99);
 }
 
 TYPED_TEST(GpuNbfbRender, OnePhotoGoesStraightToTheOutput) {
