@@ -292,9 +292,9 @@ TEST(ExecutorFactoryModes, GpuRequestBuildsTheGpuClasses) {
         EXPECT_NE(dynamic_cast<GPUBWFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
       else
         EXPECT_NE(dynamic_cast<GPUBWPanoCreationExecutor<T8>*>(e.get()), nullptr);
-      // The strip-wise multi-band class renders on a device (its own tests); the others say
-      // that they do not yet.
-      if (whole || blend) {
+      // The strip-wise multi-band and whole-image feather classes render on a device (their
+      // own tests); the others say that they do not yet.
+      if (whole != blend) {
         bool ok = true;
         const std::string out = CaptureOutput([&] { ok = e->initialize(); });
         EXPECT_FALSE(ok);

@@ -92,7 +92,7 @@ class GpuExecutorLifecycle : public VQ::Test::Ocl::DeviceTest,
     // Without a job nothing renders; the classes whose device rendering is not in this build
     // say so.
     EXPECT_FALSE(init);
-    if (c.kind != kBW) {
+    if (c.kind != kBW && c.kind != kNBFB) {
       EXPECT_NE(initOut.find(c.className), std::string::npos) << initOut;
     }
     *out = CaptureStdout([&] { e.reset(); });
