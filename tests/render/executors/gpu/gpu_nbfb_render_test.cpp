@@ -291,21 +291,38 @@ TYPED_TEST(GpuNbfbRender, OnePhotoGoesStraightToTheOutput) {
   this->ExpectLikeCpu(got, want);
   EXPECT_EQ(got.percents, (std::vector<int>{21, 23, 25, 100}));
   EXPECT_EQ(got.console.find("normalisation"), std::string::npos);
+}
 
-  // Only the photo, the projected image and its mask live on the device (and the canvas mask
-  // of a cropped render); nothing is accumulated.
-  for (const bool cropped : {false, true}) {
-    SCOPED_TRACE(cropped ? "cropped" : "uncropped");
-    auto one = FeatherJob<T>(1, cropped ? CropSpec{100, 40, 640, 340} : CropSpec{0, 0, 0, 0});
-    PanoDirector<T> d = one->MakeDirector();
+// One photo needs only its source, the projected image and its mask on the device (and the
+// canvas mask of a cropped render); more photos add the sums, the feather mask and the
+// working mask. The release leaves nothing for the destructor to give back a second time.
+TYPED_TEST(GpuNbfbRender, DeviceBuffersFollowThePhotosAndTheCrop) {
+  using T = TypeParam;
+  struct Case {
+    int photos;
+    bool cropped;
+    int buffers;
+  };
+  const Case cases[] = {{1, false, 3}, {1, true, 4}, {4, false, 6}, {4, true, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.photos << " photos, cropped " << c.cropped);
+    auto job = FeatherJob<T>(c.photos, c.cropped ? CropSpec{100, 40, 640, 340} : CropSpec{0, 0, 0, 0});
+    PanoDirector<T> d = job->MakeDirector();
     CaptureOutput([&] { ASSERT_TRUE(d.Initialize()); });
-    GPUNBFBPanoCreationExecutor<T> e(&d, &one->pano.image, &one->pano.alpha, nullptr,
-                                     &this->device_);
+    auto e = std::make_unique<GPUNBFBPanoCreationExecutor<T>>(&d, &job->pano.image,
+                                                               &job->pano.alpha, nullptr,
+                                                               &this->device_);
     bool ok = false;
-    CaptureOutput([&] { ok = e.initialize(); });
+    CaptureOutput([&] { ok = e->initialize(); });
     ASSERT_TRUE(ok);
-    EXPECT_EQ(e.DeviceBufferCount(), cropped ? 4 : 3);
-    EXPECT_EQ(e.Progress(), 25);
+    EXPECT_EQ(e->DeviceBufferCount(), c.buffers);
+    EXPECT_EQ(e->Progress(), 25);
+    const std::string released = CaptureOutput([&] { EXPECT_TRUE(e->releaseOpenCL()); });
+    EXPECT_EQ(e->DeviceBufferCount(), 0);
+    EXPECT_FALSE(e->core().env);
+    EXPECT_EQ(released,
+              "Release OCL Impls of GPUNBFB in success!\nRelease OCL Mems of GPUNBFB in success!\n");
+    CaptureOutput([&] { e.reset(); });
   }
 }
 
