@@ -175,6 +175,9 @@ GPUNBFBPanoCreationExecutor<T>::~GPUNBFBPanoCreationExecutor() {
 
 template <class T>
 void GPUNBFBPanoCreationExecutor<T>::ReleaseKernels() {
+  // A render ended early (cancelled, failed) may leave runs queued on what goes next.
+  if (this->core_.env && this->core_.env->GetCommandQueue(0))
+    VQ::Ocl::Cl().Finish(this->core_.env->GetCommandQueue(0));
   DropKernel(fillAccum_);
   DropKernel(fillMask_);
   DropKernel(fillImage_);

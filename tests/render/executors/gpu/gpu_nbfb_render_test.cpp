@@ -374,4 +374,25 @@ TYPED_TEST(GpuNbfbRender, DeviceFailuresFallBackToTheCpuWithACleanOutput) {
   }
 }
 
+// A cancellation during the photo loop ends the render; no other mode is tried.
+TYPED_TEST(GpuNbfbRender, CancellationInThePhotoLoopEndsTheRender) {
+  using T = TypeParam;
+  auto job = FeatherJob<T>(4, {0, 0, 0, 0});
+  RecordingListener listener(40);
+  PanoDirector<T> director = job->MakeDirector(&listener);
+  CaptureOutput([&] { ASSERT_TRUE(director.Initialize()); });
+  director.renderGpu = &this->device_;
+  director.renderModes = {2, 0};
+  std::string console;
+  try {
+    console = CaptureOutput([&] { RenderWithModeFallback(director); });
+    ADD_FAILURE() << "the render went on";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "PanoRender cancelled!");
+  }
+  EXPECT_EQ(listener.reports.back(), 40);
+  EXPECT_EQ(std::count(listener.reports.begin(), listener.reports.end(), 21), 1)
+      << "no second mode";
+}
+
 }  // namespace
