@@ -2,9 +2,9 @@
 // The four GPU executors: whole-image multi-band (GPUNB) and feather (GPUNBFB), strip-wise
 // multi-band (GPUBW) and feather (GPUBWFB): their construction, program records and kernel
 // lists, kernel creation with the cache check (InitOpenCLEnv, InitKernels) and their release.
-// The strip-wise multi-band executor renders on the device; the other three say in initialize
-// that their device rendering is not in this build yet and fail, so the mode loop renders the
-// next mode.
+// The strip-wise multi-band and whole-image feather executors render on the device; the other
+// two say in initialize that their device rendering is not in this build yet and fail, so the
+// mode loop renders the next mode.
 //
 // Release (releaseOpenCL, called by the destructor only): the kernels, then the device memory
 // with the environment and the deciphered sources; every step skips what does not exist and
