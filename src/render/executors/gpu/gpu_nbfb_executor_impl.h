@@ -46,7 +46,8 @@ inline int ProgressStep(unsigned int n) {
 
 // Rows of a `width`-wide image that fit the staging block (at least one).
 inline int RowsPerChunk(std::size_t stagingPixels, int width) {
-  return static_cast<int>(std::max<std::size_t>(1, stagingPixels / std::size_t(std::max(width, 1))));
+  const std::size_t rows = stagingPixels / std::size_t(std::max(width, 1));
+  return static_cast<int>(std::max<std::size_t>(1, rows));
 }
 
 }  // namespace gpu_nbfb_detail
@@ -102,12 +103,14 @@ bool GPUNBFBPanoCreationExecutor<T>::AllocDeviceMemory() {
   const PanoDirector<T>& d = *this->director;
   OCLGPUEnv& env = *this->core_.env;
   const std::size_t px = 4 * sizeof(T), mask = sizeof(T);
-  const std::size_t W = std::size_t(std::max(d.cropWidth, 1)), H = std::size_t(std::max(d.cropHeight, 1));
+  auto side = [](int v) { return std::size_t(std::max(v, 1)); };
+  const std::size_t W = side(d.cropWidth), H = side(d.cropHeight);
   LargestPhotoSize(d, srcWidth_, srcHeight_);
   srcWidth_ = std::max(srcWidth_, 1);
   srcHeight_ = std::max(srcHeight_, 1);
   // A whole row of the widest image always fits, whatever the block holds.
-  stagingPixels_ = std::max({gpu_nbfb_detail::kStagingMB * (std::size_t(1) << 20) / px, W, std::size_t(srcWidth_)});
+  const std::size_t block = gpu_nbfb_detail::kStagingMB * (std::size_t(1) << 20) / px;
+  stagingPixels_ = std::max({block, W, std::size_t(srcWidth_)});
   staging_.assign(stagingPixels_ * 4, T(0));
 
   auto create = [&](VQ::Ocl::ClMem& slot, std::size_t bytes, const char* name) {
@@ -116,8 +119,7 @@ bool GPUNBFBPanoCreationExecutor<T>::AllocDeviceMemory() {
     return CheckAlloc(env, slot.get(), created, name, staging_.data(), std::min(px, bytes));
   };
   if (d.isCropped &&
-      !create(canvasMask_, std::size_t(std::max(d.outWidth, 1)) * std::size_t(std::max(d.outHeight, 1)) * mask,
-              "m_upsample_mask_mem"))
+      !create(canvasMask_, side(d.outWidth) * side(d.outHeight) * mask, "m_upsample_mask_mem"))
     return false;
   if (!create(srcImage_, std::size_t(srcWidth_) * std::size_t(srcHeight_) * px, "m_org_img_mem") ||
       !create(projImage_, W * H * px, "m_proj_img_mem") ||
@@ -296,8 +298,9 @@ bool GPUNBFBPanoCreationExecutor<T>::UploadAndResizeMask(cl_mem dest, int dw, in
   const cl_command_queue q = env.GetCommandQueue(0);
   const int wm = workHost_.width(), hm = workHost_.height();
   if (!gpu_nbfb_detail::Finish(q) ||
-      !env.WriteBuffer(q, workMask_.get(), CL_TRUE, 0, std::size_t(wm) * std::size_t(hm) * sizeof(T),
-                       workHost_.data(), 0, nullptr, nullptr))
+      !env.WriteBuffer(q, workMask_.get(), CL_TRUE, 0,
+                       std::size_t(wm) * std::size_t(hm) * sizeof(T), workHost_.data(), 0,
+                       nullptr, nullptr))
     return false;
   return gpu_nbfb_detail::OnQueue(*resizeMask_, q)
              .Run(workMask_.get(), dest, std::uint32_t(wm), std::uint32_t(hm), std::uint32_t(dw),

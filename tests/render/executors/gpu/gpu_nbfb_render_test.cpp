@@ -306,7 +306,8 @@ TYPED_TEST(GpuNbfbRender, DeviceBuffersFollowThePhotosAndTheCrop) {
   const Case cases[] = {{1, false, 3}, {1, true, 4}, {4, false, 6}, {4, true, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.photos << " photos, cropped " << c.cropped);
-    auto job = FeatherJob<T>(c.photos, c.cropped ? CropSpec{100, 40, 640, 340} : CropSpec{0, 0, 0, 0});
+    const CropSpec crop = c.cropped ? CropSpec{100, 40, 640, 340} : CropSpec{0, 0, 0, 0};
+    auto job = FeatherJob<T>(c.photos, crop);
     PanoDirector<T> d = job->MakeDirector();
     CaptureOutput([&] { ASSERT_TRUE(d.Initialize()); });
     auto e = std::make_unique<GPUNBFBPanoCreationExecutor<T>>(&d, &job->pano.image,
@@ -321,7 +322,8 @@ TYPED_TEST(GpuNbfbRender, DeviceBuffersFollowThePhotosAndTheCrop) {
     EXPECT_EQ(e->DeviceBufferCount(), 0);
     EXPECT_FALSE(e->core().env);
     EXPECT_EQ(released,
-              "Release OCL Impls of GPUNBFB in success!\nRelease OCL Mems of GPUNBFB in success!\n");
+              "Release OCL Impls of GPUNBFB in success!\n"
+              "Release OCL Mems of GPUNBFB in success!\n");
     CaptureOutput([&] { e.reset(); });
   }
 }
