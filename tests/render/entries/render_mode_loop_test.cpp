@@ -267,8 +267,7 @@ TEST_P(ExecutorFactory, BuildsTheModesClass) {
 INSTANTIATE_TEST_SUITE_P(All, ExecutorFactory, ::testing::ValuesIn(kFactory),
                          [](const auto& i) { return std::string(i.param.name); });
 
-// With a GPU request the GPU modes get their own classes; the whole-image feather one does not
-// render on the device in this build yet, so its initialize names the class and fails.
+// With a GPU request the GPU modes get their own classes.
 TEST(ExecutorFactoryModes, GpuRequestBuildsTheGpuClasses) {
   using namespace VigraPanoRender;
   GpuDeviceInfo request;  // construction makes no OpenCL call; no device is needed
@@ -282,8 +281,6 @@ TEST(ExecutorFactoryModes, GpuRequestBuildsTheGpuClasses) {
       CaptureOutput([&] { e = CreatePanoCreationExecutor<T8>(mode, director); });
       ASSERT_TRUE(e);
       const bool whole = mode == kRenderModeGpuWhole;
-      const char* name = whole ? (blend ? "GPUNBFBPanoCreationExecutor" : "GPUNBPanoCreationExecutor")
-                               : (blend ? "GPUBWFBPanoCreationExecutor" : "GPUBWPanoCreationExecutor");
       if (whole && blend)
         EXPECT_NE(dynamic_cast<GPUNBFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
       else if (whole)
@@ -292,14 +289,6 @@ TEST(ExecutorFactoryModes, GpuRequestBuildsTheGpuClasses) {
         EXPECT_NE(dynamic_cast<GPUBWFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
       else
         EXPECT_NE(dynamic_cast<GPUBWPanoCreationExecutor<T8>*>(e.get()), nullptr);
-      // The others render on a device (their own tests); the whole-image feather one says
-      // that it does not yet.
-      if (whole && blend) {
-        bool ok = true;
-        const std::string out = CaptureOutput([&] { ok = e->initialize(); });
-        EXPECT_FALSE(ok);
-        EXPECT_NE(out.find(name), std::string::npos) << out;
-      }
       CaptureOutput([&] { e.reset(); });
     }
   }

@@ -2,9 +2,8 @@
 // The four GPU executors: whole-image multi-band (GPUNB) and feather (GPUNBFB), strip-wise
 // multi-band (GPUBW) and feather (GPUBWFB): their construction, program records and kernel
 // lists, kernel creation with the cache check (InitOpenCLEnv, InitKernels) and their release.
-// The strip-wise executors and the whole-image multi-band one render on the device; the
-// whole-image feather one says in initialize that its device rendering is not in this build
-// yet and fails, so the mode loop renders the next mode.
+// All four render on the device; an OpenCL failure makes initialize or execute false, so the
+// mode loop renders the next mode.
 //
 // Release (releaseOpenCL, called by the destructor only): the kernels, then the device memory
 // with the environment and the deciphered sources; every step skips what does not exist and
@@ -41,13 +40,13 @@ class GpuExecutorBase : public CachedPanoExecutor<T> {
   using Listener = zedadudazev::PanoRender::PanoRenderProgressListener;
   // Kernels, then memory; always true.
   bool releaseOpenCL() final {
+    // A render ended early (cancelled, failed) may leave runs queued on what goes next.
+    if (core_.env && core_.env->GetCommandQueue(0))
+      VQ::Ocl::Cl().Finish(core_.env->GetCommandQueue(0));
     ReleaseKernels();
     ReleaseDeviceMemory();
     return true;
   }
-  // Says that this class renders nothing on the device yet; false.
-  bool initialize() override;
-  bool execute() override { return false; }
   // Frees every program binary (in the class's order) and prints the class's line; true.
   bool ReleaseProgramBinaries();
   virtual void ReleaseKernels() = 0;
@@ -57,6 +56,7 @@ class GpuExecutorBase : public CachedPanoExecutor<T> {
   virtual bool InitKernels() = 0;
 
   const GpuExecutorCore& core() const { return core_; }
+  const char* className() const { return className_; }
   int depth() const { return GpuDepthOf<T>(); }
 
  protected:
@@ -208,17 +208,46 @@ class GPUNBFBPanoCreationExecutor final : public GpuExecutorBase<T> {
                               CachedPanoAlpha<T>* alpha, Listener* listener,
                               GpuDeviceInfo* request);
   ~GPUNBFBPanoCreationExecutor() override;
+  // Environment, kernels and the device buffers, each probed by CheckAlloc; the output sized
+  // to the render. False at the first failure; cancellation throws.
+  bool initialize() override;
+  // Each photo projected, feather-weighted and added into the sums on the device; the sums
+  // normalised and read back once (a single photo goes straight to the output). Any failed
+  // transfer or kernel run is false; cancellation throws.
+  bool execute() override;
   void ReleaseKernels() override;
   void ReleaseDeviceMemory() override;
   bool InitKernels() override;
 
+  int Progress() const { return progress_; }
+  int ProgressStep() const { return step_; }
+  // Device buffers that exist now.
+  int DeviceBufferCount() const;
+
  private:
+  bool AllocDeviceMemory();
+  bool ProjectAndBlendImage(int i);
+  // Photo i into the projected image and mask over `box` (render window, inclusive); with one
+  // photo the projection is read straight into the output.
+  bool UploadAndProjectImage(int i, const IntRect& box, bool useMask, float gain);
+  // Photo i's feather weights at render size in the feather mask buffer.
+  bool ComputeFeatherMask(int i);
+  // The working-size host mask resized into `dest` (dw x dh).
+  bool UploadAndResizeMask(cl_mem dest, int dw, int dh);
+  bool ReadBackPanorama();
+  void Report(int percent);
+
   std::unique_ptr<FillZeroKernel> fillAccum_, fillMask_, fillImage_;
   std::unique_ptr<ProjImageKernel> proj_;
   std::unique_ptr<ResizeMaskBLKernel> resizeMask_;
   std::unique_ptr<CropMaskKernel> cropMask_;
   std::unique_ptr<FeatherBlendAccumKernel> accum_;
   std::unique_ptr<FeatherBlendNormalizeKernel> normalize_;
+  VQ::Ocl::ClMem canvasMask_, srcImage_, projImage_, projMask_, sums_, featherMask_, workMask_;
+  std::vector<T> staging_;       // four samples per pixel
+  vigra::BasicImage<T> workHost_;  // the working-size feather mask on its way up
+  std::size_t stagingPixels_ = 0;
+  int progress_ = 0, step_ = 0, srcWidth_ = 0, srcHeight_ = 0;
 };
 
 // Renders like the CPU strip-wise executor, with the same masks, strips and pole views, but

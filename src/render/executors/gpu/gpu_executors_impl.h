@@ -88,12 +88,6 @@ bool GpuExecutorBase<T>::MakeFill(std::unique_ptr<FillZeroKernel>& slot, int rec
 }
 
 template <class T>
-bool GpuExecutorBase<T>::initialize() {
-  std::printf("[%s: rendering on the device is not available in this build]\n", className_);
-  return false;
-}
-
-template <class T>
 bool GpuExecutorBase<T>::ReleaseProgramBinaries() {
   core_.FreeBinaries(binaryOrder_);
   std::printf("%s", binariesLine_);
@@ -216,6 +210,12 @@ void GPUNBFBPanoCreationExecutor<T>::ReleaseKernels() {
 
 template <class T>
 void GPUNBFBPanoCreationExecutor<T>::ReleaseDeviceMemory() {
+  canvasMask_.reset();
+  staging_ = std::vector<T>();
+  stagingPixels_ = 0;
+  for (VQ::Ocl::ClMem* m : {&srcImage_, &projImage_, &projMask_, &featherMask_, &sums_, &workMask_})
+    m->reset();
+  workHost_.resize(0, 0);
   this->core_.DestroyEnv();
   this->core_.FreeSources();
   std::printf("Release OCL Mems of GPUNBFB in success!\n");

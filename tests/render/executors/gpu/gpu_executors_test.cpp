@@ -89,12 +89,9 @@ class GpuExecutorLifecycle : public VQ::Test::Ocl::DeviceTest,
     EXPECT_TRUE(env) << initOut;
     EXPECT_TRUE(kernels) << initOut;
     EXPECT_EQ(e->depth(), sizeof(T) == 1 ? 8 : 16);
-    // Without a job nothing renders; the classes whose device rendering is not in this build
-    // say so.
+    EXPECT_STREQ(e->className(), c.className);
+    // Without a job nothing renders.
     EXPECT_FALSE(init);
-    if (c.kind == kNBFB) {
-      EXPECT_NE(initOut.find(c.className), std::string::npos) << initOut;
-    }
     *out = CaptureStdout([&] { e.reset(); });
   }
 };
