@@ -20,20 +20,11 @@ int CpuProgressStep(unsigned int imageCount) {
 }
 
 template <class T>
-bool UnavailablePanoCreationExecutor<T>::initialize() {
-  std::printf("[%s is not available in this build]\n", className_);
-  return false;
-}
-
-template <class T>
 PanoExecutorPtr<T> CreatePanoCreationExecutor(int mode, PanoDirector<T>& director) {
   const bool feather = director.outputParams->blendMode != 0;
   CachedPanoImage<T>* image = director.panoImage;
   CachedPanoAlpha<T>* alpha = director.panoAlpha;
   GpuDeviceInfo* gpu = director.renderGpu;
-  auto unavailable = [&](const char* name) -> PanoExecutorPtr<T> {
-    return std::make_unique<UnavailablePanoCreationExecutor<T>>(name, &director, image, alpha);
-  };
   switch (mode) {
     case kRenderModeCpuWhole:
       if (feather)
@@ -48,16 +39,14 @@ PanoExecutorPtr<T> CreatePanoCreationExecutor(int mode, PanoDirector<T>& directo
       return std::make_unique<CachedCPUBWPanoCreationExecutor<T>>(&director, image, alpha,
                                                                   director.renderListener);
     case kRenderModeGpuWhole:
-      if (!gpu)  // the GPU executors need a device to ask for
-        return unavailable(feather ? "GPUNBFBPanoCreationExecutor" : "GPUNBPanoCreationExecutor");
+      if (!gpu) return nullptr;  // the GPU executors need a device to ask for
       if (feather)
         return std::make_unique<GPUNBFBPanoCreationExecutor<T>>(&director, image, alpha,
                                                                 director.renderListener, gpu);
       return std::make_unique<GPUNBPanoCreationExecutor<T>>(&director, image, alpha,
                                                             director.renderListener, gpu);
     case kRenderModeGpuStrips:
-      if (!gpu)
-        return unavailable(feather ? "GPUBWFBPanoCreationExecutor" : "GPUBWPanoCreationExecutor");
+      if (!gpu) return nullptr;
       if (feather)
         return std::make_unique<GPUBWFBPanoCreationExecutor<T>>(&director, image, alpha,
                                                                 director.renderListener, gpu);
@@ -68,8 +57,6 @@ PanoExecutorPtr<T> CreatePanoCreationExecutor(int mode, PanoDirector<T>& directo
   }
 }
 
-template class UnavailablePanoCreationExecutor<vigra::UInt8>;
-template class UnavailablePanoCreationExecutor<vigra::UInt16>;
 template PanoExecutorPtr<vigra::UInt8> CreatePanoCreationExecutor(int, PanoDirector<vigra::UInt8>&);
 template PanoExecutorPtr<vigra::UInt16> CreatePanoCreationExecutor(int,
                                                                    PanoDirector<vigra::UInt16>&);

@@ -84,33 +84,15 @@ using PanoExecutorPtr = std::unique_ptr<CachedPanoExecutor<T>>;
 // single precision, 75 for a single photo.
 int CpuProgressStep(unsigned int imageCount);
 
-// Stands in for an executor class that this build does not contain, and for a GPU executor when
-// the job has no GPU request: initialize prints one line naming the class and fails, so the
-// mode loop moves on to its next mode.
-template <class T>
-class UnavailablePanoCreationExecutor : public CachedPanoExecutor<T> {
- public:
-  UnavailablePanoCreationExecutor(const char* className, PanoDirector<T>* director,
-                                  CachedPanoImage<T>* panoImage, CachedPanoAlpha<T>* panoAlpha)
-      : CachedPanoExecutor<T>(director, panoImage, panoAlpha), className_(className) {}
-  bool initialize() override;
-  bool execute() override { return false; }
-  const char* ClassName() const { return className_; }
-
- private:
-  const char* className_;
-};
-
 // The executor of `mode` (RenderMode 0..3) for the job's blend mode (0 multi-band, any other
 // value feather), built with the director's outputs, listener and (GPU modes) GPU request.
-// Null for a mode outside 0..3.
+// Null for a mode outside 0..3, and for a GPU mode without a GPU request (the plan never has
+// one), which the mode loop counts as a failed mode.
 template <class T>
 PanoExecutorPtr<T> CreatePanoCreationExecutor(int mode, PanoDirector<T>& director);
 
 }  // namespace VigraPanoRender
 
-extern template class VigraPanoRender::UnavailablePanoCreationExecutor<vigra::UInt8>;
-extern template class VigraPanoRender::UnavailablePanoCreationExecutor<vigra::UInt16>;
 extern template VigraPanoRender::PanoExecutorPtr<vigra::UInt8>
 VigraPanoRender::CreatePanoCreationExecutor(int, PanoDirector<vigra::UInt8>&);
 extern template VigraPanoRender::PanoExecutorPtr<vigra::UInt16>

@@ -214,55 +214,44 @@ TEST(ModeLoopCancel, AlreadyCancelledBuildsNothing) {
   EXPECT_TRUE(log.built.empty());
 }
 
-// The family's factory: which class stands behind each mode and blend mode.
+// The family's factory: which class stands behind each mode and blend mode. Without a GPU
+// request the GPU modes build nothing (the mode loop counts that as a failed mode).
 struct FactoryCase {
   const char* name;
   int mode;
   int blendMode;
-  const char* unavailableClass;  // null: a CPU executor of this build
 };
 const FactoryCase kFactory[] = {
-    {"CpuWholeMultiBand", 0, 0, nullptr},
-    {"CpuWholeFeather", 0, 1, nullptr},
-    {"CpuStripsMultiBand", 1, 0, nullptr},
-    {"CpuStripsFeather", 1, 1, nullptr},
-    {"CpuStripsAnyNonZeroBlend", 1, 7, nullptr},
-    {"GpuWholeMultiBand", 2, 0, "GPUNBPanoCreationExecutor"},
-    {"GpuWholeFeather", 2, 1, "GPUNBFBPanoCreationExecutor"},
-    {"GpuStripsMultiBand", 3, 0, "GPUBWPanoCreationExecutor"},
-    {"GpuStripsFeather", 3, 1, "GPUBWFBPanoCreationExecutor"},
+    {"CpuWholeMultiBand", 0, 0},  {"CpuWholeFeather", 0, 1},    {"CpuStripsMultiBand", 1, 0},
+    {"CpuStripsFeather", 1, 1},   {"CpuStripsAnyNonZeroBlend", 1, 7},
+    {"GpuWholeMultiBand", 2, 0},  {"GpuWholeFeather", 2, 1},    {"GpuStripsMultiBand", 3, 0},
+    {"GpuStripsFeather", 3, 1},
 };
 
 class ExecutorFactory : public ::testing::TestWithParam<FactoryCase> {};
 
 TEST_P(ExecutorFactory, BuildsTheModesClass) {
+  using namespace VigraPanoRender;
   const FactoryCase& c = GetParam();
   RenderJob<T8> job(2, 64, 32);
   job.output.blendMode = c.blendMode;
   PanoDirector<T8> director = VQ::Test::MakeDirector(job);
-  PanoExecutorPtr<T8> e = VigraPanoRender::CreatePanoCreationExecutor<T8>(c.mode, director);
-  ASSERT_TRUE(e);
-  EXPECT_TRUE(e->releaseOpenCL());
-  if (!c.unavailableClass) {
-    using namespace VigraPanoRender;
-    const bool whole = c.mode == kRenderModeCpuWhole, feather = c.blendMode != 0;
-    if (whole && feather)
-      EXPECT_NE(dynamic_cast<CachedCPUNBFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
-    else if (whole)
-      EXPECT_NE(dynamic_cast<CachedCPUNBPanoCreationExecutor<T8>*>(e.get()), nullptr);
-    else if (feather)
-      EXPECT_NE(dynamic_cast<CachedCPUBWFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
-    else
-      EXPECT_NE(dynamic_cast<CachedCPUBWPanoCreationExecutor<T8>*>(e.get()), nullptr);
+  PanoExecutorPtr<T8> e = CreatePanoCreationExecutor<T8>(c.mode, director);
+  if (c.mode == kRenderModeGpuWhole || c.mode == kRenderModeGpuStrips) {
+    EXPECT_FALSE(e) << "no GPU request";
     return;
   }
-  auto* u = dynamic_cast<VigraPanoRender::UnavailablePanoCreationExecutor<T8>*>(e.get());
-  ASSERT_NE(u, nullptr);
-  EXPECT_STREQ(u->ClassName(), c.unavailableClass);
-  bool ok = true;
-  const std::string out = CaptureOutput([&] { ok = e->initialize(); });
-  EXPECT_FALSE(ok);
-  EXPECT_NE(out.find(c.unavailableClass), std::string::npos);
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->releaseOpenCL());
+  const bool whole = c.mode == kRenderModeCpuWhole, feather = c.blendMode != 0;
+  if (whole && feather)
+    EXPECT_NE(dynamic_cast<CachedCPUNBFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
+  else if (whole)
+    EXPECT_NE(dynamic_cast<CachedCPUNBPanoCreationExecutor<T8>*>(e.get()), nullptr);
+  else if (feather)
+    EXPECT_NE(dynamic_cast<CachedCPUBWFBPanoCreationExecutor<T8>*>(e.get()), nullptr);
+  else
+    EXPECT_NE(dynamic_cast<CachedCPUBWPanoCreationExecutor<T8>*>(e.get()), nullptr);
 }
 INSTANTIATE_TEST_SUITE_P(All, ExecutorFactory, ::testing::ValuesIn(kFactory),
                          [](const auto& i) { return std::string(i.param.name); });
