@@ -11,6 +11,7 @@
 #include "render/executors/cpu/mask_steps.h"
 #include "render/executors/gpu/gpu_executors.h"
 #include "render/executors/gpu/gpu_level_steps.h"
+#include "render/executors/gpu/gpu_whole_transfers.h"
 #include "render/pixels/region_copy.h"
 #include "render/records/render_records.h"
 
@@ -257,7 +258,6 @@ bool GPUNBPanoCreationExecutor<T>::ProjectAndBlendImage(int i) {
 
 template <class T>
 bool GPUNBPanoCreationExecutor<T>::UploadAndProjectImage(int i, const IntRect& rect, float gain) {
-  using Rgb = vigra::RGBValue<T>;
   PanoDirector<T>& d = *this->director;
   OCLGPUEnv& env = *this->core_.env;
   const cl_command_queue q = env.GetCommandQueue(0);
@@ -269,41 +269,19 @@ bool GPUNBPanoCreationExecutor<T>::UploadAndProjectImage(int i, const IntRect& r
                                    : OnFirstQueue(env, *fillImage_).Run(projMask_.get(), p / 4);
   if (cleared != 0.0f) return false;
 
-  // The photo in chunks of whole rows, its exclusion mask (0: usable) in the fourth sample;
-  // a 1 x 1 alpha stands for no mask.
+  // The photo in chunks of whole rows, its exclusion mask (0: usable) in the fourth sample.
   const RenderImage<T>& photo = (*d.images)[i];
   const int pw = photo.image.width(), ph = photo.image.height();
   if (pw < 1 || ph < 1 || pw > srcWidth_ || ph > srcHeight_) return false;
-  const bool masked =
-      d.GetUseMask(i) && (photo.alpha.width() > 1 || photo.alpha.height() > 1) &&
-      photo.alpha.width() >= pw && photo.alpha.height() >= ph;
-  const int rows = static_cast<int>(
-      std::clamp<std::size_t>(capacity_ / std::size_t(pw), 1, std::size_t(ph)));
-  if (std::size_t(rows) * std::size_t(pw) * 4 * sizeof(T) > staging_.size())
-    staging_.resize(std::size_t(rows) * std::size_t(pw) * 4 * sizeof(T));
-  vigra::BasicImage<Rgb> image(pw, rows);
-  vigra::BasicImage<T> alpha(pw, rows, T(0));
-  T* packed = reinterpret_cast<T*>(staging_.data());
-  for (int y0 = 0; y0 < ph; y0 += rows) {
-    CheckRenderCancelled(this->listener_);
-    const int n = std::min(rows, ph - y0);
-    const IntRect from{0, y0, pw - 1, y0 + n - 1}, to{0, 0, pw - 1, n - 1};
-    CopyCachedRectToImage(photo.image, image, from, to);
-    if (masked) CopyCachedRectToImage(photo.alpha, alpha, from, to);
-    const std::size_t count = std::size_t(n) * std::size_t(pw);
-    const Rgb* rgb = image.data();
-    const T* a = alpha.data();
-    for (std::size_t k = 0; k < count; ++k) {
-      packed[4 * k] = rgb[k][0];
-      packed[4 * k + 1] = rgb[k][1];
-      packed[4 * k + 2] = rgb[k][2];
-      packed[4 * k + 3] = a[k];
-    }
-    const std::size_t first = std::size_t(y0) * std::size_t(pw);
-    if (!env.WriteBuffer(q, orgImg_.get(), CL_TRUE, first * 4 * sizeof(T), count * 4 * sizeof(T),
-                         packed, 0, nullptr, nullptr))
-      return false;
+  const bool masked = gpu_whole::UsesExclusionMask(d, i);
+  if (capacity_ < std::size_t(pw)) {
+    capacity_ = std::size_t(pw);
+    staging_.resize(capacity_ * 4 * sizeof(T));
   }
+  if (!gpu_whole::UploadPhotoRgba(env, q, orgImg_.get(), photo, masked,
+                                  reinterpret_cast<T*>(staging_.data()), capacity_,
+                                  this->listener_))
+    return false;
   if (VQ::Ocl::Cl().Finish(q) != CL_SUCCESS) return false;
   GpuProjParams record{};
   ConvertTransformToGpuParams(d.panoTransforms[i], record);
@@ -545,38 +523,17 @@ bool GPUNBPanoCreationExecutor<T>::BlendUnassignedPixels() {
 
 template <class T>
 bool GPUNBPanoCreationExecutor<T>::ReadBackPanorama() {
-  using Rgb = vigra::RGBValue<T>;
   const PanoDirector<T>& d = *this->director;
   OCLGPUEnv& env = *this->core_.env;
   const cl_command_queue q = env.GetCommandQueue(0);
   if (VQ::Ocl::Cl().Finish(q) != CL_SUCCESS) return false;
-  const int w = d.cropWidth, h = d.cropHeight;
-  const int rows =
-      static_cast<int>(std::clamp<std::size_t>(capacity_ / std::size_t(w), 1, std::size_t(h)));
-  if (std::size_t(rows) * std::size_t(w) * 4 * sizeof(T) > staging_.size())
-    staging_.resize(std::size_t(rows) * std::size_t(w) * 4 * sizeof(T));
-  vigra::BasicImage<Rgb> image(w, rows);
-  vigra::BasicImage<T> alpha(w, rows);
-  const T* packed = reinterpret_cast<const T*>(staging_.data());
-  for (int y0 = 0; y0 < h; y0 += rows) {
-    CheckRenderCancelled(this->listener_);
-    const int n = std::min(rows, h - y0);
-    const std::size_t count = std::size_t(n) * std::size_t(w);
-    const std::size_t first = std::size_t(y0) * std::size_t(w);
-    if (!env.ReadBuffer(q, projImg_.get(), CL_TRUE, first * 4 * sizeof(T), count * 4 * sizeof(T),
-                        staging_.data(), 0, nullptr, nullptr))
-      return false;
-    Rgb* rgb = image[0];
-    T* a = alpha[0];
-    for (std::size_t k = 0; k < count; ++k) {
-      rgb[k] = Rgb(packed[4 * k], packed[4 * k + 1], packed[4 * k + 2]);
-      a[k] = packed[4 * k + 3];
-    }
-    const IntRect from{0, 0, w - 1, n - 1}, to{0, y0, w - 1, y0 + n - 1};
-    CopyImageRectToCached(image, *this->panoImage, from, to);
-    CopyImageRectToCached(alpha, *this->panoAlpha, from, to);
+  if (capacity_ < std::size_t(std::max(d.cropWidth, 1))) {
+    capacity_ = std::size_t(std::max(d.cropWidth, 1));
+    staging_.resize(capacity_ * 4 * sizeof(T));
   }
-  return true;
+  return gpu_whole::ReadBackPanoramaRgba(env, q, projImg_.get(), d.cropWidth, d.cropHeight,
+                                         reinterpret_cast<T*>(staging_.data()), capacity_,
+                                         *this->panoImage, *this->panoAlpha, this->listener_);
 }
 
 template <class T>

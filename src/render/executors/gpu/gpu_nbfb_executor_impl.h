@@ -18,6 +18,7 @@
 #include "render/executors/cpu/executor_steps.h"
 #include "render/executors/cpu/feather/feather_steps.h"
 #include "render/executors/gpu/gpu_executors.h"
+#include "render/executors/gpu/gpu_whole_transfers.h"
 #include "render/pixels/region_copy.h"
 #include "render/records/render_records.h"
 
@@ -42,12 +43,6 @@ inline bool Finish(cl_command_queue q) { return VQ::Ocl::Cl().Finish(q) == CL_SU
 inline int ProgressStep(unsigned int n) {
   if (n <= 1) return 75;
   return std::max(1, static_cast<int>(std::ceil(60.0f / static_cast<float>(n))));
-}
-
-// Rows of a `width`-wide image that fit the staging block (at least one).
-inline int RowsPerChunk(std::size_t stagingPixels, int width) {
-  const std::size_t rows = stagingPixels / std::size_t(std::max(width, 1));
-  return static_cast<int>(std::max<std::size_t>(1, rows));
 }
 
 }  // namespace gpu_nbfb_detail
@@ -220,7 +215,6 @@ bool GPUNBFBPanoCreationExecutor<T>::ProjectAndBlendImage(int i) {
 template <class T>
 bool GPUNBFBPanoCreationExecutor<T>::UploadAndProjectImage(int i, const IntRect& box, bool useMask,
                                                            float gain) {
-  using Rgb = vigra::RGBValue<T>;
   const PanoDirector<T>& d = *this->director;
   OCLGPUEnv& env = *this->core_.env;
   const cl_command_queue q = env.GetCommandQueue(0);
@@ -233,35 +227,14 @@ bool GPUNBFBPanoCreationExecutor<T>::UploadAndProjectImage(int i, const IntRect&
                       : gpu_nbfb_detail::OnQueue(*fillImage_, q).Run(projMask_.get(), pixels / 4);
   if (maskFill != 0.0f) return false;
 
-  // The photo at its own size, its exclusion mask in the fourth channel; a 1 x 1 alpha is none.
+  // The photo at its own size, its exclusion mask in the fourth channel.
   const RenderImage<T>& photo = (*d.images)[i];
   const int pw = photo.image.width(), ph = photo.image.height();
   if (pw < 1 || ph < 1 || pw > srcWidth_ || ph > srcHeight_) return false;
-  const bool masked = useMask && photo.alpha.width() == pw && photo.alpha.height() == ph;
-  const int rows = std::min(ph, gpu_nbfb_detail::RowsPerChunk(stagingPixels_, pw));
-  vigra::BasicImage<Rgb> colour(pw, rows);
-  vigra::BasicImage<T> exclude(pw, rows, T(0));
-  for (int y0 = 0; y0 < ph; y0 += rows) {
-    CheckRenderCancelled(this->listener_);
-    const int count = std::min(rows, ph - y0);
-    const IntRect from{0, y0, pw - 1, y0 + count - 1}, to{0, 0, pw - 1, count - 1};
-    CopyCachedRectToImage(photo.image, colour, from, to);
-    if (masked) CopyCachedRectToImage(photo.alpha, exclude, from, to);
-    const std::size_t n = std::size_t(count) * std::size_t(pw);
-    const Rgb* c = colour.data();
-    const T* m = exclude.data();
-    T* s = staging_.data();
-    for (std::size_t p = 0; p < n; ++p) {
-      s[4 * p] = c[p][0];
-      s[4 * p + 1] = c[p][1];
-      s[4 * p + 2] = c[p][2];
-      s[4 * p + 3] = m[p];
-    }
-    const std::size_t first = std::size_t(y0) * std::size_t(pw);
-    if (!env.WriteBuffer(q, srcImage_.get(), CL_TRUE, first * 4 * sizeof(T), n * 4 * sizeof(T),
-                         staging_.data(), 0, nullptr, nullptr))
-      return false;
-  }
+  const bool masked = useMask && gpu_whole::UsesExclusionMask(d, i);
+  if (!gpu_whole::UploadPhotoRgba(env, q, srcImage_.get(), photo, masked, staging_.data(),
+                                  stagingPixels_, this->listener_))
+    return false;
   if (!gpu_nbfb_detail::Finish(q)) return false;
   GpuProjParams record{};
   if (!ConvertTransformToGpuParams(d.panoTransforms[i], record)) return false;
@@ -309,35 +282,13 @@ bool GPUNBFBPanoCreationExecutor<T>::UploadAndResizeMask(cl_mem dest, int dw, in
 
 template <class T>
 bool GPUNBFBPanoCreationExecutor<T>::ReadBackPanorama() {
-  using Rgb = vigra::RGBValue<T>;
   const PanoDirector<T>& d = *this->director;
   OCLGPUEnv& env = *this->core_.env;
   const cl_command_queue q = env.GetCommandQueue(0);
-  const int W = d.cropWidth, H = d.cropHeight;
   if (!gpu_nbfb_detail::Finish(q)) return false;
-  const int rows = std::min(H, gpu_nbfb_detail::RowsPerChunk(stagingPixels_, W));
-  vigra::BasicImage<Rgb> colour(W, rows);
-  vigra::BasicImage<T> alpha(W, rows);
-  for (int y0 = 0; y0 < H; y0 += rows) {
-    CheckRenderCancelled(this->listener_);
-    const int count = std::min(rows, H - y0);
-    const std::size_t n = std::size_t(count) * std::size_t(W);
-    const std::size_t first = std::size_t(y0) * std::size_t(W);
-    if (!env.ReadBuffer(q, projImage_.get(), CL_TRUE, first * 4 * sizeof(T), n * 4 * sizeof(T),
-                        staging_.data(), 0, nullptr, nullptr))
-      return false;
-    const T* s = staging_.data();
-    Rgb* c = &colour(0, 0);
-    T* a = &alpha(0, 0);
-    for (std::size_t p = 0; p < n; ++p) {
-      c[p] = Rgb(s[4 * p], s[4 * p + 1], s[4 * p + 2]);
-      a[p] = s[4 * p + 3];
-    }
-    const IntRect from{0, 0, W - 1, count - 1}, to{0, y0, W - 1, y0 + count - 1};
-    CopyImageRectToCached(colour, *this->panoImage, from, to);
-    CopyImageRectToCached(alpha, *this->panoAlpha, from, to);
-  }
-  return true;
+  return gpu_whole::ReadBackPanoramaRgba(env, q, projImage_.get(), d.cropWidth, d.cropHeight,
+                                         staging_.data(), stagingPixels_, *this->panoImage,
+                                         *this->panoAlpha, this->listener_);
 }
 
 }  // namespace VigraPanoRender
