@@ -253,7 +253,7 @@ TEST(LayersEngine, ACancelledExecuteEndsTheRender) {
                                            "GPU destroyed", "NB destroyed"}));
 }
 
-// With the real executors: a GPU request meets the stand-in, which names itself and fails;
+// With the real executors: a GPU request naming no device fails the GPU executor's initialize;
 // without the memory for the whole-image executor the strip-wise one blends. Either way the
 // pixels are the whole-image executor's.
 TEST(LayersEngine, RealExecutorsFallBackToTheSamePixels) {
@@ -270,9 +270,8 @@ TEST(LayersEngine, RealExecutorsFallBackToTheSamePixels) {
   EXPECT_NE(plain.find("CPU_NB prior\n\t Blend the 1th image\n"), std::string::npos) << plain;
   GpuDeviceInfo device;
   const auto gpu = blend(&device, withGpu);
-  EXPECT_NE(withGpu.find("GPU_NB prior\n[GPUNBLayersPanoCreationExecutor is not available in "
-                         "this build]\n\t Blend the 1th image\n"),
-            std::string::npos)
+  EXPECT_NE(withGpu.find("GPU_NB prior\n"), std::string::npos) << withGpu;
+  EXPECT_NE(withGpu.find("FAIL TO INIT OCL ENV\n\t Blend the 1th image\n"), std::string::npos)
       << withGpu;
   EXPECT_EQ(withGpu.find("CPU_NB prior"), std::string::npos);
   EXPECT_TRUE(SameImage(gpu.first, want.first));

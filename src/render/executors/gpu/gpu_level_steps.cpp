@@ -2,15 +2,6 @@
 
 namespace VigraPanoRender {
 
-namespace {
-template <class K>
-K& OnFirstQueue(OCLGPUEnv& env, K& kernel) {
-  kernel.SetCommandQueue(env.GetCommandQueue(0));
-  kernel.SetEvents(nullptr, 0, nullptr);
-  return kernel;
-}
-}  // namespace
-
 bool DownSampleMaskLevel(OCLGPUEnv& env, GaussianDownSampleMaskBlockWiseKernel& kernel, cl_mem src,
                          cl_mem dst, cl_uint srcPitch, cl_uint dstPitch, cl_uint srcWidth,
                          cl_uint srcHeight, cl_uint dstWidth, cl_uint dstHeight, bool wrap) {

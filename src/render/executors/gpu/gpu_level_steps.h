@@ -12,6 +12,14 @@
 
 namespace VigraPanoRender {
 
+// The wrapper set to run next on queue 0 of `env`, without events.
+template <class K>
+K& OnFirstQueue(OCLGPUEnv& env, K& kernel) {
+  kernel.SetCommandQueue(env.GetCommandQueue(0));
+  kernel.SetEvents(nullptr, 0, nullptr);
+  return kernel;
+}
+
 bool DownSampleMaskLevel(OCLGPUEnv& env, GaussianDownSampleMaskBlockWiseKernel& kernel, cl_mem src,
                          cl_mem dst, cl_uint srcPitch, cl_uint dstPitch, cl_uint srcWidth,
                          cl_uint srcHeight, cl_uint dstWidth, cl_uint dstHeight, bool wrap);
