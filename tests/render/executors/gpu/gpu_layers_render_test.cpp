@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -156,6 +157,27 @@ TEST(GpuLayersProgress, TwoLayersReportTheirSteps) {
   EXPECT_NE(got.console.find("Read Pano_MASK...\n"), std::string::npos) << got.console;
   EXPECT_EQ(listener.reports,
             (std::vector<int>{21, 23, 0, 11, 23, 35, 46, 58, 70, 90, 95, 100}));
+}
+
+// A cancellation inside the device blend ends the render: no CPU blend follows.
+TEST(GpuLayersProgress, ACancellationDuringTheBlendEndsTheRender) {
+  GpuDeviceInfo device;
+  VQ_REQUIRE_DEVICE(device);
+  std::vector<RenderImage8> layers = TwoLayers<vigra::UInt8>(240, 120);
+  LayersListener listener(12);  // past initialize's checks, inside layer 0
+  std::string text;
+  try {
+    RenderImage8 out;
+    LayersPanoRenderEngine<vigra::UInt8> engine(&layers, &out, nullptr, &listener, &device);
+    text = CaptureOutput([&] {
+      ASSERT_TRUE(engine.Initialize());
+      engine.RenderWithFallback();
+    });
+    FAIL() << "no cancellation: " << text;
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "LAYER-PanoRender cancelled!");
+  }
+  EXPECT_EQ(listener.reports, (std::vector<int>{21, 23, 0, 11, 23}));
 }
 
 TEST(GpuLayersRequest, WithoutARequestTheCpuBlends) {
