@@ -21,7 +21,6 @@ using VQ::Test::Exec::CaptureOutput;
 using VQ::Test::Layers::Footprint;
 using VQ::Test::Layers::LayersListener;
 using VQ::Test::Layers::MemoryCopy;
-using VQ::Test::Layers::SceneLayer;
 using VQ::Test::RenderCpu::SameImage;
 using T8 = vigra::UInt8;
 using Engine8 = LayersPanoRenderEngine<T8>;
@@ -29,10 +28,7 @@ using Engine8 = LayersPanoRenderEngine<T8>;
 constexpr uint64_t kPlentyOfMemory = 16ull << 30;
 
 std::vector<RenderImage8> TwoLayers(int w, int h) {
-  std::vector<RenderImage8> layers;
-  layers.push_back(SceneLayer<T8>(w, h, {0, w * 2 / 3, 0, h - 1}));
-  layers.push_back(SceneLayer<T8>(w, h, {w / 3, w - 1, 0, h - 1}, 1.1));
-  return layers;
+  return VQ::Test::Layers::TwoOverlappingLayers<T8>(w, h);
 }
 
 TEST(LayersEngine, LayersWithoutMasksGetWorkingSizeMasksAndAPyramidPlan) {

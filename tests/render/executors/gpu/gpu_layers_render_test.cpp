@@ -27,10 +27,10 @@ namespace {
 
 using namespace VigraPanoRender;
 using VQ::Test::Exec::CaptureOutput;
-using VQ::Test::Layers::Footprint;
 using VQ::Test::Layers::LayersListener;
 using VQ::Test::Layers::MemoryCopy;
 using VQ::Test::Layers::SceneLayer;
+using VQ::Test::Layers::TwoOverlappingLayers;
 using VQ::Test::RenderCpu::SameImage;
 
 template <class T>
@@ -48,14 +48,6 @@ std::vector<RenderImage<T>> ThreeLayers(int w, int h) {
   layers.push_back(SceneLayer<T>(w, h, {0, w / 2, 0, h - 1}));
   layers.push_back(SceneLayer<T>(w, h, {w / 3, w * 5 / 6, h / 8, h - 1}, 1.1));
   layers.push_back(SceneLayer<T>(w, h, {w * 2 / 3, w + w / 8, 0, h * 7 / 8}, 0.9));
-  return layers;
-}
-
-template <class T>
-std::vector<RenderImage<T>> TwoLayers(int w, int h) {
-  std::vector<RenderImage<T>> layers;
-  layers.push_back(SceneLayer<T>(w, h, {0, w * 2 / 3, 0, h - 1}));
-  layers.push_back(SceneLayer<T>(w, h, {w / 3, w - 1, 0, h - 1}, 1.1));
   return layers;
 }
 
@@ -150,7 +142,7 @@ TYPED_TEST(GpuLayersRender, BlendsLikeTheCpuLayerExecutor) {
 TEST(GpuLayersProgress, TwoLayersReportTheirSteps) {
   GpuDeviceInfo device;
   VQ_REQUIRE_DEVICE(device);
-  std::vector<RenderImage8> layers = TwoLayers<vigra::UInt8>(240, 120);
+  std::vector<RenderImage8> layers = TwoOverlappingLayers<vigra::UInt8>(240, 120);
   LayersListener listener;
   const Blend<vigra::UInt8> got = RenderLayers<vigra::UInt8>(layers, &device, &listener);
   ASSERT_TRUE(got.ok) << got.console;
@@ -163,7 +155,7 @@ TEST(GpuLayersProgress, TwoLayersReportTheirSteps) {
 TEST(GpuLayersProgress, ACancellationDuringTheBlendEndsTheRender) {
   GpuDeviceInfo device;
   VQ_REQUIRE_DEVICE(device);
-  std::vector<RenderImage8> layers = TwoLayers<vigra::UInt8>(240, 120);
+  std::vector<RenderImage8> layers = TwoOverlappingLayers<vigra::UInt8>(240, 120);
   LayersListener listener(12);  // past initialize's checks, inside layer 0
   std::string text;
   try {
@@ -181,7 +173,7 @@ TEST(GpuLayersProgress, ACancellationDuringTheBlendEndsTheRender) {
 }
 
 TEST(GpuLayersRequest, WithoutARequestTheCpuBlends) {
-  std::vector<RenderImage8> layers = TwoLayers<vigra::UInt8>(240, 120);
+  std::vector<RenderImage8> layers = TwoOverlappingLayers<vigra::UInt8>(240, 120);
   RenderImage8 out;
   LayersPanoRenderEngine<vigra::UInt8> engine(&layers, &out, nullptr, nullptr, nullptr);
   CaptureOutput([&] { ASSERT_TRUE(engine.Initialize()); });
@@ -306,7 +298,7 @@ class GpuLayersFailure : public VQ::Test::Ocl::DeviceTest,
 
 TEST_P(GpuLayersFailure, FallsBackToTheCpuWithACleanOutputAndReleasesAll) {
   const FailureCase& c = GetParam();
-  std::vector<RenderImage8> layers = TwoLayers<vigra::UInt8>(240, 120);
+  std::vector<RenderImage8> layers = TwoOverlappingLayers<vigra::UInt8>(240, 120);
   const Blend<vigra::UInt8> want = RenderLayers<vigra::UInt8>(layers, nullptr);
   ASSERT_TRUE(want.ok);
   Ledger ledger;
@@ -338,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(All, GpuLayersFailure, ::testing::ValuesIn(kFailures),
 // releaseOpenCL gives back kernels, buffers and the environment; the destructor then frees the
 // binaries and finds nothing else to release.
 TEST_F(GpuLayersFailure, ReleaseOpenClThenTheDestructorReleaseNothingTwice) {
-  std::vector<RenderImage8> layers = TwoLayers<vigra::UInt8>(240, 120);
+  std::vector<RenderImage8> layers = TwoOverlappingLayers<vigra::UInt8>(240, 120);
   RenderImage8 out;
   LayersPanoRenderEngine<vigra::UInt8> engine(&layers, &out, nullptr, nullptr, &device_);
   CaptureOutput([&] { ASSERT_TRUE(engine.Initialize()); });
