@@ -205,6 +205,34 @@ struct Ledger {
 };
 Ledger* g_ledger = nullptr;
 
+// The runtime may hand out a released object's address again.
+template <class H>
+H Born(H h) {
+  if (h) g_ledger->released.erase(h);
+  return h;
+}
+cl_program CountingProgramFromSource(cl_context c, cl_uint n, const char** s, const size_t* l,
+                                     cl_int* err) {
+  return Born(::clCreateProgramWithSource(c, n, s, l, err));
+}
+cl_program CountingProgramFromBinary(cl_context c, cl_uint n, const cl_device_id* d,
+                                     const size_t* l, const unsigned char** b, cl_int* st,
+                                     cl_int* err) {
+  return Born(::clCreateProgramWithBinary(c, n, d, l, b, st, err));
+}
+cl_kernel CountingCreateKernel(cl_program p, const char* name, cl_int* err) {
+  return Born(::clCreateKernel(p, name, err));
+}
+cl_context CountingCreateContext(const cl_context_properties* p, cl_device_type t,
+                                 void(CL_CALLBACK* f)(const char*, const void*, size_t, void*),
+                                 void* u, cl_int* err) {
+  return Born(::clCreateContextFromType(p, t, f, u, err));
+}
+cl_command_queue CountingCreateQueue(cl_context c, cl_device_id d,
+                                     cl_command_queue_properties p, cl_int* err) {
+  return Born(::clCreateCommandQueue(c, d, p, err));
+}
+
 void NoteRelease(void* h) {
   if (++g_ledger->released[h] > 1) ++g_ledger->twice;
   g_ledger->live.erase(h);
@@ -213,8 +241,7 @@ cl_mem CountingCreateBuffer(cl_context c, cl_mem_flags f, size_t n, void* p, cl_
   cl_mem m = ::clCreateBuffer(c, f, n, p, err);
   if (m) {
     ++g_ledger->created;
-    g_ledger->live.insert(m);
-    g_ledger->released.erase(m);  // the runtime may hand out a freed address again
+    g_ledger->live.insert(Born(m));
   }
   return m;
 }
@@ -264,6 +291,11 @@ class ScopedLedger {
   static VQ::Ocl::ClApi Table() {
     VQ::Ocl::ClApi api = VQ::Ocl::Cl();
     api.CreateBuffer = &CountingCreateBuffer;
+    api.CreateProgramWithSource = &CountingProgramFromSource;
+    api.CreateProgramWithBinary = &CountingProgramFromBinary;
+    api.CreateKernel = &CountingCreateKernel;
+    api.CreateContextFromType = &CountingCreateContext;
+    api.CreateCommandQueue = &CountingCreateQueue;
     api.ReleaseMemObject = &CountingReleaseMem;
     api.ReleaseKernel = &CountingReleaseKernel;
     api.ReleaseProgram = &CountingReleaseProgram;
