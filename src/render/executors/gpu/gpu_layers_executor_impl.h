@@ -21,10 +21,10 @@ namespace gpu_layers_detail {
 enum Record { kFill = 0, kMask = 1, kDownMask, kDownImage, kLaplacian, kGaussian, kNormalize,
               kReconstruct, kRecordCount };
 
-// The w x h pixels in row-major pieces of at most `capacity` pixels: bands of whole rows, or
-// parts of one row when a row is longer. f(rect, first pixel index) for each piece.
+// The w x h pixels in row-major chunks of at most `capacity` pixels: bands of whole rows, or
+// parts of one row when a row is longer. f(rect, first pixel index) for each chunk.
 template <class F>
-bool ForEachPiece(int w, int h, std::size_t capacity, F f) {
+bool ForEachChunk(int w, int h, std::size_t capacity, F f) {
   const std::size_t width = std::size_t(std::max(w, 1));
   if (width <= capacity) {
     const int rows = static_cast<int>(std::min<std::size_t>(capacity / width, std::size_t(h)));
@@ -269,7 +269,7 @@ bool GPUNBLayersPanoCreationExecutor<T>::UploadAndBlendLayer(int i) {
 
 template <class T>
 bool GPUNBLayersPanoCreationExecutor<T>::UploadLayer(int i) {
-  using gpu_layers_detail::ForEachPiece;
+  using gpu_layers_detail::ForEachChunk;
   using gpu_layers_detail::Pixels;
   const Engine& e = *this->engine;
   const RenderImage<T>& layer = e.Layer(std::size_t(i));
@@ -279,7 +279,7 @@ bool GPUNBLayersPanoCreationExecutor<T>::UploadLayer(int i) {
   if (!Finish()) return false;
   T* stage = reinterpret_cast<T*>(staging_.data());
   // Colour pass: R, G, B and the alpha as the fourth channel.
-  const bool colours = ForEachPiece(w, h, kChunk, [&](const IntRect& r, std::size_t first) {
+  const bool colours = ForEachChunk(w, h, kChunk, [&](const IntRect& r, std::size_t first) {
     const int pw = r.x1 - r.x0 + 1, ph = r.y1 - r.y0 + 1;
     const IntRect to{0, 0, pw - 1, ph - 1};
     vigra::BasicImage<Rgb> rgb(pw, ph);
@@ -301,7 +301,7 @@ bool GPUNBLayersPanoCreationExecutor<T>::UploadLayer(int i) {
   });
   if (!colours) return false;
   // Alpha pass: four times as many mask elements fit the staging.
-  const bool alphas = ForEachPiece(w, h, 4 * kChunk, [&](const IntRect& r, std::size_t first) {
+  const bool alphas = ForEachChunk(w, h, 4 * kChunk, [&](const IntRect& r, std::size_t first) {
     const int pw = r.x1 - r.x0 + 1, ph = r.y1 - r.y0 + 1;
     vigra::BasicImage<T> alpha(pw, ph);
     CopyCachedRectToImage(layer.alpha, alpha, r, IntRect{0, 0, pw - 1, ph - 1});
@@ -401,14 +401,14 @@ bool GPUNBLayersPanoCreationExecutor<T>::ReconstructPyramid() {
 
 template <class T>
 bool GPUNBLayersPanoCreationExecutor<T>::ReadBackPanorama() {
-  using gpu_layers_detail::ForEachPiece;
+  using gpu_layers_detail::ForEachChunk;
   using gpu_layers_detail::Pixels;
   const Engine& e = *this->engine;
   OCLGPUEnv& env = *core_.env;
   const cl_command_queue q = env.GetCommandQueue(0);
   if (!Finish()) return false;
   T* stage = reinterpret_cast<T*>(staging_.data());
-  return ForEachPiece(e.Width(), e.Height(), kChunk, [&](const IntRect& r, std::size_t first) {
+  return ForEachChunk(e.Width(), e.Height(), kChunk, [&](const IntRect& r, std::size_t first) {
     const int count = Pixels(r);
     if (!env.ReadBuffer(q, projImg_.get(), CL_TRUE, first * kPixelBytes,
                         std::size_t(count) * kPixelBytes, stage, 0, nullptr, nullptr))
