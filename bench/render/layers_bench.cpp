@@ -5,6 +5,9 @@
 //                           800 pixels, pair cuts, repair)
 //   LayersWhole/8bit/W      the whole-image layer executor
 //   LayersStrips/8bit/W     the strip-wise layer executor (its own 30 MiB strips)
+//   LayersGpu/8bit/W        the GPU layer executor on the first OpenCL device (skipped without
+//                           one; VELQUIN_OPENCL_ALLOW_CPU=1 admits PoCL's CPU device, where the
+//                           figures say little about a GPU)
 //   OpenCvMultiBand/8bit/W  OpenCV's multi-band blender given the same layers and blend masks
 //                           and band count, as the reference (when the stitching module is there)
 //
@@ -12,7 +15,8 @@
 // reset before it; the layers themselves are cached images of the default 256 MiB budget),
 // over_budget_MiB (the peak above that budget), growth_MiB (the peak above the resident memory
 // at the start of the run), swap_read_MiB and swap_write_MiB (bytes through
-// read and write calls), psnr_dB (the blend against the world), levels (of the pyramid).
+// read and write calls), psnr_dB (the blend against the world), levels (of the pyramid),
+// device_MiB (device buffers the GPU executor created).
 // --small blends layers of 800 x 400 instead (the CTest smoke run).
 #include <benchmark/benchmark.h>
 
@@ -27,6 +31,8 @@
 #include "bench/render/layers_bench_job.h"
 #include "bench/render/layers_bench_opencv.h"
 #include "cached_file_image/cfimage_manager.h"
+#include "oclgpubaseitem/cl_api.h"
+#include "oclgpubaseitem/gpu_startup.h"
 #include "platform/memory.h"
 #include "platform/tempdir.h"
 #include "render/layered/layers_engine.h"
@@ -53,6 +59,39 @@ vqbench::LayerJob<T>& Job() {
   return *g_job;
 }
 
+// The first usable OpenCL device, its kernel cache in the program's temporary folder; null
+// without one.
+GpuDeviceInfo* Device() {
+  static std::vector<GpuDeviceInfo> devices;
+  static bool listed = false;
+  if (!listed) {
+    listed = true;
+    VQ::Ocl::InitGpuDeviceList(devices, VQ::Platform::ProgramTempDir(), VQ_BENCH_KERNEL_APP_DIR);
+  }
+  return devices.empty() ? nullptr : &devices.front();
+}
+
+// Bytes of the device buffers created while a DeviceBytes counter lives.
+std::uint64_t g_deviceBytes = 0;
+cl_mem CountingCreateBuffer(cl_context c, cl_mem_flags f, size_t n, void* p, cl_int* err) {
+  cl_mem m = ::clCreateBuffer(c, f, n, p, err);
+  if (m) g_deviceBytes += n;
+  return m;
+}
+class DeviceBytes {
+ public:
+  DeviceBytes() : scope_(Table()) { g_deviceBytes = 0; }
+  double MiB() const { return static_cast<double>(g_deviceBytes) / (1 << 20); }
+
+ private:
+  static VQ::Ocl::ClApi Table() {
+    VQ::Ocl::ClApi api = VQ::Ocl::Cl();
+    api.CreateBuffer = &CountingCreateBuffer;
+    return api;
+  }
+  VQ::Ocl::ScopedClApi scope_;
+};
+
 double Budget() {
   return static_cast<double>(CFImageManager::Instance().MemoryBudget()) / (1 << 20);
 }
@@ -76,13 +115,19 @@ void BM_MosaicMasks(benchmark::State& state) {
 void BM_Blend(benchmark::State& state, LayerExecutorKind kind) {
   vqbench::LayerJob<T>& job = Job();
   RenderImage<T> pano;
-  double seconds = 0, peak = 0, start = 0, read = 0, written = 0;
+  GpuDeviceInfo* gpu = nullptr;
+  if (kind == LayerExecutorKind::kGpuWhole && !(gpu = Device())) {
+    state.SkipWithError("no OpenCL device (VELQUIN_OPENCL_ALLOW_CPU=1 admits PoCL's CPU)");
+    return;
+  }
+  double seconds = 0, peak = 0, start = 0, read = 0, written = 0, device = 0;
   int levels = 0;
   bool ok = false;
   for (auto _ : state) {
     pano = RenderImage<T>();
     VQ::Platform::ReleaseFreeHeap();
-    LayersPanoRenderEngine<T> engine(&job.layers, &pano, &job.masks, nullptr, nullptr);
+    DeviceBytes deviceBytes;
+    LayersPanoRenderEngine<T> engine(&job.layers, &pano, &job.masks, nullptr, gpu);
     if (!engine.Initialize()) break;
     levels = engine.PyramidLevels();
     // Only the executor under test: the engine moves past the others.
@@ -98,6 +143,7 @@ void BM_Blend(benchmark::State& state, LayerExecutorKind kind) {
     ok = engine.RenderWithFallback(only);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     peak = VQ::Test::PeakResidentKiB() / 1024.0;
+    device = deviceBytes.MiB();
     VQ::Test::ReadWrittenMiB(read, written);
     read -= read0;
     written -= written0;
@@ -117,6 +163,7 @@ void BM_Blend(benchmark::State& state, LayerExecutorKind kind) {
   state.counters["swap_write_MiB"] = written;
   state.counters["psnr_dB"] = psnr;
   state.counters["levels"] = levels;
+  if (gpu) state.counters["device_MiB"] = device;
   if (equator < 0.9) state.SkipWithError("equator not covered");
   else if (psnr < 30) state.SkipWithError("the blend does not show the world");
 }
@@ -155,6 +202,8 @@ void Register() {
       [](benchmark::State& s) { BM_Blend(s, LayerExecutorKind::kCpuWhole); });
   add("LayersStrips/8bit" + size,
       [](benchmark::State& s) { BM_Blend(s, LayerExecutorKind::kCpuStrips); });
+  add("LayersGpu/8bit" + size,
+      [](benchmark::State& s) { BM_Blend(s, LayerExecutorKind::kGpuWhole); });
   add("OpenCvMultiBand/8bit" + size, [](benchmark::State& s) { BM_OpenCv(s); });
 }
 

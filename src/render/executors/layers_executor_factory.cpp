@@ -1,18 +1,11 @@
 #include "render/executors/layers_executor_factory.h"
 
-#include <cstdio>
-
 #include "render/executors/cpu/layers/cpu_bw_layers_executor.h"
 #include "render/executors/cpu/layers/cpu_nb_layers_executor.h"
+#include "render/executors/gpu/gpu_layers_executor.h"
 #include "render/layered/layers_engine.h"
 
 namespace VigraPanoRender {
-
-template <class T>
-bool UnavailableLayersPanoCreationExecutor<T>::initialize() {
-  std::printf("[%s is not available in this build]\n", className_);
-  return false;
-}
 
 template <class T>
 LayersExecutorPtr<T> CreateLayersPanoCreationExecutor(LayerExecutorKind kind,
@@ -21,8 +14,8 @@ LayersExecutorPtr<T> CreateLayersPanoCreationExecutor(LayerExecutorKind kind,
   CachedPanoAlpha<T>* alpha = engine.PanoAlpha();
   switch (kind) {
     case LayerExecutorKind::kGpuWhole:
-      return std::make_unique<UnavailableLayersPanoCreationExecutor<T>>(
-          "GPUNBLayersPanoCreationExecutor", &engine, image, alpha);
+      return std::make_unique<GPUNBLayersPanoCreationExecutor<T>>(
+          &engine, image, alpha, engine.ProgressListener(), engine.Gpu());
     case LayerExecutorKind::kCpuWhole:
       return std::make_unique<CachedCPUNBLayersPanoCreationExecutor<T>>(
           &engine, image, alpha, engine.ProgressListener());
@@ -33,8 +26,6 @@ LayersExecutorPtr<T> CreateLayersPanoCreationExecutor(LayerExecutorKind kind,
   return nullptr;
 }
 
-template class UnavailableLayersPanoCreationExecutor<vigra::UInt8>;
-template class UnavailableLayersPanoCreationExecutor<vigra::UInt16>;
 template LayersExecutorPtr<vigra::UInt8> CreateLayersPanoCreationExecutor(
     LayerExecutorKind, LayersPanoRenderEngine<vigra::UInt8>&);
 template LayersExecutorPtr<vigra::UInt16> CreateLayersPanoCreationExecutor(

@@ -1,6 +1,5 @@
 #pragma once
-// The layer executors that the layered engine tries, by kind: the GPU whole-image one (a stand-
-// in until this build has GPU executors: its initialize names the class and fails), the CPU
+// The layer executors that the layered engine tries, by kind: the GPU whole-image one, the CPU
 // whole-image one and the CPU strip-wise one, each built with the engine's outputs, listener
 // and (GPU) GPU request.
 //
@@ -25,31 +24,12 @@ template <class T>
 using LayersExecutorFactory =
     std::function<LayersExecutorPtr<T>(LayerExecutorKind kind, LayersPanoRenderEngine<T>& engine)>;
 
-// Stands in for a layer executor class this build does not contain yet: initialize prints one
-// line naming the class and fails, so the engine moves on to its next executor.
-template <class T>
-class UnavailableLayersPanoCreationExecutor : public CachedLayersExecutor<T> {
- public:
-  UnavailableLayersPanoCreationExecutor(const char* className, LayersPanoRenderEngine<T>* engine,
-                                        CachedPanoImage<T>* panoImage,
-                                        CachedPanoAlpha<T>* panoAlpha)
-      : CachedLayersExecutor<T>(engine, panoImage, panoAlpha), className_(className) {}
-  bool initialize() override;
-  bool execute() override { return false; }
-  const char* ClassName() const { return className_; }
-
- private:
-  const char* className_;
-};
-
 template <class T>
 LayersExecutorPtr<T> CreateLayersPanoCreationExecutor(LayerExecutorKind kind,
                                                       LayersPanoRenderEngine<T>& engine);
 
 }  // namespace VigraPanoRender
 
-extern template class VigraPanoRender::UnavailableLayersPanoCreationExecutor<vigra::UInt8>;
-extern template class VigraPanoRender::UnavailableLayersPanoCreationExecutor<vigra::UInt16>;
 extern template VigraPanoRender::LayersExecutorPtr<vigra::UInt8>
 VigraPanoRender::CreateLayersPanoCreationExecutor(VigraPanoRender::LayerExecutorKind,
                                                   LayersPanoRenderEngine<vigra::UInt8>&);

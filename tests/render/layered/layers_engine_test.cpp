@@ -21,7 +21,6 @@ using VQ::Test::Exec::CaptureOutput;
 using VQ::Test::Layers::Footprint;
 using VQ::Test::Layers::LayersListener;
 using VQ::Test::Layers::MemoryCopy;
-using VQ::Test::Layers::SceneLayer;
 using VQ::Test::RenderCpu::SameImage;
 using T8 = vigra::UInt8;
 using Engine8 = LayersPanoRenderEngine<T8>;
@@ -29,10 +28,7 @@ using Engine8 = LayersPanoRenderEngine<T8>;
 constexpr uint64_t kPlentyOfMemory = 16ull << 30;
 
 std::vector<RenderImage8> TwoLayers(int w, int h) {
-  std::vector<RenderImage8> layers;
-  layers.push_back(SceneLayer<T8>(w, h, {0, w * 2 / 3, 0, h - 1}));
-  layers.push_back(SceneLayer<T8>(w, h, {w / 3, w - 1, 0, h - 1}, 1.1));
-  return layers;
+  return VQ::Test::Layers::TwoOverlappingLayers<T8>(w, h);
 }
 
 TEST(LayersEngine, LayersWithoutMasksGetWorkingSizeMasksAndAPyramidPlan) {
@@ -253,7 +249,7 @@ TEST(LayersEngine, ACancelledExecuteEndsTheRender) {
                                            "GPU destroyed", "NB destroyed"}));
 }
 
-// With the real executors: a GPU request meets the stand-in, which names itself and fails;
+// With the real executors: a GPU request naming no device fails the GPU executor's initialize;
 // without the memory for the whole-image executor the strip-wise one blends. Either way the
 // pixels are the whole-image executor's.
 TEST(LayersEngine, RealExecutorsFallBackToTheSamePixels) {
@@ -270,9 +266,8 @@ TEST(LayersEngine, RealExecutorsFallBackToTheSamePixels) {
   EXPECT_NE(plain.find("CPU_NB prior\n\t Blend the 1th image\n"), std::string::npos) << plain;
   GpuDeviceInfo device;
   const auto gpu = blend(&device, withGpu);
-  EXPECT_NE(withGpu.find("GPU_NB prior\n[GPUNBLayersPanoCreationExecutor is not available in "
-                         "this build]\n\t Blend the 1th image\n"),
-            std::string::npos)
+  EXPECT_NE(withGpu.find("GPU_NB prior\n"), std::string::npos) << withGpu;
+  EXPECT_NE(withGpu.find("FAIL TO INIT OCL ENV\n\t Blend the 1th image\n"), std::string::npos)
       << withGpu;
   EXPECT_EQ(withGpu.find("CPU_NB prior"), std::string::npos);
   EXPECT_TRUE(SameImage(gpu.first, want.first));

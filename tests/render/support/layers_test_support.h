@@ -64,6 +64,16 @@ RenderImage<T> SceneLayer(int w, int h, const Footprint& f, double gain = 1.0) {
   return layer;
 }
 
+// Two layers over overlapping bands of columns (the left two thirds, the right two thirds), the
+// second 10 % brighter.
+template <class T>
+std::vector<RenderImage<T>> TwoOverlappingLayers(int w, int h) {
+  std::vector<RenderImage<T>> layers;
+  layers.push_back(SceneLayer<T>(w, h, {0, w * 2 / 3, 0, h - 1}));
+  layers.push_back(SceneLayer<T>(w, h, {w / 3, w - 1, 0, h - 1}, 1.1));
+  return layers;
+}
+
 // Records every report of a layered render; cancels from the query `cancelAt` on (never when
 // negative).
 class LayersListener : public zedadudazev::PanoRender::LayersPanoRenderProgressListener {
