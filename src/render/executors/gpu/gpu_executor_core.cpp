@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "oclgpubaseitem/cl_api.h"
+
 namespace VigraPanoRender {
 
 GpuExecutorCore::GpuExecutorCore(const GpuDeviceInfo* request, int programCount,
@@ -99,6 +101,10 @@ void GpuExecutorCore::FreeSources() {
     }
   }
   sources_.clear();
+}
+
+void GpuExecutorCore::FinishQueue() {
+  if (env && env->GetCommandQueue(0)) VQ::Ocl::Cl().Finish(env->GetCommandQueue(0));
 }
 
 bool CheckAlloc(OCLGPUEnv& env, cl_mem buffer, bool created, const char* name, void* staging,

@@ -45,6 +45,9 @@ class GpuExecutorCore {
   bool CreateKernels(const std::vector<std::function<bool()>>& create,
                      const std::function<void()>& freeBinaries,
                      const std::function<void()>& dropProbe);
+  // Waits for what is queued on queue 0, if there is one: a render ended early (cancelled,
+  // failed) may leave runs queued on what is released next.
+  void FinishQueue();
   // Drops the environment and the deciphered sources.
   void DestroyEnv() { env.reset(); }
   void FreeSources();

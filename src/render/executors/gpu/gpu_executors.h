@@ -40,9 +40,7 @@ class GpuExecutorBase : public CachedPanoExecutor<T> {
   using Listener = zedadudazev::PanoRender::PanoRenderProgressListener;
   // Kernels, then memory; always true.
   bool releaseOpenCL() final {
-    // A render ended early (cancelled, failed) may leave runs queued on what goes next.
-    if (core_.env && core_.env->GetCommandQueue(0))
-      VQ::Ocl::Cl().Finish(core_.env->GetCommandQueue(0));
+    core_.FinishQueue();
     ReleaseKernels();
     ReleaseDeviceMemory();
     return true;

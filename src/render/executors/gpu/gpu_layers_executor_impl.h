@@ -439,6 +439,7 @@ bool GPUNBLayersPanoCreationExecutor<T>::ReleaseProgramBinaries() {
 
 template <class T>
 void GPUNBLayersPanoCreationExecutor<T>::ReleaseKernels() {
+  core_.FinishQueue();
   DropKernel(fillMask_);
   DropKernel(fillLevel_);
   DropKernel(resizeMask_);
