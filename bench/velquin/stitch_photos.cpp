@@ -121,9 +121,9 @@ bool RenderLayered(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
   if (!ok) return false;
   photos.clear();
   if constexpr (sizeof(T) == 1)
-    return LayersPanoRender_8bit(layers, pano, nullptr, nullptr, nullptr);
+    return LayersPanoRender_8bit(layers, pano, nullptr, nullptr, gpu);
   else
-    return LayersPanoRender_16bit(layers, pano, nullptr, nullptr, nullptr);
+    return LayersPanoRender_16bit(layers, pano, nullptr, nullptr, gpu);
 }
 
 template <class T>
