@@ -7,6 +7,7 @@
 #include <new>
 
 #include "oclgpubaseitem/kernels/kernel_programs.h"
+#include "render/executors/cpu/executor_steps.h"
 #include "render/executors/gpu/gpu_executors.h"
 #include "render/executors/gpu/gpu_layers_executor.h"
 #include "render/executors/gpu/gpu_level_steps.h"
@@ -119,7 +120,7 @@ bool GPUNBLayersPanoCreationExecutor<T>::initialize() {
   }
   CheckCancel();
   progress_ += 2;
-  Report(progress_);
+  Report(LoopReport(progress_));
   CheckCancel();
   if (!AllocDeviceMemory()) {
     std::printf("FAIL TO ALLOC ALL OCL MEM\n");
@@ -219,20 +220,20 @@ bool GPUNBLayersPanoCreationExecutor<T>::execute() {
   progress_ = 0;
   for (int i = 0; i < n; ++i) {
     CheckCancel();
-    Report(progress_);
+    Report(LoopReport(progress_));
     if (!UploadAndBlendLayer(i)) return false;
     CheckCancel();
     progress_ = std::min(70, progress_ + progressStep_);
   }
   CheckCancel();
-  Report(std::max(70, progress_));
+  Report(std::max(70, LoopReport(progress_)));
   const bool normalised = NormalizePyramid();
   CheckCancel();
   if (!normalised) return false;
-  Report(std::max(90, progress_));
+  Report(std::max(90, LoopReport(progress_)));
   if (!ReconstructPyramid()) return false;
   CheckCancel();
-  Report(std::max(95, progress_));
+  Report(std::max(95, LoopReport(progress_)));
   CheckCancel();
   std::printf("Read Pano_MASK...\n");
   if (!ReadBackPanorama()) return false;
@@ -249,7 +250,7 @@ bool GPUNBLayersPanoCreationExecutor<T>::UploadAndBlendLayer(int i) {
   std::printf("[GPU NON-BLOCK-WISE LAYERS-BLEND] Upload and blend img%d\n", i);
   if (!UploadLayer(i)) return false;
   CheckCancel();
-  Report(progress_ + progressStep_ / 3);
+  Report(LoopReport(progress_ + progressStep_ / 3));
   if (!Finish() || !UploadSeamMask(i) || !Finish()) return false;
   CheckCancel();
   if (!Finish() ||
@@ -258,7 +259,7 @@ bool GPUNBLayersPanoCreationExecutor<T>::UploadAndBlendLayer(int i) {
       !Finish())
     return false;
   CheckCancel();
-  Report(progress_ + (2 * progressStep_) / 3);
+  Report(LoopReport(progress_ + (2 * progressStep_) / 3));
   CheckCancel();
   if (!UpdatePyramid(projImg_.get(), dsProjImg_.get(), blendMask_.get(), dsBlendMask_.get(), w,
                      (w + 1) / 2, e.PyramidLevels(), e.LevelWidths(), e.LevelHeights(), true))

@@ -6,6 +6,7 @@
 
 #include <vigra/error.hxx>
 
+#include "render/executors/cpu/executor_steps.h"
 #include "render/executors/cpu/cpu_bw_executor.h"
 #include "render/executors/cpu/executor_buffers.h"
 #include "render/executors/cpu/layers/cpu_bw_layers_executor.h"
@@ -102,7 +103,7 @@ bool CPUBWLayersPanoCreationExecutor<ImageType, AlphaType>::execute() {
   progressStep = LayersProgressStep(n);
   for (std::size_t i = 0; i < n; ++i) {
     CheckCancel();
-    Report(progress);
+    Report(LoopReport(progress));
     if (!BlendLayer(static_cast<int>(i))) return false;
     CheckCancel();
     progress += progressStep;
@@ -116,13 +117,13 @@ bool CPUBWLayersPanoCreationExecutor<ImageType, AlphaType>::execute() {
   maskStrip = MaskStrip();
   // The normalisation is done band by band as the collapse reads the levels: one pass over the
   // cached pyramid instead of two, the same pixels.
-  Report(std::max(90, progress));
+  Report(std::max(90, LoopReport(progress)));
   NormalizeAndReconstructPyramidBandwise(pyramid, pyramidWeights, *this->panoImage, stripImage,
                                          *this->panoAlpha, stripMask, e.PyramidLevels(),
                                          levelWidths.data(), levelHeights.data(), true,
                                          blockLines);
   CheckCancel();
-  Report(std::max(95, progress));
+  Report(std::max(95, LoopReport(progress)));
   Report(100);
   return true;
 }
@@ -222,7 +223,7 @@ bool CPUBWLayersPanoCreationExecutor<ImageType, AlphaType>::BlendLayer(int i) {
   CachedRgb image(w, h, Rgb(T(0), T(0), T(0)));
   CachedMask alpha(w, h, T(0));
   const IntRect box = CopyLayer(i, image, alpha);
-  Report(progress + progressStep);
+  Report(LoopReport(progress + progressStep));
   CheckCancel();
   std::printf("[CREATE MASK]...");
   CreateBlendMask(i, box);
@@ -232,7 +233,7 @@ bool CPUBWLayersPanoCreationExecutor<ImageType, AlphaType>::BlendLayer(int i) {
   UpdateBlendMask(alpha, box);
   VQ::Render::EraseConsoleText(kMaskText);
   CheckCancel();
-  Report(progress + (2 * progressStep) / 3);
+  Report(LoopReport(progress + (2 * progressStep) / 3));
   CheckCancel();
   // The pyramid overwrites the level-0 images: they are its working set A.
   UpdatePyramidStripwise(image, halfImage, stripImage, upStripImage, alpha, halfMask, blendMask,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/memory.h"
+#include "render/executors/cpu/executor_steps.h"
 #include "render/executors/cpu/executor_buffers.h"
 #include "render/executors/cpu/layers/cpu_nb_layers_executor.h"
 #include "render/executors/cpu/layers/layer_steps.h"
@@ -97,7 +98,7 @@ bool CPUNBLayersPanoCreationExecutor<ImageType, AlphaType>::execute() {
       Mask alpha(w, h);
       for (std::size_t i = 0; i < n; ++i) {
         CheckCancel();
-        Report(progress);
+        Report(LoopReport(progress));
         std::printf("\t Blend the %dth image\n", static_cast<int>(i) + 1);
         CreateBlendMask(static_cast<int>(i));
         CheckCancel();
@@ -115,19 +116,19 @@ bool CPUNBLayersPanoCreationExecutor<ImageType, AlphaType>::execute() {
         progress = std::min(70, progress + progressStep);
       }
     }
-    Report(std::max(70, progress));
+    Report(std::max(70, LoopReport(progress)));
     std::printf("\t Normalize the pyramid...\n");
     CheckCancel();
     NormalizeAccumulatedPyramid(pyramid, pyramidWeights, e.PyramidLevels(), levelWidths.data(),
                                 levelHeights.data());
     CheckCancel();
-    Report(std::max(90, progress));
+    Report(std::max(90, LoopReport(progress)));
 
     RgbImage pano(w, h, Rgb(T(0), T(0), T(0)));
     ReconstructPyramid(pyramid, pano, coverageMask, e.PyramidLevels(), levelWidths.data(),
                        levelHeights.data(), true);
     CheckCancel();
-    Report(std::max(95, progress));
+    Report(std::max(95, LoopReport(progress)));
     CheckCancel();
     std::printf("\t Recons the pyramid...\n");
     CopyImageRectToCached(pano, *this->panoImage, all, all);

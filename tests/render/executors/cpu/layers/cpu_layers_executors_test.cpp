@@ -4,6 +4,8 @@
 // layered render asks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -252,6 +254,25 @@ TEST(LayerExecutorProgress, TenLayersReportBothSequences) {
     want.insert(want.end(), {95, 95, 100});
     EXPECT_EQ(listener.reports, want);
   }
+}
+
+// Thirty layers: the strip-wise step of 3 would pass 100 long before the end; every report
+// before the final 100 stays at 99 or below.
+TEST(LayerExecutorProgress, ManyLayersNeverReportAbove99BeforeTheEnd) {
+  using T = vigra::UInt8;
+  MemoryFigures memory(kPlentyOfMemory);
+  std::vector<Footprint> thirty;
+  for (int i = 0; i < 30; ++i) thirty.push_back({i * 20 - 10, i * 20 + 20, 0, 99});
+  LayerJob<T> job(600, 100, thirty);
+  ASSERT_TRUE(job.ok);
+  LayersListener listener;
+  CachedCPUBWLayersPanoCreationExecutor<T> e(job.engine.get(), &job.output.image,
+                                             &job.output.alpha, &listener);
+  CaptureOutput([&] { EXPECT_TRUE(e.initialize() && e.execute()); });
+  const std::vector<int>& r = listener.reports;
+  ASSERT_GT(r.size(), 30u);
+  EXPECT_EQ(r.back(), 100);
+  EXPECT_EQ(*std::max_element(r.begin(), r.end() - 1), 99);
 }
 
 // A cancellation between two layers: the whole-image executor answers false, the strip-wise
