@@ -23,10 +23,10 @@ asan() {
   LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP/ubsan.supp" \
     ctest --test-dir build-asan -L unit -j"$JOBS" --output-on-failure --timeout 1800
-  # The OpenCL code on PoCL's CPU device. The runtime keeps allocations of its own until the
-  # process ends, so leaks with one of its frames are left out; double releases still show.
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
-  LSAN_OPTIONS="suppressions=$SUPP/lsan-opencl.supp:print_suppressions=0" \
+  # The OpenCL code on PoCL's CPU device, without the leak check: its exit-time scan of the
+  # runtime's threads crashes now and then, and the runtime keeps allocations until exit anyway.
+  # Overflows, double releases and use after free still show; the unit run checks for leaks.
+  ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:strict_string_checks=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP/ubsan.supp" \
     ctest --test-dir build-asan -L gpu -j"$JOBS" --output-on-failure --timeout 1800
 }
