@@ -4,25 +4,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <initializer_list>
 #include <new>
 
 #include "render/executors/cpu/feather/cpu_bw_feather_executor.h"
 #include "render/executors/cpu/executor_steps.h"
 #include "render/executors/gpu/gpu_executors.h"
 #include "render/executors/gpu/gpu_executors_impl.h"
+#include "render/executors/gpu/gpu_level_steps.h"
 
 namespace VigraPanoRender {
-
-namespace gpu_bwfb_detail {
-// The wrappers run on `q` without events.
-inline void OnQueue(cl_command_queue q, std::initializer_list<OCLGPUBaseItem*> kernels) {
-  for (OCLGPUBaseItem* k : kernels) {
-    k->SetCommandQueue(q);
-    k->SetEvents(nullptr, 0, nullptr);
-  }
-}
-}  // namespace gpu_bwfb_detail
 
 // The CPU strip-wise feather render with its strip steps on the device.
 template <class T>
@@ -171,7 +161,8 @@ bool GPUBWFBPanoCreationExecutor<T>::AccumulateOnDevice(const IntRect& band,
       !env.WriteBuffer(q, blockAccum_.get(), CL_TRUE, 0, count * sizeof(Packed),
                        packedStage_.data(), 0, nullptr, nullptr))
     return false;
-  gpu_bwfb_detail::OnQueue(q, {join_.get(), accum_.get()});
+  OnFirstQueue(env, *join_);
+  OnFirstQueue(env, *accum_);
   if (join_->Run(blockImage_.get(), blockMask_.get(), blockRgba_.get(), w, rows) != 0.0f ||
       accum_->Run(blockRgba_.get(), blockAccum_.get(), blockFeather_.get(), w, rows, band.x0, 0,
                   band.x1, rows - 1) != 0.0f)
@@ -203,7 +194,8 @@ bool GPUBWFBPanoCreationExecutor<T>::NormalizeOnDevice(int rows,
   if (!env.WriteBuffer(q, blockAccum_.get(), CL_TRUE, 0, count * sizeof(Packed),
                        packedStage_.data(), 0, nullptr, nullptr))
     return false;
-  gpu_bwfb_detail::OnQueue(q, {normalize_.get(), split_.get()});
+  OnFirstQueue(env, *normalize_);
+  OnFirstQueue(env, *split_);
   // Pixels without weight come out black and transparent from the kernel itself.
   if (normalize_->Run(blockAccum_.get(), blockRgba_.get(), w, rows, 0, 0, w - 1, rows - 1) !=
           0.0f ||

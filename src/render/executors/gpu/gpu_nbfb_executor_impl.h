@@ -18,6 +18,7 @@
 #include "render/executors/cpu/executor_steps.h"
 #include "render/executors/cpu/feather/feather_steps.h"
 #include "render/executors/gpu/gpu_executors.h"
+#include "render/executors/gpu/gpu_level_steps.h"
 #include "render/executors/gpu/gpu_whole_transfers.h"
 #include "render/pixels/region_copy.h"
 #include "render/records/render_records.h"
@@ -28,14 +29,6 @@ namespace gpu_nbfb_detail {
 
 // Host staging block of every transfer, in MiB.
 constexpr std::size_t kStagingMB = 20;
-
-// The wrapper ready for its next run: the environment's first queue, no events.
-template <class K>
-K& OnQueue(K& kernel, cl_command_queue q) {
-  kernel.SetCommandQueue(q);
-  kernel.SetEvents(nullptr, 0, nullptr);
-  return kernel;
-}
 
 inline bool Finish(cl_command_queue q) { return VQ::Ocl::Cl().Finish(q) == CL_SUCCESS; }
 
@@ -123,9 +116,7 @@ bool GPUNBFBPanoCreationExecutor<T>::AllocDeviceMemory() {
   if (d.imageCount == 1) return true;
 
   if (!create(sums_, W * H * 4 * sizeof(FeatherSumOf<T>), "m_accum_mem")) return false;
-  if (gpu_nbfb_detail::OnQueue(*fillAccum_, env.GetCommandQueue(0)).Run(sums_.get(), int(W * H)) !=
-      0.0f)
-    return false;
+  if (OnFirstQueue(env, *fillAccum_).Run(sums_.get(), int(W * H)) != 0.0f) return false;
   int wm = 0, hm = 0;
   d.GetZoomedMaskSize(wm, hm);
   wm = std::max(wm, 1);
@@ -167,7 +158,7 @@ bool GPUNBFBPanoCreationExecutor<T>::execute() {
   CheckRenderCancelled(this->listener_);
   OCLGPUEnv& env = *this->core_.env;
   const int W = d->cropWidth, H = d->cropHeight;
-  if (gpu_nbfb_detail::OnQueue(*normalize_, env.GetCommandQueue(0))
+  if (OnFirstQueue(env, *normalize_)
               .Run(sums_.get(), projImage_.get(), W, H, 0, 0, W - 1, H - 1) != 0.0f ||
       !ReadBackPanorama()) {
     std::printf("[GPU NON-BLOCK-WISE FEATHER BLEND] normalisation failed on the device\n");
@@ -205,8 +196,9 @@ bool GPUNBFBPanoCreationExecutor<T>::ProjectAndBlendImage(int i) {
   Report(std::min(progress_ + (2 * step_) / 3, 99));
   CheckRenderCancelled(this->listener_);
   const int W = d.cropWidth, H = d.cropHeight;
-  if (gpu_nbfb_detail::OnQueue(*accum_, q).Run(projImage_.get(), sums_.get(), featherMask_.get(), W,
-                                                H, box.x0, box.y0, box.x1 + 1, box.y1 + 1) != 0.0f)
+  if (OnFirstQueue(*this->core_.env, *accum_)
+          .Run(projImage_.get(), sums_.get(), featherMask_.get(), W, H, box.x0, box.y0,
+               box.x1 + 1, box.y1 + 1) != 0.0f)
     return false;
   CheckRenderCancelled(this->listener_);
   return true;
@@ -221,10 +213,10 @@ bool GPUNBFBPanoCreationExecutor<T>::UploadAndProjectImage(int i, const IntRect&
   const int W = d.cropWidth, H = d.cropHeight;
   const int pixels = W * H;
   if (!gpu_nbfb_detail::Finish(q)) return false;
-  if (gpu_nbfb_detail::OnQueue(*fillImage_, q).Run(projImage_.get(), pixels) != 0.0f) return false;
+  if (OnFirstQueue(env, *fillImage_).Run(projImage_.get(), pixels) != 0.0f) return false;
   const float maskFill =
-      pixels % 4 != 0 ? gpu_nbfb_detail::OnQueue(*fillMask_, q).RunExact(projMask_.get(), pixels)
-                      : gpu_nbfb_detail::OnQueue(*fillImage_, q).Run(projMask_.get(), pixels / 4);
+      pixels % 4 != 0 ? OnFirstQueue(env, *fillMask_).RunExact(projMask_.get(), pixels)
+                      : OnFirstQueue(env, *fillImage_).Run(projMask_.get(), pixels / 4);
   if (maskFill != 0.0f) return false;
 
   // The photo at its own size, its exclusion mask in the fourth channel.
@@ -238,7 +230,7 @@ bool GPUNBFBPanoCreationExecutor<T>::UploadAndProjectImage(int i, const IntRect&
   if (!gpu_nbfb_detail::Finish(q)) return false;
   GpuProjParams record{};
   if (!ConvertTransformToGpuParams(d.panoTransforms[i], record)) return false;
-  if (gpu_nbfb_detail::OnQueue(*proj_, q).Run(
+  if (OnFirstQueue(*this->core_.env, *proj_).Run(
           projImage_.get(), srcImage_.get(), record, d.rotatedImageParams[i], d.cropLeft,
           d.cropTop, W, H, box.x0, box.y0, d.outWidth, d.outHeight, box.x1 - box.x0 + 1,
           box.y1 - box.y0 + 1, masked ? 1 : 0, gain, gain, gain, 0, projMask_.get()) != 0.0f)
@@ -260,7 +252,7 @@ bool GPUNBFBPanoCreationExecutor<T>::ComputeFeatherMask(int i) {
   // The weights stretched over the whole canvas, then cut at the crop: the crop sees the
   // weights an uncropped render has there.
   return UploadAndResizeMask(canvasMask_.get(), d.outWidth, d.outHeight) &&
-         gpu_nbfb_detail::OnQueue(*cropMask_, this->core_.env->GetCommandQueue(0))
+         OnFirstQueue(*this->core_.env, *cropMask_)
                  .Run(canvasMask_.get(), featherMask_.get(), d.outWidth, d.outHeight, d.cropLeft,
                       d.cropTop, W, H) == 0.0f;
 }
@@ -275,7 +267,7 @@ bool GPUNBFBPanoCreationExecutor<T>::UploadAndResizeMask(cl_mem dest, int dw, in
                        std::size_t(wm) * std::size_t(hm) * sizeof(T), workHost_.data(), 0,
                        nullptr, nullptr))
     return false;
-  return gpu_nbfb_detail::OnQueue(*resizeMask_, q)
+  return OnFirstQueue(*this->core_.env, *resizeMask_)
              .Run(workMask_.get(), dest, std::uint32_t(wm), std::uint32_t(hm), std::uint32_t(dw),
                   std::uint32_t(dh)) == 0.0f;
 }
