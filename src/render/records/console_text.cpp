@@ -26,6 +26,8 @@ void EraseConsoleText(int count) {
   for (int i = 0; i < count; ++i) std::fputc('\b', stdout);
 }
 
+ConsoleLineEnd::~ConsoleLineEnd() { std::fputc('\n', stdout); }
+
 namespace {
 constexpr int kBandTextWidth = 15;  // "[%6d-%6d]"
 }  // namespace
