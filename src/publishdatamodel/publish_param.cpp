@@ -1,6 +1,17 @@
 #include "publishdatamodel/publish_param.h"
 
+#include <wx/intl.h>
+
+#include <cmath>
 #include <mutex>
+
+#include "platform/launcher.h"
+#include "util/wxfileutils.h"
+
+using VQ::Publish::Get;
+using VQ::Publish::Put;
+using VQ::Util::FileUtilities::JoinPath;
+using VQ::Xml::XmlNodePtr;
 
 namespace {
 
@@ -17,10 +28,6 @@ Folders& TheFolders() {
   return f;
 }
 
-wxString Join(const wxString& folder, const wxString& name) {
-  return folder.EndsWith("/") ? folder + name : folder + "/" + name;
-}
-
 wxString Read(Folders& f, wxString Folders::*member) {
   std::lock_guard<std::mutex> lock(f.mutex);
   return (f.*member).Clone();
@@ -32,6 +39,8 @@ void Write(Folders& f, wxString Folders::*member, const wxString& value) {
 }
 
 const double kDefaultViewParams[9] = {-180, 0, 180, -90, 0, 90, 30, 75, 150};
+const char kDefaultFileName[] = "pano1";
+constexpr double kPi = 3.141592653589793;
 
 }  // namespace
 
@@ -41,7 +50,7 @@ void PublishFolders::SetDefaultOutputDir(const wxString& folder) {
 
 void PublishFolders::SetViewerResourceDir(const wxString& folder) {
   Write(TheFolders(), &Folders::viewer_resource, folder);
-  Write(TheFolders(), &Folders::toolbar, Join(Join(folder, "flash"), "toolbar"));
+  Write(TheFolders(), &Folders::toolbar, JoinPath(JoinPath(folder, "flash"), "toolbar"));
 }
 
 void PublishFolders::SetToolbarDir(const wxString& folder) {
@@ -63,54 +72,214 @@ wxString PublishFolders::GetButtonImageDir() {
   return Read(TheFolders(), &Folders::button_image);
 }
 
+ViewerResourcePaths::ViewerResourcePaths() {
+  const wxString res = PublishFolders::GetViewerResourceDir();
+  const wxString flash = JoinPath(res, "flash");
+  FlashViewerP = JoinPath(flash, "flashviewerp.swf");
+  SwfObjectScript = JoinPath(flash, "swfobject.js");
+  GoogleMapSwf = JoinPath(flash, "map_google.swf");
+  BingMapSwf = JoinPath(flash, "map_bing.swf");
+  BaiduMapSwf = JoinPath(flash, "map_baidu.swf");
+  const wxString html5 = JoinPath(res, "html5");
+  Html5ScriptDir = JoinPath(html5, "javascript");
+  Html5LoadingImage = JoinPath(html5, "scene_loading.gif");
+  Html5ToolbarDir = JoinPath(html5, "toolbar");
+  const wxString map = JoinPath(res, "map");
+  for (int i = 0; i < 3; ++i) {
+    MapCloseImages[i] = JoinPath(map, wxString::Format("map_close%d.png", i));
+    MapMarkerImages[i] = JoinPath(map, wxString::Format("map_marker%d.png", i));
+  }
+  ReadmeFile = JoinPath(res, wxGetTranslation("readme.html"));
+}
+
 PublishFormatSettings::PublishFormatSettings() { Reset(); }
 
-void PublishFormatSettings::Reset() { FilePath = PublishFolders::GetDefaultOutputDir(); }
+void PublishFormatSettings::Reset() {
+  CombinedPage = false;
+  FlashVr = true;
+  html5 = true;
+  Swf = false;
+  FileName = kDefaultFileName;
+  FilePath = PublishFolders::GetDefaultOutputDir();
+  OpenFileAfterPub = true;
+  CreateAutoRun = false;
+}
 
-bool PublishFormatSettings::Write(const VQ::Xml::XmlNodePtr& node, const wxString& path) const {
-  VQ::Xml::AddAttribute(path + "/FilePath", FilePath, node);
+bool PublishFormatSettings::IsValidFileName(const wxString& name) {
+  if (name.StartsWith(".") || name.Contains("..")) return false;
+  for (wxString::const_iterator it = name.begin(); it != name.end(); ++it) {
+    const wxUniChar::value_type c = (*it).GetValue();
+    if (c == '/' || c == '\\' || c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+  }
   return true;
 }
 
-bool PublishFormatSettings::Read(const VQ::Xml::XmlNodePtr& node, const wxString& path) {
-  FilePath = VQ::Xml::GetString(path + "/FilePath", FilePath, node);
+bool PublishFormatSettings::Write(const XmlNodePtr& node, const wxString& path) const {
+  const wxString p = path + "/";
+  Put(node, p + "html5", html5);
+  Put(node, p + "FlashVr", FlashVr);
+  Put(node, p + "Swf", Swf);
+  Put(node, p + "FileName", FileName);
+  Put(node, p + "FilePath", FilePath);
+  Put(node, p + "OpenFileAfterPub", OpenFileAfterPub);
+  Put(node, p + "CreateAutoRun", CreateAutoRun);
+  return true;
+}
+
+bool PublishFormatSettings::Read(const XmlNodePtr& node, const wxString& path) {
+  const wxString p = path + "/";
+  Get(node, p + "html5", html5);
+  Get(node, p + "FlashVr", FlashVr);
+  Get(node, p + "Swf", Swf);
+  Get(node, p + "FileName", FileName);
+  if (!IsValidFileName(FileName)) FileName = kDefaultFileName;
+  Get(node, p + "FilePath", FilePath);
+  Get(node, p + "OpenFileAfterPub", OpenFileAfterPub);
+  Get(node, p + "CreateAutoRun", CreateAutoRun);
+  return true;
+}
+
+LoadingWndSettings::LoadingWndSettings() { Reset(); }
+
+void LoadingWndSettings::Reset() {
+  BackgroundColor = wxColour(255, 255, 255);
+  BackgroundImgPath.clear();
+  ProgressBarType = 1;
+  IsDisplayProgress = true;
+  ProgressBarContainerColor = wxColour(45, 91, 141);
+  ProgressBarForeColor = wxColour(130, 170, 215);
+  StandardProBarPosX = 0;
+  StandardProBarPosY = 0;
+  StandardProBarWidth = 200;
+  StandardProBarHeight = 8;
+  CustomProBarFilePath = JoinPath(
+      JoinPath(JoinPath(PublishFolders::GetViewerResourceDir(), "flash"), "loading"),
+      "loading1.swf");
+}
+
+bool LoadingWndSettings::Write(const XmlNodePtr& node, const wxString& path) const {
+  const wxString p = path + "/";
+  Put(node, p + "BackgroundColor", BackgroundColor);
+  Put(node, p + "BackgroundImgPath", BackgroundImgPath);
+  Put(node, p + "ProgressBarType", ProgressBarType);
+  Put(node, p + "IsDisplayProgress", IsDisplayProgress);
+  Put(node, p + "ProgressBarContainerColor", ProgressBarContainerColor);
+  Put(node, p + "ProgressBarForeColor", ProgressBarForeColor);
+  Put(node, p + "StandardProBarPosX", StandardProBarPosX);
+  Put(node, p + "StandardProBarPosY", StandardProBarPosY);
+  Put(node, p + "StandardProBarWidth", StandardProBarWidth);
+  Put(node, p + "StandardProBarHeight", StandardProBarHeight);
+  Put(node, p + "CustomProBarFilePath", CustomProBarFilePath);
+  return true;
+}
+
+bool LoadingWndSettings::Read(const XmlNodePtr& node, const wxString& path) {
+  const wxString p = path + "/";
+  Get(node, p + "BackgroundColor", BackgroundColor);
+  Get(node, p + "BackgroundImgPath", BackgroundImgPath);
+  Get(node, p + "ProgressBarType", ProgressBarType);
+  Get(node, p + "IsDisplayProgress", IsDisplayProgress);
+  Get(node, p + "ProgressBarContainerColor", ProgressBarContainerColor);
+  Get(node, p + "ProgressBarForeColor", ProgressBarForeColor);
+  Get(node, p + "StandardProBarPosX", StandardProBarPosX);
+  Get(node, p + "StandardProBarPosY", StandardProBarPosY);
+  Get(node, p + "StandardProBarWidth", StandardProBarWidth);
+  Get(node, p + "StandardProBarHeight", StandardProBarHeight);
+  Get(node, p + "CustomProBarFilePath", CustomProBarFilePath);
   return true;
 }
 
 ViewerSettings::ViewerSettings() { Reset(); }
 
 void ViewerSettings::Reset() {
+  LoadingWndSettings.Reset();
+  ControlButtons.Reset();
+  SoundFilePath.clear();
+  SoundLoop = false;
+  AutoPlayDirection = 1;
+  PlaySpeed = 3;
+  DragRotateDirection = 1;
+  JpegCompressionValue = 90;
+  ViewerSizeUseSpecify = false;
+  ViewerSizeWidth = 640;
+  ViewerSizeHeight = 480;
   ViewParams.assign(std::begin(kDefaultViewParams), std::end(kDefaultViewParams));
 }
 
-bool ViewerSettings::Write(const VQ::Xml::XmlNodePtr& node, const wxString& path) const {
+bool ViewerSettings::Write(const XmlNodePtr& node, const wxString& path) const {
+  const wxString p = path + "/";
+  LoadingWndSettings.Write(node, p + "LoadingWndSettings");
+  ControlButtons.Write(node, p + "ControlButtons");
+  Put(node, p + "SoundFilePath", SoundFilePath);
+  Put(node, p + "SoundLoop", SoundLoop);
+  Put(node, p + "AutoPlayDirection", AutoPlayDirection);
+  Put(node, p + "PlaySpeed", PlaySpeed);
+  Put(node, p + "DragRotateDirection", DragRotateDirection);
+  Put(node, p + "JpegCompressionValue", JpegCompressionValue);
+  Put(node, p + "ViewerSizeWidth", ViewerSizeWidth);
+  Put(node, p + "ViewerSizeHeight", ViewerSizeHeight);
+  Put(node, p + "ViewerSizeUseSpecify", ViewerSizeUseSpecify);
   for (int i = 0; i < 9; ++i) {
     const double v = i < static_cast<int>(ViewParams.size()) ? ViewParams[i] : kDefaultViewParams[i];
-    VQ::Xml::AddAttribute(path + "/" + PublishParam::kViewParamKeys[i], v, node);
+    Put(node, p + PublishParam::kViewParamKeys[i], v);
   }
   return true;
 }
 
-bool ViewerSettings::Read(const VQ::Xml::XmlNodePtr& node, const wxString& path) {
-  if (ViewParams.size() != 9) Reset();
-  for (int i = 0; i < 9; ++i) {
-    ViewParams[i] =
-        VQ::Xml::GetDouble(path + "/" + PublishParam::kViewParamKeys[i], ViewParams[i], node);
+bool ViewerSettings::Read(const XmlNodePtr& node, const wxString& path) {
+  const wxString p = path + "/";
+  LoadingWndSettings.Read(node, p + "LoadingWndSettings");
+  ControlButtons.Read(node, p + "ControlButtons");
+  Get(node, p + "SoundFilePath", SoundFilePath);
+  Get(node, p + "SoundLoop", SoundLoop);
+  Get(node, p + "AutoPlayDirection", AutoPlayDirection);
+  Get(node, p + "PlaySpeed", PlaySpeed);
+  Get(node, p + "DragRotateDirection", DragRotateDirection);
+  Get(node, p + "JpegCompressionValue", JpegCompressionValue);
+  Get(node, p + "ViewerSizeWidth", ViewerSizeWidth);
+  Get(node, p + "ViewerSizeHeight", ViewerSizeHeight);
+  Get(node, p + "ViewerSizeUseSpecify", ViewerSizeUseSpecify);
+  if (ViewParams.size() != 9) {
+    ViewParams.assign(std::begin(kDefaultViewParams), std::end(kDefaultViewParams));
   }
+  for (int i = 0; i < 9; ++i) Get(node, p + PublishParam::kViewParamKeys[i], ViewParams[i]);
   return true;
 }
 
 FlashSettings::FlashSettings() { Reset(); }
 
-void FlashSettings::Reset() { WebLink = PublishParam::kDefaultWebLink; }
+void FlashSettings::Reset() {
+  InitLitPlanet = false;
+  LitPlanetDuration = 3;
+  AutoResume = true;
+  ResumePlayTime = 3;
+  MultiRes = false;
+  DragSpeed = 20;
+  WebLink = PublishParam::kDefaultWebLink;
+}
 
-bool FlashSettings::Write(const VQ::Xml::XmlNodePtr& node, const wxString& path) const {
-  VQ::Xml::AddAttribute(path + "/WebLink", WebLink, node);
+bool FlashSettings::Write(const XmlNodePtr& node, const wxString& path) const {
+  const wxString p = path + "/";
+  Put(node, p + "InitLitPlanet", InitLitPlanet);
+  Put(node, p + "LitPlanetDuration", LitPlanetDuration);
+  Put(node, p + "AutoResume", AutoResume);
+  Put(node, p + "ResumePlayTime", ResumePlayTime);
+  Put(node, p + "MultiRes", MultiRes);
+  Put(node, p + "DragSpeed", DragSpeed);
+  Put(node, p + "WebLink", WebLink);
   return true;
 }
 
-bool FlashSettings::Read(const VQ::Xml::XmlNodePtr& node, const wxString& path) {
-  WebLink = VQ::Xml::GetString(path + "/WebLink", WebLink, node);
+bool FlashSettings::Read(const XmlNodePtr& node, const wxString& path) {
+  const wxString p = path + "/";
+  Get(node, p + "InitLitPlanet", InitLitPlanet);
+  Get(node, p + "LitPlanetDuration", LitPlanetDuration);
+  Get(node, p + "AutoResume", AutoResume);
+  Get(node, p + "ResumePlayTime", ResumePlayTime);
+  Get(node, p + "MultiRes", MultiRes);
+  Get(node, p + "DragSpeed", DragSpeed);
+  const wxString link = VQ::Xml::GetString(p + "WebLink", WebLink, node);
+  if (VQ::Platform::IsWebAddress(link.utf8_string())) WebLink = link;
   return true;
 }
 
@@ -127,7 +296,7 @@ void PublishParam::Reset() {
   Flash.Reset();
 }
 
-bool PublishParam::Write(const VQ::Xml::XmlNodePtr& node) const {
+bool PublishParam::Write(const XmlNodePtr& node) const {
   VQ::Xml::AddElement("PublishParam", "", node);
   Format.Write(node, "PublishParam/Format");
   General.Write(node, "PublishParam/General");
@@ -135,9 +304,30 @@ bool PublishParam::Write(const VQ::Xml::XmlNodePtr& node) const {
   return true;
 }
 
-bool PublishParam::Read(const VQ::Xml::XmlNodePtr& node) {
+bool PublishParam::Read(const XmlNodePtr& node) {
   Format.Read(node, "PublishParam/Format");
   General.Read(node, "PublishParam/General");
   Flash.Read(node, "PublishParam/Flash");
   return true;
+}
+
+int PublishParam::GetMultiResLevels(int projection_kind) const {
+  const int side = (projection_kind == 1 || projection_kind == 2)
+                       ? static_cast<int>(PanoWidth / kPi + 0.5)
+                       : PanoHeight;
+  if (side > 3000) {
+    return static_cast<int>(std::log(side * 0.001953125) / std::log(2.0) + 3.5);
+  }
+  int levels = 1;
+  for (const int threshold : {575, 1150, 1700, 2250, 3000}) {
+    if (side <= threshold) break;
+    ++levels;
+  }
+  return levels;
+}
+
+int PublishParam::GetTileLevels() const {
+  const double size = ProjectionKind == 3 ? std::trunc(PanoHeight * kPi) : PanoWidth;
+  if (size > 10000 || Flash.MultiRes) return GetMultiResLevels(ProjectionKind);
+  return -1;
 }
