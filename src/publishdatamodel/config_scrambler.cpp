@@ -1,6 +1,7 @@
 #include "publishdatamodel/config_scrambler.h"
 
 #include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
 #include <wx/zstream.h>
@@ -16,6 +17,7 @@ using ConfigScrambleTables::kBlockSize;
 
 bool ReadWholeFile(const wxString& path, std::vector<unsigned char>& bytes) {
   wxLogNull quiet;  // the caller reports the failure
+  if (!wxFileName::FileExists(path)) return false;  // a folder opens, but has no length
   wxFFile f(path, "rb");
   if (!f.IsOpened()) return false;
   const wxFileOffset size = f.Length();

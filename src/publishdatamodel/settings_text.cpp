@@ -100,6 +100,7 @@ wxString ColourToText(const wxColour& colour) {
 
 bool ColourFromText(const wxString& text, wxColour& colour) {
   wxColour parsed;
+  if (text.StartsWith("#") && text.length() != 7) return false;  // only "#" and six digits
   if (text.StartsWith("rgb") || text.StartsWith("#")) {
     if (!parsed.Set(text)) return false;
   } else {

@@ -18,6 +18,7 @@
 
 #include "app_fixture.h"
 #include "support/log_capture.h"
+#include "support/python.h"
 #include "velquin/app/configuration.h"
 #include "xml/xmlnode.h"
 
@@ -124,6 +125,34 @@ TEST_F(Settings, AFirstStartWritesEveryDefaultInTheOrderOfTheFile) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Python's own parser reads the file of a first start: the publish settings' whole tree.
+TEST_F(Settings, AFirstStartFileReadsBackInPython) {
+  MakeDataFolder();
+  ASSERT_TRUE(Configuration::Instance()->Initalize(wxString::FromUTF8(path().c_str())));
+  const char kScript[] = R"py(
+import sys, xml.etree.ElementTree as E
+root = E.parse(sys.argv[1]).getroot()
+p = root.find('PublishParam')
+g = p.find('General')
+buttons = g.find('ControlButtons/ControlButtons')
+print(root.tag, p.find('Format').get('FileName'), g.get('FovIni'), g.get('SphereViewParams'))
+print(' '.join(b.tag for b in buttons))
+print(buttons.find('Toolbar').get('ToolbarFile'))
+print(buttons.find('SoundBtn/SwitchedImagePath').get('Normal'))
+print(buttons.find('MapBtn/MapSettigns').get('ZoomLevel'), buttons.find('MapBtn/MapSettings').get('Longitude'))
+print(g.find('LoadingWndSettings').get('ProgressBarForeColor'), p.find('Flash').get('WebLink'))
+)py";
+  const VQ::Test::ChildResult py = VQ::Test::RunPython(kScript, {path()});
+  ASSERT_EQ(py.code, 0) << py.err;
+  EXPECT_EQ(py.out, Fill("VelquinConfig pano1 75 -180,0,180,-90,0,90,30,75,150\n"
+                         "Toolbar PrintBtn EmailBtn HelpBtn SoundBtn MapBtn\n"
+                         "{APP}/resource/flash/toolbar/vqflashbar8-0.swf\n"
+                         "{APP}/Libraries/Image/Control Button/stop/stop1.png\n"
+                         "14 116.397\n"
+                         "rgb(130, 170, 215) https://www.zedadudazev.example/\n",
+                         Places()));
+}
+
 // Every key with a value other than its default: read from a file, written back unchanged.
 struct KeyCase {
   const char* key;
@@ -174,6 +203,10 @@ const KeyCase kEveryKey[] = {
     {"PublishParam/General/PanMin", "-170"},
     {"PublishParam/General/FovMax", "140"},
     {"PublishParam/Flash/WebLink", "https://www.example.org/"},
+    {"PublishParam/Format/FileName", "Lake tour"},
+    {"PublishParam/General/LoadingWndSettings/BackgroundColor", "rgb(1, 2, 3)"},
+    {"PublishParam/General/ControlButtons/ControlButtons/PrintBtn/Hint/IsBold", "92"},
+    {"PublishParam/General/ControlButtons/ControlButtons/MapBtn/MapSettigns/ZoomLevel", "9"},
     {"PublishParam/General/SphereViewParams", "-170,0,170,-80,0,80,30,70,140"},
     {"PublishParam/General/SingleEyeViewParams", "-80,0,80,-80,0,80,30,70,140"},
     {"PublishParam/General/CylinderViewParams", "-170,0,170,-50,0,50,30,70,140"},
