@@ -7,6 +7,8 @@
 #include "util/wxfileutils.h"
 
 using VQ::Publish::Get;
+using VQ::Publish::KeyReader;
+using VQ::Publish::KeyWriter;
 using VQ::Publish::Put;
 using VQ::Util::FileUtilities::JoinPath;
 using VQ::Xml::XmlNodePtr;
@@ -42,46 +44,66 @@ void ResetHint(ButtonHint& hint) {
   hint.BackgroundColor = wxColour(255, 255, 255);
 }
 
-// The hint keys in the order of the file; the font's four values are read part by part.
-void WriteHint(const XmlNodePtr& node, const wxString& p, const ButtonHint& hint) {
-  Put(node, p + "Text", hint.Text);
-  Put(node, p + "FontFaceName", hint.Font.IsOk() ? hint.Font.GetFaceName() : wxString());
-  Put(node, p + "FontSize", hint.Font.IsOk() ? hint.Font.GetPointSize() : 10);
-  Put(node, p + "TextColor", hint.TextColor);
-  Put(node, p + "IsBold", VQ::Publish::FontWeightCode(hint.Font));
-  Put(node, p + "IsItalic", VQ::Publish::FontStyleCode(hint.Font));
-  Put(node, p + "BorderColor", hint.BorderColor);
-  Put(node, p + "BackgroundColor", hint.BackgroundColor);
+// A hint as its stored values, the font as four of them.
+struct HintFields {
+  explicit HintFields(const ButtonHint& hint)
+      : text(hint.Text),
+        face(hint.Font.IsOk() ? hint.Font.GetFaceName() : wxString("Arial")),
+        size(hint.Font.IsOk() ? hint.Font.GetPointSize() : 10),
+        weight(VQ::Publish::FontWeightCode(hint.Font)),
+        style(VQ::Publish::FontStyleCode(hint.Font)),
+        text_colour(hint.TextColor),
+        border(hint.BorderColor),
+        background(hint.BackgroundColor) {}
+
+  void To(ButtonHint& hint) const {
+    hint.Text = text;
+    hint.Font = VQ::Publish::MakeFont(face, size, weight, style);
+    hint.TextColor = text_colour;
+    hint.BorderColor = border;
+    hint.BackgroundColor = background;
+  }
+
+  template <class Self, class Visit>
+  static void VisitKeys(Self& h, Visit&& visit) {
+    visit("Text", h.text);
+    visit("FontFaceName", h.face);
+    visit("FontSize", h.size);
+    visit("TextColor", h.text_colour);
+    visit("IsBold", h.weight);
+    visit("IsItalic", h.style);
+    visit("BorderColor", h.border);
+    visit("BackgroundColor", h.background);
+  }
+
+  wxString text;
+  wxString face;
+  int size;
+  int weight;
+  int style;
+  wxColour text_colour;
+  wxColour border;
+  wxColour background;
+};
+
+void WriteHint(const XmlNodePtr& node, const wxString& prefix, const ButtonHint& hint) {
+  const HintFields fields(hint);
+  HintFields::VisitKeys(fields, KeyWriter(node, prefix));
 }
 
-void ReadHint(const XmlNodePtr& node, const wxString& p, ButtonHint& hint) {
-  Get(node, p + "Text", hint.Text);
-  wxString face = hint.Font.IsOk() ? hint.Font.GetFaceName() : wxString("Arial");
-  int size = hint.Font.IsOk() ? hint.Font.GetPointSize() : 10;
-  int weight = VQ::Publish::FontWeightCode(hint.Font);
-  int style = VQ::Publish::FontStyleCode(hint.Font);
-  Get(node, p + "FontFaceName", face);
-  const int old_size = size;
-  Get(node, p + "FontSize", size);
-  if (size < 1) size = old_size;  // no font has such a size
-  Get(node, p + "TextColor", hint.TextColor);
-  Get(node, p + "IsBold", weight);
-  Get(node, p + "IsItalic", style);
-  Get(node, p + "BorderColor", hint.BorderColor);
-  Get(node, p + "BackgroundColor", hint.BackgroundColor);
-  hint.Font = VQ::Publish::MakeFont(face, size, weight, style);
+void ReadHint(const XmlNodePtr& node, const wxString& prefix, ButtonHint& hint) {
+  HintFields fields(hint);
+  const int size = fields.size;
+  HintFields::VisitKeys(fields, KeyReader(node, prefix));
+  if (fields.size < 1) fields.size = size;  // no font has such a size
+  fields.To(hint);
 }
 
-void WriteImages(const XmlNodePtr& node, const wxString& p, const ButtonImages& images) {
-  Put(node, p + "Over", images.Over);
-  Put(node, p + "Normal", images.Normal);
-  Put(node, p + "Down", images.Down);
-}
-
-void ReadImages(const XmlNodePtr& node, const wxString& p, ButtonImages& images) {
-  Get(node, p + "Over", images.Over);
-  Get(node, p + "Normal", images.Normal);
-  Get(node, p + "Down", images.Down);
+template <class Self, class Visit>
+void VisitImages(Self& images, Visit&& visit) {
+  visit("Over", images.Over);
+  visit("Normal", images.Normal);
+  visit("Down", images.Down);
 }
 
 const ControlButton::Kind kPrint{"print", "print", nullptr, nullptr};
@@ -101,21 +123,21 @@ void ToolbarSettings::Reset() {
   ToolbarFile = JoinPath(PublishFolders::GetToolbarDir(), "vqflashbar8-0.swf");
 }
 
+template <class Self, class Visit>
+void ToolbarSettings::VisitKeys(Self& s, Visit&& visit) {
+  visit("IsCreate", s.IsCreate);
+  visit("ButtonTicIndex", s.ButtonTicIndex);
+  visit("DefaultOpenDir", s.DefaultOpenDir);
+  visit("ToolbarFile", s.ToolbarFile);
+}
+
 bool ToolbarSettings::Write(const XmlNodePtr& node, const wxString& path) const {
-  const wxString p = path + "/";
-  Put(node, p + "IsCreate", IsCreate);
-  Put(node, p + "ButtonTicIndex", ButtonTicIndex);
-  Put(node, p + "DefaultOpenDir", DefaultOpenDir);
-  Put(node, p + "ToolbarFile", ToolbarFile);
+  VisitKeys(*this, KeyWriter(node, path + "/"));
   return true;
 }
 
 bool ToolbarSettings::Read(const XmlNodePtr& node, const wxString& path) {
-  const wxString p = path + "/";
-  Get(node, p + "IsCreate", IsCreate);
-  Get(node, p + "ButtonTicIndex", ButtonTicIndex);
-  Get(node, p + "DefaultOpenDir", DefaultOpenDir);
-  Get(node, p + "ToolbarFile", ToolbarFile);
+  VisitKeys(*this, KeyReader(node, path + "/"));
   CheckToolbarFile();
   return true;
 }
@@ -141,36 +163,36 @@ void ControlButton::Reset() {
   SetDefaultImages();
 }
 
+template <class Self, class Visit>
+void ControlButton::VisitKeys(Self& s, Visit&& visit) {
+  visit("IsCreate", s.IsCreate);
+  visit("ButtonPosX", s.ButtonPosX);
+  visit("ButtonPosY", s.ButtonPosY);
+  visit("ButtonWidth", s.ButtonWidth);
+  visit("ButtonHeight", s.ButtonHeight);
+  visit("ButtonAnchorIndex", s.ButtonAnchorIndex);
+}
+
 bool ControlButton::Write(const XmlNodePtr& node, const wxString& path) const {
   const wxString p = path + "/";
-  Put(node, p + "IsCreate", IsCreate);
-  Put(node, p + "ButtonPosX", ButtonPosX);
-  Put(node, p + "ButtonPosY", ButtonPosY);
-  Put(node, p + "ButtonWidth", ButtonWidth);
-  Put(node, p + "ButtonHeight", ButtonHeight);
-  Put(node, p + "ButtonAnchorIndex", ButtonAnchorIndex);
+  VisitKeys(*this, KeyWriter(node, p));
   WriteHint(node, p + "Hint/", Hint);
-  WriteImages(node, p + "DefaultImagePath/", DefaultImagePath);
+  VisitImages(DefaultImagePath, KeyWriter(node, p + "DefaultImagePath/"));
   if (toggleFlag_ == 1) {
     WriteHint(node, p + "SwitchedHint/", SwitchedHint);
-    WriteImages(node, p + "SwitchedImagePath/", SwitchedImagePath);
+    VisitImages(SwitchedImagePath, KeyWriter(node, p + "SwitchedImagePath/"));
   }
   return WriteExtra(node, path);
 }
 
 bool ControlButton::Read(const XmlNodePtr& node, const wxString& path) {
   const wxString p = path + "/";
-  Get(node, p + "IsCreate", IsCreate);
-  Get(node, p + "ButtonPosX", ButtonPosX);
-  Get(node, p + "ButtonPosY", ButtonPosY);
-  Get(node, p + "ButtonWidth", ButtonWidth);
-  Get(node, p + "ButtonHeight", ButtonHeight);
-  Get(node, p + "ButtonAnchorIndex", ButtonAnchorIndex);
+  VisitKeys(*this, KeyReader(node, p));
   ReadHint(node, p + "Hint/", Hint);
-  ReadImages(node, p + "DefaultImagePath/", DefaultImagePath);
+  VisitImages(DefaultImagePath, KeyReader(node, p + "DefaultImagePath/"));
   if (toggleFlag_ == 1) {
     ReadHint(node, p + "SwitchedHint/", SwitchedHint);
-    ReadImages(node, p + "SwitchedImagePath/", SwitchedImagePath);
+    VisitImages(SwitchedImagePath, KeyReader(node, p + "SwitchedImagePath/"));
   }
   const bool ok = ReadExtra(node, path);
   FillMissingImages();
@@ -245,32 +267,26 @@ void ControlBtnMap::SetDefaultImages() {
   MapSettings.Latitude = 39.917;
   MapSettings.MapName = "google";
 }
+template <class Self, class Visit>
+void ControlBtnMap::VisitKeys(Self& s, Visit&& visit) {
+  visit("ShowWindow/Width", s.ShowWindow.Width);
+  visit("ShowWindow/Height", s.ShowWindow.Height);
+  visit("ShowWindow/Location", s.ShowWindow.Location);
+  visit("MapSettings/APIKey", s.MapSettings.APIKey);
+  visit("MapSettings/Longitude", s.MapSettings.Longitude);
+  visit("MapSettings/Latitude", s.MapSettings.Latitude);
+  visit("MapSettigns/ZoomLevel", s.MapSettings.ZoomLevel);
+  visit("MapSettings/MapType", s.MapSettings.MapType);
+  visit("MapSettings/IsShowToolbar", s.MapSettings.IsShowToolbar);
+  visit("MapSettings/MapName", s.MapSettings.MapName);
+}
+
 bool ControlBtnMap::WriteExtra(const XmlNodePtr& node, const wxString& path) const {
-  const wxString p = path + "/";
-  Put(node, p + "ShowWindow/Width", ShowWindow.Width);
-  Put(node, p + "ShowWindow/Height", ShowWindow.Height);
-  Put(node, p + "ShowWindow/Location", ShowWindow.Location);
-  Put(node, p + "MapSettings/APIKey", MapSettings.APIKey);
-  Put(node, p + "MapSettings/Longitude", MapSettings.Longitude);
-  Put(node, p + "MapSettings/Latitude", MapSettings.Latitude);
-  Put(node, p + "MapSettigns/ZoomLevel", MapSettings.ZoomLevel);
-  Put(node, p + "MapSettings/MapType", MapSettings.MapType);
-  Put(node, p + "MapSettings/IsShowToolbar", MapSettings.IsShowToolbar);
-  Put(node, p + "MapSettings/MapName", MapSettings.MapName);
+  VisitKeys(*this, KeyWriter(node, path + "/"));
   return true;
 }
 bool ControlBtnMap::ReadExtra(const XmlNodePtr& node, const wxString& path) {
-  const wxString p = path + "/";
-  Get(node, p + "ShowWindow/Width", ShowWindow.Width);
-  Get(node, p + "ShowWindow/Height", ShowWindow.Height);
-  Get(node, p + "ShowWindow/Location", ShowWindow.Location);
-  Get(node, p + "MapSettings/APIKey", MapSettings.APIKey);
-  Get(node, p + "MapSettings/Longitude", MapSettings.Longitude);
-  Get(node, p + "MapSettings/Latitude", MapSettings.Latitude);
-  Get(node, p + "MapSettigns/ZoomLevel", MapSettings.ZoomLevel);
-  Get(node, p + "MapSettings/MapType", MapSettings.MapType);
-  Get(node, p + "MapSettings/IsShowToolbar", MapSettings.IsShowToolbar);
-  Get(node, p + "MapSettings/MapName", MapSettings.MapName);
+  VisitKeys(*this, KeyReader(node, path + "/"));
   return true;
 }
 void ControlBtnMap::FillMissingImages() { FillMissingKindImages(kMap); }

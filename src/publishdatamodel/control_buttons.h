@@ -25,6 +25,10 @@ struct ToolbarSettings {
   int ButtonTicIndex = 7;      // "ButtonTicIndex": cell 0 to 8 of the 3 x 3 location grid
   wxString DefaultOpenDir;     // "DefaultOpenDir": the user's documents folder
   wxString ToolbarFile;        // "ToolbarFile": the tool-bar folder's "vqflashbar8-0.swf"
+ private:
+  // The stored keys with their members, in the order of the file.
+  template <class Self, class Visit>
+  static void VisitKeys(Self& self, Visit&& visit);
 };
 
 // The hint of one button state: "Text", the font ("FontFaceName", "FontSize", "IsBold",
@@ -95,6 +99,9 @@ class ControlButton {
   void FillMissingKindImages(const Kind& kind);
 
  private:
+  template <class Self, class Visit>
+  static void VisitKeys(Self& self, Visit&& visit);
+
   int toggleFlag_;
 };
 
@@ -163,6 +170,10 @@ class ControlBtnMap final : public ControlButton {
     bool IsShowToolbar = true; // "MapSettings/IsShowToolbar"
     wxString MapName;          // "MapSettings/MapName": "baidu", "bing" or the default viewer
   } MapSettings;
+ private:
+  // The stored keys with their members, in the order of the file.
+  template <class Self, class Visit>
+  static void VisitKeys(Self& self, Visit&& visit);
 };
 
 // The tool bar and the five buttons.

@@ -9,6 +9,8 @@
 #include "util/wxfileutils.h"
 
 using VQ::Publish::Get;
+using VQ::Publish::KeyReader;
+using VQ::Publish::KeyWriter;
 using VQ::Publish::Put;
 using VQ::Util::FileUtilities::JoinPath;
 using VQ::Xml::XmlNodePtr;
@@ -114,28 +116,25 @@ bool PublishFormatSettings::IsValidFileName(const wxString& name) {
   return true;
 }
 
+template <class Self, class Visit>
+void PublishFormatSettings::VisitKeys(Self& s, Visit&& visit) {
+  visit("html5", s.html5);
+  visit("FlashVr", s.FlashVr);
+  visit("Swf", s.Swf);
+  visit("FileName", s.FileName);
+  visit("FilePath", s.FilePath);
+  visit("OpenFileAfterPub", s.OpenFileAfterPub);
+  visit("CreateAutoRun", s.CreateAutoRun);
+}
+
 bool PublishFormatSettings::Write(const XmlNodePtr& node, const wxString& path) const {
-  const wxString p = path + "/";
-  Put(node, p + "html5", html5);
-  Put(node, p + "FlashVr", FlashVr);
-  Put(node, p + "Swf", Swf);
-  Put(node, p + "FileName", FileName);
-  Put(node, p + "FilePath", FilePath);
-  Put(node, p + "OpenFileAfterPub", OpenFileAfterPub);
-  Put(node, p + "CreateAutoRun", CreateAutoRun);
+  VisitKeys(*this, KeyWriter(node, path + "/"));
   return true;
 }
 
 bool PublishFormatSettings::Read(const XmlNodePtr& node, const wxString& path) {
-  const wxString p = path + "/";
-  Get(node, p + "html5", html5);
-  Get(node, p + "FlashVr", FlashVr);
-  Get(node, p + "Swf", Swf);
-  Get(node, p + "FileName", FileName);
+  VisitKeys(*this, KeyReader(node, path + "/"));
   if (!IsValidFileName(FileName)) FileName = kDefaultFileName;
-  Get(node, p + "FilePath", FilePath);
-  Get(node, p + "OpenFileAfterPub", OpenFileAfterPub);
-  Get(node, p + "CreateAutoRun", CreateAutoRun);
   return true;
 }
 
@@ -157,35 +156,28 @@ void LoadingWndSettings::Reset() {
       "loading1.swf");
 }
 
+template <class Self, class Visit>
+void LoadingWndSettings::VisitKeys(Self& s, Visit&& visit) {
+  visit("BackgroundColor", s.BackgroundColor);
+  visit("BackgroundImgPath", s.BackgroundImgPath);
+  visit("ProgressBarType", s.ProgressBarType);
+  visit("IsDisplayProgress", s.IsDisplayProgress);
+  visit("ProgressBarContainerColor", s.ProgressBarContainerColor);
+  visit("ProgressBarForeColor", s.ProgressBarForeColor);
+  visit("StandardProBarPosX", s.StandardProBarPosX);
+  visit("StandardProBarPosY", s.StandardProBarPosY);
+  visit("StandardProBarWidth", s.StandardProBarWidth);
+  visit("StandardProBarHeight", s.StandardProBarHeight);
+  visit("CustomProBarFilePath", s.CustomProBarFilePath);
+}
+
 bool LoadingWndSettings::Write(const XmlNodePtr& node, const wxString& path) const {
-  const wxString p = path + "/";
-  Put(node, p + "BackgroundColor", BackgroundColor);
-  Put(node, p + "BackgroundImgPath", BackgroundImgPath);
-  Put(node, p + "ProgressBarType", ProgressBarType);
-  Put(node, p + "IsDisplayProgress", IsDisplayProgress);
-  Put(node, p + "ProgressBarContainerColor", ProgressBarContainerColor);
-  Put(node, p + "ProgressBarForeColor", ProgressBarForeColor);
-  Put(node, p + "StandardProBarPosX", StandardProBarPosX);
-  Put(node, p + "StandardProBarPosY", StandardProBarPosY);
-  Put(node, p + "StandardProBarWidth", StandardProBarWidth);
-  Put(node, p + "StandardProBarHeight", StandardProBarHeight);
-  Put(node, p + "CustomProBarFilePath", CustomProBarFilePath);
+  VisitKeys(*this, KeyWriter(node, path + "/"));
   return true;
 }
 
 bool LoadingWndSettings::Read(const XmlNodePtr& node, const wxString& path) {
-  const wxString p = path + "/";
-  Get(node, p + "BackgroundColor", BackgroundColor);
-  Get(node, p + "BackgroundImgPath", BackgroundImgPath);
-  Get(node, p + "ProgressBarType", ProgressBarType);
-  Get(node, p + "IsDisplayProgress", IsDisplayProgress);
-  Get(node, p + "ProgressBarContainerColor", ProgressBarContainerColor);
-  Get(node, p + "ProgressBarForeColor", ProgressBarForeColor);
-  Get(node, p + "StandardProBarPosX", StandardProBarPosX);
-  Get(node, p + "StandardProBarPosY", StandardProBarPosY);
-  Get(node, p + "StandardProBarWidth", StandardProBarWidth);
-  Get(node, p + "StandardProBarHeight", StandardProBarHeight);
-  Get(node, p + "CustomProBarFilePath", CustomProBarFilePath);
+  VisitKeys(*this, KeyReader(node, path + "/"));
   return true;
 }
 
@@ -206,19 +198,24 @@ void ViewerSettings::Reset() {
   ViewParams.assign(std::begin(kDefaultViewParams), std::end(kDefaultViewParams));
 }
 
+template <class Self, class Visit>
+void ViewerSettings::VisitKeys(Self& s, Visit&& visit) {
+  visit("SoundFilePath", s.SoundFilePath);
+  visit("SoundLoop", s.SoundLoop);
+  visit("AutoPlayDirection", s.AutoPlayDirection);
+  visit("PlaySpeed", s.PlaySpeed);
+  visit("DragRotateDirection", s.DragRotateDirection);
+  visit("JpegCompressionValue", s.JpegCompressionValue);
+  visit("ViewerSizeWidth", s.ViewerSizeWidth);
+  visit("ViewerSizeHeight", s.ViewerSizeHeight);
+  visit("ViewerSizeUseSpecify", s.ViewerSizeUseSpecify);
+}
+
 bool ViewerSettings::Write(const XmlNodePtr& node, const wxString& path) const {
   const wxString p = path + "/";
   LoadingWndSettings.Write(node, p + "LoadingWndSettings");
   ControlButtons.Write(node, p + "ControlButtons");
-  Put(node, p + "SoundFilePath", SoundFilePath);
-  Put(node, p + "SoundLoop", SoundLoop);
-  Put(node, p + "AutoPlayDirection", AutoPlayDirection);
-  Put(node, p + "PlaySpeed", PlaySpeed);
-  Put(node, p + "DragRotateDirection", DragRotateDirection);
-  Put(node, p + "JpegCompressionValue", JpegCompressionValue);
-  Put(node, p + "ViewerSizeWidth", ViewerSizeWidth);
-  Put(node, p + "ViewerSizeHeight", ViewerSizeHeight);
-  Put(node, p + "ViewerSizeUseSpecify", ViewerSizeUseSpecify);
+  VisitKeys(*this, KeyWriter(node, p));
   for (int i = 0; i < 9; ++i) {
     const double v = i < static_cast<int>(ViewParams.size()) ? ViewParams[i] : kDefaultViewParams[i];
     Put(node, p + PublishParam::kViewParamKeys[i], v);
@@ -230,15 +227,7 @@ bool ViewerSettings::Read(const XmlNodePtr& node, const wxString& path) {
   const wxString p = path + "/";
   LoadingWndSettings.Read(node, p + "LoadingWndSettings");
   ControlButtons.Read(node, p + "ControlButtons");
-  Get(node, p + "SoundFilePath", SoundFilePath);
-  Get(node, p + "SoundLoop", SoundLoop);
-  Get(node, p + "AutoPlayDirection", AutoPlayDirection);
-  Get(node, p + "PlaySpeed", PlaySpeed);
-  Get(node, p + "DragRotateDirection", DragRotateDirection);
-  Get(node, p + "JpegCompressionValue", JpegCompressionValue);
-  Get(node, p + "ViewerSizeWidth", ViewerSizeWidth);
-  Get(node, p + "ViewerSizeHeight", ViewerSizeHeight);
-  Get(node, p + "ViewerSizeUseSpecify", ViewerSizeUseSpecify);
+  VisitKeys(*this, KeyReader(node, p));
   if (ViewParams.size() != 9) {
     ViewParams.assign(std::begin(kDefaultViewParams), std::end(kDefaultViewParams));
   }
@@ -258,28 +247,26 @@ void FlashSettings::Reset() {
   WebLink = PublishParam::kDefaultWebLink;
 }
 
+template <class Self, class Visit>
+void FlashSettings::VisitKeys(Self& s, Visit&& visit) {
+  visit("InitLitPlanet", s.InitLitPlanet);
+  visit("LitPlanetDuration", s.LitPlanetDuration);
+  visit("AutoResume", s.AutoResume);
+  visit("ResumePlayTime", s.ResumePlayTime);
+  visit("MultiRes", s.MultiRes);
+  visit("DragSpeed", s.DragSpeed);
+  visit("WebLink", s.WebLink);
+}
+
 bool FlashSettings::Write(const XmlNodePtr& node, const wxString& path) const {
-  const wxString p = path + "/";
-  Put(node, p + "InitLitPlanet", InitLitPlanet);
-  Put(node, p + "LitPlanetDuration", LitPlanetDuration);
-  Put(node, p + "AutoResume", AutoResume);
-  Put(node, p + "ResumePlayTime", ResumePlayTime);
-  Put(node, p + "MultiRes", MultiRes);
-  Put(node, p + "DragSpeed", DragSpeed);
-  Put(node, p + "WebLink", WebLink);
+  VisitKeys(*this, KeyWriter(node, path + "/"));
   return true;
 }
 
 bool FlashSettings::Read(const XmlNodePtr& node, const wxString& path) {
-  const wxString p = path + "/";
-  Get(node, p + "InitLitPlanet", InitLitPlanet);
-  Get(node, p + "LitPlanetDuration", LitPlanetDuration);
-  Get(node, p + "AutoResume", AutoResume);
-  Get(node, p + "ResumePlayTime", ResumePlayTime);
-  Get(node, p + "MultiRes", MultiRes);
-  Get(node, p + "DragSpeed", DragSpeed);
-  const wxString link = VQ::Xml::GetString(p + "WebLink", WebLink, node);
-  if (VQ::Platform::IsWebAddress(link.utf8_string())) WebLink = link;
+  const wxString kept = WebLink;
+  VisitKeys(*this, KeyReader(node, path + "/"));
+  if (!VQ::Platform::IsWebAddress(WebLink.utf8_string())) WebLink = kept;
   return true;
 }
 

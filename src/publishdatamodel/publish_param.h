@@ -70,6 +70,10 @@ struct PublishFormatSettings {
   wxString FilePath;             // "FilePath": PublishFolders' default output folder
   bool OpenFileAfterPub = true;  // "OpenFileAfterPub"
   bool CreateAutoRun = false;    // "CreateAutoRun"
+ private:
+  // The stored keys with their members, in the order of the file.
+  template <class Self, class Visit>
+  static void VisitKeys(Self& self, Visit&& visit);
 };
 
 // The loading window shown while a scene loads.
@@ -90,6 +94,10 @@ struct LoadingWndSettings {
   int StandardProBarWidth = 200;            // "StandardProBarWidth"
   int StandardProBarHeight = 8;             // "StandardProBarHeight"
   wxString CustomProBarFilePath;            // "CustomProBarFilePath": flash/loading/loading1.swf
+ private:
+  // The stored keys with their members, in the order of the file.
+  template <class Self, class Visit>
+  static void VisitKeys(Self& self, Visit&& visit);
 };
 
 // General section: the published viewer.
@@ -114,6 +122,10 @@ struct ViewerSettings {
   // "PanMin", "PanIni", "PanMax", "TilMin", "TilIni", "TilMax", "FovMin", "FovIni", "FovMax",
   // in degrees (fields of view vertical). Written and read as entries 0 to 8 only.
   std::vector<double> ViewParams;
+ private:
+  // The stored keys with their members, in the order of the file.
+  template <class Self, class Visit>
+  static void VisitKeys(Self& self, Visit&& visit);
 };
 
 // Flash section.
@@ -131,6 +143,10 @@ struct FlashSettings {
   bool MultiRes = false;       // "MultiRes": multi-resolution tiles whatever the size
   int DragSpeed = 20;          // "DragSpeed"
   wxString WebLink;            // "WebLink": PublishParam::kDefaultWebLink
+ private:
+  // The stored keys with their members, in the order of the file.
+  template <class Self, class Visit>
+  static void VisitKeys(Self& self, Visit&& visit);
 };
 
 class PublishParam {

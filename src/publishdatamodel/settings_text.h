@@ -106,4 +106,32 @@ void Get(const VQ::Xml::XmlNodePtr& node, const wxString& path, bool& value);
 void Get(const VQ::Xml::XmlNodePtr& node, const wxString& path, double& value);
 void Get(const VQ::Xml::XmlNodePtr& node, const wxString& path, wxColour& value);
 
+// Visitors of a section's keys (key, member), in the order of the file: each adds or reads the
+// attribute at its prefix plus the key.
+class KeyWriter {
+ public:
+  KeyWriter(const VQ::Xml::XmlNodePtr& node, const wxString& prefix) : node_(node), prefix_(prefix) {}
+  template <class T>
+  void operator()(const char* key, const T& value) const {
+    Put(node_, prefix_ + key, value);
+  }
+
+ private:
+  const VQ::Xml::XmlNodePtr& node_;
+  wxString prefix_;
+};
+
+class KeyReader {
+ public:
+  KeyReader(const VQ::Xml::XmlNodePtr& node, const wxString& prefix) : node_(node), prefix_(prefix) {}
+  template <class T>
+  void operator()(const char* key, T& value) const {
+    Get(node_, prefix_ + key, value);
+  }
+
+ private:
+  const VQ::Xml::XmlNodePtr& node_;
+  wxString prefix_;
+};
+
 }  // namespace VQ::Publish

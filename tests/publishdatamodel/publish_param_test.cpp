@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "publish_fixtures.h"
 #include "publishdatamodel/publish_param.h"
@@ -147,12 +148,39 @@ void SetEveryMember(PublishParam& p, const PublishTree& tree) {
   b.Toolbar.ButtonTicIndex = 6;
   b.Toolbar.DefaultOpenDir = "/open";
   b.Toolbar.ToolbarFile = U(tree.resource() + "/flash/toolbar/vqflashbar8-0.swf");
-  b.MapBtn.IsCreate = true;
-  b.MapBtn.ButtonPosX = -5;
+  // Every common member of every button, the switched state of all (only the sound button
+  // stores it).
+  const wxString other = U(tree.file("Control Button/print/print2.png"));
+  int n = 0;
+  for (ControlButton* button : std::vector<ControlButton*>{&b.PrintBtn, &b.EmailBtn, &b.HelpBtn,
+                                                           &b.SoundBtn, &b.MapBtn}) {
+    ++n;
+    button->IsCreate = true;
+    button->ButtonPosX = -n;
+    button->ButtonPosY = 2 * n;
+    button->ButtonWidth = 30 + n;
+    button->ButtonHeight = 40 + n;
+    button->ButtonAnchorIndex = n;
+    for (ButtonHint* hint : {&button->Hint, &button->SwitchedHint}) {
+      hint->Text = wxString::Format("Hint & %d", n);
+      hint->Font = VQ::Publish::MakeFont("DejaVu Sans", 10 + n, 91 + n % 2, 93 + n % 2);
+      hint->TextColor = wxColour(n, 0, 0);
+      hint->BorderColor = wxColour(0, n, 0);
+      hint->BackgroundColor = wxColour(0, 0, n, 200);
+    }
+    for (ButtonImages* images : {&button->DefaultImagePath, &button->SwitchedImagePath}) {
+      images->Over = other;
+      images->Normal = other;
+      images->Down = other;
+    }
+  }
   b.MapBtn.Hint.Text = "Map & more";
   b.MapBtn.Hint.Font = VQ::Publish::MakeFont("DejaVu Sans", 13, 92, 93);
   b.MapBtn.Hint.TextColor = wxColour(200, 0, 0);
-  b.MapBtn.DefaultImagePath.Normal = U(tree.file("Control Button/print/print2.png"));
+  b.HelpBtn.SourceFile = other;
+  b.MapBtn.ShowWindow.Height = 320;
+  b.MapBtn.ShowWindow.Location = 5;
+  b.MapBtn.MapSettings.Latitude = 49.0069;
   b.MapBtn.ShowWindow.Width = 500;
   b.MapBtn.MapSettings.APIKey = "KEY-1";
   b.MapBtn.MapSettings.Longitude = 8.4034;
@@ -248,6 +276,10 @@ TEST(PublishParam, EveryStoredMemberComesBackAndTheRunTimeBlockIsUntouched) {
   EXPECT_EQ(b.EmailBtn.EmailAddress, "tours@example.org");
   EXPECT_EQ(b.HelpBtn.SourceAnchor, 2);
   EXPECT_EQ(b.SoundBtn.SwitchedHint.Text, "Stop");
+  EXPECT_EQ(b.SoundBtn.SwitchedImagePath.Down, ba.SoundBtn.SwitchedImagePath.Down);
+  EXPECT_EQ(b.HelpBtn.SourceFile, ba.HelpBtn.SourceFile);
+  EXPECT_EQ(b.PrintBtn.ButtonHeight, 41);
+  EXPECT_EQ(b.PrintBtn.SwitchedHint.Text, "") << "only the sound button stores its switched state";
   const FlashSettings &fa = p.Flash, &fl = back.Flash;
   EXPECT_EQ(fl.InitLitPlanet, fa.InitLitPlanet);
   EXPECT_EQ(fl.LitPlanetDuration, fa.LitPlanetDuration);
