@@ -4,7 +4,6 @@
 #include <locale.h>
 
 #include <clocale>
-#include <locale>
 
 #include "publishdatamodel/settings_text.h"
 #include "support/locales.h"
@@ -19,7 +18,6 @@ TEST(SettingsText, NumbersKeepTheirFormInAnyLocale) {
   VQ::Test::UseLocales use(locales);
   const std::string before = std::setlocale(LC_ALL, nullptr);
   ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.UTF-8"), nullptr);
-  const std::locale old = std::locale::global(std::locale("fr_FR.UTF-8"));
   struct Case {
     wxString got;
     const char* want;
@@ -32,7 +30,6 @@ TEST(SettingsText, NumbersKeepTheirFormInAnyLocale) {
       {FixedText(0.5, 3), "0.500"},            {IntText(-1234567), "-1234567"},
       {ColourToText(wxColour(1, 2, 3, 128)), "rgba(1, 2, 3, 0.502)"},
   };
-  std::locale::global(old);
   std::setlocale(LC_ALL, before.c_str());
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
