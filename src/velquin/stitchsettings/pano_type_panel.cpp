@@ -42,6 +42,8 @@ wxBEGIN_EVENT_TABLE(PanoTypePanel, wxPanel)
   EVT_TEXT(Ids::kHeight, PanoTypePanel::OnHeightText)
   EVT_MENU_RANGE(Ids::kFirstPreset, Ids::kLastPreset, PanoTypePanel::OnPresetMenu)
   EVT_UPDATE_UI_RANGE(Ids::kNadir, Ids::kZenith, PanoTypePanel::OnUpdateNadirZenith)
+  EVT_UPDATE_UI_RANGE(Ids::kFirstType, Ids::kFirstType + 3, PanoTypePanel::OnUpdateOwnControl)
+  EVT_UPDATE_UI_RANGE(Ids::kRecommended, Ids::kHeight, PanoTypePanel::OnUpdateOwnControl)
 wxEND_EVENT_TABLE()
 
 PanoTypePanel::PanoTypePanel() = default;
@@ -164,6 +166,11 @@ void PanoTypePanel::OnUpdateNadirZenith(wxUpdateUIEvent& event) {
   }
 }
 
+void PanoTypePanel::OnUpdateOwnControl(wxUpdateUIEvent&) {
+  // Kept here: these ids are also the main frame's import and language commands, whose
+  // handlers would otherwise enable or check the panel's controls.
+}
+
 int PanoTypePanel::SelectedType() const {
   for (int type = 0; type < 4; ++type) {
     if (type_buttons_[type]->GetValue()) return type;
@@ -200,8 +207,7 @@ void PanoTypePanel::SetPreviewText(const wxString& text) { preview_->SetLabel(te
 
 velquin::PanoInfo PanoTypePanel::QueryPanoInfo() {
   vqGetPanoInfoEvent query;
-  query.SetEventObject(this);
-  GetEventHandler()->ProcessEvent(query);
+  SendToSelf(query);
   velquin::PanoInfo info;
   info.pano_ready = query.PanoReady;
   info.stitched_here = query.StitchedHere;
@@ -216,16 +222,19 @@ velquin::PanoInfo PanoTypePanel::QueryPanoInfo() {
 
 void PanoTypePanel::SendPanoType(int type, int planet_up) {
   vqSetPanoTypeEvent change;
-  change.SetEventObject(this);
   change.Type = type;
   change.PlanetUp = planet_up;
-  GetEventHandler()->ProcessEvent(change);
+  SendToSelf(change);
 }
 
 void PanoTypePanel::SendPanoHeight(int kind, int height) {
   vqCustomPanoHeightEvent change;
-  change.SetEventObject(this);
   change.Kind = kind;
   change.Height = height;
-  GetEventHandler()->ProcessEvent(change);
+  SendToSelf(change);
+}
+
+void PanoTypePanel::SendToSelf(wxEvent& event) {
+  event.SetEventObject(this);
+  GetEventHandler()->ProcessEvent(event);
 }

@@ -35,6 +35,8 @@ class PanoTypePanel : public wxPanel, public Observer, private velquin::PanoType
 
  private:
   void CreateControls();
+  // Synchronously, with the panel as sender; the event climbs to the document.
+  void SendToSelf(wxEvent& event);
 
   void OnTypeRadio(wxCommandEvent& event);
   void OnRecommended(wxCommandEvent& event);
@@ -42,6 +44,7 @@ class PanoTypePanel : public wxPanel, public Observer, private velquin::PanoType
   void OnHeightText(wxCommandEvent& event);
   void OnHeightKillFocus(wxFocusEvent& event);
   void OnUpdateNadirZenith(wxUpdateUIEvent& event);
+  void OnUpdateOwnControl(wxUpdateUIEvent& event);
 
   // velquin::PanoTypeView
   int SelectedType() const override;

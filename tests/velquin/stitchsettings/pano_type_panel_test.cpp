@@ -46,24 +46,23 @@ class TypePanel : public VQ::Test::PanelTest {
     }
     return nullptr;
   }
-  // The (type, centre) of every type change so far, each from the panel.
-  std::vector<std::pair<int, int>> TypesSent() {
+  // Two fields of every change of one class so far, each from the panel.
+  template <class E>
+  std::vector<std::pair<int, int>> Sent(wxEventType type, int E::*first, int E::*second) {
     std::vector<std::pair<int, int>> sent;
-    for (const auto& change : doc().ChangesOf(vqEVT_SET_PANO_TYPE)) {
+    for (const auto& change : doc().ChangesOf(type)) {
       EXPECT_EQ(change.sender, panel_);
-      const auto* e = change.As<vqSetPanoTypeEvent>();
-      sent.emplace_back(e->Type, e->PlanetUp);
+      const E* e = change.As<E>();
+      sent.emplace_back(e->*first, e->*second);
     }
     return sent;
   }
+  std::vector<std::pair<int, int>> TypesSent() {
+    return Sent(vqEVT_SET_PANO_TYPE, &vqSetPanoTypeEvent::Type, &vqSetPanoTypeEvent::PlanetUp);
+  }
   std::vector<std::pair<int, int>> HeightsSent() {
-    std::vector<std::pair<int, int>> sent;
-    for (const auto& change : doc().ChangesOf(vqEVT_CUSTOM_PANO_HEIGHT)) {
-      EXPECT_EQ(change.sender, panel_);
-      const auto* e = change.As<vqCustomPanoHeightEvent>();
-      sent.emplace_back(e->Kind, e->Height);
-    }
-    return sent;
+    return Sent(vqEVT_CUSTOM_PANO_HEIGHT, &vqCustomPanoHeightEvent::Kind,
+                &vqCustomPanoHeightEvent::Height);
   }
 
   PanoTypePanel* panel_ = nullptr;
@@ -183,6 +182,28 @@ TEST_F(TypePanel, EveryPresetIsHandledByThePanel) {
             (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
   EXPECT_EQ(doc().pano.custom_height, 3000) << "the best size";
   EXPECT_TRUE(language_commands().empty());
+}
+
+// The panel's ids are also the main frame's import (6000 to 6002) and language (6006 on)
+// commands; the frame's state for them never reaches the panel's controls.
+TEST_F(TypePanel, TheFramesCommandsOfTheSameIdsLeaveTheControlsAlone) {
+  Open();
+  int frame_updates = 0;
+  frame()->Bind(
+      wxEVT_UPDATE_UI,
+      [&](wxUpdateUIEvent& e) {
+        ++frame_updates;
+        e.Enable(e.GetId() == Ids::kWidth);
+      },
+      Ids::kFirstType, Ids::kHeight);
+  for (int i = 0; i < 3; ++i) {
+    frame()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    VQ::Test::PumpPending();
+  }
+  EXPECT_EQ(frame_updates, 0);
+  EXPECT_FALSE(Field(Ids::kWidth)->IsEnabled());
+  EXPECT_TRUE(Field(Ids::kHeight)->IsEnabled());
+  EXPECT_TRUE(Radio(Ids::kFirstType + 1)->IsEnabled());
 }
 
 TEST_F(TypePanel, ALanguageSwitchRelabelsThePanel) {
