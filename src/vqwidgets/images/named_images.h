@@ -37,6 +37,21 @@ inline constexpr const char kImageNavigatorRightPressed[] = "navigator_right_pre
 inline constexpr const char kImageNavigatorRightHover[] = "navigator_right_hover";
 inline constexpr const char kImageNavigatorRightDisabled[] = "navigator_right_disabled";
 
+// The stitch settings panels (16 x 16, masked): the panorama types, the little planet's
+// centres and the output folder's browse button; the lens-type dialog's samples (53 x 79).
+inline constexpr const char kImagePanoTypeSpherical[] = "pano_type_spherical";
+inline constexpr const char kImagePanoTypeCubic[] = "pano_type_cubic";
+inline constexpr const char kImagePanoTypeCylindrical[] = "pano_type_cylindrical";
+inline constexpr const char kImagePanoTypeLittlePlanet[] = "pano_type_little_planet";
+inline constexpr const char kImageNadir[] = "nadir";
+inline constexpr const char kImageZenith[] = "zenith";
+inline constexpr const char kImageBrowseFolder[] = "browse_folder";
+inline constexpr const char kImageBrowseFolderDisabled[] = "browse_folder_disabled";
+inline constexpr const char kImageLensCircularFisheye[] = "lens_circular_fisheye";
+inline constexpr const char kImageLensDrumFisheye[] = "lens_drum_fisheye";
+inline constexpr const char kImageLensFullFrameFisheye[] = "lens_fullframe_fisheye";
+inline constexpr const char kImageLensNormal[] = "lens_normal";
+
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;
 
