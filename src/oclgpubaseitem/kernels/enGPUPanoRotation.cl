@@ -5,8 +5,8 @@
 // Work item (j, i) is output pixel (j, i); items outside pano_w x pano_h write nothing. Its
 // direction d = (cos phi cos theta, sin phi cos theta, sin theta), phi = (j - W/2) 2 pi / W,
 // theta = (H/2 - i) 2 pi / W (pi the single-precision 3.1415927), is a row vector: the source
-// direction is s = d * mat (mat row-major). s falls on sx = atan2(s.y, s.x) / (2 pi) W + W/2,
-// sy = H/2 - asin(s.z) / (2 pi) W. A position within 1/1024 pixel of a whole pixel is that
+// direction is s = d * mat (mat row-major). s falls on sx = atan2(s.y, s.x) (W / 2 pi) + W/2,
+// sy = H/2 - asin(s.z) (W / 2 pi). A position within 1/1024 pixel of a whole pixel is that
 // pixel, and the seam itself (sx = W) is column 0. Bilinear weights come from the unclamped
 // floors; the four indices are clamped into the image (no wrap between the last column and
 // the seam, none at the poles). Each colour channel stores its weighted
@@ -56,9 +56,10 @@ inline VqRotSample VqRotLocate(int j, int i, int w, int h, __global const float*
   const float s1 = x * m[1] + y * m[4] + z * m[7];
   float s2 = x * m[2] + y * m[5] + z * m[8];
   s2 = s2 > 1.0f ? 1.0f : (s2 < -1.0f ? -1.0f : s2);
-  float sx = VqRotSnap(atan2(s1, s0) / two_pi * fw + fw * 0.5f);
+  const float pixels_per_radian = fw / two_pi;
+  float sx = VqRotSnap(atan2(s1, s0) * pixels_per_radian + fw * 0.5f);
   if (sx >= fw) sx -= fw;
-  const float sy = VqRotSnap(fh * 0.5f - asin(s2) / two_pi * fw);
+  const float sy = VqRotSnap(fh * 0.5f - asin(s2) * pixels_per_radian);
   const float flx = floor(sx);
   const float fly = floor(sy);
   VqRotSample r;

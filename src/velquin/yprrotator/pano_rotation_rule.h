@@ -53,7 +53,7 @@ inline int FloorIndex(float f, int n) {
 inline int ClampIndex(int v, int n) { return v < 0 ? 0 : (v > n - 1 ? n - 1 : v); }
 
 // Where output pixel (j, i) samples: cos and sin of its longitude and latitude given.
-inline SamplePoint Locate(float cosPhi, float sinPhi, float cosTheta, float sinTheta,
+__attribute__((always_inline)) inline SamplePoint Locate(float cosPhi, float sinPhi, float cosTheta, float sinTheta,
                           const float m[9], int w, int h) {
   const float fw = static_cast<float>(w);
   const float fh = static_cast<float>(h);
@@ -65,9 +65,10 @@ inline SamplePoint Locate(float cosPhi, float sinPhi, float cosTheta, float sinT
   float s2 = x * m[2] + y * m[5] + z * m[8];
   // A rounding step past +-1 would make asin NaN.
   s2 = s2 > 1.0f ? 1.0f : (s2 < -1.0f ? -1.0f : s2);
-  float sx = Snap(std::atan2(s1, s0) / kTwoPi * fw + fw * 0.5f);
+  const float pixelsPerRadian = fw / kTwoPi;
+  float sx = Snap(std::atan2(s1, s0) * pixelsPerRadian + fw * 0.5f);
   if (sx >= fw) sx -= fw;
-  const float sy = Snap(fh * 0.5f - std::asin(s2) / kTwoPi * fw);
+  const float sy = Snap(fh * 0.5f - std::asin(s2) * pixelsPerRadian);
   const float flx = std::floor(sx);
   const float fly = std::floor(sy);
   SamplePoint p;

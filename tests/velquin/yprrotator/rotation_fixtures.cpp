@@ -84,14 +84,19 @@ std::array<double, 3> RowTimes(const std::array<double, 3>& d, const Matrix9& m)
           d[0] * m[2] + d[1] * m[5] + d[2] * m[8]};
 }
 
+void ReferenceSourcePosition(int j, int i, int w, int h, const Matrix9& r, double* sx,
+                             double* sy) {
+  DirectionPixel(RowTimes(PixelDirection(j, i, w, h), r), w, h, sx, sy);
+  if (*sx > w - 1.0 / 1024) *sx = 0;
+}
+
 Rgba ReferenceRotate(const Rgba& source, int w, int h, const Matrix9& r) {
   Rgba out(source.size());
   auto clamp = [](double v, int n) { return int(std::clamp(v, 0.0, double(n - 1))); };
   for (int i = 0; i < h; ++i) {
     for (int j = 0; j < w; ++j) {
       double sx, sy;
-      DirectionPixel(RowTimes(PixelDirection(j, i, w, h), r), w, h, &sx, &sy);
-      if (sx >= w - 1e-9) sx = 0;  // the seam is column 0's longitude
+      ReferenceSourcePosition(j, i, w, h, r, &sx, &sy);
       const double fx = sx - std::floor(sx), fy = sy - std::floor(sy);
       const int x0 = clamp(std::floor(sx), w), x1 = std::min(x0 + 1, w - 1);
       const int y0 = clamp(std::floor(sy), h), y1 = std::min(y0 + 1, h - 1);

@@ -35,8 +35,11 @@ void DirectionPixel(const std::array<double, 3>& d, int w, int h, double* x, dou
 // d (a row vector) times m.
 std::array<double, 3> RowTimes(const std::array<double, 3>& d, const Matrix9& m);
 
-// The rule written out plainly in double precision (no snapping): the RGB of every output pixel
-// of `source` turned by `r` (the matrix the rotator receives), alpha copied from the source.
+// Where output pixel (j, i) samples the source under `r` (the matrix the rotator receives), in
+// double precision; within 1/1024 pixel of the seam it is column 0, as the rule has it.
+void ReferenceSourcePosition(int j, int i, int w, int h, const Matrix9& r, double* sx, double* sy);
+// The rule written out plainly in double precision (no snapping but at the seam): the RGB of
+// every output pixel of `source` turned by `r`, alpha copied from the source.
 Rgba ReferenceRotate(const Rgba& source, int w, int h, const Matrix9& r);
 
 // Largest difference of R, G and B (A too when `alpha`) over rows [firstRow, h); `where` gets
