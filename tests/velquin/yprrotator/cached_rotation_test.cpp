@@ -3,6 +3,7 @@
 // another size even when the source is refused.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 #include <vigra/rgbvalue.hxx>
@@ -45,6 +46,7 @@ struct CachedCase {
   int w;
   double yaw, pitch, roll;
 };
+void PrintTo(const CachedCase& c, std::ostream* os) { *os << c.name; }
 const CachedCase kCases[] = {
     {"Small", 256, 40, -20, 70},
     {"Asymmetric", 512, -130, 35, 10},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "rotation_fixtures.h"
@@ -134,6 +135,7 @@ struct MatrixCase {
   const char* name;
   double yaw, pitch, roll;
 };
+void PrintTo(const MatrixCase& c, std::ostream* os) { *os << c.name; }
 const MatrixCase kMatrices[] = {
     {"Yaw", 37, 0, 0},           {"Pitch", 0, 25, 0},          {"Roll", 0, 0, -40},
     {"YawPitch", 120, -35, 0},   {"PitchRoll", 0, 60, 75},     {"All", -70, 15, 100},

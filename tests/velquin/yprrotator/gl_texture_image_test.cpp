@@ -3,6 +3,7 @@
 #include <wx/image.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "velquin/yprrotator/gl_texture_image.h"
@@ -40,6 +41,7 @@ struct SizeCase {
   int w, h, format, type;
   std::size_t bytes;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 const SizeCase kSizes[] = {
     {"Rgb3x2", 3, 2, kGLFormatRGB, kGLTypeUnsignedByte, 18},
     {"Rgba3x2", 3, 2, kGLFormatRGBA, kGLTypeUnsignedByte, 24},

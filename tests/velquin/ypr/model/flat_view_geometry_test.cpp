@@ -2,6 +2,7 @@
 // wheel steps, panning, the limit bars with their crop rectangle, and the hover states.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "velquin/ypr/model/flat_view_geometry.h"
@@ -26,6 +27,7 @@ struct FitCase {
   float quadRight, quadTop;
   double scale;
 };
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 const FitCase kFits[] = {
     {"WideImageInSquare", 400, 400, 2000, 1000, {0, 100, 400, 200}, 0.9999f, 0.5f, 0.2},
     {"WideClient", 800, 200, 1000, 500, {200, 0, 400, 200}, 0.5f, 0.9999f, 0.4},
@@ -84,6 +86,7 @@ struct PresetCase {
   int clientWidth;  // of a 1000 x 500 image in a client 400 high: the fit is width / 1000
   int above, below, wheelUp, wheelDown, wheelUp3;
 };
+void PrintTo(const PresetCase& c, std::ostream* os) { *os << c.name; }
 const PresetCase kPresets[] = {
     // One step up from between two presets goes to the second preset above.
     {"BetweenPresets37", 370, 50, 25, 75, 25, 150},
@@ -197,6 +200,7 @@ struct HoverCase {
   int next;
   HoverCursor cursor;
 };
+void PrintTo(const HoverCase& c, std::ostream* os) { *os << c.name; }
 const HoverCase kHovers[] = {
     {"OutsideToBar", 0, true, true, true, 2, HoverCursor::kSizeNS},
     {"OutsideToImage", 0, true, false, true, 1, HoverCursor::kUnchanged},
