@@ -29,6 +29,7 @@ const PictureCase kPictures[] = {
     {W::kImageFoldChevron, 7, 10, true},
     {W::kImageOpenHand, 32, 32, true},      {W::kImageClosedHand, 32, 32, true},
     {W::kImageCrosshair, 15, 15, true},     {W::kImageCaptionStrip, 148, 15, false},
+    {W::kImageHandNormal, 16, 16, true},    {W::kImageHandDrag, 16, 16, true},
     {W::kImageThumbnailCheck, 10, 10, true},
     {W::kImageNavigatorLeft, 20, 60, false},
     {W::kImageNavigatorLeftPressed, 20, 60, false},

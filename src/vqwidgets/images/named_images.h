@@ -25,6 +25,10 @@ inline constexpr const char kImageOpenHand[] = "imageview_open_hand";
 inline constexpr const char kImageClosedHand[] = "imageview_closed_hand";
 inline constexpr const char kImageCrosshair[] = "imageview_crosshair";
 inline constexpr const char kImageCaptionStrip[] = "imageview_caption_strip";
+// The panorama drag rotation's cursors (16 x 16, masked): open hand over the image, closed
+// hand while turning it.
+inline constexpr const char kImageHandNormal[] = "hand_normal";
+inline constexpr const char kImageHandDrag[] = "hand_drag";
 // The thumbnail grid's check mark of tagged items (10 x 10, masked).
 inline constexpr const char kImageThumbnailCheck[] = "thumbnail_check";
 // The navigator strip's arrows (20 x 60, unmasked): normal, pressed, hover and disabled looks.
