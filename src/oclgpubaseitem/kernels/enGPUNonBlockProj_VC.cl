@@ -38,8 +38,8 @@ inline bool ViewCorrectMap(float j, float i, int pano_w, int pano_h, const float
   const float Y = (hm[3] * xn + hm[4] * yn + hm[5]) / s;
   const float phi = atan2(Y, X);
   const float theta = atan(sqrt(X * X + Y * Y));
-  const float half = fov / 2.0f * VC_PI / 180.0f;
-  const float r = img_type < 3 ? theta / half : tan(theta) / tan(half);
+  const float halfFov = fov / 2.0f * VC_PI / 180.0f;
+  const float r = img_type < 3 ? theta / halfFov : tan(theta) / tan(halfFov);
   const float q = r < r_t ? (1.0f - a - b - c) + a * r + b * r * r + c * r * r * r : 1000.0f;
   const float rho = r * R * q;
   const float x = cos(phi) * rho + u0 + shift_x;
