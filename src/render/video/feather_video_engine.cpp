@@ -51,24 +51,13 @@ bool GPUVideoPanorama_8bit_FB_EngineImpls::Initialize() {
   frameCount_ = 0;
   std::fill(std::begin(times_), std::end(times_), 0.0f);
   if (!CheckEvenSizes()) return false;
-  if (!device_.InitEnv()) return false;
-  Check();
-  Step(40);
-  Check();
-  if (!InitKernels()) {
-    std::printf("FAIL TO INIT ALL OCL IMPLS\n");
-    return false;
-  }
-  Check();
-  Step(60);
-  Check();
-  if (!AllocateBuffers()) {
-    std::printf("FAIL TO ALLOC ALL OCL MEM\n");
-    return false;
-  }
-  Check();
-  Step(100);
-  return true;
+  return device_.Start(
+      [this](int p) {
+        Check();
+        Step(p);
+        Check();
+      },
+      [this] { return InitKernels(); }, [this] { return AllocateBuffers(); });
 }
 
 bool GPUVideoPanorama_8bit_FB_EngineImpls::CheckEvenSizes() const {
@@ -97,17 +86,10 @@ bool GPUVideoPanorama_8bit_FB_EngineImpls::InitKernels() {
       [&] { return d.Make(toRgba_, kToRgbaRecord); },
       [&] { return d.Make(toYuv_, kToYuvRecord); }};
   if (sphereMode_) create.push_back([&] { return MakeSphereKernel(); });
-  return d.core.CreateKernels(
-      create,
-      [&] {
-        d.core.FreeBinaries();
-        std::printf("%s", kBinariesLine);
-      },
-      [&] { VQ::Video::Drop(fillAccum_); });
+  return d.CreateKernels(create, kBinariesLine, [&] { VQ::Video::Drop(fillAccum_); });
 }
 
 bool GPUVideoPanorama_8bit_FB_EngineImpls::AllocateBuffers() {
-  device_.ChooseQueues();
   const std::size_t pixels = std::size_t(W_) * std::size_t(H_);
   const std::size_t s = std::size_t(frameW_) * std::size_t(frameH_);
   const std::size_t q =

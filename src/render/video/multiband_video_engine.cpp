@@ -73,20 +73,9 @@ GPUVideoPanorama_8bit_EngineImpls::~GPUVideoPanorama_8bit_EngineImpls() {
 }
 
 bool GPUVideoPanorama_8bit_EngineImpls::Initialize() {
-  if (!InitializeRig(false)) return false;
-  if (!device_.InitEnv()) return false;
-  Step(40);
-  if (!InitKernels()) {
-    std::printf("FAIL TO INIT ALL OCL IMPLS\n");
-    return false;
-  }
-  Step(60);
-  if (!AllocateBuffers()) {
-    std::printf("FAIL TO ALLOC ALL OCL MEM\n");
-    return false;
-  }
-  Step(100);
-  return true;
+  return InitializeRig(false) &&
+         device_.Start([this](int p) { Step(p); }, [this] { return InitKernels(); },
+                       [this] { return AllocateBuffers(); });
 }
 
 bool GPUVideoPanorama_8bit_EngineImpls::InitKernels() {
@@ -109,17 +98,10 @@ bool GPUVideoPanorama_8bit_EngineImpls::InitKernels() {
       [&] { return d.Make(virtualView_, kVirtualView); },
       [&] { return d.Make(blendVirtualView_, kVirtualBlend); }};
   if (sphereMode_) create.push_back([&] { return MakeSphereKernel(); });
-  return d.core.CreateKernels(
-      create,
-      [&] {
-        d.core.FreeBinaries();
-        std::printf("%s", kBinariesLine);
-      },
-      [&] { VQ::Video::Drop(fillMask_); });
+  return d.CreateKernels(create, kBinariesLine, [&] { VQ::Video::Drop(fillMask_); });
 }
 
 bool GPUVideoPanorama_8bit_EngineImpls::AllocateBuffers() {
-  device_.ChooseQueues();
   const PanoDirector<vigra::UInt8>& d = director_;
   const std::size_t pixels = std::size_t(W_) * std::size_t(H_);
   const std::size_t frame = std::size_t(frameW_) * std::size_t(frameH_) * 4;

@@ -32,6 +32,36 @@ VideoDevice::VideoDevice(const zedadudazev::PanoRender::VideoEngineOptions& opti
 
 bool VideoDevice::InitEnv() { return core.InitEnv(true); }
 
+bool VideoDevice::Start(const std::function<void(int)>& step,
+                        const std::function<bool()>& kernels,
+                        const std::function<bool()>& buffers) {
+  if (!InitEnv()) return false;
+  step(40);
+  if (!kernels()) {
+    std::printf("FAIL TO INIT ALL OCL IMPLS\n");
+    return false;
+  }
+  step(60);
+  ChooseQueues();
+  if (!buffers()) {
+    std::printf("FAIL TO ALLOC ALL OCL MEM\n");
+    return false;
+  }
+  step(100);
+  return true;
+}
+
+bool VideoDevice::CreateKernels(const std::vector<std::function<bool()>>& create,
+                                const char* binariesLine, const std::function<void()>& dropProbe) {
+  return core.CreateKernels(
+      create,
+      [&] {
+        core.FreeBinaries();
+        std::printf("%s", binariesLine);
+      },
+      dropProbe);
+}
+
 void VideoDevice::ChooseQueues() {
   kernelQueue = core.env ? core.env->GetCommandQueue(0) : nullptr;
   transferQueue = asyncMode && core.env ? core.env->GetCommandQueue(1) : kernelQueue;

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -38,6 +39,16 @@ class VideoDevice {
 
   // Environment with the still-image executors' lines ("FAIL TO INIT OCL ENV" on failure).
   bool InitEnv();
+  // The device part of an engine's Initialize: environment, `step`(40), the kernels (false:
+  // "FAIL TO INIT ALL OCL IMPLS"), `step`(60), the buffers (false: "FAIL TO ALLOC ALL OCL
+  // MEM"), `step`(100). False at the first failure.
+  bool Start(const std::function<void(int)>& step, const std::function<bool()>& kernels,
+             const std::function<bool()>& buffers);
+  // The engine's kernels through the cache check (GpuExecutorCore::CreateKernels): when the
+  // probe `create[0]` fails, the binaries are freed with `binariesLine` printed and the
+  // probe's wrapper dropped (`dropProbe`) before every program is rebuilt.
+  bool CreateKernels(const std::vector<std::function<bool()>>& create, const char* binariesLine,
+                     const std::function<void()>& dropProbe);
   // Kernel queue and transfer queue of the mode; after InitEnv.
   void ChooseQueues();
   bool Ready() const { return core.env && kernelQueue; }

@@ -116,20 +116,9 @@ bool GPUVideoPanoImageVC_8bit_EngineImpls::Initialize() {
   std::vector<int> widths, heights;
   VQ::Video::ViewLevelSizes(W_, H_, levels, widths, heights);
   pyramid_.Plan(levels, widths.data(), heights.data());
-  if (!BuildSeams()) return false;
-  if (!device_.InitEnv()) return false;
-  Step(40);
-  if (!InitKernels()) {
-    std::printf("FAIL TO INIT ALL OCL IMPLS\n");
-    return false;
-  }
-  Step(60);
-  if (!AllocateBuffers()) {
-    std::printf("FAIL TO ALLOC ALL OCL MEM\n");
-    return false;
-  }
-  Step(100);
-  return true;
+  return BuildSeams() &&
+         device_.Start([this](int p) { Step(p); }, [this] { return InitKernels(); },
+                       [this] { return AllocateBuffers(); });
 }
 
 bool GPUVideoPanoImageVC_8bit_EngineImpls::BuildSeams() {
@@ -213,17 +202,10 @@ bool GPUVideoPanoImageVC_8bit_EngineImpls::InitKernels() {
       [&] { return d.Make(p.addGaussian, kGaussian); },
       [&] { return d.Make(p.normalize, kNormalize); },
       [&] { return d.Make(p.reconstruct, kReconstructRecord); }};
-  return d.core.CreateKernels(
-      create,
-      [&] {
-        d.core.FreeBinaries();
-        std::printf("%s", kBinariesLine);
-      },
-      [&] { VQ::Video::Drop(fillMask_); });
+  return d.CreateKernels(create, kBinariesLine, [&] { VQ::Video::Drop(fillMask_); });
 }
 
 bool GPUVideoPanoImageVC_8bit_EngineImpls::AllocateBuffers() {
-  device_.ChooseQueues();
   const std::size_t pixels = std::size_t(W_) * std::size_t(H_);
   const std::size_t working =
       std::size_t(setup_.workingWidth) * std::size_t(setup_.workingHeight);
