@@ -331,8 +331,10 @@ void LoopbackHttpServer::Serve(int fd) {
       take(buffer.data(), static_cast<std::size_t>(n));
     }
     request.whole = request.body_size >= length;
-    if (!cut && request.whole && !reply.before_body) write_reply();
+    const bool answer = !cut && request.whole && !reply.before_body;
+    // Recorded before the answer goes out, so a client holding the answer finds its request.
     Record(std::move(request));
+    if (answer) write_reply();
     open = !cut && reply.keep_alive;
   }
   {

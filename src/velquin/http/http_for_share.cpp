@@ -55,7 +55,8 @@ bool HTTPForShare::WriteText(const wxString& text) {
 wxInputStream* HTTPForShare::GetInputStream(const wxString& path) {
   m_lastError = wxPROTO_CONNERR;
   if (!m_addr) return nullptr;
-  SetFlags(WaitingFlags());
+  // A socket closed after an earlier request takes no flags until it connects again.
+  if (!IsOk()) SetFlags(WaitingFlags());
   if (!wxProtocol::Connect(*m_addr)) return nullptr;
   if (!BuildRequest(path, body_length_ != 0 ? "POST" : "GET")) return nullptr;
 
@@ -113,7 +114,7 @@ bool HTTPForShare::BuildRequest(const wxString& path, const wxString& method) {
 
   SetFlags(waiting);
   wxString line;
-  m_lastError = ReadLine(this, line);
+  m_lastError = ReadReplyLine(line);
   if (m_lastError != wxPROTO_NOERR) return false;
   if (line.Find("HTTP/") == wxNOT_FOUND) {
     // A reply without a status line and headers.
@@ -126,10 +127,44 @@ bool HTTPForShare::BuildRequest(const wxString& path, const wxString& method) {
   long number = 0;
   m_http_response = code.ToLong(&number) ? static_cast<int>(number) : 0;
   if (code.StartsWith("1") || code.StartsWith("2") || code.StartsWith("3")) {
-    return ParseHeaders();
+    return ReadReplyHeaders();
   }
   m_lastError = wxPROTO_NOFILE;
   return false;
+}
+
+wxProtocolError HTTPForShare::ReadReplyLine(wxString& line) {
+  constexpr std::size_t kMaxLine = 16384;
+  std::string bytes;
+  char c = 0;
+  bool ended = false;
+  while (bytes.size() < kMaxLine) {
+    Read(&c, 1);
+    if (LastCount() != 1) break;
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+    bytes.push_back(c);
+  }
+  if (!ended && bytes.empty()) return wxPROTO_NETERR;
+  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+  line = wxString::FromUTF8(bytes.data(), bytes.size());
+  if (line.empty() && !bytes.empty()) line = wxString::From8BitData(bytes.data(), bytes.size());
+  return wxPROTO_NOERR;
+}
+
+bool HTTPForShare::ReadReplyHeaders() {
+  ClearHeaders();
+  m_read = true;
+  wxString line;
+  while (ReadReplyLine(line) == wxPROTO_NOERR && !line.empty()) {
+    const int colon = line.Find(':');
+    m_headers[colon == wxNOT_FOUND ? line : line.Left(colon)] =
+        colon == wxNOT_FOUND ? wxString() : line.Mid(colon + 1).Strip(wxString::both);
+  }
+  m_lastError = wxPROTO_NOERR;
+  return true;
 }
 
 vqHTTPStream::vqHTTPStream(HTTPForShare& http, std::uint64_t expected)

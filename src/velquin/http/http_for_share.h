@@ -41,6 +41,11 @@ class HTTPForShare : public wxHTTP {
  private:
   bool WriteAll(const void* data, std::size_t length);
   bool WriteText(const wxString& text);
+  // One reply line without its CR and LF (a close ends the last one). The library's own
+  // reader spins without end on a connection closed before a CR LF.
+  wxProtocolError ReadReplyLine(wxString& line);
+  // The reply's headers up to the blank line or the close.
+  bool ReadReplyHeaders();
 
   const char* body_ = nullptr;
   std::size_t body_length_ = 0;

@@ -255,7 +255,9 @@ bool PanoShare::ReadResponse() {
     Read(buffer, static_cast<wxUint32>(kMaxReply - gathered_.size()));
     const std::size_t count = LastCount();
     if (count == 0) {
-      if (LastError() != wxSOCKET_WOULDBLOCK) closed_ = true;
+      // Nothing waiting reads as no error (or would-block); a closed connection as an error.
+      const wxSocketError error = LastError();
+      if (error != wxSOCKET_NOERROR && error != wxSOCKET_WOULDBLOCK) closed_ = true;
       break;
     }
     gathered_.append(buffer, count);

@@ -97,7 +97,7 @@ class LoopbackHttpServer {
   void Handle(const std::string& method, const std::string& path, Route route);
   void Handle(const std::string& method, const std::string& path, const HttpReply& reply);
 
-  // Finished requests (answer written or connection closed), in the order they finished.
+  // Finished requests (about to be answered, or their connection closed), in that order.
   std::vector<HttpRequest> Requests() const;
   std::size_t RequestCount() const;
   // Body bytes read so far on every connection (also of requests still running).
