@@ -58,6 +58,12 @@ bool HeadValue(std::string_view head, std::string_view name, std::string_view& v
   return false;
 }
 
+// Every write whole. A worker thread must block (the socket then sends no events); the GUI
+// thread waits without blocking, so the socket's events go on.
+wxSocketFlags SendingFlags() {
+  return wxIsMainThread() ? wxSOCKET_WAITALL : wxSOCKET_BLOCK | wxSOCKET_WAITALL;
+}
+
 }  // namespace
 
 PanoShare::PanoShare() : PanoShare(wxString(), 80) {}
@@ -208,8 +214,7 @@ bool PanoShare::SendRequest(PostJob* sink) {
   gathered_.clear();
   reply_.clear();
   closed_ = complete_ = false;
-  // Blocking, so that a worker thread may write and every write is whole.
-  SetFlags(wxSOCKET_BLOCK | wxSOCKET_WAITALL);
+  SetFlags(SendingFlags());
   if (!WriteText(method_ + " " + path_ + " HTTP/1.1\r\n")) return false;
   for (const auto& [name, value] : headers_) {
     if (!WriteText(name + ": " + value + "\r\n")) return false;
@@ -221,7 +226,7 @@ bool PanoShare::SendRequest(PostJob* sink) {
 
 bool PanoShare::SendBody(PostJob* sink) {
   if (sink && sink->IsCancelled()) throw PostCancelException();
-  SetFlags(wxSOCKET_BLOCK | wxSOCKET_WAITALL);
+  SetFlags(SendingFlags());
   if (!text_body_.empty()) {
     const bool written = WriteAll(text_body_.data(), text_body_.size());
     text_body_.clear();

@@ -7,8 +7,10 @@
 // short reply.
 //
 // Threads: the object belongs to one event handler on the GUI thread. SendRequest (and
-// SendBody) may run on one worker thread while the GUI thread waits for the socket's events;
-// nothing else touches the object meanwhile, and the reply is read after the send has ended.
+// SendBody) may run on one worker thread while the GUI thread waits; nothing else touches the
+// object meanwhile. A send on a worker thread makes the socket blocking, and it sends no
+// events until ReadResponse runs on the GUI thread: call it once the send has ended (then on
+// each input event). After a send on the GUI thread the events go on.
 #include <wx/event.h>
 #include <wx/socket.h>
 #include <wx/string.h>

@@ -195,13 +195,9 @@ void TavelleLoginDlg::OnSocketEvent(wxSocketEvent& event) {
       if (connection.ReadResponse()) OnAnswer();
       break;
     case wxSOCKET_LOST:
-      // The close ends a reply that had no length; without any reply the sign-in failed.
+      // The close ends a reply that had no length.
       connection.ReadResponse();
-      if (!connection.GetResponseText().empty()) {
-        OnAnswer();
-      } else {
-        ShowFailure(_("Connect network timeout"));
-      }
+      OnAnswer();
       break;
     default:
       break;
@@ -211,9 +207,14 @@ void TavelleLoginDlg::OnSocketEvent(wxSocketEvent& event) {
 void TavelleLoginDlg::OnAnswer() {
   waiting_ = false;
   PanoShare& connection = m_protocol->GetConnection();
+  if (connection.GetResponseText().empty()) {
+    // Closed without an answer: the sign-in cannot complete.
+    ShowFailure(_("Connect network timeout"));
+    return;
+  }
   if (connection.ParseResponseHeaders() && m_protocol->ParseLoginResponse()) {
     VQUploadProtocol::ReadResponseField(connection.GetJsonBody(), "Nickname", m_nickname);
-    EndModal(wxID_OK);
+    if (IsModal()) EndModal(wxID_OK);
     return;
   }
   ShowFailure(m_protocol->GetMessage());
