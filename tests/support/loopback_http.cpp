@@ -308,7 +308,7 @@ void LoopbackHttpServer::Serve(int fd) {
     request.body_hash = Fnv1a(nullptr, 0);
     const auto take = [&](const char* data, std::size_t size) {
       if (reply.keep_body) request.body.append(data, size);
-      request.body_hash = Fnv1a(data, size, request.body_hash);
+      if (reply.hash_body) request.body_hash = Fnv1a(data, size, request.body_hash);
       request.body_size += size;
       body_bytes_ += size;
     };

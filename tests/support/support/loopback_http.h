@@ -27,7 +27,7 @@ struct HttpRequest {
   std::string head;     // the request line and headers as received, blank line included
   std::string body;     // the body bytes that were read (unless the route dropped them)
   std::size_t body_size = 0;  // how many body bytes were read
-  std::uint64_t body_hash = 0;  // FNV-1a of those bytes, also when dropped
+  std::uint64_t body_hash = 0;  // FNV-1a of those bytes, also when dropped (if hashed)
   bool whole = false;   // the body reached its Content-Length
 
   // The value of the header of that name in any case; "" when absent.
@@ -64,6 +64,8 @@ struct HttpReply {
   bool keep_alive = false;
   // Keep the body bytes in the record (large uploads only count and hash them).
   bool keep_body = true;
+  // Hash the body (off: only count it, so that the server costs next to nothing).
+  bool hash_body = true;
 
   // "HTTP/1.1 <status> <reason>" with Content-Type, Content-Length and `body`.
   static HttpReply With(int status, const std::string& reason, const std::string& body,
