@@ -64,7 +64,8 @@ HttpRequest ParseHead(const std::string& head) {
       const std::size_t a = line.find(' ');
       const std::size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
       r.method = line.substr(0, a);
-      if (a != std::string::npos) r.target = line.substr(a + 1, b == std::string::npos ? b : b - a - 1);
+      if (a != std::string::npos)
+        r.target = line.substr(a + 1, b == std::string::npos ? b : b - a - 1);
       if (b != std::string::npos) r.version = line.substr(b + 1);
       continue;
     }
@@ -140,7 +141,8 @@ std::vector<std::string> HttpRequest::QueryKeys() const {
 std::string PercentDecode(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
         std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
       out.push_back(static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16)));
       i += 2;
@@ -387,8 +389,9 @@ std::string Base64(const std::string& bytes) {
 std::string PartnerCompletionPage(const std::string& user, const std::string& key,
                                   const std::string& nickname_base64, const std::string& photo) {
   return "<html><head><title>Signed in</title></head><body><p>Signed in.</p>\n<script>\n"
-         "var loginData = {'bnUID':'" + user + "', 'bnKey':'" + key + "',\n  'nickName':'" +
-         nickname_base64 + "', 'photo':'" + photo + "'};\n</script></body></html>";
+         "var loginData = {'bnUID':'" +
+         user + "', 'bnKey':'" + key + "',\n  'nickName':'" + nickname_base64 + "', 'photo':'" +
+         photo + "'};\n</script></body></html>";
 }
 
 void ServePartner(LoopbackHttpServer& server, const std::string& completion_page,

@@ -211,10 +211,10 @@ Upload UploadWithCurl(const Options& o, int port, const std::string& path) {
   }
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/vq/upload/u/k/";
   const Clock::time_point start = Clock::now();
-  const VQ::Test::ChildResult r = VQ::Test::RunChild(
-      {curl, "-s", "-S", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Expect:", "-F",
-       "file=@" + path + ";type=image/jpeg", url},
-      {}, 600000);
+  const VQ::Test::ChildResult r =
+      VQ::Test::RunChild({curl, "-s", "-S", "-o", "/dev/null", "-w", "%{http_code}", "-H",
+                          "Expect:", "-F", "file=@" + path + ";type=image/jpeg", url},
+                         {}, 600000);
   out.seconds = Seconds(start, Clock::now());
   out.ok = r.exited && r.code == 0 && r.out == "200";
   if (!out.ok) {
@@ -264,9 +264,10 @@ int RunBenchmark(const Options& o) {
   server.Handle("POST", "/slow/*", slow);
 
   // The body PanoShare sends: the form part's head, the file, the closing line.
-  const std::string head = std::string("--") + PanoShare::kBoundary +
-                           "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"share.jpg\""
-                           "\r\nContent-Type: image/jpeg\r\n\r\n";
+  const std::string head =
+      std::string("--") + PanoShare::kBoundary +
+      "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"share.jpg\""
+      "\r\nContent-Type: image/jpeg\r\n\r\n";
   const std::string tail = std::string("\r\n--") + PanoShare::kBoundary + "--\r\n";
   const std::size_t body_size = head.size() + size + tail.size();
 
@@ -279,8 +280,8 @@ int RunBenchmark(const Options& o) {
     const Upload client = UploadWithClient(server.port(), path, "/vq/upload/u/k/");
     const std::int64_t peak = VQ::Bench::PeakRss();
     const std::vector<VQ::Test::HttpRequest> requests = server.Requests();
-    const bool body_right = !requests.empty() && requests.back().body_size == body_size &&
-                            requests.back().whole;
+    const bool body_right =
+        !requests.empty() && requests.back().body_size == body_size && requests.back().whole;
     if (!client.ok || !body_right) {
       std::fprintf(stderr, "run %d: the client's upload did not arrive whole\n", run + 1);
       failed = true;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "velquin/http/socket_write.h"
 #include "velquin/http/upload_protocol.h"
 
 namespace {
@@ -41,17 +42,6 @@ void HTTPForShare::SetPostBuffer(const void* data, std::size_t length) {
 
 void HTTPForShare::SetProgressSink(VQUploadProtocol* protocol) { sink_ = protocol; }
 
-bool HTTPForShare::WriteAll(const void* data, std::size_t length) {
-  if (length == 0) return true;
-  Write(data, static_cast<wxUint32>(length));
-  return !Error() && LastWriteCount() == length;
-}
-
-bool HTTPForShare::WriteText(const wxString& text) {
-  const wxScopedCharBuffer bytes = text.utf8_str();
-  return WriteAll(bytes.data(), bytes.length());
-}
-
 wxInputStream* HTTPForShare::GetInputStream(const wxString& path) {
   m_lastError = wxPROTO_CONNERR;
   if (!m_addr) return nullptr;
@@ -85,15 +75,15 @@ bool HTTPForShare::BuildRequest(const wxString& path, const wxString& method) {
   Notify(false);
   // Every write whole: a short write would leave the server waiting for the rest.
   SetFlags(waiting | wxSOCKET_WAITALL);
-  if (!WriteText(method + " " + path + " HTTP/1.0\r\n")) return false;
+  if (!velquin::WriteWholeText(*this, method + " " + path + " HTTP/1.0\r\n")) return false;
   for (const auto& header : m_headers) {
-    if (!WriteText(header.first + ": " + header.second + "\r\n")) return false;
+    if (!velquin::WriteWholeText(*this, header.first + ": " + header.second + "\r\n")) return false;
   }
-  if (!WriteAll("\r\n", 2)) return false;
+  if (!velquin::WriteWhole(*this, "\r\n", 2)) return false;
 
   if (method == "POST" && body_ && body_length_ > 0) {
     if (body_length_ <= kChunk) {
-      if (!WriteAll(body_, body_length_)) return false;
+      if (!velquin::WriteWhole(*this, body_, body_length_)) return false;
     } else {
       const std::size_t chunks = body_length_ / kChunk;
       for (std::size_t i = 0; i < chunks; ++i) {
@@ -102,13 +92,13 @@ bool HTTPForShare::BuildRequest(const wxString& path, const wxString& method) {
           return false;
         }
         if (sink_) {
-          sink_->OnProgress(static_cast<int>(static_cast<float>(i * kChunk) /
-                                                 static_cast<float>(body_length_) * 90.0f +
-                                             5.0f));
+          sink_->OnProgress(static_cast<int>(
+              static_cast<float>(i * kChunk) / static_cast<float>(body_length_) * 90.0f + 5.0f));
         }
-        if (!WriteAll(body_ + i * kChunk, kChunk)) return false;
+        if (!velquin::WriteWhole(*this, body_ + i * kChunk, kChunk)) return false;
       }
-      if (!WriteAll(body_ + chunks * kChunk, body_length_ - chunks * kChunk)) return false;
+      if (!velquin::WriteWhole(*this, body_ + chunks * kChunk, body_length_ - chunks * kChunk))
+        return false;
     }
   }
 
@@ -184,8 +174,8 @@ size_t vqHTTPStream::OnSysRead(void* buffer, size_t size) {
     return 0;
   }
   // Never past the announced length: a kept-alive connection would wait for more.
-  const size_t wanted = limited ? static_cast<size_t>(std::min<std::uint64_t>(size, expected_ - read_))
-                                : size;
+  const size_t wanted =
+      limited ? static_cast<size_t>(std::min<std::uint64_t>(size, expected_ - read_)) : size;
   m_i_socket->Read(buffer, static_cast<wxUint32>(wanted));
   const size_t count = m_i_socket->LastCount();
   read_ += count;

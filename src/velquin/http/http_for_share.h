@@ -39,8 +39,6 @@ class HTTPForShare : public wxHTTP {
   bool BuildRequest(const wxString& path, const wxString& method);
 
  private:
-  bool WriteAll(const void* data, std::size_t length);
-  bool WriteText(const wxString& text);
   // One reply line without its CR and LF (a close ends the last one). The library's own
   // reader spins without end on a connection closed before a CR LF.
   wxProtocolError ReadReplyLine(wxString& line);

@@ -1,5 +1,9 @@
 #include "velquin/http/login_dlg.h"
 
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "platform/launcher.h"
 #include "velquin/http/upload_protocol.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(LoginDlg, wxDialog);
@@ -33,4 +37,14 @@ int LoginDlg::GetSocketId() { return wxID_ANY; }
 void LoginDlg::GetUserPassword(wxString& user, wxString& password) const {
   user = m_userName;
   password = m_password;
+}
+
+void LoginDlg::OpenWebAddress(const wxString& address) {
+  const std::string text = address.utf8_string();
+  if (!VQ::Platform::IsWebAddress(text)) {
+    wxLogMessage("An address that is not a web address was not opened.");
+    return;
+  }
+  wxBusyCursor busy;
+  VQ::Platform::OpenWithDesktop(text);
 }

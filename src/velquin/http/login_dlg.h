@@ -15,8 +15,8 @@ class LoginDlg : public wxDialog {
   ~LoginDlg() override;
 
   // The dialog window with the window name "dialog".
-  virtual bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
-                      const wxPoint& pos, const wxSize& size, long style);
+  virtual bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                      const wxSize& size, long style);
   // Keeps the protocol (not owned; it outlives the dialog) and routes its connection's
   // socket events here with GetSocketId.
   virtual void SetProtocol(VQUploadProtocol* protocol);
@@ -30,6 +30,10 @@ class LoginDlg : public wxDialog {
   wxString GetNickname() const { return m_nickname; }
 
  protected:
+  // Opens a web address in the desktop's browser (busy cursor while it starts); anything
+  // else is refused with a log line.
+  static void OpenWebAddress(const wxString& address);
+
   wxString m_userName;
   wxString m_password;
   wxString m_nickname;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "velquin/http/file_read.h"
+#include "velquin/http/socket_write.h"
 
 namespace {
 
@@ -141,7 +142,8 @@ bool PanoShare::SetMultipartFile(const wxString& path) {
   // One buffer, so the file is read once and sent without another copy.
   std::size_t size = 0;
   velquin::FileReadResult result;
-  std::unique_ptr<char[]> body = velquin::ReadWholeFile(path, head.size(), tail.size(), size, result);
+  std::unique_ptr<char[]> body =
+      velquin::ReadWholeFile(path, head.size(), tail.size(), size, result);
   if (!body) return false;
   const std::size_t total = head.size() + size + tail.size();
   std::copy(head.begin(), head.end(), body.get());
@@ -198,28 +200,17 @@ bool PanoShare::ConnectToServer() {
   return true;
 }
 
-bool PanoShare::WriteAll(const void* data, std::size_t length) {
-  if (length == 0) return true;
-  Write(data, static_cast<wxUint32>(length));
-  return !Error() && LastWriteCount() == length;
-}
-
-bool PanoShare::WriteText(const wxString& text) {
-  const wxScopedCharBuffer bytes = text.utf8_str();
-  return WriteAll(bytes.data(), bytes.length());
-}
-
 bool PanoShare::SendRequest(PostJob* sink) {
   if (GetHeader("User-Agent").empty()) SetHeader("User-Agent", "wxWidgets 3.x");
   gathered_.clear();
   reply_.clear();
   closed_ = complete_ = false;
   SetFlags(SendingFlags());
-  if (!WriteText(method_ + " " + path_ + " HTTP/1.1\r\n")) return false;
+  if (!velquin::WriteWholeText(*this, method_ + " " + path_ + " HTTP/1.1\r\n")) return false;
   for (const auto& [name, value] : headers_) {
-    if (!WriteText(name + ": " + value + "\r\n")) return false;
+    if (!velquin::WriteWholeText(*this, name + ": " + value + "\r\n")) return false;
   }
-  if (!WriteAll("\r\n", 2)) return false;
+  if (!velquin::WriteWhole(*this, "\r\n", 2)) return false;
   if (method_ == "POST") return SendBody(sink);
   return true;
 }
@@ -228,25 +219,25 @@ bool PanoShare::SendBody(PostJob* sink) {
   if (sink && sink->IsCancelled()) throw PostCancelException();
   SetFlags(SendingFlags());
   if (!text_body_.empty()) {
-    const bool written = WriteAll(text_body_.data(), text_body_.size());
+    const bool written = velquin::WriteWhole(*this, text_body_.data(), text_body_.size());
     text_body_.clear();
     if (!written) return false;
   }
   if (!body_ || body_length_ <= 0) return true;
   const std::size_t length = static_cast<std::size_t>(body_length_);
-  if (length <= kChunk) return WriteAll(body_.get(), length);
+  if (length <= kChunk) return velquin::WriteWhole(*this, body_.get(), length);
 
   const std::size_t chunks = length / kChunk;
   for (std::size_t i = 0; i < chunks; ++i) {
     if (sink && sink->IsCancelled()) throw PostCancelException();
     if (sink) {
-      sink->SetProgress(static_cast<int>(static_cast<float>(i * kChunk) /
-                                             static_cast<float>(length) * 90.0f +
-                                         5.0f));
+      sink->SetProgress(static_cast<int>(
+          static_cast<float>(i * kChunk) / static_cast<float>(length) * 90.0f + 5.0f));
     }
-    if (!WriteAll(body_.get() + i * kChunk, kChunk)) return false;
+    if (!velquin::WriteWhole(*this, body_.get() + i * kChunk, kChunk)) return false;
   }
-  if (!WriteAll(body_.get() + chunks * kChunk, length - chunks * kChunk)) return false;
+  if (!velquin::WriteWhole(*this, body_.get() + chunks * kChunk, length - chunks * kChunk))
+    return false;
   body_.reset();
   if (sink) sink->SetProgress(95);
   body_length_ = -1;

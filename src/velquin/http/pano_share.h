@@ -125,8 +125,6 @@ class PanoShare : public wxSocketClient {
   static wxString MediaTypeOf(const wxString& path);
 
  private:
-  bool WriteAll(const void* data, std::size_t length);
-  bool WriteText(const wxString& text);
   // Queues a socket event of `kind` to the bound handler, as the socket would.
   void PostSocketEvent(wxSocketNotify kind);
   void UpdateCompletion();

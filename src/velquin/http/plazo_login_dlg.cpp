@@ -6,10 +6,8 @@
 #include <wx/regex.h>
 #include <wx/sizer.h>
 #include <wx/uri.h>
-#include <wx/utils.h>
 #include <wx/webview.h>
 
-#include "platform/launcher.h"
 #include "platform/web_view.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
@@ -107,12 +105,4 @@ void PlazoLoginDlg::OnPageLoaded(wxWebViewEvent& event) {
   EndModal(wxID_OK);
 }
 
-void PlazoLoginDlg::OnNewWindow(wxWebViewEvent& event) {
-  const std::string address = event.GetURL().utf8_string();
-  if (!VQ::Platform::IsWebAddress(address)) {
-    wxLogMessage("The sign-in page asked to open an address that is not a web address; not opened.");
-    return;
-  }
-  wxBusyCursor busy;
-  VQ::Platform::OpenWithDesktop(address);
-}
+void PlazoLoginDlg::OnNewWindow(wxWebViewEvent& event) { OpenWebAddress(event.GetURL()); }

@@ -1,14 +1,10 @@
 #include "velquin/http/plazo_upload_protocol.h"
 
-#include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 
-#include <memory>
 #include <string>
 
 #include "velquin/app/configuration.h"
-#include "velquin/http/http_for_share.h"
 #include "velquin/http/url_encoding.h"
 
 PlazoUploadProtocol::PlazoUploadProtocol() : VQUploadProtocol(3, _("Upload : unknown error")) {}
@@ -79,40 +75,14 @@ bool PlazoUploadProtocol::ParseUploadResponse() {
 bool PlazoUploadProtocol::UploadFile(const wxString& path, wxString& share_url) {
   status_code_ = kStarted;
   UpdateStatusMessage();
-  const wxULongLong size = wxFileName::GetSize(path);
-  if (size != wxInvalidSize && size.GetValue() > kMaxFileSize) {
-    status_code_ = kTooLarge;
-    UpdateStatusMessage();
-    OnProgress(-1);
-    return false;
-  }
+  if (RefuseLargeFile(path, kMaxFileSize, kTooLarge)) return false;
   wxString target;
   if (!header_ || !UploadPath(header_->UserName, header_->Password, target)) {
     OnProgress(-1);
     return false;
   }
-  HTTPForShare http;
-  http.SetProgressSink(this);
-  http.SetHeader("Content-Type", "text/html; charset=utf-8");
-  if (!ConnectToService(http, GetHost(), GetPort())) {
-    wxLogMessage("Upload file connect host failed.");
-    status_code_ = kNoConnection;
-    UpdateStatusMessage();
-    http.Close();
-    OnProgress(-1);
-    return false;
-  }
-  std::size_t length = 0;
-  const std::unique_ptr<char[]> data = ReadFileData(path, length);
-  if (!data) return false;
-  http.SetPostBuffer(data.get(), length);
   wxString text;
-  int error = 0;
-  if (!FetchReplyText(http, target, text, error)) {
-    wxLogMessage("Upload File Error:%d", error);
-    OnProgress(-1);
-    return false;
-  }
+  if (!PostFile(path, target, "Content-Type", kNoConnection, text)) return false;
   wxString code;
   if (!ReadResponseField(text, "resultCode", code)) {
     OnProgress(-1);
@@ -128,7 +98,8 @@ bool PlazoUploadProtocol::UploadFile(const wxString& path, wxString& share_url) 
 void PlazoUploadProtocol::UpdateStatusMessage() {
   switch (status_code_) {
     case kTooLarge:
-      message_ = _("The file size is too big , please choose a little one , which is less than 20M");
+      message_ =
+          _("The file size is too big , please choose a little one , which is less than 20M");
       break;
     case kNoConnection:
       message_ = _("Connect network timeout");

@@ -40,5 +40,5 @@ class PlazoUploadProtocol : public VQUploadProtocol {
   // with a control character.
   static bool UploadPath(const wxString& user, const wxString& key, wxString& path);
   // The message of a code the protocol sets itself.
-  void UpdateStatusMessage();
+  void UpdateStatusMessage() override;
 };

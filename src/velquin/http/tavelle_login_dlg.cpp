@@ -4,16 +4,13 @@
 #include <wx/checkbox.h>
 #include <wx/hyperlink.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/socket.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
-#include "platform/launcher.h"
 #include "velquin/app/configuration.h"
 #include "velquin/http/tavelle_upload_protocol.h"
 
@@ -71,8 +68,8 @@ void TavelleLoginDlg::CreateControls() {
   mainSizer->Add(terms, 0, wxALL, 5);
 
   auto* choice = new wxBoxSizer(wxHORIZONTAL);
-  auto* agree = new wxRadioButton(this, ID_AGREE, _("Agree"), wxDefaultPosition,
-                                  wxSize(200, -1), wxRB_GROUP);
+  auto* agree =
+      new wxRadioButton(this, ID_AGREE, _("Agree"), wxDefaultPosition, wxSize(200, -1), wxRB_GROUP);
   agree->SetValue(true);
   auto* disagree = new wxRadioButton(this, ID_DISAGREE, _("Disagree"));
   disagree->SetValue(false);
@@ -83,9 +80,9 @@ void TavelleLoginDlg::CreateControls() {
   auto* account = new wxStaticBoxSizer(wxVERTICAL, this, _("iTavelle Account"));
   wxWindow* box = account->GetStaticBox();
   userSizer = new wxBoxSizer(wxHORIZONTAL);
-  userSizer->Add(new wxStaticText(box, wxID_STATIC, _("User name:"), wxDefaultPosition,
-                                  wxSize(80, -1)),
-                 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  userSizer->Add(
+      new wxStaticText(box, wxID_STATIC, _("User name:"), wxDefaultPosition, wxSize(80, -1)), 0,
+      wxALIGN_CENTER_VERTICAL | wxALL, 5);
   userName = new wxTextCtrl(box, ID_USER_NAME, wxString(), wxDefaultPosition, wxSize(223, -1));
   userSizer->Add(userName, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   signUp = new wxHyperlinkCtrl(box, ID_SIGN_UP, _("Sign up"), MakerPage("/support/signup.aspx"),
@@ -94,9 +91,9 @@ void TavelleLoginDlg::CreateControls() {
   account->Add(userSizer, 0, wxALL, 5);
 
   passwordSizer = new wxBoxSizer(wxHORIZONTAL);
-  passwordSizer->Add(new wxStaticText(box, wxID_STATIC, _("Password:"), wxDefaultPosition,
-                                      wxSize(80, -1)),
-                     0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  passwordSizer->Add(
+      new wxStaticText(box, wxID_STATIC, _("Password:"), wxDefaultPosition, wxSize(80, -1)), 0,
+      wxALIGN_CENTER_VERTICAL | wxALL, 5);
   password = new wxTextCtrl(box, ID_PASSWORD, wxString(), wxDefaultPosition, wxSize(223, -1),
                             wxTE_PASSWORD);
   passwordSizer->Add(password, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -114,8 +111,8 @@ void TavelleLoginDlg::CreateControls() {
   mainSizer->Add(account, 0, wxALL, 5);
 
   auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-  status = new wxStaticText(this, wxID_STATIC, wxString(), wxDefaultPosition, wxSize(150, -1),
-                            0, kStatusName);
+  status = new wxStaticText(this, wxID_STATIC, wxString(), wxDefaultPosition, wxSize(150, -1), 0,
+                            kStatusName);
   status->SetForegroundColour(wxColour(255, 0, 0));
   bottom->Add(status, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   bottom->Add(130, 5, 0, wxALL, 5);
@@ -143,8 +140,8 @@ int TavelleLoginDlg::ShowModal() {
 }
 
 void TavelleLoginDlg::EnableAccount(bool enable) {
-  for (wxWindow* w : std::initializer_list<wxWindow*>{userName, password, signUp,
-                                                       forgetPassword, autoSignIn, signIn}) {
+  for (wxWindow* w : std::initializer_list<wxWindow*>{userName, password, signUp, forgetPassword,
+                                                      autoSignIn, signIn}) {
     w->Enable(enable);
   }
 }
@@ -161,13 +158,7 @@ void TavelleLoginDlg::OnDisagree(wxCommandEvent& event) {
 
 void TavelleLoginDlg::OnLink(wxHyperlinkEvent& event) {
   // Handled here, so the control does not open the address itself.
-  const std::string address = event.GetURL().utf8_string();
-  if (!VQ::Platform::IsWebAddress(address)) {
-    wxLogMessage("The link is not a web address; not opened.");
-    return;
-  }
-  wxBusyCursor busy;
-  VQ::Platform::OpenWithDesktop(address);
+  OpenWebAddress(event.GetURL());
 }
 
 void TavelleLoginDlg::OnSignIn(wxCommandEvent&) {

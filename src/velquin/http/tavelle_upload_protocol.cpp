@@ -20,15 +20,30 @@ TavelleUploadProtocol::~TavelleUploadProtocol() = default;
 
 void TavelleUploadProtocol::UpdateStatusMessage() {
   switch (status_code_) {
-    case 0: message_ = _("Server exception"); break;
-    case 1: message_ = _("Upload has finished."); break;
-    case 3: message_ = _("Incorrect parameter"); break;
+    case 0:
+      message_ = _("Server exception");
+      break;
+    case 1:
+      message_ = _("Upload has finished.");
+      break;
+    case 3:
+      message_ = _("Incorrect parameter");
+      break;
     case 4:
-    case 5: message_ = _("This file is too large"); break;
-    case 6: message_ = _("Connect network timeout"); break;
-    case 201: message_ = _("Incorrect user name"); break;
-    case 202: message_ = _("Incorrect password"); break;
-    default: message_ = _("Unknown error.");
+    case 5:
+      message_ = _("This file is too large");
+      break;
+    case 6:
+      message_ = _("Connect network timeout");
+      break;
+    case 201:
+      message_ = _("Incorrect user name");
+      break;
+    case 202:
+      message_ = _("Incorrect password");
+      break;
+    default:
+      message_ = _("Unknown error.");
   }
 }
 
@@ -48,8 +63,8 @@ bool TavelleUploadProtocol::Login(const wxString& user, const wxString& password
   }
   wxString text;
   int error = 0;
-  if (!FetchReplyText(http, wxString(kScriptPath) + "?account=" + account + "&password=" + secret, text,
-                error)) {
+  if (!FetchReplyText(http, wxString(kScriptPath) + "?account=" + account + "&password=" + secret,
+                      text, error)) {
     wxLogMessage("Login Error:%d", error);
     return false;
   }
@@ -131,40 +146,14 @@ bool TavelleUploadProtocol::ParseUploadResponse() {
 bool TavelleUploadProtocol::UploadFile(const wxString& path, wxString& share_url) {
   status_code_ = 7;
   UpdateStatusMessage();
-  const wxULongLong size = wxFileName::GetSize(path);
-  if (size != wxInvalidSize && size.GetValue() > kMaxFileSize) {
-    status_code_ = 5;
-    UpdateStatusMessage();
-    OnProgress(-1);
-    return false;
-  }
+  if (RefuseLargeFile(path, kMaxFileSize, 5)) return false;
   const wxString target =
       UploadTarget(account_, password_, EncodeQueryValue(wxFileName(path).GetFullName()),
                    EncodeQueryValue(source_tag_ + source_suffix_), form_values_);
   account_.clear();
   password_.clear();
-  HTTPForShare http;
-  http.SetProgressSink(this);
-  http.SetHeader("Content-type", "text/html; charset=utf-8");
-  if (!ConnectToService(http, GetHost(), GetPort())) {
-    wxLogMessage("Upload file connect host failed.");
-    status_code_ = 6;
-    UpdateStatusMessage();
-    http.Close();
-    OnProgress(-1);
-    return false;
-  }
-  std::size_t length = 0;
-  const std::unique_ptr<char[]> data = ReadFileData(path, length);
-  if (!data) return false;
-  http.SetPostBuffer(data.get(), length);
   wxString text;
-  int error = 0;
-  if (!FetchReplyText(http, target, text, error)) {
-    wxLogMessage("Upload File Error:%d", error);
-    OnProgress(-1);
-    return false;
-  }
+  if (!PostFile(path, target, "Content-type", 6, text)) return false;
   wxString state;
   if (!ReadResponseField(text, "State", state)) {
     OnProgress(-1);

@@ -34,7 +34,7 @@ class TavelleUploadProtocol : public VQUploadProtocol {
   bool UploadFile(const wxString& path, wxString& share_url) override;
 
   // The message of the current status code.
-  void UpdateStatusMessage();
+  void UpdateStatusMessage() override;
   static bool IsLoginSuccess(int state) { return state == 1 || state == 3 || state == 4; }
   // The upload target; every value given as it goes on the wire.
   static wxString UploadTarget(const wxString& account, const wxString& password,

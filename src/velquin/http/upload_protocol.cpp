@@ -1,9 +1,13 @@
 #include "velquin/http/upload_protocol.h"
 
+#include <wx/filename.h>
+#include <wx/log.h>
+
 #include <cstdlib>
 #include <string>
 
 #include "velquin/http/file_read.h"
+#include "velquin/http/http_for_share.h"
 
 ShareHeader::~ShareHeader() = default;
 
@@ -25,8 +29,7 @@ wxArrayString VQUploadProtocol::GetFormValues() const { return form_values_; }
 void VQUploadProtocol::OnProgress(int) {}
 
 void VQUploadProtocol::SetLoginRequest(const wxString& user, const wxString& password) {
-  connection_.SetRequestLine(GetScriptPath() + "?account=" + user + "&password=" + password,
-                             "GET");
+  connection_.SetRequestLine(GetScriptPath() + "?account=" + user + "&password=" + password, "GET");
 }
 
 bool VQUploadProtocol::ConnectToHost() {
@@ -107,6 +110,42 @@ bool VQUploadProtocol::SendUploadRequest(PostJob* sink) {
 
 bool VQUploadProtocol::GetBodyField(const wxString& key, wxString& value) const {
   return ReadResponseField(connection_.GetJsonBody(), key, value);
+}
+
+bool VQUploadProtocol::RefuseLargeFile(const wxString& path, unsigned long long max_size,
+                                       int code) {
+  const wxULongLong size = wxFileName::GetSize(path);
+  if (size == wxInvalidSize || size.GetValue() <= max_size) return false;
+  status_code_ = code;
+  UpdateStatusMessage();
+  OnProgress(-1);
+  return true;
+}
+
+bool VQUploadProtocol::PostFile(const wxString& path, const wxString& target,
+                                const wxString& type_header, int no_connection, wxString& reply) {
+  HTTPForShare http;
+  http.SetProgressSink(this);
+  http.SetHeader(type_header, "text/html; charset=utf-8");
+  if (!ConnectToService(http, GetHost(), GetPort())) {
+    wxLogMessage("Upload file connect host failed.");
+    status_code_ = no_connection;
+    UpdateStatusMessage();
+    http.Close();
+    OnProgress(-1);
+    return false;
+  }
+  std::size_t length = 0;
+  const std::unique_ptr<char[]> data = ReadFileData(path, length);
+  if (!data) return false;
+  http.SetPostBuffer(data.get(), length);
+  int error = 0;
+  if (!FetchReplyText(http, target, reply, error)) {
+    wxLogMessage("Upload File Error:%d", error);
+    OnProgress(-1);
+    return false;
+  }
+  return true;
 }
 
 wxString FormValue(const wxArrayString& values, std::size_t index) {

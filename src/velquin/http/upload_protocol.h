@@ -119,6 +119,18 @@ class VQUploadProtocol {
  protected:
   VQUploadProtocol(int status_code, const wxString& message);
 
+  // The message of the current status code.
+  virtual void UpdateStatusMessage() = 0;
+  // The steps the blocking uploads share. A file larger than `max_size`: status `code`,
+  // OnProgress(-1), true.
+  bool RefuseLargeFile(const wxString& path, unsigned long long max_size, int code);
+  // The file's bytes POSTed to `target` over HTTPForShare with this protocol as the sink and
+  // the header `type_header` "text/html; charset=utf-8"; the reply body as text. False when
+  // that fails: status `no_connection` when the host is not found; OnProgress(-1) unless the
+  // file could not be read.
+  bool PostFile(const wxString& path, const wxString& target, const wxString& type_header,
+                int no_connection, wxString& reply);
+
   int status_code_;
   wxString message_;
   bool cancel_requested_ = false;

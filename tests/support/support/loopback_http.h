@@ -21,14 +21,14 @@ namespace VQ::Test {
 
 struct HttpRequest {
   std::string method;
-  std::string target;   // as on the request line
-  std::string version;  // "HTTP/1.1"
+  std::string target;                                        // as on the request line
+  std::string version;                                       // "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> headers;  // as received, in order
-  std::string head;     // the request line and headers as received, blank line included
-  std::string body;     // the body bytes that were read (unless the route dropped them)
-  std::size_t body_size = 0;  // how many body bytes were read
+  std::string head;             // the request line and headers as received, blank line included
+  std::string body;             // the body bytes that were read (unless the route dropped them)
+  std::size_t body_size = 0;    // how many body bytes were read
   std::uint64_t body_hash = 0;  // FNV-1a of those bytes, also when dropped (if hashed)
-  bool whole = false;   // the body reached its Content-Length
+  bool whole = false;           // the body reached its Content-Length
 
   // The value of the header of that name in any case; "" when absent.
   std::string Header(const std::string& name) const;

@@ -82,8 +82,7 @@ struct FieldCase {
 const FieldCase kFields[] = {
     {"NumberBeforeComma", R"({"resultCode":12288,"resultMessage":"done"})", "resultCode", true,
      "12288"},
-    {"QuotedText", R"({"resultCode":12288,"resultMessage":"done"})", "resultMessage", true,
-     "done"},
+    {"QuotedText", R"({"resultCode":12288,"resultMessage":"done"})", "resultMessage", true, "done"},
     {"EscapedQuoteKept", R"({"m":"say \"hi\" now","n":1})", "m", true, R"(say \"hi\" now)"},
     {"EscapedSlashKept", R"({"u":"http:\/\/h\/p"})", "u", true, R"(http:\/\/h\/p)"},
     {"BlankBeforeColonIsNotTheKey", R"({"State" :1})", "State", false, ""},
@@ -101,8 +100,7 @@ class Fields : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(Fields, ReadResponseField) {
   const FieldCase& c = GetParam();
   wxString value = "stale";
-  EXPECT_EQ(VQUploadProtocol::ReadResponseField(wxString::FromUTF8(c.text), c.key, value),
-            c.found);
+  EXPECT_EQ(VQUploadProtocol::ReadResponseField(wxString::FromUTF8(c.text), c.key, value), c.found);
   EXPECT_EQ(value.utf8_string(), c.value);
 }
 
@@ -158,24 +156,24 @@ const LoginDataCase kLoginData[] = {
     {"AllFour",
      Script("'bnUID':'u1', 'bnKey':'k1',\n'nickName':'w49uYSDlsbE=', 'photo':'http://p/1.png'"),
      true, "u1", "k1", "\xC3\x8Fna \xE5\xB1\xB1", "http://p/1.png"},
-    {"EmptyNicknameAndPhoto", Script("'bnUID':'u','bnKey':'k','nickName':'','photo':''"), true,
-     "u", "k", "", ""},
+    {"EmptyNicknameAndPhoto", Script("'bnUID':'u','bnKey':'k','nickName':'','photo':''"), true, "u",
+     "k", "", ""},
     {"TrailingComma", Script("'bnUID':'u','bnKey':'k','nickName':'','photo':'p',"), true, "u", "k",
      "", "p"},
     {"NotBase64GivesNoNickname", Script("'bnUID':'u','bnKey':'k','nickName':'a*b','photo':''"),
      true, "u", "k", "", ""},
-    {"NotUtf8GivesNoNickname", Script("'bnUID':'u','bnKey':'k','nickName':'/w==','photo':''"),
-     true, "u", "k", "", ""},
-    {"ValuesAreGreedy", Script("'bnUID':'it's','bnKey':'k','nickName':'','photo':''"), true,
-     "it's", "k", "", ""},
+    {"NotUtf8GivesNoNickname", Script("'bnUID':'u','bnKey':'k','nickName':'/w==','photo':''"), true,
+     "u", "k", "", ""},
+    {"ValuesAreGreedy", Script("'bnUID':'it's','bnKey':'k','nickName':'','photo':''"), true, "it's",
+     "k", "", ""},
     {"EmptyUserIdIsNoMatch", Script("'bnUID':'','bnKey':'k','nickName':'','photo':''"), false, "",
      "", "", ""},
     {"BlankBeforeColonIsNoMatch", Script("'bnUID' :'u','bnKey':'k','nickName':'','photo':''"),
      false, "", "", "", ""},
-    {"NoVarIsNoMatch", "loginData = {'bnUID':'u','bnKey':'k','nickName':'','photo':''};", false,
-     "", "", "", ""},
-    {"NoSemicolonIsNoMatch",
-     "var loginData = {'bnUID':'u','bnKey':'k','nickName':'','photo':''}", false, "", "", "", ""},
+    {"NoVarIsNoMatch", "loginData = {'bnUID':'u','bnKey':'k','nickName':'','photo':''};", false, "",
+     "", "", ""},
+    {"NoSemicolonIsNoMatch", "var loginData = {'bnUID':'u','bnKey':'k','nickName':'','photo':''}",
+     false, "", "", "", ""},
 };
 
 class LoginData : public ::testing::TestWithParam<LoginDataCase> {};
@@ -183,8 +181,7 @@ class LoginData : public ::testing::TestWithParam<LoginDataCase> {};
 TEST_P(LoginData, ParsedFromThePageSource) {
   const LoginDataCase& c = GetParam();
   wxString user, key, nickname, photo;
-  ASSERT_EQ(PlazoLoginDlg::ParseLoginData(wxString::FromUTF8(c.source), user, key, nickname,
-                                          photo),
+  ASSERT_EQ(PlazoLoginDlg::ParseLoginData(wxString::FromUTF8(c.source), user, key, nickname, photo),
             c.found);
   if (!c.found) return;
   EXPECT_EQ(user.utf8_string(), c.user);

@@ -102,7 +102,8 @@ TEST_F(Blocking, TheCallersContentLengthIsKept) {
   EXPECT_EQ(Fetch("/k"), "{}");
   const HttpRequest r = OnlyRequest();
   int lengths = 0;
-  for (const auto& header : r.headers) lengths += wxString(header.first).CmpNoCase("Content-Length") == 0;
+  for (const auto& header : r.headers)
+    lengths += wxString(header.first).CmpNoCase("Content-Length") == 0;
   EXPECT_EQ(lengths, 1);
   EXPECT_EQ(r.body, body);
 }

@@ -128,8 +128,8 @@ class PartnerSignIn : public Recorded {
 TEST_F(PartnerSignIn, TheCompletionPageSignsIn) {
   VQ::Test::Services::ServePartner(
       server_,
-      VQ::Test::Services::PartnerCompletionPage("u-1", "k/2+3", VQ::Test::Services::Base64(kNickname),
-                                                "http://p.example/me.png"),
+      VQ::Test::Services::PartnerCompletionPage(
+          "u-1", "k/2+3", VQ::Test::Services::Base64(kNickname), "http://p.example/me.png"),
       "{}");
   PlazoLoginDlg* dialog = Make();
   dialog->SetUserPassword("old", "old");
@@ -185,15 +185,17 @@ TEST_F(PartnerSignIn, TheMarkerInAQueryIsNoCompletion) {
 
 TEST_F(PartnerSignIn, ACompletionPageOnAnotherHostIsIgnored) {
   // The service is configured as "localhost"; the page sends the browser to 127.0.0.1.
-  settings_->ShareLoginPage = "http://localhost:" + std::to_string(server_.port()) + "/vtm/vtm.html";
+  settings_->ShareLoginPage =
+      "http://localhost:" + std::to_string(server_.port()) + "/vtm/vtm.html";
   server_.Handle("GET", "/vtm/vtm.html",
-                 HttpReply::Html(Page("<script>location.replace('" + server_.Url("/vtm/vtmend.htm") +
-                                      "');</script>")));
+                 HttpReply::Html(Page("<script>location.replace('" +
+                                      server_.Url("/vtm/vtmend.htm") + "');</script>")));
   server_.Handle("GET", "/vtm/vtmend.htm", HttpReply::Html(Page(kLoginScript)));
   PlazoLoginDlg* dialog = Make();
   bool open = false;
-  RunUntil([&] { return Loaded("127.0.0.1:" + std::to_string(server_.port()) + "/vtm/vtmend.htm"); },
-           [&] { open = dialog->IsModal(); });
+  RunUntil(
+      [&] { return Loaded("127.0.0.1:" + std::to_string(server_.port()) + "/vtm/vtmend.htm"); },
+      [&] { open = dialog->IsModal(); });
   EXPECT_TRUE(open);
   EXPECT_TRUE(prompts_.messages.empty());
   wxString user, key;
@@ -226,15 +228,17 @@ TEST_F(PartnerSignIn, OnlyWebAddressesReachTheDesktop) {
   // The engine itself follows no file: link from a web page; the other addresses reach the
   // dialog. The web link is clicked last, so its launch shows the other clicks were handled.
   const std::string web = server_.Url("/help.html");
-  server_.Handle("GET", "/vtm/vtm.html",
-                 HttpReply::Html(LinksPage({"file:///etc/passwd", "vqtest:run",
-                                            "data:text/html,hi", web})));
+  server_.Handle(
+      "GET", "/vtm/vtm.html",
+      HttpReply::Html(LinksPage({"file:///etc/passwd", "vqtest:run", "data:text/html,hi", web})));
   PlazoLoginDlg* dialog = Make();
   VQ::Test::LogCapture log;
   ModalWatchdog watchdog(dialog, 30000);
-  DoWhen clicks([&] { return Loaded("/vtm/vtm.html"); }, [&] {
-    for (int y : {50, 150, 250, 350}) VQ::Test::SimulateClick(dialog->GetWebView(), wxPoint(60, y));
-  });
+  DoWhen clicks([&] { return Loaded("/vtm/vtm.html"); },
+                [&] {
+                  for (int y : {50, 150, 250, 350})
+                    VQ::Test::SimulateClick(dialog->GetWebView(), wxPoint(60, y));
+                });
   DoWhen end([&] { return !launcher_.launches.empty(); }, [&] { dialog->EndModal(wxID_CANCEL); });
   EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
   ASSERT_TRUE(end.done()) << "the web link was not followed";
@@ -242,7 +246,8 @@ TEST_F(PartnerSignIn, OnlyWebAddressesReachTheDesktop) {
   EXPECT_EQ(launcher_.launches[0], (std::vector<std::string>{"xdg-open", web}));
   wxLog::FlushActive();
   std::size_t refused = 0;
-  for (const auto& r : log.records()) refused += r.text.find("not a web address") != std::string::npos;
+  for (const auto& r : log.records())
+    refused += r.text.find("not a web address was not opened") != std::string::npos;
   EXPECT_EQ(refused, 2u) << "the other two addresses reached the dialog and were refused";
 }
 
@@ -306,7 +311,8 @@ class MakerSignIn : public Recorded {
             dialog_->FindWindow(TavelleLoginDlg::ID_PASSWORD),
             dialog_->FindWindow(TavelleLoginDlg::ID_SIGN_UP),
             dialog_->FindWindow(TavelleLoginDlg::ID_FORGET_PASSWORD),
-            dialog_->FindWindow(TavelleLoginDlg::ID_AUTO_SIGN_IN), SignInButton()};
+            dialog_->FindWindow(TavelleLoginDlg::ID_AUTO_SIGN_IN),
+            SignInButton()};
   }
 
   TavelleUploadProtocol protocol_;
@@ -329,12 +335,13 @@ TEST_F(MakerSignIn, TheStoredLoginIsShownAndCancelSignsNotIn) {
   wxString user, password;
   bool flag = false;
   ModalWatchdog watchdog(dialog, 20000);
-  DoWhen cancel([&] { return dialog->IsModal(); }, [&] {
-    user = Find<wxTextCtrl>(TavelleLoginDlg::ID_USER_NAME)->GetValue();
-    password = Find<wxTextCtrl>(TavelleLoginDlg::ID_PASSWORD)->GetValue();
-    flag = Find<wxCheckBox>(TavelleLoginDlg::ID_AUTO_SIGN_IN)->GetValue();
-    Click(wxID_CANCEL);
-  });
+  DoWhen cancel([&] { return dialog->IsModal(); },
+                [&] {
+                  user = Find<wxTextCtrl>(TavelleLoginDlg::ID_USER_NAME)->GetValue();
+                  password = Find<wxTextCtrl>(TavelleLoginDlg::ID_PASSWORD)->GetValue();
+                  flag = Find<wxCheckBox>(TavelleLoginDlg::ID_AUTO_SIGN_IN)->GetValue();
+                  Click(wxID_CANCEL);
+                });
   EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
   EXPECT_EQ(user, "ina");
   EXPECT_EQ(password, "stored");
@@ -346,14 +353,15 @@ TEST_F(MakerSignIn, AnEmptyPasswordSendsNothing) {
   TavelleLoginDlg* dialog = Make();
   bool enabled = false, started = true, open = false;
   ModalWatchdog watchdog(dialog, 20000);
-  DoWhen step([&] { return dialog->IsModal(); }, [&] {
-    Type("ina", "");
-    Click(wxID_OK);
-    enabled = SignInButton()->IsEnabled();
-    started = protocol_.GetConnection().IsOk();  // a connect makes the socket
-    open = dialog->IsModal();
-    dialog->EndModal(wxID_CANCEL);
-  });
+  DoWhen step([&] { return dialog->IsModal(); },
+              [&] {
+                Type("ina", "");
+                Click(wxID_OK);
+                enabled = SignInButton()->IsEnabled();
+                started = protocol_.GetConnection().IsOk();  // a connect makes the socket
+                open = dialog->IsModal();
+                dialog->EndModal(wxID_CANCEL);
+              });
   dialog->ShowModal();
   EXPECT_TRUE(enabled);
   EXPECT_FALSE(started);
@@ -364,12 +372,13 @@ TEST_F(MakerSignIn, ASuccessfulSignInEndsWithTheTypedLogin) {
   TavelleLoginDlg* dialog = Make();
   bool disabled_while_waiting = false;
   ModalWatchdog watchdog(dialog, 20000);
-  DoWhen step([&] { return dialog->IsModal(); }, [&] {
-    Type("ina", "pw&#1");
-    Find<wxCheckBox>(TavelleLoginDlg::ID_AUTO_SIGN_IN)->SetValue(true);
-    Click(wxID_OK);
-    disabled_while_waiting = !SignInButton()->IsEnabled();
-  });
+  DoWhen step([&] { return dialog->IsModal(); },
+              [&] {
+                Type("ina", "pw&#1");
+                Find<wxCheckBox>(TavelleLoginDlg::ID_AUTO_SIGN_IN)->SetValue(true);
+                Click(wxID_OK);
+                disabled_while_waiting = !SignInButton()->IsEnabled();
+              });
   EXPECT_EQ(dialog->ShowModal(), wxID_OK);
   EXPECT_TRUE(disabled_while_waiting);
   wxString user, password;
@@ -387,18 +396,20 @@ TEST_F(MakerSignIn, ARefusedSignInCanBeTriedAgain) {
   wxString status, user, password;
   bool enabled = false;
   ModalWatchdog watchdog(dialog, 20000);
-  DoWhen first([&] { return dialog->IsModal(); }, [&] {
-    Type("ina", "bad");
-    Click(wxID_OK);
-  });
-  DoWhen second([&] { return first.done() && SignInButton()->IsEnabled(); }, [&] {
-    status = Status();
-    enabled = SignInButton()->IsEnabled();
-    user = Find<wxTextCtrl>(TavelleLoginDlg::ID_USER_NAME)->GetValue();
-    password = Find<wxTextCtrl>(TavelleLoginDlg::ID_PASSWORD)->GetValue();
-    Type("ina", "pw&#1");
-    Click(wxID_OK);
-  });
+  DoWhen first([&] { return dialog->IsModal(); },
+               [&] {
+                 Type("ina", "bad");
+                 Click(wxID_OK);
+               });
+  DoWhen second([&] { return first.done() && SignInButton()->IsEnabled(); },
+                [&] {
+                  status = Status();
+                  enabled = SignInButton()->IsEnabled();
+                  user = Find<wxTextCtrl>(TavelleLoginDlg::ID_USER_NAME)->GetValue();
+                  password = Find<wxTextCtrl>(TavelleLoginDlg::ID_PASSWORD)->GetValue();
+                  Type("ina", "pw&#1");
+                  Click(wxID_OK);
+                });
   EXPECT_EQ(dialog->ShowModal(), wxID_OK);
   EXPECT_EQ(status, "Incorrect password");
   EXPECT_TRUE(enabled);
@@ -425,15 +436,17 @@ TEST_P(MakerLost, ALostConnectionLetsTheUserTryAgain) {
   wxString status;
   bool open = false;
   ModalWatchdog watchdog(dialog, 20000);
-  DoWhen first([&] { return dialog->IsModal(); }, [&] {
-    Type("ina", "pw&#1");
-    Click(wxID_OK);
-  });
-  DoWhen after([&] { return first.done() && SignInButton()->IsEnabled(); }, [&] {
-    status = Status();
-    open = dialog->IsModal();
-    dialog->EndModal(wxID_CANCEL);
-  });
+  DoWhen first([&] { return dialog->IsModal(); },
+               [&] {
+                 Type("ina", "pw&#1");
+                 Click(wxID_OK);
+               });
+  DoWhen after([&] { return first.done() && SignInButton()->IsEnabled(); },
+               [&] {
+                 status = Status();
+                 open = dialog->IsModal();
+                 dialog->EndModal(wxID_CANCEL);
+               });
   EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
   EXPECT_TRUE(open);
   EXPECT_EQ(status, "Connect network timeout");
@@ -449,11 +462,12 @@ TEST_F(MakerSignIn, LinksOpenOnlyWebAddresses) {
   FollowLink(TavelleLoginDlg::ID_SIGN_UP);
   FollowLink(TavelleLoginDlg::ID_FORGET_PASSWORD);
   ASSERT_EQ(launcher_.launches.size(), 2u);
-  EXPECT_EQ(launcher_.launches[0],
-            (std::vector<std::string>{"xdg-open", "https://www.tavelle.example/support/signup.aspx"}));
+  EXPECT_EQ(
+      launcher_.launches[0],
+      (std::vector<std::string>{"xdg-open", "https://www.tavelle.example/support/signup.aspx"}));
   EXPECT_EQ(launcher_.launches[1],
-            (std::vector<std::string>{"xdg-open",
-                                      "https://www.tavelle.example/support/RetrievePassword.aspx"}));
+            (std::vector<std::string>{
+                "xdg-open", "https://www.tavelle.example/support/RetrievePassword.aspx"}));
   settings_->BrandWebSite = "file:///etc";
   dialog_->SetProtocol(nullptr);
   Make();

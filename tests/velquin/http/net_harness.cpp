@@ -58,8 +58,8 @@ Exchange RunExchange(PanoShare& share, const ExchangeSteps& steps) {
     ADD_FAILURE() << "the connect did not start";
     return out;
   }
-  const bool settled = PumpUntil(
-      [&] { return log.Saw(wxSOCKET_CONNECTION) || log.Saw(wxSOCKET_LOST); }, 10000);
+  const bool settled =
+      PumpUntil([&] { return log.Saw(wxSOCKET_CONNECTION) || log.Saw(wxSOCKET_LOST); }, 10000);
   out.connected = log.Saw(wxSOCKET_CONNECTION);
   if (!settled || !out.connected) {
     share.ClearEventHandler();
@@ -68,7 +68,8 @@ Exchange RunExchange(PanoShare& share, const ExchangeSteps& steps) {
   }
   if (steps.on_connected) steps.on_connected();
 
-  SendJob job(steps.send ? steps.send : [&share](PostJob* sink) { return share.SendRequest(sink); });
+  SendJob job(steps.send ? steps.send
+                         : [&share](PostJob* sink) { return share.SendRequest(sink); });
   job.cancel_at_check = steps.cancel_at_check;
   if (job.Run() != wxTHREAD_NO_ERROR) {
     share.ClearEventHandler();

@@ -41,8 +41,9 @@ class Client : public ::testing::Test {
 };
 
 std::string PartHead(const std::string& name, const std::string& type) {
-  return std::string("--") + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-         name + "\"\r\nContent-Type: " + type + "\r\n\r\n";
+  return std::string("--") + kBoundary +
+         "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name +
+         "\"\r\nContent-Type: " + type + "\r\n\r\n";
 }
 
 TEST_F(Client, MultipartUploadIsExactOnTheWire) {
@@ -56,16 +57,21 @@ TEST_F(Client, MultipartUploadIsExactOnTheWire) {
   EXPECT_TRUE(exchange.sent);
   EXPECT_TRUE(exchange.complete);
 
-  const std::string body = PartHead("Pano Share.JPG", "image/jpeg") + bytes + "\r\n--" +
-                           kBoundary + "--\r\n";
+  const std::string body =
+      PartHead("Pano Share.JPG", "image/jpeg") + bytes + "\r\n--" + kBoundary + "--\r\n";
   EXPECT_EQ(body.size(), 80 + 2 * std::string(kBoundary).size() + 14 + 10 + 10000 + 8);
   const HttpRequest r = OnlyRequest();
-  EXPECT_EQ(r.head, "POST /vq/upload/u1/k1/ HTTP/1.1\r\n"
-                    "Connection: Keep-Alive\r\n"
-                    "Content-Length: " + std::to_string(body.size()) + "\r\n"
-                    "Content-Type: multipart/form-data;boundary=" + std::string(kBoundary) + "\r\n"
-                    "Host: 127.0.0.1\r\n"
-                    "User-Agent: wxWidgets 3.x\r\n\r\n");
+  EXPECT_EQ(r.head,
+            "POST /vq/upload/u1/k1/ HTTP/1.1\r\n"
+            "Connection: Keep-Alive\r\n"
+            "Content-Length: " +
+                std::to_string(body.size()) +
+                "\r\n"
+                "Content-Type: multipart/form-data;boundary=" +
+                std::string(kBoundary) +
+                "\r\n"
+                "Host: 127.0.0.1\r\n"
+                "User-Agent: wxWidgets 3.x\r\n\r\n");
   EXPECT_TRUE(r.body == body) << "the body differs from the multipart form";
   EXPECT_EQ(share_.GetBodyLength(), -1) << "a chunked body is detached once sent";
 }
@@ -91,7 +97,6 @@ TEST_F(Client, HeadersMatchInAnyCaseAndAReplyReplacesThem) {
   EXPECT_EQ(share_.GetHeaders().count("Content-Length"), 0u);
   share_.SetHeader("Content-type", "text/plain");
   EXPECT_EQ(share_.GetHeader("Content-Type"), "text/plain");
-
 }
 
 TEST_F(Client, AParsedReplyReplacesTheRequestHeaders) {
@@ -177,7 +182,7 @@ struct CancelCase {
 };
 
 const CancelCase kCancels[] = {
-    {"BeforeTheBody", 0, 0}, {"BeforeChunk0", 1, 0}, {"BeforeChunk1", 2, 1},
+    {"BeforeTheBody", 0, 0}, {"BeforeChunk0", 1, 0},        {"BeforeChunk1", 2, 1},
     {"BeforeChunk3", 4, 3},  {"BeforeTheLastChunk", 10, 9},
 };
 
@@ -229,7 +234,8 @@ TEST_F(Client, ACancelDuringTheSendStopsWithinOneChunk) {
   };
   const auto exchange = RunExchange(share_, steps);
   EXPECT_TRUE(exchange.cancelled);
-  EXPECT_LE(exchange.progress.size(), reports_at_cancel + 1) << "more than one chunk after the cancel";
+  EXPECT_LE(exchange.progress.size(), reports_at_cancel + 1)
+      << "more than one chunk after the cancel";
   EXPECT_LT(exchange.progress.back(), 95);
   const HttpRequest r = OnlyRequest();
   EXPECT_EQ(r.body_size, exchange.progress.size() * 4096) << "each report is followed by one chunk";
@@ -327,8 +333,7 @@ const ParseCase kParses[] = {
     {"Ok", "HTTP/1.1 200 OK\r\nX-A: 1\r\nContent-Length: 0\r\n\r\n", true, {{"X-A", "1"}}},
     {"Created", "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n", true, {}},
     {"Informational", "HTTP/1.1 100 Continue\r\nContent-Length: 0\r\n\r\n", true, {}},
-    {"RedirectFails", "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n", false,
-     {}},
+    {"RedirectFails", "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n", false, {}},
     {"ServerErrorFails", "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n", false, {}},
     {"NoStatusCodeFails", "HTTP/1.1\r\n\r\n", false, {}},
     {"NoBlankLine", "HTTP/1.1 200 OK\r\nX-A:  1 \r\nX-B:two", true, {{"X-A", "1"}, {"X-B", "two"}}},

@@ -99,9 +99,10 @@ TEST_F(Partner, UploadIsAMultipartPostToTheUsersPath) {
   EXPECT_EQ(r.Header("Connection"), "Keep-Alive");
   EXPECT_EQ(r.Header("Content-Type"),
             "multipart/form-data;boundary=----VelquineBoundaryfHUUZ1G12JL0vIXn");
-  EXPECT_NE(r.body.find("name=\"file\"; filename=\"share.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" +
-                        bytes + "\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.body.find("name=\"file\"; filename=\"share.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" +
+                  bytes + "\r\n"),
+      std::string::npos);
 }
 
 struct PartnerReplyCase {
@@ -254,8 +255,9 @@ class MakerLogins : public Maker, public ::testing::WithParamInterface<LoginCase
 
 TEST_P(MakerLogins, StateToCodeAndMessage) {
   const LoginCase& c = GetParam();
-  const std::string reply = c.state ? std::string("{\"State\":") + c.state + ",\"Nickname\":\"Ina\"}"
-                                    : std::string("{\"Nickname\":\"Ina\"}");
+  const std::string reply = c.state
+                                ? std::string("{\"State\":") + c.state + ",\"Nickname\":\"Ina\"}"
+                                : std::string("{\"Nickname\":\"Ina\"}");
   server_.Handle("GET", "/handler/upload.ashx", HttpReply::Json(reply));
   wxString nickname = "stale";
   EXPECT_EQ(protocol_.Login("ina", "pw", nickname), c.ok);
@@ -312,8 +314,8 @@ TEST_F(Maker, UploadSendsTheRawImageWithTheDescriptionInKeyOrder) {
   auto header = Describe("ina&x", "p w", file);
   header->ProductName = "Velquin Pro";
   header->ProductVersion = "4.2.1";
-  for (const char* v : {"12.500000", "-3.250000", "270", "2", "Hall & tower", "a=b", "marks",
-                        "0123", "street"}) {
+  for (const char* v :
+       {"12.500000", "-3.250000", "270", "2", "Hall & tower", "a=b", "marks", "0123", "street"}) {
     header->FormValues.Add(wxString::FromUTF8(v));
   }
   server_.Handle("POST", "/handler/upload.ashx",
