@@ -12,6 +12,7 @@
 #include <wx/webview.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,23 @@ TEST_F(PartnerSignIn, OnlyWebAddressesReachTheDesktop) {
   for (const auto& r : log.records())
     refused += r.text.find("not a web address was not opened") != std::string::npos;
   EXPECT_EQ(refused, 2u) << "the other two addresses reached the dialog and were refused";
+}
+
+TEST(LoginDialogBase, IsMadeByItsClassNameAndKeepsWhatItIsGiven) {
+  std::unique_ptr<wxObject> made(wxCreateDynamicObject("LoginDlg"));
+  auto* dialog = wxDynamicCast(made.get(), LoginDlg);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetSocketId(), wxID_ANY);
+  dialog->SetUserPassword("ina", "pw");
+  dialog->SetAutoLogin(1);
+  wxString user, password;
+  dialog->GetUserPassword(user, password);
+  EXPECT_EQ(user, "ina");
+  EXPECT_EQ(password, "pw");
+  EXPECT_EQ(dialog->GetAutoLogin(), 1);
+  TavelleUploadProtocol protocol;
+  dialog->SetProtocol(&protocol);
+  dialog->SetProtocol(nullptr);
 }
 
 class MakerSignIn : public Recorded {
