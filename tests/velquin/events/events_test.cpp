@@ -521,8 +521,8 @@ TEST(EventClasses, EveryClassBuildsWithItsTypeAndClonesWhole) {
     c.check(*copy);
     covered.insert(c.type);
   }
-  // Every type but the two plain command events has its class here.
-  EXPECT_EQ(covered.size(), AllTypes().size() - 2);
+  // Every type but the three plain command events has its class here.
+  EXPECT_EQ(covered.size(), AllTypes().size() - 3);
 }
 
 TEST(EventClasses, AClonedPictureHasPixelsOfItsOwn) {
