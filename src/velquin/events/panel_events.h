@@ -54,6 +54,9 @@ class vqEventLoginDone : public wxNotifyEvent {
   int32_t Kind = 0;   // 0 the partner hosting service, 1 the maker's own service
 };
 
+// The progress dialog of an upload asks its owner to stop (a plain command event, id wxID_CANCEL).
+wxDECLARE_EVENT(vqEVT_UPLOAD_CANCEL, wxCommandEvent);
+
 class taskQueueEvent;
 wxDECLARE_EVENT(vqEVT_TASK_QUEUE, taskQueueEvent);
 // Never sent; can be created by class name.

@@ -42,13 +42,13 @@ const std::vector<wxEventType>& AllTypes() {
       vqEVT_SINGLE_RAW_DECODED, vqEVT_RAW_DECODED_OVER, vqEVT_SET_STATUS_BAR_TEXT,
       vqEVT_UPDATE_IMAGE_STATUS_BAR, vqEVT_SMART_BLEND, vqEVT_SMART_BLEND_OVER,
       vqEVT_OPEN_DOCUMENT, vqEVT_OPEN_DOCUMENT_OVER, vqEVT_DO_SEAM_ADJUST,
-      vqEVT_SEAM_ADJUST_OVER, vqEVT_TASK_QUEUE, vqEVT_LOGIN_DONE};
+      vqEVT_SEAM_ADJUST_OVER, vqEVT_TASK_QUEUE, vqEVT_LOGIN_DONE, vqEVT_UPLOAD_CANCEL};
   return types;
 }
 
-TEST(EventTypes, SeventyNineDistinctTypesApartFromTheLibrarys) {
+TEST(EventTypes, EightyDistinctTypesApartFromTheLibrarys) {
   const auto& types = AllTypes();
-  EXPECT_EQ(types.size(), 79u);
+  EXPECT_EQ(types.size(), 80u);
   std::set<wxEventType> unique(types.begin(), types.end());
   EXPECT_EQ(unique.size(), types.size());
   const wxEventType library_types[] = {wxEVT_NULL, wxEVT_ANY,    wxEVT_BUTTON, wxEVT_IDLE,
@@ -521,8 +521,8 @@ TEST(EventClasses, EveryClassBuildsWithItsTypeAndClonesWhole) {
     c.check(*copy);
     covered.insert(c.type);
   }
-  // Every type but the two plain command events has its class here.
-  EXPECT_EQ(covered.size(), AllTypes().size() - 2);
+  // Every type but the three plain command events has its class here.
+  EXPECT_EQ(covered.size(), AllTypes().size() - 3);
 }
 
 TEST(EventClasses, AClonedPictureHasPixelsOfItsOwn) {
