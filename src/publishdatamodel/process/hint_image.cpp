@@ -22,8 +22,16 @@ void CreateHintImage(const wxString& text, const wxFont& font, const wxColour& t
                      const wxColour& border_colour, const wxColour& background_colour,
                      const wxString& file) {
   if (text.empty()) return;
-  // Colours and fonts are shared by reference count; these copies are this thread's own.
-  const wxFont own_font = font.IsOk() ? wxFont(font.GetNativeFontInfoDesc()) : wxFont(wxFontInfo(10));
+  // Colours and fonts are shared by reference count; these copies are this thread's own, built
+  // from their values (a font read from its text form would ask the display for defaults).
+  wxFontInfo info(font.IsOk() ? font.GetFractionalPointSize() : 10.0);
+  if (font.IsOk()) {
+    info.FaceName(font.GetFaceName())
+        .Style(font.GetStyle())
+        .Weight(font.GetNumericWeight())
+        .Underlined(font.GetUnderlined());
+  }
+  const wxFont own_font(info);
   const wxColour ink(text_colour.Red(), text_colour.Green(), text_colour.Blue());
   double w = 0, h = 0;
   {
