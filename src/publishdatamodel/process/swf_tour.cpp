@@ -70,6 +70,11 @@ int PublishProcess::OnPublishSwf(const wxString& folder) {
   const wxString work = JoinPath(folder, name);
   const wxString scene = JoinPath(work, "scene");
   const wxString resources = JoinPath(work, "resources");
+  // Without its viewer there is no SWF: said before anything is copied.
+  if (!wxFileExists(ViewerResourcePaths().FlashViewerP)) {
+    wxLogError("Publish swf Fail! Resource damaged!");
+    ThrowTranslated("flash viewer not found");
+  }
   MakeFolder(folder);
   // The work folder holds the tour's files until they are packed: this user's only.
   if (!VQ::Platform::EnsurePrivateDir(work.utf8_string())) {
