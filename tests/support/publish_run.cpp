@@ -4,6 +4,7 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #ifndef VQ_VIEWER_RESOURCES_DIR
@@ -20,15 +21,23 @@ void Shell(const std::string& command) {
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
-// A JPEG of `width` x `height` with a gradient, so it is not trivially small.
+// A JPEG of `width` x `height`: a gradient with fixed noise, about as hard to compress as a
+// photograph's tile.
 std::string Jpeg(int width, int height, unsigned char tint) {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
   wxImage image(width, height);
+  std::uint32_t seed = 12345u + tint;
+  auto noise = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>(seed >> 27);  // 0..31
+  };
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      image.SetRGB(x, y, static_cast<unsigned char>(x * 255 / std::max(1, width - 1)),
-                   static_cast<unsigned char>(y * 255 / std::max(1, height - 1)),
-                   static_cast<unsigned char>(tint ^ ((x * 7 + y * 13) & 0x3F)));
+      const int r = x * 200 / std::max(1, width - 1) + noise();
+      const int g = y * 200 / std::max(1, height - 1) + noise();
+      const int b = (tint ^ ((x * 7 + y * 13) & 0x3F)) + noise();
+      image.SetRGB(x, y, static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                   static_cast<unsigned char>(std::min(b, 255)));
     }
   }
   wxMemoryOutputStream out;
