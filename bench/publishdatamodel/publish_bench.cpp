@@ -36,6 +36,18 @@ void Clear(const PublishWorld& world) {
   std::system(("rm -rf '" + world.out() + "/pano1'").c_str());
 }
 
+// One whole run; false, with the run's error, when it did not finish.
+bool PublishOnce(benchmark::State& state, PublishParam& p, FakeSceneCreator& creator) {
+  PublishProcess run(p, &creator, nullptr);
+  try {
+    if (run.ExcutePublish() == 0) return true;
+    state.SkipWithError("the run did not finish");
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+  return false;
+}
+
 void BM_PublishAllFour(benchmark::State& state) {
   const int levels = static_cast<int>(state.range(0));
   PublishWorld world;
@@ -50,16 +62,7 @@ void BM_PublishAllFour(benchmark::State& state) {
     state.PauseTiming();
     Clear(world);
     state.ResumeTiming();
-    PublishProcess run(p, &creator, nullptr);
-    try {
-      if (run.ExcutePublish() != 0) {
-        state.SkipWithError("the run did not finish");
-        return;
-      }
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
+    if (!PublishOnce(state, p, creator)) return;
   }
   state.counters["tiles"] = FakeSceneCreator::TileCount(levels);
   state.counters["target_s"] = 10;
@@ -80,16 +83,7 @@ void BM_SwfStep(benchmark::State& state) {
     VQ::Bench::ResetPeakRss();
     const std::int64_t before = VQ::Bench::PeakRss();
     state.ResumeTiming();
-    PublishProcess run(p, &creator, nullptr);
-    try {
-      if (run.ExcutePublish() != 0) {
-        state.SkipWithError("the run did not finish");
-        return;
-      }
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
+    if (!PublishOnce(state, p, creator)) return;
     growth = static_cast<double>(VQ::Bench::PeakRss() - before);
   }
   // What the SWF carries: the entries of its file table, read back afterwards.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "publishdatamodel/resources/viewer_stubs.h"
-#include "support/python.h"
 #include "support/swf_reader.h"
 #include "support/temp_dir.h"
 
@@ -75,13 +74,7 @@ TEST_F(Packer, WritesACompressedSwfWithTheTourStageAndItsRealLength) {
   EXPECT_EQ(Codes(swf), (std::vector<unsigned>{69, 100, 101, 82, 1, 0}));
 
   // Python's zlib agrees on the body and the declared length.
-  const auto r = VQ::Test::RunPython(
-      "import sys, zlib\n"
-      "d = open(sys.argv[1], 'rb').read()\n"
-      "body = zlib.decompress(d[8:])\n"
-      "print(d[:3].decode(), d[3], int.from_bytes(d[4:8], 'little') == 8 + len(body))\n",
-      {out()});
-  EXPECT_EQ(r.out, "CWS 14 True\n") << r.err;
+  EXPECT_EQ(VQ::Test::CheckSwfWithPython(out()), "");
 }
 
 TEST_F(Packer, CarriesFilesWithRelativePathsAndParametersInOrder) {

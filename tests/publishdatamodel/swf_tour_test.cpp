@@ -86,14 +86,7 @@ TEST_F(SwfTour, IsOneCompressedFileWithTheTourStage) {
   EXPECT_EQ(swf.frameCount, 1u);
   EXPECT_EQ(Codes(swf), (std::vector<unsigned>{69, 100, 101, 82, 1, 0}));
 
-  const auto z = VQ::Test::RunPython(
-      "import sys, zlib\n"
-      "d = open(sys.argv[1], 'rb').read()\n"
-      "o = zlib.decompressobj()\n"
-      "body = o.decompress(d[8:])\n"
-      "print(o.eof, len(o.unused_data), int.from_bytes(d[4:8], 'little') == 8 + len(body))\n",
-      {Swf()});
-  EXPECT_EQ(z.out, "True 0 True\n") << z.err;
+  EXPECT_EQ(VQ::Test::CheckSwfWithPython(Swf()), "");
 }
 
 TEST_F(SwfTour, CarriesTheLoadingParametersAndTheToursFiles) {
@@ -250,13 +243,7 @@ TEST(InstalledViewerResources, ParseAndHaveTheStagesTheEngineReads) {
     ASSERT_TRUE(header.ReadFile(U(path))) << s.path;
     EXPECT_EQ(header.Width, s.width) << s.path;
     EXPECT_EQ(header.Height, s.height) << s.path;
-    const auto z = VQ::Test::RunPython(
-        "import sys, zlib\n"
-        "d = open(sys.argv[1], 'rb').read()\n"
-        "b = zlib.decompress(d[8:])\n"
-        "print(int.from_bytes(d[4:8], 'little') == 8 + len(b), b[-2:] == b'\\0\\0')\n",
-        {path});
-    EXPECT_EQ(z.out, "True True\n") << s.path << z.err;
+    EXPECT_EQ(VQ::Test::CheckSwfWithPython(path), "") << s.path;
   }
   for (const char* file : {"flash/swfobject.js", "readme.html", "html5/scene_loading.gif"}) {
     EXPECT_TRUE(Exists(res + "/" + file)) << file;

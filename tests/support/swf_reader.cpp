@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "support/config_descrambler.h"
+#include "support/python.h"
 
 namespace VQ::Test {
 
@@ -122,6 +123,22 @@ std::vector<std::pair<std::string, std::string>> ReadParamTag(const std::string&
   }
   if (r.left() != 0) Bad("bytes after the last parameter");
   return params;
+}
+
+std::string CheckSwfWithPython(const std::string& path) {
+  const ChildResult r = RunPython(
+      "import sys, zlib\n"
+      "d = open(sys.argv[1], 'rb').read()\n"
+      "o = zlib.decompressobj()\n"
+      "body = o.decompress(d[8:])\n"
+      "if d[:3] != b'CWS': print('signature', d[:3])\n"
+      "elif not o.eof: print('the zlib stream does not end')\n"
+      "elif o.unused_data: print(len(o.unused_data), 'bytes after the zlib stream')\n"
+      "elif int.from_bytes(d[4:8], 'little') != 8 + len(body):\n"
+      "    print('FileLength', int.from_bytes(d[4:8], 'little'), 'for', 8 + len(body))\n",
+      {path});
+  if (r.code != 0) return "python: " + r.err;
+  return r.out;
 }
 
 }  // namespace VQ::Test

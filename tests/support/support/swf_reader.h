@@ -43,6 +43,11 @@ struct SwfFileEntry {
   std::string data;
 };
 
+// Python's zlib on the file at `path`: "" when its body after byte 8 is one whole zlib stream
+// with nothing after it, whose inflated size plus 8 is the header's FileLength; else what is
+// wrong.
+std::string CheckSwfWithPython(const std::string& path);
+
 // The entries of tag 100, checking every size the tag states.
 std::vector<SwfFileEntry> ReadFileTag(const std::string& body);
 // The (name, value) pairs of tag 101.
