@@ -5,6 +5,8 @@
 #include <wx/ctrlsub.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
 
 #include <cmath>
 #include <set>
@@ -317,6 +319,36 @@ void SelectItem(wxControlWithItems* control, int n) {
   event.SetInt(n);
   event.SetString(control->GetString(n));
   control->GetEventHandler()->ProcessEvent(event);
+}
+
+void Type(wxTextCtrl* box, const wxString& keys) {
+  for (const wxUniChar c : keys) {
+    box->SetInsertionPointEnd();
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_keyCode = static_cast<int>(c.GetValue());
+    key.m_uniChar = static_cast<wxChar>(c.GetValue());
+    key.SetEventObject(box);
+    key.SetId(box->GetId());
+    // A handler that does not skip the key (the validator refusing it) keeps it out.
+    if (box->GetEventHandler()->ProcessEvent(key)) continue;
+    box->WriteText(wxString(c));
+  }
+}
+
+void ClearBox(wxTextCtrl* box) { box->Remove(0, box->GetLastPosition()); }
+
+void LeaveBox(wxWindow* box) {
+  wxFocusEvent lost(wxEVT_KILL_FOCUS, box->GetId());
+  lost.SetEventObject(box);
+  box->GetEventHandler()->ProcessEvent(lost);
+}
+
+void MoveSlider(wxSlider* slider, int position) {
+  slider->SetValue(position);
+  wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+  event.SetEventObject(slider);
+  event.SetInt(slider->GetValue());
+  slider->GetEventHandler()->ProcessEvent(event);
 }
 
 }  // namespace VQ::Test

@@ -67,6 +67,7 @@ void ContrastToolPanel::CreateControls(wxPanel* content) {
   decimals.SetRange(-2, 2);
   exposure_box_ = new wxTextCtrl(content, Ids::kExposureBox, "0", wxDefaultPosition,
                                  wxSize(40, -1), 0, decimals);
+  velquin::FitNumberBox(exposure_box_, "-2.00");
   exposure_slider_ = new wxSlider(content, Ids::kExposureSlider, 0, -40, 40, wxDefaultPosition,
                                   wxSize(200, -1), wxSL_HORIZONTAL);
   exposure_block_ = MakeBlock(exposure_label, exposure_box_, exposure_slider_);
@@ -77,6 +78,7 @@ void ContrastToolPanel::CreateControls(wxPanel* content) {
   digits.SetRange(0, 100);
   contrast_box_ = new wxTextCtrl(content, Ids::kContrastBox, "0", wxDefaultPosition,
                                  wxSize(40, -1), 0, digits);
+  velquin::FitNumberBox(contrast_box_, "100");
   contrast_slider_ = new wxSlider(content, Ids::kContrastSlider, 0, 0, 100, wxDefaultPosition,
                                   wxSize(200, -1), wxSL_HORIZONTAL);
   contrast_block_ = MakeBlock(contrast_label, contrast_box_, contrast_slider_);

@@ -37,6 +37,7 @@ void DefogToolPanel::CreateControls(wxPanel* content) {
   digits.SetRange(0, 100);
   box_ = new wxTextCtrl(content, Ids::kDegreeBox, "0", wxDefaultPosition, wxSize(40, -1), 0,
                         digits);
+  velquin::FitNumberBox(box_, "100");
   row->Add(box_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
 
   slider_ = new wxSlider(content, Ids::kDegreeSlider, 0, 0, 100, wxDefaultPosition,

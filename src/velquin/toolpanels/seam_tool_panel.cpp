@@ -39,6 +39,7 @@ void SeamToolPanel::CreateControls(wxPanel* content) {
   digits.SetRange(0, 100);
   box_ = new wxTextCtrl(content, Ids::kRangeBox, wxString::Format("%d", range_),
                         wxDefaultPosition, wxSize(40, -1), 0, digits);
+  velquin::FitNumberBox(box_, "100");
   row->Add(box_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
 
   slider_ = new wxSlider(content, Ids::kRangeSlider, range_, 0, 100, wxDefaultPosition,

@@ -37,7 +37,7 @@ wxEND_EVENT_TABLE()
 ToolPanelBase::ToolPanelBase() = default;
 
 ToolPanelBase::~ToolPanelBase() {
-  if (owner_) {
+  if (owner_ && !owner_->IsBeingDeleted()) {
     owner_->Unbind(wxEVT_MOVE, &ToolPanelBase::OnOwnerMove, this);
     owner_->Unbind(wxEVT_DESTROY, &ToolPanelBase::OnOwnerDestroy, this);
   }
@@ -115,8 +115,16 @@ void ToolPanelBase::BuildLayout() {
   top->SetSizeHints(this);
 }
 
+void ToolPanelBase::MoveTo(const wxPoint& at) {
+  constexpr int kKeepSize = wxSIZE_USE_EXISTING | wxSIZE_ALLOW_MINUS_ONE;
+  // The toolkit drops a move to the position it has noted, which for a dialog never placed is
+  // the origin, and then centres the dialog on its parent as it shows: move away first.
+  if (!IsShown() && GetPosition() == at) Move(at + wxPoint(1, 0), kKeepSize);
+  Move(at, kKeepSize);
+}
+
 bool ToolPanelBase::Show(bool show) {
-  if (show) Move(GetShowPosition(), wxSIZE_USE_EXISTING | wxSIZE_ALLOW_MINUS_ONE);
+  if (show) MoveTo(GetShowPosition());
   const bool was_opening = opening_;
   opening_ = show;
   const bool changed = wxDialog::Show(show);
@@ -184,11 +192,11 @@ void ToolPanelBase::OnCollapse(wxCommandEvent&) {
 }
 
 void ToolPanelBase::OnOwnerMove(wxMoveEvent& event) {
-  if (IsShown()) Move(GetShowPosition(), wxSIZE_USE_EXISTING | wxSIZE_ALLOW_MINUS_ONE);
+  if (IsShown()) MoveTo(GetShowPosition());
   event.Skip();
 }
 
 void ToolPanelBase::OnOwnerDestroy(wxWindowDestroyEvent& event) {
-  if (event.GetEventObject() == owner_) owner_ = nullptr;
+  if (event.GetEventObject() == owner_.get()) owner_ = nullptr;
   event.Skip();
 }

@@ -66,12 +66,15 @@ class ToolPanelBase : public wxDialog {
 
  private:
   void BuildLayout();
+  // Position only, the size kept.
+  void MoveTo(const wxPoint& at);
   void OnEraseBackground(wxEraseEvent& event);
   void OnCollapse(wxCommandEvent& event);
   void OnOwnerMove(wxMoveEvent& event);
   void OnOwnerDestroy(wxWindowDestroyEvent& event);
 
-  wxWindow* owner_ = nullptr;
+  // Forgotten when the owner is destroyed (its destroy event, or at the latest its end).
+  wxWeakRef<wxWindow> owner_;
   wxWindow* parent_window_ = nullptr;
   wxString title_;
   int offset_y_ = 0;

@@ -4,6 +4,8 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "velquin/toolpanels/tool_panel_base.h"
 
 namespace velquin {
@@ -26,5 +28,10 @@ void ValueBoxControls::SendValue(long value) {
 }
 
 wxUniChar NumberSeparator() { return wxNumberFormatter::GetDecimalSeparator(); }
+
+void FitNumberBox(wxTextCtrl* box, const wxString& widest) {
+  const wxSize fitting = box->GetSizeFromTextSize(box->GetTextExtent(widest).GetWidth());
+  box->SetInitialSize(wxSize(std::max(40, fitting.GetWidth()), -1));
+}
 
 }  // namespace velquin

@@ -39,4 +39,7 @@ class ValueBoxControls : public ValueBoxView {
 // The separator the number validators use.
 wxUniChar NumberSeparator();
 
+// Widens the box (40 pixels at least) so that `widest` fits inside the toolkit's padding.
+void FitNumberBox(wxTextCtrl* box, const wxString& widest);
+
 }  // namespace velquin

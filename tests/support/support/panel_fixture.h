@@ -53,6 +53,8 @@
 class wxCheckBox;
 class wxControlWithItems;
 class wxRadioButton;
+class wxSlider;
+class wxTextCtrl;
 
 namespace VQ::Test {
 
@@ -236,5 +238,15 @@ void SetCheck(wxCheckBox* box, bool checked);
 // The choice, list or combo box selects item `n` and reports it (wxEVT_CHOICE, or
 // wxEVT_COMBOBOX for a combo box).
 void SelectItem(wxControlWithItems* control, int n);
+// Typing at the end of the box, key by key: each character is offered to the box as a key
+// press, which its validator may refuse; an accepted one is inserted, and the box reports the
+// change (wxEVT_TEXT) as typing does.
+void Type(wxTextCtrl* box, const wxString& keys);
+// Select all and Delete: the box empties and reports the change once.
+void ClearBox(wxTextCtrl* box);
+// The window loses the keyboard focus (wxEVT_KILL_FOCUS).
+void LeaveBox(wxWindow* box);
+// The slider's thumb moves to `position` and the slider reports it (wxEVT_SLIDER).
+void MoveSlider(wxSlider* slider, int position);
 
 }  // namespace VQ::Test
