@@ -1,5 +1,6 @@
 #include "support/panel_fixture.h"
 
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/ctrlsub.h>
@@ -11,7 +12,9 @@
 #include <cmath>
 #include <set>
 
+#include "velquin/events/status_routing.h"
 #include "velquin/shell/frame_ids.h"
+#include "velquin/velquindocview/status_texts.h"
 
 namespace VQ::Test {
 
@@ -30,6 +33,8 @@ wxBEGIN_EVENT_TABLE(FakeStitchDocument, wxDocument)
   EVT_VQ_EVENT(vqEVT_SET_PANO_TYPE, vqSetPanoTypeEvent, FakeStitchDocument::OnSetPanoType)
   EVT_VQ_EVENT(vqEVT_CUSTOM_PANO_HEIGHT, vqCustomPanoHeightEvent,
                FakeStitchDocument::OnCustomPanoHeight)
+  EVT_VQ_EVENT(vqEVT_UPDATE_IMAGE_STATUS_BAR, vqUpdateImageStatusBarEvent,
+               FakeStitchDocument::OnUpdateImageStatus)
 wxEND_EVENT_TABLE()
 
 bool FakeStitchDocument::IsChangeType(wxEventType type) {
@@ -186,8 +191,20 @@ void FakeStitchDocument::OnCustomPanoHeight(vqCustomPanoHeightEvent& event) {
   event.Skip();
 }
 
+// As the stitch document: filled, and on to the view.
+void FakeStitchDocument::OnUpdateImageStatus(vqUpdateImageStatusBarEvent& event) {
+  velquin::FillStitchDocumentStatus(event, model, pano.ready, pano.stitched_width,
+                                    pano.stitched_height);
+  event.Skip();
+}
+
 bool FakeStitchView::TryBefore(wxEvent& event) {
   if (wxView::TryBefore(event)) return true;
+  if (event.GetEventType() == vqEVT_UPDATE_IMAGE_STATUS_BAR) {
+    wxWindow* frame = GetFrame() ? GetFrame() : wxTheApp->GetTopWindow();
+    velquin::ForwardStatusTexts(static_cast<vqUpdateImageStatusBarEvent&>(event), frame);
+    return true;
+  }
   if (!FakeStitchDocument::IsChangeType(event.GetEventType())) return false;
   if (after_change) after_change(event);
   return true;
@@ -258,6 +275,7 @@ void PanelTest::SetUp() {
   view_ = dynamic_cast<FakeStitchView*>(doc->GetFirstView());
   ASSERT_NE(doc_, nullptr);
   ASSERT_NE(view_, nullptr);
+  view_->SetFrame(frame_);
   view_->Activate(true);
 }
 

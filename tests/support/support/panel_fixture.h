@@ -19,7 +19,9 @@
 // queries from `pano`, as the stitch document does; it records every change event with its
 // sender (`changes`) and every query (`queries`), applies the panorama type and height changes
 // to `pano`, and passes the changes on to the view, as the real document does. The view then
-// calls `after_change`, where a test does what the real view does (refresh the panel).
+// calls `after_change`, where a test does what the real view does (refresh the panel). The
+// document fills a status-bar request (vqUpdateImageStatusBarEvent) from `model` and `pano`
+// and the view forwards its texts to its frame (the fixture's frame), whatever page it shows.
 //
 //   class TypePanel : public VQ::Test::PanelTest {};
 //   TEST_F(TypePanel, SendsTheType) {
@@ -67,6 +69,7 @@ struct FakePanorama {
   bool is_minus90 = true;      // the setting "LittlePlanet/IsMinus90"
   int custom_height = 2048;    // the output height
   int best_width = 0, best_height = 0;  // the best panorama size of the photos; 0: none
+  int stitched_width = 0, stitched_height = 0;  // the stitched result
 };
 
 // A change event as it reached the document: a copy of it and the object that sent it.
@@ -108,6 +111,7 @@ class FakeStitchDocument : public wxDocument {
   void OnIsCubicPano(vqIsCubicPanoEvent& event);
   void OnSetPanoType(vqSetPanoTypeEvent& event);
   void OnCustomPanoHeight(vqCustomPanoHeightEvent& event);
+  void OnUpdateImageStatus(vqUpdateImageStatusBarEvent& event);
 
   wxDECLARE_DYNAMIC_CLASS(FakeStitchDocument);
   wxDECLARE_EVENT_TABLE();
