@@ -42,6 +42,9 @@ ToolPanelBase::~ToolPanelBase() {
     owner_->Unbind(wxEVT_DESTROY, &ToolPanelBase::OnOwnerDestroy, this);
   }
   if (top_window_) top_window_->Unbind(wxEVT_MOVE, &ToolPanelBase::OnOwnerMove, this);
+  if (parent_size_bound_) {
+    parent_window_->Unbind(wxEVT_SIZE, &ToolPanelBase::OnParentWindowSize, this);
+  }
 }
 
 void ToolPanelBase::Create(wxWindow* owner, const wxString& title) {
@@ -58,6 +61,10 @@ void ToolPanelBase::Create(wxWindow* owner, const wxString& title) {
   if (owner_) {
     owner_->Bind(wxEVT_DESTROY, &ToolPanelBase::OnOwnerDestroy, this);
     owner_->Bind(wxEVT_MOVE, &ToolPanelBase::OnOwnerMove, this);
+  }
+  if (parent_window_ && parent_window_ != owner) {
+    parent_window_->Bind(wxEVT_SIZE, &ToolPanelBase::OnParentWindowSize, this);
+    parent_size_bound_ = true;
   }
   wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
   if (top && top != this) {
@@ -193,6 +200,16 @@ void ToolPanelBase::OnCollapse(wxCommandEvent&) {
 
 void ToolPanelBase::OnOwnerMove(wxMoveEvent& event) {
   if (IsShown()) MoveTo(GetShowPosition());
+  event.Skip();
+}
+
+void ToolPanelBase::OnParentWindowSize(wxSizeEvent& event) {
+  // The parent lays its children out after this handler: take the owner's place after that.
+  if (IsShown()) {
+    CallAfter([this] {
+      if (IsShown()) MoveTo(GetShowPosition());
+    });
+  }
   event.Skip();
 }
 

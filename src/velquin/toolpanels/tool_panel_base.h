@@ -5,7 +5,9 @@
 // tab and body, and carries a collapse button (id 6000) that hides it and then queues
 // vqEVT_TOOLPANEL_COLLAPSED (id: the owner's id) to the owner's parent. The derived tool fills
 // the content panel in CreateControls; its values travel only by the events it posts to the
-// owner's parent. Top-level, borderless; control events stop at the panel.
+// owner's parent. Top-level, borderless; control events stop at the panel. The toolkit here
+// reports no moves of child windows, so the panel also follows the owner after a size change
+// of the owner's parent, which lays the owner out again.
 // GUI thread only.
 #include <wx/dialog.h>
 #include <wx/weakref.h>
@@ -71,6 +73,7 @@ class ToolPanelBase : public wxDialog {
   void OnEraseBackground(wxEraseEvent& event);
   void OnCollapse(wxCommandEvent& event);
   void OnOwnerMove(wxMoveEvent& event);
+  void OnParentWindowSize(wxSizeEvent& event);
   void OnOwnerDestroy(wxWindowDestroyEvent& event);
 
   // Forgotten when the owner is destroyed (its destroy event, or at the latest its end).
@@ -84,6 +87,7 @@ class ToolPanelBase : public wxDialog {
   int owner_id_ = wxID_ANY;
   wxWeakRef<wxWindow> top_window_;
   bool opening_ = false;
+  bool parent_size_bound_ = false;
 
   wxDECLARE_EVENT_TABLE();
 };

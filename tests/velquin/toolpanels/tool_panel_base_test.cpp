@@ -111,6 +111,20 @@ TEST_F(ToolPanelBaseTest, FollowsTheTopWindowOnlyWhileShownAndPassesTheMoveOn) {
   EXPECT_EQ(panel->GetPosition(), hidden_at) << "a hidden panel stays where it was";
 }
 
+// The tool bar lays its buttons out again when it is resized; the toolkit reports no move of
+// a child window, so the panel takes the owner's new place after the tool bar's size change.
+TEST_F(ToolPanelBaseTest, FollowsItsOwnerWhenTheToolBarLaysItOutAgain) {
+  auto* panel = Open(new BareToolPanel(owner(), "Defog"));
+  const wxPoint owner_was = owner()->GetScreenPosition();
+  frame()->SetSize(frame()->GetSize() + wxSize(60, 0));
+  ASSERT_TRUE(PumpUntil([&] { return owner()->GetScreenPosition() != owner_was; }))
+      << "the button stands at the bar's right end";
+  ASSERT_TRUE(PumpUntil([&] { return panel->GetScreenPosition() == panel->GetShowPosition(); }));
+  EXPECT_EQ(panel->GetScreenRect().GetRight(), owner()->GetScreenRect().GetRight());
+  EXPECT_EQ(panel->GetScreenRect().GetTop(),
+            owner()->GetScreenRect().GetTop() + panel->GetOffsetY());
+}
+
 TEST_F(ToolPanelBaseTest, CollapseHidesBeforeTheQueuedEventArrives) {
   auto* panel = Open(new BareToolPanel(owner(), "Defog"));
   wxBitmapButton* collapse = panel->GetCollapseButton();
