@@ -4,8 +4,6 @@
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
-#include <wx/slider.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valnum.h>
 
@@ -13,24 +11,6 @@
 #include "velquin/toolpanels/tool_panel_ids.h"
 
 namespace Ids = velquin::ContrastToolIds;
-
-namespace {
-
-// A label with its number box in a row, the slider under them and a gap: one mode's block.
-wxBoxSizer* MakeBlock(wxStaticText* label, wxTextCtrl* box, wxSlider* slider) {
-  auto* block = new wxBoxSizer(wxVERTICAL);
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  block->Add(row, 0, wxEXPAND);
-  row->Add(label, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-  row->AddStretchSpacer(1);
-  row->Add(box, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
-  slider->SetPageSize(1);
-  block->Add(slider, 0, wxALL, 0);
-  block->AddSpacer(10);
-  return block;
-}
-
-}  // namespace
 
 wxBEGIN_EVENT_TABLE(ContrastToolPanel, ToolPanelBase)
   EVT_SLIDER(Ids::kExposureSlider, ContrastToolPanel::OnExposureSlider)
@@ -62,35 +42,32 @@ void ContrastToolPanel::CreateControls(wxPanel* content) {
   radios->Add(contrast_radio_);
   top->AddSpacer(10);
 
-  auto* exposure_label = new wxStaticText(content, wxID_STATIC, _("Exposure") + ":");
+  // One block per mode: the value's row and slider, then a gap.
+  exposure_block_ = new wxBoxSizer(wxVERTICAL);
   wxFloatingPointValidator<float> decimals(2, &exposure_);
   decimals.SetRange(-2, 2);
-  exposure_box_ = new wxTextCtrl(content, Ids::kExposureBox, "0", wxDefaultPosition,
-                                 wxSize(40, -1), 0, decimals);
-  velquin::FitNumberBox(exposure_box_, "-2.00");
-  exposure_slider_ = new wxSlider(content, Ids::kExposureSlider, 0, -40, 40, wxDefaultPosition,
-                                  wxSize(200, -1), wxSL_HORIZONTAL);
-  exposure_block_ = MakeBlock(exposure_label, exposure_box_, exposure_slider_);
+  exposure_controls_.Build(content, exposure_block_,
+                           {_("Exposure") + ":", Ids::kExposureBox, "0", "-2.00",
+                            Ids::kExposureSlider, -40, 40, 0},
+                           decimals);
+  exposure_block_->AddSpacer(10);
   top->Add(exposure_block_);
 
-  auto* contrast_label = new wxStaticText(content, wxID_STATIC, _("Contrast") + ":");
+  contrast_block_ = new wxBoxSizer(wxVERTICAL);
   wxIntegerValidator<int> digits(&contrast_);
   digits.SetRange(0, 100);
-  contrast_box_ = new wxTextCtrl(content, Ids::kContrastBox, "0", wxDefaultPosition,
-                                 wxSize(40, -1), 0, digits);
-  velquin::FitNumberBox(contrast_box_, "100");
-  contrast_slider_ = new wxSlider(content, Ids::kContrastSlider, 0, 0, 100, wxDefaultPosition,
-                                  wxSize(200, -1), wxSL_HORIZONTAL);
-  contrast_block_ = MakeBlock(contrast_label, contrast_box_, contrast_slider_);
+  contrast_controls_.Build(content, contrast_block_,
+                           {_("Contrast") + ":", Ids::kContrastBox, "0", "100",
+                            Ids::kContrastSlider, 0, 100, 0},
+                           digits);
+  contrast_block_->AddSpacer(10);
   top->Add(contrast_block_);
   // The panel opens in exposure mode: the contrast block never shows before it is chosen.
   top->Show(contrast_block_, false);
   top->SetSizeHints(content);
 
-  exposure_controls_.Attach(exposure_box_, exposure_slider_);
-  contrast_controls_.Attach(contrast_box_, contrast_slider_);
-  exposure_box_->Bind(wxEVT_KILL_FOCUS, &ContrastToolPanel::OnTextKillFocus, this);
-  contrast_box_->Bind(wxEVT_KILL_FOCUS, &ContrastToolPanel::OnTextKillFocus, this);
+  exposure_controls_.box()->Bind(wxEVT_KILL_FOCUS, &ContrastToolPanel::OnTextKillFocus, this);
+  contrast_controls_.box()->Bind(wxEVT_KILL_FOCUS, &ContrastToolPanel::OnTextKillFocus, this);
 }
 
 bool ContrastToolPanel::TransferDataToWindow() {
@@ -127,8 +104,8 @@ void ContrastToolPanel::OnContrastText(wxCommandEvent& event) {
 }
 
 void ContrastToolPanel::OnTextKillFocus(wxFocusEvent& event) {
-  if (event.GetEventObject() == exposure_box_) exposure_value_.FocusLost();
-  if (event.GetEventObject() == contrast_box_) contrast_value_.FocusLost();
+  if (event.GetEventObject() == exposure_controls_.box()) exposure_value_.FocusLost();
+  if (event.GetEventObject() == contrast_controls_.box()) contrast_value_.FocusLost();
   event.Skip();
 }
 

@@ -13,8 +13,6 @@
 class wxBoxSizer;
 class wxFocusEvent;
 class wxRadioButton;
-class wxSlider;
-class wxTextCtrl;
 
 class ContrastToolPanel : public ToolPanelBase {
  public:
@@ -51,10 +49,6 @@ class ContrastToolPanel : public ToolPanelBase {
   velquin::ValueBoxControls contrast_controls_{*this, [this](long v) { SendContrast(v); }};
   velquin::ValueBox contrast_value_{contrast_controls_, velquin::WholePercentScale(), true};
   wxPanel* content_panel_ = nullptr;
-  wxTextCtrl* exposure_box_ = nullptr;
-  wxSlider* exposure_slider_ = nullptr;
-  wxTextCtrl* contrast_box_ = nullptr;
-  wxSlider* contrast_slider_ = nullptr;
   wxBoxSizer* exposure_block_ = nullptr;
   wxBoxSizer* contrast_block_ = nullptr;
   wxRadioButton* exposure_radio_ = nullptr;

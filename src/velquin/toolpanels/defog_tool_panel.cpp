@@ -3,8 +3,6 @@
 #include <wx/intl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/slider.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valnum.h>
 
@@ -28,27 +26,15 @@ void DefogToolPanel::CreateControls(wxPanel* content) {
   content->SetSizer(top);
   top->AddSpacer(10);
 
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  top->Add(row, 0, wxEXPAND);
-  row->Add(new wxStaticText(content, wxID_STATIC, _("Defog Degree:")), 0,
-           wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-  row->AddStretchSpacer(1);
   wxIntegerValidator<int> digits(&degree_);
   digits.SetRange(0, 100);
-  box_ = new wxTextCtrl(content, Ids::kDegreeBox, "0", wxDefaultPosition, wxSize(40, -1), 0,
-                        digits);
-  velquin::FitNumberBox(box_, "100");
-  row->Add(box_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
-
-  slider_ = new wxSlider(content, Ids::kDegreeSlider, 0, 0, 100, wxDefaultPosition,
-                         wxSize(200, -1), wxSL_HORIZONTAL);
-  slider_->SetPageSize(1);
-  top->Add(slider_, 0, wxALL, 0);
+  controls_.Build(content, top,
+                  {_("Defog Degree:"), Ids::kDegreeBox, "0", "100", Ids::kDegreeSlider, 0, 100, 0},
+                  digits);
   top->AddSpacer(10);
   top->SetSizeHints(content);
 
-  controls_.Attach(box_, slider_);
-  box_->Bind(wxEVT_KILL_FOCUS, &DefogToolPanel::OnTextKillFocus, this);
+  controls_.box()->Bind(wxEVT_KILL_FOCUS, &DefogToolPanel::OnTextKillFocus, this);
 }
 
 void DefogToolPanel::OnDegreeSlider(wxCommandEvent&) {

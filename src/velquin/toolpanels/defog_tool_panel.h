@@ -8,8 +8,6 @@
 #include "velquin/toolpanels/value_box_controls.h"
 
 class wxFocusEvent;
-class wxSlider;
-class wxTextCtrl;
 
 class DefogToolPanel : public ToolPanelBase {
  public:
@@ -30,8 +28,6 @@ class DefogToolPanel : public ToolPanelBase {
   int degree_ = 0;
   velquin::ValueBoxControls controls_{*this, [this](long degree) { SendDegree(degree); }};
   velquin::ValueBox value_{controls_, velquin::WholePercentScale(), true};
-  wxTextCtrl* box_ = nullptr;
-  wxSlider* slider_ = nullptr;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -5,7 +5,6 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valnum.h>
 
@@ -30,22 +29,12 @@ void SeamToolPanel::CreateControls(wxPanel* content) {
   content->SetSizer(top);
   top->AddSpacer(10);
 
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  top->Add(row, 0, wxEXPAND);
-  row->Add(new wxStaticText(content, wxID_STATIC, _("Affect Range:")), 0,
-           wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
-  row->AddStretchSpacer(1);
   wxIntegerValidator<int> digits(&range_);
   digits.SetRange(0, 100);
-  box_ = new wxTextCtrl(content, Ids::kRangeBox, wxString::Format("%d", range_),
-                        wxDefaultPosition, wxSize(40, -1), 0, digits);
-  velquin::FitNumberBox(box_, "100");
-  row->Add(box_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
-
-  slider_ = new wxSlider(content, Ids::kRangeSlider, range_, 0, 100, wxDefaultPosition,
-                         wxSize(200, -1), wxSL_HORIZONTAL);
-  slider_->SetPageSize(1);
-  top->Add(slider_, 0, wxALL, 0);
+  controls_.Build(content, top,
+                  {_("Affect Range:"), Ids::kRangeBox, wxString::Format("%d", range_), "100",
+                   Ids::kRangeSlider, 0, 100, range_},
+                  digits);
   top->AddSpacer(10);
 
   auto* apply = new wxButton(content, Ids::kApply, _("Apply"), wxDefaultPosition, wxDefaultSize,
@@ -55,8 +44,7 @@ void SeamToolPanel::CreateControls(wxPanel* content) {
   top->AddSpacer(10);
   top->SetSizeHints(content);
 
-  controls_.Attach(box_, slider_);
-  box_->Bind(wxEVT_KILL_FOCUS, &SeamToolPanel::OnRangeKillFocus, this);
+  controls_.box()->Bind(wxEVT_KILL_FOCUS, &SeamToolPanel::OnRangeKillFocus, this);
 }
 
 void SeamToolPanel::OnRangeSlider(wxCommandEvent&) {
@@ -77,6 +65,6 @@ void SeamToolPanel::OnRangeKillFocus(wxFocusEvent& event) {
 
 void SeamToolPanel::OnApply(wxCommandEvent&) {
   wxCommandEvent apply(vqEVT_SEAM_ADJUST_APPLY, 0);
-  apply.SetInt(slider_->GetValue());
+  apply.SetInt(controls_.slider()->GetValue());
   PostToParentWindow(apply);
 }

@@ -8,8 +8,6 @@
 #include "velquin/toolpanels/value_box_controls.h"
 
 class wxFocusEvent;
-class wxSlider;
-class wxTextCtrl;
 
 class SeamToolPanel : public ToolPanelBase {
  public:
@@ -30,8 +28,6 @@ class SeamToolPanel : public ToolPanelBase {
   int range_ = 50;
   velquin::ValueBoxControls controls_{*this, nullptr};
   velquin::ValueBox value_{controls_, velquin::WholePercentScale(), false};
-  wxTextCtrl* box_ = nullptr;
-  wxSlider* slider_ = nullptr;
 
   wxDECLARE_EVENT_TABLE();
 };

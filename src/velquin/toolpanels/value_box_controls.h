@@ -7,20 +7,36 @@
 #include "velquin/toolpanels/model/value_box.h"
 
 class ToolPanelBase;
+class wxPanel;
+class wxSizer;
 class wxSlider;
 class wxTextCtrl;
+class wxValidator;
 
 namespace velquin {
+
+// One value's controls.
+struct ValueControlsSpec {
+  wxString label;       // translated, with its colon
+  int box_id = 0;
+  wxString box_text;    // the box's text at creation
+  wxString widest;      // the widest text the box must show
+  int slider_id = 0;
+  int minimum = 0, maximum = 100, position = 0;
+};
 
 class ValueBoxControls : public ValueBoxView {
  public:
   using Sender = std::function<void(long value)>;
 
   ValueBoxControls(const ToolPanelBase& panel, Sender send) : panel_(panel), send_(std::move(send)) {}
-  void Attach(wxTextCtrl* box, wxSlider* slider) {
-    box_ = box;
-    slider_ = slider;
-  }
+  // Builds the controls on `content` into `sizer`: a row (expanded) of the label, 10 pixels
+  // from the left, a stretch and the box, 10 pixels from the right, both centred vertically;
+  // then the 200-pixel horizontal slider with page size 1. The box is bound to `validator`.
+  void Build(wxPanel* content, wxSizer* sizer, const ValueControlsSpec& spec,
+             const wxValidator& validator);
+  wxTextCtrl* box() const { return box_; }
+  wxSlider* slider() const { return slider_; }
 
   wxString BoxText() const override;
   void SetBoxText(const wxString& text) override;
@@ -39,7 +55,5 @@ class ValueBoxControls : public ValueBoxView {
 // The separator the number validators use.
 wxUniChar NumberSeparator();
 
-// Widens the box (40 pixels at least) so that `widest` fits inside the toolkit's padding.
-void FitNumberBox(wxTextCtrl* box, const wxString& widest);
 
 }  // namespace velquin

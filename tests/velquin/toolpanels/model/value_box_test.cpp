@@ -32,61 +32,50 @@ class FakeBox : public velquin::ValueBoxView {
 
 struct TypedCase {
   const char* name;
+  bool exposure;  // else a whole number 0 ... 100
   const char* typed;
   const char* shown;  // the box afterwards
   int slider;
   std::vector<long> sent;
 };
 const TypedCase kExposureTyped[] = {
-    {"SecondDecimalOtherThanFiveOrZeroIsDropped", "1.23", "1.2", 24, {120}},
-    {"SecondDecimalFiveStays", "1.25", "1.25", 25, {125}},
-    {"SecondDecimalZeroStays", "-0.50", "-0.50", -10, {-50}},
-    {"NoDecimalPointNoRule", "-1", "-1", -20, {-100}},
-    {"OneDecimal", "0.7", "0.7", 14, {70}},
-    {"StepsThatAreInexactInBinary", "0.35", "0.35", 7, {35}},
-    {"LoneMinusChangesNothing", "-", "-", 3, {}},
-    {"LonePointChangesNothing", ".", ".", 3, {}},
-    {"TrailingPoint", "1.", "1.", 20, {100}},
-    {"PastedOutOfRangeShowsTheEnd", "7", "2.00", 40, {200}},
-    {"PastedExponentIsNoNumber", "1e1", "1e1", 3, {}},
-    {"PastedNanIsNoNumber", "nan", "nan", 3, {}},
+    {"SecondDecimalOtherThanFiveOrZeroIsDropped", true, "1.23", "1.2", 24, {120}},
+    {"SecondDecimalFiveStays", true, "1.25", "1.25", 25, {125}},
+    {"SecondDecimalZeroStays", true, "-0.50", "-0.50", -10, {-50}},
+    {"NoDecimalPointNoRule", true, "-1", "-1", -20, {-100}},
+    {"OneDecimal", true, "0.7", "0.7", 14, {70}},
+    {"StepsThatAreInexactInBinary", true, "0.35", "0.35", 7, {35}},
+    {"LoneMinusChangesNothing", true, "-", "-", 3, {}},
+    {"LonePointChangesNothing", true, ".", ".", 3, {}},
+    {"TrailingPoint", true, "1.", "1.", 20, {100}},
+    {"PastedOutOfRangeShowsTheEnd", true, "7", "2.00", 40, {200}},
+    {"PastedExponentIsNoNumber", true, "1e1", "1e1", 3, {}},
+    {"PastedNanIsNoNumber", true, "nan", "nan", 3, {}},
 };
-class ExposureTyped : public ::testing::TestWithParam<TypedCase> {};
-TEST_P(ExposureTyped, BoxSliderAndEvent) {
-  const TypedCase& c = GetParam();
-  FakeBox view;
-  view.slider = 3;
-  ValueBox box(view, velquin::ExposureScale(), true);
-  view.text = c.typed;
-  box.TextEdited();
-  EXPECT_EQ(view.text, c.shown);
-  EXPECT_EQ(view.slider, c.slider);
-  EXPECT_EQ(view.sent, c.sent);
-}
-INSTANTIATE_TEST_SUITE_P(All, ExposureTyped, ::testing::ValuesIn(kExposureTyped),
-                         [](const auto& i) { return std::string(i.param.name); });
 
 const TypedCase kWholeTyped[] = {
-    {"Number", "75", "75", 75, {75}},
-    {"Zero", "0", "0", 0, {0}},
-    {"PastedAboveTheRangeShowsTheEnd", "150", "100", 100, {100}},
-    {"PastedBelowTheRangeShowsTheEnd", "-5", "0", 0, {0}},
-    {"PastedDecimalIsNoNumber", "1.5", "1.5", 3, {}},
-    {"PastedWordIsNoNumber", "abc", "abc", 3, {}},
+    {"Number", false, "75", "75", 75, {75}},
+    {"Zero", false, "0", "0", 0, {0}},
+    {"PastedAboveTheRangeShowsTheEnd", false, "150", "100", 100, {100}},
+    {"PastedBelowTheRangeShowsTheEnd", false, "-5", "0", 0, {0}},
+    {"PastedDecimalIsNoNumber", false, "1.5", "1.5", 3, {}},
+    {"PastedWordIsNoNumber", false, "abc", "abc", 3, {}},
 };
-class WholeTyped : public ::testing::TestWithParam<TypedCase> {};
-TEST_P(WholeTyped, BoxSliderAndEvent) {
+class Typed : public ::testing::TestWithParam<TypedCase> {};
+TEST_P(Typed, BoxSliderAndEvent) {
   const TypedCase& c = GetParam();
   FakeBox view;
   view.slider = 3;
-  ValueBox box(view, velquin::WholePercentScale(), true);
+  ValueBox box(view, c.exposure ? velquin::ExposureScale() : velquin::WholePercentScale(), true);
   view.text = c.typed;
   box.TextEdited();
   EXPECT_EQ(view.text, c.shown);
   EXPECT_EQ(view.slider, c.slider);
   EXPECT_EQ(view.sent, c.sent);
 }
-INSTANTIATE_TEST_SUITE_P(All, WholeTyped, ::testing::ValuesIn(kWholeTyped),
+INSTANTIATE_TEST_SUITE_P(Exposure, Typed, ::testing::ValuesIn(kExposureTyped),
+                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Whole, Typed, ::testing::ValuesIn(kWholeTyped),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(ValueBox, TypedTextSendsOnlyWhileOpenAndOnlyWhenTheToolSends) {
