@@ -23,18 +23,18 @@ void FitNumberBox(wxTextCtrl* box, const wxString& widest) {
 
 }  // namespace
 
-void ValueBoxControls::Build(wxPanel* content, wxSizer* sizer, const ValueControlsSpec& spec,
+void ValueBoxControls::Build(wxPanel* content, wxSizer* sizer, const ValueControlsDesc& desc,
                              const wxValidator& validator) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   sizer->Add(row, 0, wxEXPAND);
-  row->Add(new wxStaticText(content, wxID_STATIC, spec.label), 0,
+  row->Add(new wxStaticText(content, wxID_STATIC, desc.label), 0,
            wxLEFT | wxALIGN_CENTER_VERTICAL, 10);
   row->AddStretchSpacer(1);
-  box_ = new wxTextCtrl(content, spec.box_id, spec.box_text, wxDefaultPosition, wxSize(40, -1),
+  box_ = new wxTextCtrl(content, desc.box_id, desc.box_text, wxDefaultPosition, wxSize(40, -1),
                         0, validator);
-  FitNumberBox(box_, spec.widest);
+  FitNumberBox(box_, desc.widest);
   row->Add(box_, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 10);
-  slider_ = new wxSlider(content, spec.slider_id, spec.position, spec.minimum, spec.maximum,
+  slider_ = new wxSlider(content, desc.slider_id, desc.position, desc.minimum, desc.maximum,
                          wxDefaultPosition, wxSize(200, -1), wxSL_HORIZONTAL);
   slider_->SetPageSize(1);
   sizer->Add(slider_, 0, wxALL, 0);

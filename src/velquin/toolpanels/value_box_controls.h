@@ -16,7 +16,7 @@ class wxValidator;
 namespace velquin {
 
 // One value's controls.
-struct ValueControlsSpec {
+struct ValueControlsDesc {
   wxString label;       // translated, with its colon
   int box_id = 0;
   wxString box_text;    // the box's text at creation
@@ -33,7 +33,7 @@ class ValueBoxControls : public ValueBoxView {
   // Builds the controls on `content` into `sizer`: a row (expanded) of the label, 10 pixels
   // from the left, a stretch and the box, 10 pixels from the right, both centred vertically;
   // then the 200-pixel horizontal slider with page size 1. The box is bound to `validator`.
-  void Build(wxPanel* content, wxSizer* sizer, const ValueControlsSpec& spec,
+  void Build(wxPanel* content, wxSizer* sizer, const ValueControlsDesc& desc,
              const wxValidator& validator);
   wxTextCtrl* box() const { return box_; }
   wxSlider* slider() const { return slider_; }
