@@ -1,15 +1,20 @@
 #include "support/panel_fixture.h"
 
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/ctrlsub.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
 
 #include <cmath>
 #include <set>
 
+#include "velquin/events/status_routing.h"
 #include "velquin/shell/frame_ids.h"
+#include "velquin/velquindocview/status_texts.h"
 
 namespace VQ::Test {
 
@@ -28,6 +33,8 @@ wxBEGIN_EVENT_TABLE(FakeStitchDocument, wxDocument)
   EVT_VQ_EVENT(vqEVT_SET_PANO_TYPE, vqSetPanoTypeEvent, FakeStitchDocument::OnSetPanoType)
   EVT_VQ_EVENT(vqEVT_CUSTOM_PANO_HEIGHT, vqCustomPanoHeightEvent,
                FakeStitchDocument::OnCustomPanoHeight)
+  EVT_VQ_EVENT(vqEVT_UPDATE_IMAGE_STATUS_BAR, vqUpdateImageStatusBarEvent,
+               FakeStitchDocument::OnUpdateImageStatus)
 wxEND_EVENT_TABLE()
 
 bool FakeStitchDocument::IsChangeType(wxEventType type) {
@@ -184,8 +191,20 @@ void FakeStitchDocument::OnCustomPanoHeight(vqCustomPanoHeightEvent& event) {
   event.Skip();
 }
 
+// As the stitch document: filled, and on to the view.
+void FakeStitchDocument::OnUpdateImageStatus(vqUpdateImageStatusBarEvent& event) {
+  velquin::FillStitchDocumentStatus(event, model, pano.ready, pano.stitched_width,
+                                    pano.stitched_height);
+  event.Skip();
+}
+
 bool FakeStitchView::TryBefore(wxEvent& event) {
   if (wxView::TryBefore(event)) return true;
+  if (event.GetEventType() == vqEVT_UPDATE_IMAGE_STATUS_BAR) {
+    wxWindow* frame = GetFrame() ? GetFrame() : wxTheApp->GetTopWindow();
+    velquin::ForwardStatusTexts(static_cast<vqUpdateImageStatusBarEvent&>(event), frame);
+    return true;
+  }
   if (!FakeStitchDocument::IsChangeType(event.GetEventType())) return false;
   if (after_change) after_change(event);
   return true;
@@ -256,6 +275,7 @@ void PanelTest::SetUp() {
   view_ = dynamic_cast<FakeStitchView*>(doc->GetFirstView());
   ASSERT_NE(doc_, nullptr);
   ASSERT_NE(view_, nullptr);
+  view_->SetFrame(frame_);
   view_->Activate(true);
 }
 
@@ -317,6 +337,36 @@ void SelectItem(wxControlWithItems* control, int n) {
   event.SetInt(n);
   event.SetString(control->GetString(n));
   control->GetEventHandler()->ProcessEvent(event);
+}
+
+void Type(wxTextCtrl* box, const wxString& keys) {
+  for (const wxUniChar c : keys) {
+    box->SetInsertionPointEnd();
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_keyCode = static_cast<int>(c.GetValue());
+    key.m_uniChar = static_cast<wxChar>(c.GetValue());
+    key.SetEventObject(box);
+    key.SetId(box->GetId());
+    // A handler that does not skip the key (the validator refusing it) keeps it out.
+    if (box->GetEventHandler()->ProcessEvent(key)) continue;
+    box->WriteText(wxString(c));
+  }
+}
+
+void ClearBox(wxTextCtrl* box) { box->Remove(0, box->GetLastPosition()); }
+
+void LeaveBox(wxWindow* box) {
+  wxFocusEvent lost(wxEVT_KILL_FOCUS, box->GetId());
+  lost.SetEventObject(box);
+  box->GetEventHandler()->ProcessEvent(lost);
+}
+
+void MoveSlider(wxSlider* slider, int position) {
+  slider->SetValue(position);
+  wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+  event.SetEventObject(slider);
+  event.SetInt(slider->GetValue());
+  slider->GetEventHandler()->ProcessEvent(event);
 }
 
 }  // namespace VQ::Test

@@ -51,6 +51,9 @@ const PictureCase kPictures[] = {
     {W::kImageLensDrumFisheye, 53, 79, false},
     {W::kImageLensFullFrameFisheye, 53, 79, false},
     {W::kImageLensNormal, 53, 79, false},
+    {W::kImageToolCollapse, 10, 10, true},
+    {W::kImageYprDrag, 28, 28, true},
+    {W::kImageYprReset, 25, 25, true},
 };
 class NamedPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(NamedPicture, DecodesWithItsSizeAndMask) {

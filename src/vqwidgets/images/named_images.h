@@ -56,6 +56,12 @@ inline constexpr const char kImageLensDrumFisheye[] = "lens_drum_fisheye";
 inline constexpr const char kImageLensFullFrameFisheye[] = "lens_fullframe_fisheye";
 inline constexpr const char kImageLensNormal[] = "lens_normal";
 
+// The floating tool panels: the collapse button of their title row (10 x 10, masked); the
+// yaw/pitch/roll tool's drag hint (28 x 28, masked) and reset button (25 x 25, masked).
+inline constexpr const char kImageToolCollapse[] = "collapse";
+inline constexpr const char kImageYprDrag[] = "ypr_drag";
+inline constexpr const char kImageYprReset[] = "ypr_reset";
+
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;
 

@@ -19,7 +19,9 @@
 // queries from `pano`, as the stitch document does; it records every change event with its
 // sender (`changes`) and every query (`queries`), applies the panorama type and height changes
 // to `pano`, and passes the changes on to the view, as the real document does. The view then
-// calls `after_change`, where a test does what the real view does (refresh the panel).
+// calls `after_change`, where a test does what the real view does (refresh the panel). The
+// document fills a status-bar request (vqUpdateImageStatusBarEvent) from `model` and `pano`
+// and the view forwards its texts to its frame (the fixture's frame), whatever page it shows.
 //
 //   class TypePanel : public VQ::Test::PanelTest {};
 //   TEST_F(TypePanel, SendsTheType) {
@@ -53,6 +55,8 @@
 class wxCheckBox;
 class wxControlWithItems;
 class wxRadioButton;
+class wxSlider;
+class wxTextCtrl;
 
 namespace VQ::Test {
 
@@ -65,6 +69,7 @@ struct FakePanorama {
   bool is_minus90 = true;      // the setting "LittlePlanet/IsMinus90"
   int custom_height = 2048;    // the output height
   int best_width = 0, best_height = 0;  // the best panorama size of the photos; 0: none
+  int stitched_width = 0, stitched_height = 0;  // the stitched result
 };
 
 // A change event as it reached the document: a copy of it and the object that sent it.
@@ -106,6 +111,7 @@ class FakeStitchDocument : public wxDocument {
   void OnIsCubicPano(vqIsCubicPanoEvent& event);
   void OnSetPanoType(vqSetPanoTypeEvent& event);
   void OnCustomPanoHeight(vqCustomPanoHeightEvent& event);
+  void OnUpdateImageStatus(vqUpdateImageStatusBarEvent& event);
 
   wxDECLARE_DYNAMIC_CLASS(FakeStitchDocument);
   wxDECLARE_EVENT_TABLE();
@@ -236,5 +242,15 @@ void SetCheck(wxCheckBox* box, bool checked);
 // The choice, list or combo box selects item `n` and reports it (wxEVT_CHOICE, or
 // wxEVT_COMBOBOX for a combo box).
 void SelectItem(wxControlWithItems* control, int n);
+// Typing at the end of the box, key by key: each character is offered to the box as a key
+// press, which its validator may refuse; an accepted one is inserted, and the box reports the
+// change (wxEVT_TEXT) as typing does.
+void Type(wxTextCtrl* box, const wxString& keys);
+// Select all and Delete: the box empties and reports the change once.
+void ClearBox(wxTextCtrl* box);
+// The window loses the keyboard focus (wxEVT_KILL_FOCUS).
+void LeaveBox(wxWindow* box);
+// The slider's thumb moves to `position` and the slider reports it (wxEVT_SLIDER).
+void MoveSlider(wxSlider* slider, int position);
 
 }  // namespace VQ::Test

@@ -444,7 +444,30 @@ std::vector<CloneCase> Cases() {
                  EXPECT_TRUE(e.Keeps(4));
                  EXPECT_FALSE(e.Keeps(1));
                }});
-  c.push_back(Bare<vqUpdateImageStatusBarEvent>("ImageStatus", vqEVT_UPDATE_IMAGE_STATUS_BAR));
+  c.push_back({"ImageStatus", [] {
+                 auto* e = new vqUpdateImageStatusBarEvent(1);
+                 EXPECT_EQ(e->Index, -1);
+                 EXPECT_EQ(e->Sender, 1);
+                 EXPECT_EQ(e->Status.GetEventType(), vqEVT_SET_STATUS_BAR_TEXT);
+                 EXPECT_EQ(e->Status.KeepMarker, "__NO_VALUE__");
+                 for (const wxString& t : e->Status.Texts) EXPECT_TRUE(t.empty());
+                 EXPECT_TRUE(e->IsAllowed());
+                 e->Index = 3;
+                 e->Status.Texts[1] = "a.jpg";
+                 e->Status.Texts[4] = e->Status.KeepMarker;
+                 return e;
+               }, vqEVT_UPDATE_IMAGE_STATUS_BAR, [](const wxEvent& w) {
+                 const auto& e = As<vqUpdateImageStatusBarEvent>(w);
+                 EXPECT_EQ(e.Index, 3);
+                 EXPECT_EQ(e.Sender, 1);
+                 EXPECT_EQ(e.Status.Texts[1], "a.jpg");
+                 EXPECT_TRUE(e.Status.Keeps(4));
+                 EXPECT_FALSE(e.Status.Keeps(1));
+               }});
+  c.push_back({"ImageStatusOfAPhoto", [] { return new vqUpdateImageStatusBarEvent; },
+               vqEVT_UPDATE_IMAGE_STATUS_BAR, [](const wxEvent& w) {
+                 EXPECT_EQ(As<vqUpdateImageStatusBarEvent>(w).Sender, 0) << "the default sender";
+               }});
   c.push_back(Bare<vqSmartBlendEvent>("SmartBlend", vqEVT_SMART_BLEND));
   c.push_back({"SmartBlendOver", [] {
                  auto* e = new vqSmartBlendOverEvent;

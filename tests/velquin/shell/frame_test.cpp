@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
@@ -20,6 +21,7 @@
 #include "platform/secret_store.h"
 #include "support/gui.h"
 #include "support/locales.h"
+#include "support/panel_fixture.h"
 #include "support/temp_dir.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/language_subject.h"
@@ -27,6 +29,7 @@
 #include "velquin/app/velquin_app.h"
 #include "velquin/events/job_events.h"
 #include "velquin/events/panel_events.h"
+#include "velquin/events/status_routing.h"
 #include "velquin/http/vq_http_uploader.h"
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/velquin_doc_manager.h"
@@ -183,6 +186,62 @@ TEST_F(MainFrame, StatusTextsFollowTheKeepMarker) {
     EXPECT_EQ(bar->GetStatusWidth(2), 0) << "an empty field has no width";
     EXPECT_GT(bar->GetStatusWidth(1), 10);
   }
+}
+
+// A panel in the frame asks for the texts of the image it shows; the request climbs through
+// the frame and the document manager to the active view, whose document fills it, and the
+// view sends the texts back to the frame's fields.
+TEST_F(MainFrame, AStatusRequestOfAPanelComesBackFilledToTheFields) {
+  auto* fake = new wxDocTemplate(manager_.get(), "Fake stitch project", "*.fake", "", "fake",
+                                 "Fake", "FakeView", CLASSINFO(VQ::Test::FakeStitchDocument),
+                                 CLASSINFO(VQ::Test::FakeStitchView));
+  auto* doc = dynamic_cast<VQ::Test::FakeStitchDocument*>(
+      fake->CreateDocument(wxEmptyString, wxDOC_NEW));
+  ASSERT_NE(doc, nullptr);
+  doc->GetFirstView()->SetFrame(frame_);
+  doc->GetFirstView()->Activate(true);
+  SourceImage photo;
+  photo.FileName = "/photos/IMG_0042.JPG";
+  photo.BitDepth = 8;
+  photo.Enable = true;
+  photo.Orientation = 6;
+  photo.Rect = ImageRect{0, 0, 4000, 3000};
+  doc->model.AppendImage(photo);
+  auto* panel = new wxPanel(frame_);
+
+  wxStatusBar* bar = frame_->GetStatusBar();
+  vqSetStatusBarTextEvent old;
+  for (int f = 0; f < 5; ++f) old.Texts[f] = wxString::Format("old %d", f);
+  Post(old);
+  const wxString times(wxUniChar(0x00D7));
+  auto shown = [&] {
+    std::vector<wxString> texts;
+    for (int f = 0; f < 5; ++f) texts.push_back(bar->GetStatusText(f));
+    return texts;
+  };
+
+  velquin::PostImageStatusRequest(panel, vqUpdateImageStatusBarEvent::kSourceImage, 0);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return bar->GetStatusText(1) == "IMG_0042.JPG"; }));
+  EXPECT_EQ(shown(), (std::vector<wxString>{"", "IMG_0042.JPG",
+                                            "3000 " + times + " 4000 " + times + " 24b", "",
+                                            "old 4"}))
+      << "the photo turned by its orientation; field 4 kept";
+  EXPECT_EQ(bar->GetStatusWidth(0), 300);
+  EXPECT_EQ(bar->GetStatusWidth(2), frame_->StatusFieldWidth(bar->GetStatusText(2)));
+  EXPECT_EQ(bar->GetStatusWidth(3), 0);
+  EXPECT_EQ(bar->GetStatusWidth(4), frame_->StatusFieldWidth("old 4"));
+
+  velquin::PostImageStatusRequest(panel, vqUpdateImageStatusBarEvent::kSourceImage, -1);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return bar->GetStatusText(1).empty(); }));
+  EXPECT_EQ(shown(), std::vector<wxString>(5, "")) << "no image clears all five fields";
+
+  doc->pano.ready = true;
+  doc->pano.stitched_width = 8000;
+  doc->pano.stitched_height = 4000;
+  velquin::PostImageStatusRequest(panel, vqUpdateImageStatusBarEvent::kPanorama);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return bar->GetStatusText(1) == "unnamed1"; }));
+  EXPECT_EQ(bar->GetStatusText(2), "8000 " + times + " 4000 " + times + " 24b");
+  doc->Modify(false);
 }
 
 TEST_F(MainFrame, MenusToolsAndTheLanguageItems) {

@@ -32,5 +32,7 @@ void AddStripArtwork(std::vector<Picture>& out);
 void AddNotebookArtwork(std::vector<Picture>& out);
 // The pictures of the stitch settings panels and the lens-type dialog.
 void AddPanelArtwork(std::vector<Picture>& out);
+// The pictures of the floating tool panels.
+void AddToolPanelArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork
