@@ -51,6 +51,21 @@ const PictureCase kPictures[] = {
     {W::kImageLensDrumFisheye, 53, 79, false},
     {W::kImageLensFullFrameFisheye, 53, 79, false},
     {W::kImageLensNormal, 53, 79, false},
+    {W::kImageCropCenterUp, 14, 14, true},
+    {W::kImageCropCenterLeft, 14, 14, true},
+    {W::kImageCropCenterRight, 14, 14, true},
+    {W::kImageCropCenterDown, 14, 14, true},
+    {W::kImageCropRadiusDecrease, 14, 14, true},
+    {W::kImageCropRadiusIncrease, 14, 14, true},
+    {W::kImageCropCenterUpDisabled, 14, 14, true},
+    {W::kImageCropCenterLeftDisabled, 14, 14, true},
+    {W::kImageCropCenterRightDisabled, 14, 14, true},
+    {W::kImageCropCenterDownDisabled, 14, 14, true},
+    {W::kImageCropRadiusDecreaseDisabled, 14, 14, true},
+    {W::kImageCropRadiusIncreaseDisabled, 14, 14, true},
+    {W::kImageHideMask, 25, 25, true},
+    {W::kImageShowMask, 25, 25, true},
+    {W::kImageEraser, 25, 25, true},
 };
 class NamedPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(NamedPicture, DecodesWithItsSizeAndMask) {
