@@ -344,11 +344,15 @@ void CropCirclePanel::OnIncreaseRadius(wxCommandEvent& event) {
 }
 
 void CropCirclePanel::OnFieldEnter(wxCommandEvent&) {
+  for (wxTextCtrl* field : {x_field_, y_field_, radius_field_}) field->DiscardEdits();
   CommitCenterRadius(ReadFields(), IsApplyToAll());
 }
 
+// Only a field the user has typed into commits when it is left: passing the focus through an
+// untouched (or still empty) field must not send its circle to the photos.
 void CropCirclePanel::OnFieldKillFocus(wxFocusEvent& event) {
-  if (auto* field = dynamic_cast<wxWindow*>(event.GetEventObject())) {
+  auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
+  if (field && field->IsModified()) {
     wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
     enter.SetEventObject(field);
     wxPostEvent(crop_page_, enter);

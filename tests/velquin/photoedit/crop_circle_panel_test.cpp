@@ -60,10 +60,6 @@ class CirclePanel : public PhotoEditTest::PhotoPanelTest {
     panel_ = Host<CropCirclePanel>();
     ActAsStitchView(panel_, nullptr);
     panel_->RefreshFromDocument();
-    // A field that has the focus now would commit whatever a test types into it when it
-    // loses the focus later.
-    Find<wxWindow>(panel_, Ids::kReset)->SetFocus();
-    VQ::Test::PumpPending();
     return panel_;
   }
   wxTextCtrl* Field(int id) { return Find<wxTextCtrl>(panel_, id); }
@@ -96,12 +92,9 @@ class CirclePanel : public PhotoEditTest::PhotoPanelTest {
     return out;
   }
   // Holds the arrow down until it has sent `ticks` repeat clicks, then lets it go; the ticks
-  // it sent. The focus leaves the fields first (which commits them) and what that sent is
-  // forgotten, so the records hold the arrow's own events.
+  // it sent. What was recorded before is forgotten.
   int Hold(int id, int ticks) {
     W::wxCustomButton* button = Button(id);
-    button->SetFocus();
-    VQ::Test::PumpPending();
     doc().ClearRecords();
     int seen = 0;
     auto count = [&seen](wxCommandEvent& e) {
@@ -223,19 +216,30 @@ TEST_F(CirclePanel, EnterCommitsTheFieldsAndAnEmptyFieldIsZero) {
   EXPECT_EQ(Stored(photos.file("c.png")).Info.Center_Y, 160);
 }
 
-TEST_F(CirclePanel, LeavingAFieldCommitsItOnceTheFocusChangeIsOver) {
+// A field typed into commits when it is left, once the focus change is over; an untouched
+// one does not (its circle would replace the photos' circles for nothing).
+TEST_F(CirclePanel, LeavingAnEditedFieldCommitsItOnceTheFocusChangeIsOver) {
   AddThree(1);
   Open();
   Type(Ids::kCenterX, "210");
   Type(Ids::kCenterY, "150");
   Type(Ids::kRadius, "170");
   doc().ClearRecords();
-  wxFocusEvent lost(wxEVT_KILL_FOCUS, Ids::kCenterX);
-  lost.SetEventObject(Field(Ids::kCenterX));
-  Field(Ids::kCenterX)->GetEventHandler()->ProcessEvent(lost);
+  auto leave = [&](int id) {
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, id);
+    lost.SetEventObject(Field(id));
+    Field(id)->GetEventHandler()->ProcessEvent(lost);
+  };
+  leave(Ids::kCenterY);
+  Field(Ids::kCenterX)->MarkDirty();  // as typing does
+  leave(Ids::kCenterX);
   EXPECT_TRUE(Circles().empty()) << "queued, not sent at once";
   ASSERT_TRUE(PumpUntil([&] { return !Circles().empty(); }));
   EXPECT_EQ(Circles(), (std::vector<Sent>{{true, 0, 210, 150, 170, true}}));
+  EXPECT_FALSE(Field(Ids::kCenterX)->IsModified());
+  leave(Ids::kCenterX);
+  VQ::Test::PumpPending();
+  EXPECT_EQ(Circles().size(), 1u) << "committed edits are not sent again";
 }
 
 TEST_F(CirclePanel, CheckingApplyCommitsAtOnceAndUncheckingSendsNothing) {
