@@ -291,26 +291,24 @@ wxSize CropCirclePanel::GetSelectedImageSize() {
   return wxSize(image.ShownWidth(), image.ShownHeight());
 }
 
+void CropCirclePanel::SendCircle(const CircleFields& fields, int index, bool apply,
+                                 bool commit) {
+  vqModCenterRadiusEvent circle;
+  circle.ApplyToAll = apply;
+  circle.EnabledIndex = index;
+  circle.Center_X = fields.x;
+  circle.Center_Y = fields.y;
+  circle.Radius = fields.radius;
+  circle.Changed = commit;
+  SendToSelf(circle);
+}
+
 void CropCirclePanel::PreviewCenterRadius(const CircleFields& fields) {
-  vqModCenterRadiusEvent preview;
-  preview.ApplyToAll = false;
-  preview.EnabledIndex = SelectedIndex();
-  preview.Center_X = fields.x;
-  preview.Center_Y = fields.y;
-  preview.Radius = fields.radius;
-  preview.Changed = false;
-  SendToSelf(preview);
+  SendCircle(fields, SelectedIndex(), false, false);
 }
 
 void CropCirclePanel::CommitCenterRadius(const CircleFields& fields, bool apply) {
-  vqModCenterRadiusEvent commit;
-  commit.ApplyToAll = apply;
-  commit.EnabledIndex = SelectedIndex();
-  commit.Center_X = fields.x;
-  commit.Center_Y = fields.y;
-  commit.Radius = fields.radius;
-  commit.Changed = true;
-  SendToSelf(commit);
+  SendCircle(fields, SelectedIndex(), apply, true);
 }
 
 void CropCirclePanel::StepArrow(CircleArrow arrow, const wxCommandEvent& event) {
@@ -382,14 +380,8 @@ void CropCirclePanel::ResetCircle() {
     velquin::ShowPhotoReadFailure(e);
     return;
   }
-  vqModCenterRadiusEvent commit;
-  commit.ApplyToAll = true;
-  commit.EnabledIndex = index;
-  commit.Center_X = circle.x;
-  commit.Center_Y = circle.y;
-  commit.Radius = circle.radius;
-  commit.Changed = true;
-  SendToSelf(commit);
+  // The found circle goes to every photo.
+  SendCircle(CircleFields{circle.x, circle.y, circle.radius}, index, true, true);
 }
 
 void CropCirclePanel::OnBrushChanged(wxCommandEvent&) { SendBrush(); }

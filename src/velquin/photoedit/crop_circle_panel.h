@@ -65,6 +65,8 @@ class CropCirclePanel : public wxPanel, public Observer {
   int SelectedIndex();
   SourceImage EnabledImage(int index);
   wxSize GetSelectedImageSize();
+  // vqModCenterRadiusEvent for enabled photo `index`: a preview or a commit.
+  void SendCircle(const velquin::CircleFields& fields, int index, bool apply, bool commit);
   void PreviewCenterRadius(const velquin::CircleFields& fields);
   void CommitCenterRadius(const velquin::CircleFields& fields, bool apply);
   void ShowSelectedImageCircle();
