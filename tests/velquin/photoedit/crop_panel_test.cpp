@@ -181,6 +181,21 @@ TEST_F(CropView, PageDownAndUpStepThroughTheEnabledPhotos) {
   EXPECT_EQ(Shown(), photos.file("a.png"));
 }
 
+TEST_F(CropView, TheMenuCommandsStepLikeThePageKeys) {
+  AddThree(0);
+  Open(0);
+  auto command = [&](int id) {
+    wxCommandEvent menu(wxEVT_MENU, id);
+    menu.SetEventObject(crop_);
+    crop_->GetEventHandler()->ProcessEvent(menu);
+  };
+  command(velquin::CropViewIds::kNextImage);
+  ASSERT_TRUE(PumpUntil([&] { return crop_->GetCurrentIndex() == 1 && selected_.size() == 2; }));
+  command(velquin::CropViewIds::kPreviousImage);
+  ASSERT_TRUE(PumpUntil([&] { return crop_->GetCurrentIndex() == 0 && selected_.size() == 4; }));
+  EXPECT_EQ(selected_, (std::vector<int>{0, 1, 1, 0}));
+}
+
 TEST_F(CropView, AContextMenuRequestIsConsumed) {
   AddThree(0);
   Open();
