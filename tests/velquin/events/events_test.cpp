@@ -492,12 +492,41 @@ std::vector<CloneCase> Cases() {
                  return e;
                }, vqEVT_NULL_FILENAME,
                [](const wxEvent& w) { EXPECT_TRUE(As<vqNullFilenameEvent>(w).Empty); }});
-  c.push_back(Bare<vqGetCenterApplyEvent>("CenterApply", vqEVT_GET_CENTER_APPLY));
-  c.push_back(Bare<vqGetCropPanelSelectEvent>("CropSelect", vqEVT_GET_CROP_PANEL_SELECT));
+  c.push_back({"CenterApply", [] {
+                 auto* e = new vqGetCenterApplyEvent;
+                 e->Apply = true;
+                 return e;
+               }, vqEVT_GET_CENTER_APPLY,
+               [](const wxEvent& w) { EXPECT_TRUE(As<vqGetCenterApplyEvent>(w).Apply); }});
+  c.push_back({"CropSelect", [] {
+                 auto* e = new vqGetCropPanelSelectEvent;
+                 EXPECT_EQ(e->Index, -1) << "unanswered: no photo";
+                 e->Index = 4;
+                 return e;
+               }, vqEVT_GET_CROP_PANEL_SELECT,
+               [](const wxEvent& w) { EXPECT_EQ(As<vqGetCropPanelSelectEvent>(w).Index, 4); }});
   c.push_back(Bare<vqHttpProtoResponseEvent>("HttpResponse", vqEVT_HTTP_PROTO_RESPONSE));
-  c.push_back(Bare<vqCropPanelDragModeEvent>("DragMode", vqEVT_CROP_PANEL_DRAG_MODE));
-  c.push_back(Bare<vqCropPanelBrushTypeEvent>("BrushType", vqEVT_CROP_PANEL_BRUSH_TYPE));
-  c.push_back(Bare<vqCropPanelMaskEvent>("CropMask", vqEVT_CROP_PANEL_MASK));
+  c.push_back({"DragMode", [] {
+                 auto* e = new vqCropPanelDragModeEvent;
+                 e->Mode = 1;
+                 return e;
+               }, vqEVT_CROP_PANEL_DRAG_MODE,
+               [](const wxEvent& w) { EXPECT_EQ(As<vqCropPanelDragModeEvent>(w).Mode, 1); }});
+  c.push_back({"BrushType", [] {
+                 auto* e = new vqCropPanelBrushTypeEvent;
+                 e->Size = 45;
+                 e->Type = 3;
+                 return e;
+               }, vqEVT_CROP_PANEL_BRUSH_TYPE, [](const wxEvent& w) {
+                 EXPECT_EQ(As<vqCropPanelBrushTypeEvent>(w).Size, 45);
+                 EXPECT_EQ(As<vqCropPanelBrushTypeEvent>(w).Type, 3);
+               }});
+  c.push_back({"CropMask", [] {
+                 auto* e = new vqCropPanelMaskEvent;
+                 e->Command = 2;
+                 return e;
+               }, vqEVT_CROP_PANEL_MASK,
+               [](const wxEvent& w) { EXPECT_EQ(As<vqCropPanelMaskEvent>(w).Command, 2); }});
   c.push_back(Bare<vqShowTripodProgEvent>("TripodProg", vqEVT_SHOW_TRIPOD_PROG));
   c.push_back(Bare<vqShowTripodEndEvent>("TripodEnd", vqEVT_SHOW_TRIPOD_END));
   c.push_back(Bare<vqShowTripodPercEvent>("TripodPerc", vqEVT_SHOW_TRIPOD_PERC));
@@ -507,7 +536,12 @@ std::vector<CloneCase> Cases() {
   c.push_back(Bare<vqTaskOverEvent>("TaskOver", vqEVT_TASK_OVER));
   c.push_back(Bare<vqTaskProgressEvent>("TaskProgress", vqEVT_TASK_PROGRESS));
   c.push_back(Bare<vqCurrentCenterRadiusEvent>("CurrentCenter", vqEVT_CURRENT_CENTER_RADIUS));
-  c.push_back(Bare<vqCropPanelZoomEvent>("CropZoom", vqEVT_CROP_PANEL_ZOOM));
+  c.push_back({"CropZoom", [] {
+                 auto* e = new vqCropPanelZoomEvent;
+                 e->Zoom = 37;
+                 return e;
+               }, vqEVT_CROP_PANEL_ZOOM,
+               [](const wxEvent& w) { EXPECT_EQ(As<vqCropPanelZoomEvent>(w).Zoom, 37); }});
   c.push_back({"LoginDone", [] {
                  auto* e = new vqEventLoginDone;
                  e->Nickname = "ina";

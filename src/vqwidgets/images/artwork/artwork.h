@@ -19,6 +19,8 @@ struct Picture {
 wxImage KeyedCanvas(int width, int height);
 // Sets one pixel from a 0xRRGGBB value.
 void Put(wxImage& image, int x, int y, unsigned rgb);
+// The grey disabled face of a masked picture: its luminance, lightened (the key colour stays).
+wxImage Greyed(wxImage image);
 
 // The pictures of the widget library.
 void AddWidgetArtwork(std::vector<Picture>& out);
@@ -34,5 +36,8 @@ void AddNotebookArtwork(std::vector<Picture>& out);
 void AddPanelArtwork(std::vector<Picture>& out);
 // The pictures of the floating tool panels.
 void AddToolPanelArtwork(std::vector<Picture>& out);
+
+// The pictures of the crop circle panel.
+void AddCropArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork
