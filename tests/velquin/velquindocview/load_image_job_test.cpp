@@ -167,6 +167,8 @@ const UnreadableCase kUnreadable[] = {
     {"GreyscaleJpeg", "grey.jpg", "greyscale photos are not supported"},
 };
 
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
 class UnreadablePhoto : public LoadImageJobTest,
                         public ::testing::WithParamInterface<UnreadableCase> {
  protected:
