@@ -144,6 +144,41 @@ TEST(WritePrivateFile, ReplacesWholeAndLeavesNoTemporary) {
   EXPECT_EQ(entries, 2) << "only the file and the link target, no temporary";
 }
 
+// Content written piece by piece and given up before Commit: the old file is untouched and the
+// temporary file is gone; committed, the new content replaces it whole with the usual mode.
+TEST(ReplacingFile, GivenUpKeepsTheOldFileCommittedReplacesIt) {
+  TempDir t;
+  const std::string f = t.file("pano.raw");
+  ASSERT_TRUE(WriteFileText(f, "old content"));
+  {
+    VQ::Platform::ReplacingFile file(f);
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_TRUE(file.Write("new ", 4));
+    EXPECT_EQ(ReadFileText(f), "old content") << "nothing reaches the file before Commit";
+  }
+  EXPECT_EQ(ReadFileText(f), "old content");
+  auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(t.path()),
+                         std::filesystem::directory_iterator());
+  };
+  EXPECT_EQ(entries(), 1) << "the temporary file of a given-up write is removed";
+  const mode_t mask = ::umask(022);
+  {
+    VQ::Platform::ReplacingFile file(f);
+    ASSERT_TRUE(file.Write("new ", 4));
+    ASSERT_TRUE(file.Write("content", 7));
+    ASSERT_TRUE(file.Commit());
+  }
+  ::umask(mask);
+  EXPECT_EQ(ReadFileText(f), "new content");
+  EXPECT_EQ(ModeOf(f), 0644u) << "the mode new files get, not a private one";
+  EXPECT_EQ(entries(), 1);
+  VQ::Platform::ReplacingFile nowhere(t.file("missing/x"));
+  EXPECT_FALSE(nowhere.IsOpen());
+  EXPECT_FALSE(nowhere.Write("y", 1));
+  EXPECT_FALSE(nowhere.Commit());
+}
+
 TEST(ExecutableDir, HoldsThisProgram) {
   const std::string d = VQ::Platform::ExecutableDir();
   ASSERT_FALSE(d.empty());
