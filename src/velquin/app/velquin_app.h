@@ -128,8 +128,8 @@ class VelquinApp : public wxApp {
   static void OnInitLanguage();
   // 11.
   static void OnInitGPUDevices();
-  // 12: the run folder inside TempPath becomes the swap folder of the image pool and of the
-  // cached images.
+  // 12: run folders in TempPath left by runs that are gone are removed; this run's folder
+  // inside TempPath becomes the swap folder of the image pool and of the cached images.
   static void OnInitTempFolder();
   // 15.
   static void OnLogQuickTimeInstallMsg();
