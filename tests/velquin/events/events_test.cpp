@@ -612,10 +612,8 @@ TEST(EventClasses, AQueuedEventIsHandledFromItsCopy) {
     sender->Path = "/p/queued.jpg";
     receiver.AddPendingEvent(*sender);
   }  // the event the sender built is gone
-  ASSERT_TRUE(VQ::Test::WaitFor([&] {
-    receiver.ProcessPendingEvents();
-    return !receiver.paths.empty();
-  }));
+  // WaitFor hands the application's queued events out, the receiver's among them.
+  ASSERT_TRUE(VQ::Test::WaitFor([&] { return !receiver.paths.empty(); }));
   EXPECT_EQ(receiver.paths[0], "/p/queued.jpg");
 }
 

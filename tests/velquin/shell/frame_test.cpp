@@ -45,9 +45,10 @@ class Recorder : public VQ::Platform::Launcher {
  public:
   bool Launch(const std::vector<std::string>& argv) override {
     launches.push_back(argv);
-    return true;
+    return starts;
   }
   std::vector<std::vector<std::string>> launches;
+  bool starts = true;  // false: as if the program were not installed
 };
 
 class Scripted : public velquin::UiPrompts {
@@ -95,7 +96,10 @@ class MainFrame : public ::testing::Test {
     manager_ = std::make_unique<velquin::VelquinDocManager>();
     velquin::RegisterProjectTemplates(*manager_);
     manager_->SetMaxDocsOpen(1);
-    frame_ = new VelquinFrame(manager_.get(), nullptr, wxID_ANY, "Tavelle Velquin");
+    // The title start-up gives the application and its frame.
+    previous_title_ = VelquinApp::GetAppTitle();
+    VelquinApp::SetAppTitle("Tavelle Velquin");
+    frame_ = new VelquinFrame(manager_.get(), nullptr, wxID_ANY, VelquinApp::GetAppTitle());
     wxTheApp->SetTopWindow(frame_);
     ASSERT_TRUE(VQ::Test::ShowAndWait(frame_));
   }
@@ -115,6 +119,7 @@ class MainFrame : public ::testing::Test {
     VQ::Platform::InstallSecretStore(previous_store_);
     velquin::UiPrompts::Install(previous_prompts_);
     VQ::Platform::InstallLauncher(previous_launcher_);
+    VelquinApp::SetAppTitle(previous_title_);
   }
   void Command(int id) {
     wxCommandEvent e(wxEVT_MENU, id);
@@ -154,6 +159,7 @@ class MainFrame : public ::testing::Test {
   VQ::Platform::SecretStore* previous_store_ = nullptr;
   std::unique_ptr<velquin::VelquinDocManager> manager_;
   VelquinFrame* frame_ = nullptr;
+  wxString previous_title_;
 };
 
 TEST_F(MainFrame, StatusTextsFollowTheKeepMarker) {
@@ -312,7 +318,7 @@ TEST_F(MainFrame, ALanguageSwitchRelabelsEveryWindowAndChecksItsItem) {
   LanguageSubject::Instance()->Detach(&panel);
 }
 
-TEST_F(MainFrame, ARefusedLanguageChangesNothing) {
+TEST_F(MainFrame, ARefusedLanguageChangesNothingAndSaysWhatIsMissing) {
   // French without its system locale: the system refuses it.
   ::setenv("LOCPATH", dir_.file("no-locales").c_str(), 1);
   const int english = LanguageItem(VelquinApp::GetEnglishDescription());
@@ -322,7 +328,56 @@ TEST_F(MainFrame, ARefusedLanguageChangesNothing) {
   EXPECT_EQ(Configuration::Instance()->Language, VelquinApp::GetEnglishDescription());
   EXPECT_EQ(CheckedLanguages(), std::vector<int>{english}) << "the clicked item is unchecked again";
   EXPECT_EQ(Label(Id::kStandardization), "&Standardization...");
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].rfind("French (France) cannot be selected: the system has no "
+                                       "fr_FR.UTF-8 locale. Add it (on Debian with",
+                                       0),
+            0u)
+      << prompts_.messages[0];
 }
+
+// Commands that cannot do their work tell the user what is missing, and start nothing.
+struct MissingCase {
+  const char* name;
+  int command;
+  bool help_file;        // an application folder of the test's own, with the help file
+  bool opener_starts;    // the desktop's opener can be started
+  const char* message;   // "%s": the help file's path
+};
+const MissingCase kMissing[] = {
+    {"HelpWithoutItsFile", Id::kHelpTopics, false, true, "The help file %s is not installed."},
+    {"HelpWithoutTheOpener", Id::kHelpTopics, true, false,
+     "%s cannot be opened: the desktop's opener (xdg-open, from the package xdg-utils) did not "
+     "start."},
+    {"WebSiteWithoutTheOpener", Id::kWebSite, false, false,
+     "https://www.zedadudazev.example/ cannot be opened: the desktop's opener (xdg-open, from "
+     "the package xdg-utils) did not start."},
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+class MainFrameMissing : public MainFrame, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MainFrameMissing, SaysWhatIsMissing) {
+  const MissingCase& c = GetParam();
+  VQ::Test::TempDir app;
+  std::string help = std::string(VQ_APP_DIR) + "/help/skeinmark.chm";
+  if (c.help_file) {
+    std::system(("mkdir -p '" + app.file("help") + "'").c_str());
+    help = app.file("help/skeinmark.chm");
+    ASSERT_TRUE(VQ::Test::WriteFileText(help, "help"));
+    VelquinApp::SetAppDir(wxString::FromUTF8(app.path().c_str()));
+  }
+  launcher_.starts = c.opener_starts;
+  Command(c.command);
+  VelquinApp::SetAppDir(VQ_APP_DIR);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0], wxString::Format(c.message, help).utf8_string());
+  EXPECT_EQ(launcher_.launches.size(), c.opener_starts ? 0u : 1u) << "only the opener was tried";
+}
+
+INSTANTIATE_TEST_SUITE_P(All, MainFrameMissing, ::testing::ValuesIn(kMissing),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(MainFrame, TheLoginBadgeAppearsOnceAndLogoutRemovesIt) {
   wxToolBar* tools = frame_->GetToolBar();
@@ -399,7 +454,7 @@ TEST_F(MainFrame, CommandsStartTheirProgramsAndPages) {
   Command(Id::kWebSite);
   Command(Id::kDownloadPage);
   Command(Id::kTourProductPage);
-  Command(Id::kHelpTopics);  // no help file: nothing
+  Command(Id::kHelpTopics);  // no help file: it says so, and nothing starts
   Command(Id::kBugReport);
   const std::string app = VQ_APP_DIR;
   const std::string english = VelquinApp::GetEnglishDescription().utf8_string();
@@ -445,9 +500,12 @@ TEST_F(MainFrame, NewProjectsStartTheirImport) {
   EXPECT_EQ(prompts_.messages[0], "Importing source images is not available in this build.");
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }))
       << "the empty project is closed again";
+  EXPECT_EQ(frame_->GetTitle().utf8_string(), "Tavelle Velquin") << "the closed project's name stays";
   Command(Id::kImportPanoramicImage);
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 2; }));
   EXPECT_EQ(prompts_.messages[1], "Importing panoramic images is not available in this build.");
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }));
+  EXPECT_EQ(frame_->GetTitle().utf8_string(), "Tavelle Velquin");
 }
 
 TEST_F(MainFrame, OpeningAProjectReachesItsDocument) {
