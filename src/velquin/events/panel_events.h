@@ -26,7 +26,19 @@ class vqNullFilenameEvent : public wxNotifyEvent {
 
 VQ_DECLARE_EVENT_CLASS(vqGetCenterApplyEvent, wxCommandEvent, vqEVT_GET_CENTER_APPLY);
 VQ_DECLARE_EVENT_CLASS(vqGetCropPanelSelectEvent, wxCommandEvent, vqEVT_GET_CROP_PANEL_SELECT);
-VQ_DECLARE_EVENT_CLASS(vqHttpProtoResponseEvent, wxCommandEvent, vqEVT_HTTP_PROTO_RESPONSE);
+class vqHttpProtoResponseEvent;
+wxDECLARE_EVENT(vqEVT_HTTP_PROTO_RESPONSE, vqHttpProtoResponseEvent);
+// The reply to an asynchronous form POST, queued to the sender's owner: the text between the
+// reply's first "{" and its first "}".
+class vqHttpProtoResponseEvent : public wxCommandEvent {
+ public:
+  explicit vqHttpProtoResponseEvent(wxEventType type = vqEVT_HTTP_PROTO_RESPONSE, int id = 0)
+      : wxCommandEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqHttpProtoResponseEvent(*this); }
+
+  int32_t Code = 0;  // always 0 from the relay
+  wxString Text;
+};
 VQ_DECLARE_EVENT_CLASS(vqCropPanelDragModeEvent, wxNotifyEvent, vqEVT_CROP_PANEL_DRAG_MODE);
 VQ_DECLARE_EVENT_CLASS(vqCropPanelBrushTypeEvent, wxNotifyEvent, vqEVT_CROP_PANEL_BRUSH_TYPE);
 VQ_DECLARE_EVENT_CLASS(vqCropPanelMaskEvent, wxNotifyEvent, vqEVT_CROP_PANEL_MASK);
