@@ -361,6 +361,22 @@ RefusedPort::RefusedPort() {
 
 RefusedPort::~RefusedPort() { ::close(fd_); }
 
+SilentPort::SilentPort() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd_, 16) != 0 ||
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error("no free port on 127.0.0.1");
+  }
+  port_ = ntohs(address.sin_port);
+}
+
+SilentPort::~SilentPort() { ::close(fd_); }
+
 namespace Services {
 
 std::string Base64(const std::string& bytes) {

@@ -89,7 +89,8 @@ class VelquinApp : public wxApp {
 
   // Opens the folder in the desktop's file manager; the result is not checked.
   static void OpenFolder(const wxString& folder);
-  // The manual update check: not part of this build yet, so it says so.
+  // The manual update check (command 6249): the update dialog, shown modally. Defined with the
+  // dialog, in velquin/update.
   static void CheckForUpdate();
 
   // ---- Interface languages (the current locale is one per process). ----
