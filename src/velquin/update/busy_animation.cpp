@@ -4,6 +4,7 @@
 #include <wx/anidecod.h>
 #include <wx/imaggif.h>
 #include <wx/mstream.h>
+#include <wx/palette.h>
 #include <wx/settings.h>
 
 namespace velquin {
@@ -13,7 +14,9 @@ constexpr int kDots = kBusyAnimationFrames;
 constexpr int kDotSide = 9;
 constexpr int kFrameMs = 90;
 
-wxImage Frame(int lit, const wxColour& face) {
+constexpr unsigned char kDotColours[3][3] = {{32, 96, 200}, {96, 144, 210}, {176, 190, 214}};
+
+wxImage Frame(int lit, const wxColour& face, const wxPalette& palette) {
   wxImage image(kBusyAnimationWidth, kBusyAnimationHeight);
   image.SetRGB(wxRect(0, 0, kBusyAnimationWidth, kBusyAnimationHeight), face.Red(), face.Green(),
                face.Blue());
@@ -23,11 +26,11 @@ wxImage Frame(int lit, const wxColour& face) {
     const int left = d * pitch + (pitch - kDotSide) / 2;
     const bool on = d == lit;
     const bool trail = d == (lit + kDots - 1) % kDots;
-    const unsigned char r = on ? 32 : trail ? 96 : 176;
-    const unsigned char g = on ? 96 : trail ? 144 : 190;
-    const unsigned char b = on ? 200 : trail ? 210 : 214;
-    image.SetRGB(wxRect(left, top, kDotSide, kDotSide), r, g, b);
+    const unsigned char* c = kDotColours[on ? 0 : trail ? 1 : 2];
+    image.SetRGB(wxRect(left, top, kDotSide, kDotSide), c[0], c[1], c[2]);
   }
+  // The coder takes exactly these colours.
+  image.SetPalette(palette);
   return image;
 }
 
@@ -35,8 +38,15 @@ wxImage Frame(int lit, const wxColour& face) {
 
 std::string BusyAnimationGif() {
   const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+  unsigned char red[4] = {face.Red()}, green[4] = {face.Green()}, blue[4] = {face.Blue()};
+  for (int i = 0; i < 3; ++i) {
+    red[i + 1] = kDotColours[i][0];
+    green[i + 1] = kDotColours[i][1];
+    blue[i + 1] = kDotColours[i][2];
+  }
+  const wxPalette palette(4, red, green, blue);
   wxImageArray frames;
-  for (int lit = 0; lit < kDots; ++lit) frames.Add(Frame(lit, face));
+  for (int lit = 0; lit < kDots; ++lit) frames.Add(Frame(lit, face, palette));
   wxMemoryOutputStream out;
   wxGIFHandler gif;
   if (!gif.SaveAnimation(frames, &out, false, kFrameMs)) return std::string();
