@@ -72,6 +72,13 @@ class AppTraits : public wxGUIAppTraits {
   }
 };
 
+// The splash never keeps the program running: closing the frame ends it, splash or not.
+class StartSplash : public wxSplashScreen {
+ public:
+  using wxSplashScreen::wxSplashScreen;
+  bool ShouldPreventAppExit() const override { return false; }
+};
+
 void StopThreadPool() {
   VQ::ThreadPool::ThreadPool::Instance()->Stop();
   VQ::ThreadPool::ThreadPool::DestroyInstance();
@@ -244,8 +251,8 @@ void VelquinApp::ShowSplash() {
   const wxBitmap picture = velquin::ShellBitmap("start_splash");
   if (!picture.IsOk()) return;
   // It deletes itself when its time is up.
-  new wxSplashScreen(picture, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, kSplashMs, nullptr,
-                     wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+  new StartSplash(picture, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, kSplashMs, nullptr,
+                  wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
   Yield(true);
 }
 
