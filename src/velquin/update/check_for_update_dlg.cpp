@@ -39,12 +39,13 @@ CheckForUpdateDialog::CheckForUpdateDialog(const wxString& product,
   Create(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxCENTRE, "dialog");
   CreateControls();
-  wxSocketBase::Initialize();
+  sockets_initialised_ = wxSocketBase::Initialize();
 }
 
 CheckForUpdateDialog::~CheckForUpdateDialog() {
   if (relay_) relay_->SetOwner(nullptr);
   relay_.reset();
+  if (sockets_initialised_) wxSocketBase::Shutdown();
 }
 
 void CheckForUpdateDialog::CreateControls() {
@@ -143,7 +144,6 @@ void CheckForUpdateDialog::OnResponse(vqHttpProtoResponseEvent& event) {
     server_version_ = reply.server_version;
     if (reply.ignored) ignored_ = true;
   }
-  info_->SetValue(reply.message);
   if (reply.code == 0 && !ignored_) {
     first_->SetLabel(_("Learn more"));
     ignore_->Show();

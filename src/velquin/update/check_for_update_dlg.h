@@ -69,6 +69,7 @@ class CheckForUpdateDialog : public wxDialog {
   wxStaticBoxSizer* group_ = nullptr;
   wxString link_;
   std::unique_ptr<vqHttpCallbackRelay> relay_;
+  bool sockets_initialised_ = false;
 
   wxDECLARE_DYNAMIC_CLASS_NO_COPY(CheckForUpdateDialog);
   wxDECLARE_EVENT_TABLE();

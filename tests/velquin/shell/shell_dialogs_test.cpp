@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/launcher.h"
+#include "support/recording_launcher.h"
 #include "support/gui.h"
 #include "support/loopback_http.h"
 #include "support/temp_dir.h"
@@ -44,14 +45,7 @@ using VQ::Test::DoWhen;
 using VQ::Test::HttpReply;
 using VQ::Test::PumpUntil;
 
-class Recorder : public VQ::Platform::Launcher {
- public:
-  bool Launch(const std::vector<std::string>& argv) override {
-    launches.push_back(argv);
-    return true;
-  }
-  std::vector<std::vector<std::string>> launches;
-};
+using Recorder = VQ::Test::RecordingLauncher;
 
 class Scripted : public velquin::UiPrompts {
  public:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/launcher.h"
+#include "support/recording_launcher.h"
 #include "velquin/update/update_reply.h"
 
 namespace {
@@ -69,14 +70,7 @@ TEST_P(Replies, ReadAsTheDialogShowsThem) {
 INSTANTIATE_TEST_SUITE_P(All, Replies, ::testing::ValuesIn(kReplies),
                          [](const auto& i) { return std::string(i.param.name); });
 
-class Recorder : public VQ::Platform::Launcher {
- public:
-  bool Launch(const std::vector<std::string>& argv) override {
-    launches.push_back(argv);
-    return true;
-  }
-  std::vector<std::vector<std::string>> launches;
-};
+using Recorder = VQ::Test::RecordingLauncher;
 
 struct LinkCase {
   const char* name;
