@@ -1,0 +1,285 @@
+#include "velquin/retouch/dehaze.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "velquin/retouch/dehaze_steps.h"
+
+namespace VQ::Retouch {
+
+namespace {
+
+constexpr float kEpsilon = 0.001f;
+
+// Runs f(y) for every row; rows are independent.
+template <class F>
+void ForRows(int height, F f) {
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < height; ++y) f(y);
+}
+
+template <class Image>
+void EnsureSize(Image& image, int w, int h) {
+  if (image.width() != w || image.height() != h)
+    image.resize(w, h, typename Image::value_type());
+}
+
+// Rect(l, m) of the integral image between rows t and b (see BoxSum).
+inline double Rect(const SumImage& s, int t, int b, int l, int m) {
+  return s(m, b) - s(l, b) - s(m, t) + s(l, t);
+}
+
+double BoxSumAt(const SumImage& s, int x, int t, int b, int r, bool wrap) {
+  const int w = s.width();
+  if (!wrap) return Rect(s, t, b, std::max(x - r, 0), std::min(x + r, w - 1));
+  if (x - r < 0) return Rect(s, t, b, w + x - r, w - 1) + Rect(s, t, b, 0, x + r);
+  if (x + r >= w) return Rect(s, t, b, 0, x + r - w) + Rect(s, t, b, x - r, w - 1);
+  return Rect(s, t, b, x - r, x + r);
+}
+
+template <class F>
+void Elementwise(FloatImage& out, F f) {
+  const int w = out.width();
+  ForRows(out.height(), [&](int y) {
+    for (int x = 0; x < w; ++x) out(x, y) = f(x, y);
+  });
+}
+
+}  // namespace
+
+void MinChannelAndGray(const vigra::BasicImage<vigra::RGBValue<unsigned char>>& working,
+                       vigra::BasicImage<unsigned char>& minimum, FloatImage& guide) {
+  const int w = working.width();
+  ForRows(working.height(), [&](int y) {
+    for (int x = 0; x < w; ++x) {
+      const auto& p = working(x, y);
+      minimum(x, y) = std::min({p[0], p[1], p[2]});
+      const float g = ((0.587f * p[1] + 0.299f * p[0]) + 0.114f * p[2]) / 255.0f;
+      guide(x, y) = std::min(1.0f, std::max(0.0f, g));
+    }
+  });
+}
+
+void DarkChannelMinFilter(const vigra::BasicImage<unsigned char>& minimum,
+                          vigra::BasicImage<unsigned char>& dark, bool wrap) {
+  const int w = minimum.width(), h = minimum.height();
+  ForRows(h, [&](int y) {
+    for (int x = 0; x < w; ++x) {
+      unsigned char m = 255;
+      for (int dy = -3; dy <= 2; ++dy) {
+        const int yy = std::min(h - 1, std::max(0, y + dy));
+        for (int dx = -3; dx <= 2; ++dx) {
+          // Taken from the other side; the modulo also covers pictures narrower than the window.
+          const int xx = wrap ? ((x + dx) % w + w) % w : std::min(w - 1, std::max(0, x + dx));
+          m = std::min(m, minimum(xx, yy));
+        }
+      }
+      dark(x, y) = m;
+    }
+  });
+}
+
+int AtmosphereThreshold(const std::vector<std::uint32_t>& histogram, int width, int height) {
+  const std::int64_t m = static_cast<std::int64_t>(static_cast<double>(width) * 0.001 * height);
+  std::int64_t above = 0;
+  for (int b = 255; b >= 0; --b) {
+    const std::int64_t own = histogram[static_cast<std::size_t>(b)];
+    if (above + own >= m) return above > 0 ? std::min(b + 1, 255) : b;
+    above += own;
+  }
+  return 255;
+}
+
+void EstimateAtmosphere(const vigra::BasicImage<vigra::RGBValue<unsigned char>>& working,
+                        const vigra::BasicImage<unsigned char>& dark,
+                        const std::vector<std::uint32_t>& histogram, int threshold,
+                        unsigned char atmosphere[3]) {
+  // Without a selected pixel the mean would divide by zero; the brightest dark pixels stand in.
+  std::uint64_t selected = 0;
+  for (int b = threshold; b < 256; ++b) selected += histogram[static_cast<std::size_t>(b)];
+  if (selected == 0) {
+    threshold = 0;
+    for (int b = 255; b >= 0; --b)
+      if (histogram[static_cast<std::size_t>(b)] > 0) {
+        threshold = b;
+        break;
+      }
+  }
+  std::uint64_t sum[3] = {0, 0, 0}, count = 0;
+  for (int y = 0; y < working.height(); ++y)
+    for (int x = 0; x < working.width(); ++x) {
+      if (dark(x, y) < threshold) continue;
+      const auto& p = working(x, y);
+      for (int c = 0; c < 3; ++c) sum[c] += p[c];
+      ++count;
+    }
+  for (int c = 0; c < 3; ++c)
+    atmosphere[c] = count ? static_cast<unsigned char>(sum[c] / count) : 0;
+}
+
+void RawTransmission(const vigra::BasicImage<unsigned char>& dark, int atmosphereLuma,
+                     float omega, FloatImage& out) {
+  const float luma = static_cast<float>(atmosphereLuma);
+  Elementwise(out, [&](int x, int y) {
+    const float q = atmosphereLuma > 0 ? dark(x, y) / luma : 0.0f;
+    return std::min(1.0f, std::max(0.0f, 1.0f - q * omega));
+  });
+}
+
+void IntegralImage(const FloatImage& source, SumImage& sums) {
+  const int w = source.width(), h = source.height();
+  EnsureSize(sums, w, h);
+  for (int y = 0; y < h; ++y) {
+    double row = 0;
+    for (int x = 0; x < w; ++x) {
+      row += source(x, y);
+      sums(x, y) = (y > 0 ? sums(x, y - 1) : 0.0) + row;
+    }
+  }
+}
+
+void BoxSum(const SumImage& sums, int radius, bool wrap, FloatImage& out) {
+  const int w = sums.width(), h = sums.height();
+  EnsureSize(out, w, h);
+  ForRows(h, [&](int y) {
+    const int t = std::max(y - radius, 0), b = std::min(y + radius, h - 1);
+    for (int x = 0; x < w; ++x) out(x, y) = static_cast<float>(BoxSumAt(sums, x, t, b, radius, wrap));
+  });
+}
+
+void BoxMean(const FloatImage& operand, const FloatImage& counts, int radius, bool wrap,
+             SumImage& scratch, FloatImage& out) {
+  IntegralImage(operand, scratch);
+  const int w = operand.width(), h = operand.height();
+  EnsureSize(out, w, h);
+  ForRows(h, [&](int y) {
+    const int t = std::max(y - radius, 0), b = std::min(y + radius, h - 1);
+    for (int x = 0; x < w; ++x) {
+      const float n = counts(x, y);
+      out(x, y) = n > 0 ? static_cast<float>(BoxSumAt(scratch, x, t, b, radius, wrap) / n)
+                        : operand(x, y);
+    }
+  });
+}
+
+void GuidedFilter(const FloatImage& guide, int radius, float epsilon, bool wrap,
+                  FloatImage work[7]) {
+  const int w = guide.width(), h = guide.height();
+  for (int i = 1; i < 7; ++i) EnsureSize(work[i], w, h);
+  const FloatImage& I = guide;
+  FloatImage &p = work[0], &meanI = work[1], &meanP = work[2], &cov = work[3], &var = work[4],
+             &meanB = work[5], &counts = work[6];
+  SumImage sums;
+  // The counts: box sums of an image of ones.
+  Elementwise(meanB, [](int, int) { return 1.0f; });
+  IntegralImage(meanB, sums);
+  BoxSum(sums, radius, wrap, counts);
+
+  BoxMean(I, counts, radius, wrap, sums, meanI);
+  BoxMean(p, counts, radius, wrap, sums, meanP);
+  Elementwise(meanB, [&](int x, int y) { return I(x, y) * p(x, y); });
+  BoxMean(meanB, counts, radius, wrap, sums, cov);
+  Elementwise(cov, [&](int x, int y) { return cov(x, y) - meanI(x, y) * meanP(x, y); });
+  Elementwise(meanB, [&](int x, int y) { return I(x, y) * I(x, y); });
+  BoxMean(meanB, counts, radius, wrap, sums, var);
+  Elementwise(var, [&](int x, int y) { return var(x, y) - meanI(x, y) * meanI(x, y) + epsilon; });
+  // a into cov, b into meanP.
+  Elementwise(cov, [&](int x, int y) { return cov(x, y) / var(x, y); });
+  Elementwise(meanP, [&](int x, int y) { return meanP(x, y) - cov(x, y) * meanI(x, y); });
+  BoxMean(cov, counts, radius, wrap, sums, var);     // mean of a
+  BoxMean(meanP, counts, radius, wrap, sums, meanB);  // mean of b
+  Elementwise(p, [&](int x, int y) { return var(x, y) * I(x, y) + meanB(x, y); });
+}
+
+}  // namespace VQ::Retouch
+
+using namespace VQ::Retouch;
+
+DehazeState& DehazeState::Init(DehazeState& state) {
+  state = DehazeState();
+  return state;
+}
+
+void DehazeState::Release(DehazeState& state) {
+  state.working = vigra::BasicImage<RGB8>();
+  state.minimum = vigra::BasicImage<unsigned char>();
+  state.dark = vigra::BasicImage<unsigned char>();
+  state.guide = FloatImage();
+  for (FloatImage& w : state.work) w = FloatImage();
+  std::vector<std::uint32_t>().swap(state.histogram);
+  state.hasWorkingCopy = false;
+  state.runCount = 0;
+  state.width = state.height = 0;
+}
+
+bool DehazeState::Compute(DehazeState& s, int degree) {
+  if (!s.hasWorkingCopy) return false;
+  const int w = s.width, h = s.height;
+  if (s.runCount == 0) {
+    EnsureSize(s.minimum, w, h);
+    EnsureSize(s.guide, w, h);
+    EnsureSize(s.dark, w, h);
+    MinChannelAndGray(s.working, s.minimum, s.guide);
+    DarkChannelMinFilter(s.minimum, s.dark, s.wrap);
+    s.histogram.assign(256, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ++s.histogram[s.dark(x, y)];
+    EstimateAtmosphere(s.working, s.dark, s.histogram, AtmosphereThreshold(s.histogram, w, h),
+                       s.atmosphere);
+    s.atmosphereLuma = static_cast<unsigned char>(
+        0.299f * s.atmosphere[0] + 0.587f * s.atmosphere[1] + 0.114f * s.atmosphere[2]);
+    for (FloatImage& image : s.work) EnsureSize(image, w, h);
+  }
+  RawTransmission(s.dark, s.atmosphereLuma, static_cast<float>(degree) / 100.0f, s.work[0]);
+  GuidedFilter(s.guide, GuidedFilterRadius(w, h), kEpsilon, s.wrap, s.work);
+  ++s.runCount;
+  return true;
+}
+
+int SampleChannelBilinear(const unsigned char* pixels, int bytesPerPixel, int width, int height,
+                          float x, float y, int channel) {
+  const BilinearTap tx = ClampedTap(x, width), ty = ClampedTap(y, height);
+  auto p = [&](int px, int py) -> float {
+    return pixels[channel + static_cast<std::size_t>(bytesPerPixel) *
+                                (static_cast<std::size_t>(px) +
+                                 static_cast<std::size_t>(width) * static_cast<std::size_t>(py))];
+  };
+  const float fx = tx.f, fy = ty.f;
+  const float value = (p(tx.i0, ty.i0) * (1 - fx) + p(tx.i1, ty.i0) * fx) * (1 - fy) +
+                      (p(tx.i1, ty.i1) * fx + p(tx.i0, ty.i1) * (1 - fx)) * fy;
+  return static_cast<int>(std::min(value, 255.0f));
+}
+
+float SampleBilinearClamped(const vigra::BasicImage<float>& image, float x, float y) {
+  const BilinearTap tx = ClampedTap(x, image.width()), ty = ClampedTap(y, image.height());
+  const float fx = tx.f, fy = ty.f;
+  const float value =
+      ((1 - fx) * image(tx.i0, ty.i0) + fx * image(tx.i1, ty.i0)) * (1 - fy) +
+      ((1 - fx) * image(tx.i0, ty.i1) + fx * image(tx.i1, ty.i1)) * fy;
+  return std::min(value, FLT_MAX);
+}
+
+bool dehazer_zoom(const unsigned char* source, int width, int height, DehazeState& state,
+                  int degree) {
+  if (!state.hasWorkingCopy) {
+    if (!source || width <= 0 || height <= 0) return false;
+    const float s = 800.0f / static_cast<float>(std::max(width, height));
+    // A very elongated picture keeps at least one row or column.
+    const int w = std::max(1, static_cast<int>(static_cast<float>(width) * s));
+    const int h = std::max(1, static_cast<int>(static_cast<float>(height) * s));
+    std::printf("\t\t [dehazer_zoom]zm : %d %d\n", w, h);
+    EnsureSize(state.working, w, h);
+    ForRows(h, [&](int i) {
+      for (int k = 0; k < w; ++k)
+        for (int c = 0; c < 3; ++c)
+          state.working(k, i)[c] = static_cast<unsigned char>(SampleChannelBilinear(
+              source, 4, width, height, static_cast<float>(k) / s, static_cast<float>(i) / s, c));
+    });
+    state.width = w;
+    state.height = h;
+    state.hasWorkingCopy = true;
+  }
+  return DehazeState::Compute(state, degree);
+}
