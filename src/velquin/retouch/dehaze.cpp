@@ -198,16 +198,21 @@ void GuidedFilter(const FloatImage& guide, int radius, float epsilon, bool wrap,
 using namespace VQ::Retouch;
 
 DehazeState& DehazeState::Init(DehazeState& state) {
-  state = DehazeState();
+  Release(state);
+  state.atmosphere[0] = state.atmosphere[1] = state.atmosphere[2] = 0;
+  state.atmosphereLuma = 0;
+  state.t0 = 0.1f;
+  state.wrap = true;
   return state;
 }
 
 void DehazeState::Release(DehazeState& state) {
-  state.working = vigra::BasicImage<RGB8>();
-  state.minimum = vigra::BasicImage<unsigned char>();
-  state.dark = vigra::BasicImage<unsigned char>();
-  state.guide = FloatImage();
-  for (FloatImage& w : state.work) w = FloatImage();
+  // resize, not assignment: VIGRA refuses to assign an empty image to an empty one.
+  state.working.resize(0, 0);
+  state.minimum.resize(0, 0);
+  state.dark.resize(0, 0);
+  state.guide.resize(0, 0);
+  for (FloatImage& w : state.work) w.resize(0, 0);
   std::vector<std::uint32_t>().swap(state.histogram);
   state.hasWorkingCopy = false;
   state.runCount = 0;

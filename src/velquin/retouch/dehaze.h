@@ -20,8 +20,8 @@
 
 #include "cached_file_image/cachedfileimage.h"
 
-// Copying a state copies everything it holds (the images and the histogram), so a copy stays
-// valid whatever happens to the original.
+// Copy construction copies everything the state holds (the images and the histogram), so a
+// copy stays valid whatever happens to the original.
 struct DehazeState {
   typedef vigra::RGBValue<unsigned char> RGB8;
 

@@ -36,6 +36,10 @@ inline constexpr const char kImageNavigatorRight[] = "navigator_right";
 inline constexpr const char kImageNavigatorRightPressed[] = "navigator_right_pressed";
 inline constexpr const char kImageNavigatorRightHover[] = "navigator_right_hover";
 inline constexpr const char kImageNavigatorRightDisabled[] = "navigator_right_disabled";
+// The little-planet choice's buttons (masked): the planet with the nadir at its centre
+// (54 x 40) and with the zenith at its centre (42 x 42).
+inline constexpr const char kImageNadirBig[] = "nadir_big";
+inline constexpr const char kImageZenithBig[] = "zenith_big";
 
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;

@@ -30,5 +30,7 @@ void AddControlArtwork(std::vector<Picture>& out);
 void AddStripArtwork(std::vector<Picture>& out);
 // The notebook bar's button pictures.
 void AddNotebookArtwork(std::vector<Picture>& out);
+// The little-planet choice's nadir and zenith pictures.
+void AddPlanetArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork
