@@ -10,7 +10,7 @@ PACKAGES=(
   libjpeg-dev libpng-dev libtiff-dev
   libexiv2-dev libraw-dev libcminpack-dev libglu1-mesa-dev libgl1-mesa-dri
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
-  libsecret-1-dev xdg-utils locales gettext imagemagick
+  libsecret-1-dev xdg-utils locales gettext zlib1g-dev python3 imagemagick
   xvfb xauth adwaita-icon-theme fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev libomp-dev llvm

@@ -29,6 +29,7 @@ const PictureCase kPictures[] = {
     {W::kImageFoldChevron, 7, 10, true},
     {W::kImageOpenHand, 32, 32, true},      {W::kImageClosedHand, 32, 32, true},
     {W::kImageCrosshair, 15, 15, true},     {W::kImageCaptionStrip, 148, 15, false},
+    {W::kImageHandNormal, 16, 16, true},    {W::kImageHandDrag, 16, 16, true},
     {W::kImageThumbnailCheck, 10, 10, true},
     {W::kImageNavigatorLeft, 20, 60, false},
     {W::kImageNavigatorLeftPressed, 20, 60, false},
@@ -38,6 +39,18 @@ const PictureCase kPictures[] = {
     {W::kImageNavigatorRightPressed, 20, 60, false},
     {W::kImageNavigatorRightHover, 20, 60, false},
     {W::kImageNavigatorRightDisabled, 20, 60, false},
+    {W::kImagePanoTypeSpherical, 16, 16, true},
+    {W::kImagePanoTypeCubic, 16, 16, true},
+    {W::kImagePanoTypeCylindrical, 16, 16, true},
+    {W::kImagePanoTypeLittlePlanet, 16, 16, true},
+    {W::kImageNadir, 16, 16, true},
+    {W::kImageZenith, 16, 16, true},
+    {W::kImageBrowseFolder, 16, 16, true},
+    {W::kImageBrowseFolderDisabled, 16, 16, true},
+    {W::kImageLensCircularFisheye, 53, 79, false},
+    {W::kImageLensDrumFisheye, 53, 79, false},
+    {W::kImageLensFullFrameFisheye, 53, 79, false},
+    {W::kImageLensNormal, 53, 79, false},
 };
 class NamedPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(NamedPicture, DecodesWithItsSizeAndMask) {
@@ -60,6 +73,50 @@ TEST(NamedImages, TableListsEveryPictureOnce) {
   const std::set<wxString> unique(names.begin(), names.end());
   EXPECT_EQ(unique.size(), names.size());
   for (const PictureCase& c : kPictures) EXPECT_EQ(unique.count(c.name), 1u) << c.name;
+}
+
+bool IsBlack(const wxImage& image, int x, int y) {
+  return image.GetRed(x, y) == 0 && image.GetGreen(x, y) == 0 && image.GetBlue(x, y) == 0;
+}
+
+// The lens samples: the circular fisheye's whole image circle on black, the drum's circle
+// cut off at the left and right edges, the full-frame fisheye and the normal lens filled to
+// every edge.
+TEST(NamedImages, LensSamplesShowTheirImageCircles) {
+  struct Sample {
+    const char* name;
+    bool corners_black, top_black, sides_black;
+  };
+  const Sample samples[] = {{W::kImageLensCircularFisheye, true, true, true},
+                            {W::kImageLensDrumFisheye, true, true, false},
+                            {W::kImageLensFullFrameFisheye, false, false, false},
+                            {W::kImageLensNormal, false, false, false}};
+  for (const Sample& s : samples) {
+    const wxImage image = W::NamedImage(s.name);
+    ASSERT_TRUE(image.IsOk()) << s.name;
+    const int w = image.GetWidth(), h = image.GetHeight();
+    EXPECT_EQ(IsBlack(image, 0, 0) && IsBlack(image, w - 1, h - 1), s.corners_black) << s.name;
+    EXPECT_EQ(IsBlack(image, w / 2, 0) && IsBlack(image, w / 2, h - 1), s.top_black) << s.name;
+    EXPECT_EQ(IsBlack(image, 0, h / 2) && IsBlack(image, w - 1, h / 2), s.sides_black) << s.name;
+    EXPECT_FALSE(IsBlack(image, w / 2, h / 2)) << s.name;
+  }
+}
+
+// The browse button's disabled face is a grey copy: same shape, no colour.
+TEST(NamedImages, TheDisabledBrowsePictureIsGrey) {
+  const wxImage normal = W::NamedImage(W::kImageBrowseFolder);
+  const wxImage grey = W::NamedImage(W::kImageBrowseFolderDisabled);
+  int inked = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      ASSERT_EQ(IsTeal(normal, x, y), IsTeal(grey, x, y)) << x << "," << y;
+      if (IsTeal(grey, x, y)) continue;
+      ++inked;
+      EXPECT_EQ(grey.GetRed(x, y), grey.GetGreen(x, y));
+      EXPECT_EQ(grey.GetGreen(x, y), grey.GetBlue(x, y));
+    }
+  }
+  EXPECT_GT(inked, 100);
 }
 
 // Non-teal pixels per row: the triangle's width in that row.

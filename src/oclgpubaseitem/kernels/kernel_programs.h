@@ -32,10 +32,13 @@ inline constexpr char kNonBlockMaskFile[] = "enGPUNonBlockMask.cl";
 inline constexpr char kBlockPyramidFile[] = "enGPUBlockPyramid.cl";
 inline constexpr char kFillZeroFile[] = "enGPUFillZero.cl";
 inline constexpr char kFormatConvertFile[] = "enGPUFormatConvert.cl";
+// The preview's panorama rotation ("SpherePanoRotate_UCHAR4" / "_UCHAR").
+inline constexpr char kPanoRotationFile[] = "enGPUPanoRotation.cl";
 inline constexpr char kProjCacheName[] = "VQGPU_PROJ.kernel";
 inline constexpr char kMaskCacheName[] = "VQGPU_MASK.kernel";
 inline constexpr char kPyramidCacheName[] = "VQGPU_PYR.kernel";
 inline constexpr char kFillZeroCacheName[] = "VQGPU_F.kernel";
 inline constexpr char kFormatConvertCacheName[] = "VQGPU_CV.kernel";
+inline constexpr char kPanoRotateCacheName[] = "VQGPU_PANOROTATE.kernel";
 
 }  // namespace VQ::Ocl

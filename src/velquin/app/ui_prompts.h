@@ -29,6 +29,11 @@ class UiPrompts {
   virtual wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
                               const wxString& filter, int& filter_index);
 
+  // The folder chooser with a message, starting at `folder`: the chosen folder ("" when
+  // cancelled). Stand-ins that do not script it cancel.
+  virtual wxString SelectFolder(wxWindow* parent, const wxString& message,
+                                const wxString& folder);
+
   // The prompts in force.
   static UiPrompts& Get();
   // Makes `prompts` (not owned; null: the real dialogs) the prompts in force and returns the
@@ -44,6 +49,8 @@ class DialogPrompts : public UiPrompts {
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
                       const wxString& filter, int& filter_index) override;
+  wxString SelectFolder(wxWindow* parent, const wxString& message,
+                        const wxString& folder) override;
 };
 
 // For runs without a user (the program started by tests and tools with VELQUIN_PROMPTS=stderr):
@@ -56,6 +63,8 @@ class StderrPrompts : public UiPrompts {
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
                       const wxString& filter, int& filter_index) override;
+  wxString SelectFolder(wxWindow* parent, const wxString& message,
+                        const wxString& folder) override;
 };
 
 }  // namespace velquin

@@ -25,6 +25,10 @@ inline constexpr const char kImageOpenHand[] = "imageview_open_hand";
 inline constexpr const char kImageClosedHand[] = "imageview_closed_hand";
 inline constexpr const char kImageCrosshair[] = "imageview_crosshair";
 inline constexpr const char kImageCaptionStrip[] = "imageview_caption_strip";
+// The panorama drag rotation's cursors (16 x 16, masked): open hand over the image, closed
+// hand while turning it.
+inline constexpr const char kImageHandNormal[] = "hand_normal";
+inline constexpr const char kImageHandDrag[] = "hand_drag";
 // The thumbnail grid's check mark of tagged items (10 x 10, masked).
 inline constexpr const char kImageThumbnailCheck[] = "thumbnail_check";
 // The navigator strip's arrows (20 x 60, unmasked): normal, pressed, hover and disabled looks.
@@ -40,6 +44,21 @@ inline constexpr const char kImageNavigatorRightDisabled[] = "navigator_right_di
 // (54 x 40) and with the zenith at its centre (42 x 42).
 inline constexpr const char kImageNadirBig[] = "nadir_big";
 inline constexpr const char kImageZenithBig[] = "zenith_big";
+
+// The stitch settings panels (16 x 16, masked): the panorama types, the little planet's
+// centres and the output folder's browse button; the lens-type dialog's samples (53 x 79).
+inline constexpr const char kImagePanoTypeSpherical[] = "pano_type_spherical";
+inline constexpr const char kImagePanoTypeCubic[] = "pano_type_cubic";
+inline constexpr const char kImagePanoTypeCylindrical[] = "pano_type_cylindrical";
+inline constexpr const char kImagePanoTypeLittlePlanet[] = "pano_type_little_planet";
+inline constexpr const char kImageNadir[] = "nadir";
+inline constexpr const char kImageZenith[] = "zenith";
+inline constexpr const char kImageBrowseFolder[] = "browse_folder";
+inline constexpr const char kImageBrowseFolderDisabled[] = "browse_folder_disabled";
+inline constexpr const char kImageLensCircularFisheye[] = "lens_circular_fisheye";
+inline constexpr const char kImageLensDrumFisheye[] = "lens_drum_fisheye";
+inline constexpr const char kImageLensFullFrameFisheye[] = "lens_fullframe_fisheye";
+inline constexpr const char kImageLensNormal[] = "lens_normal";
 
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -17,7 +19,6 @@
 #include <vector>
 
 class wxDC;
-class wxDialog;
 
 namespace VQ::Test {
 
@@ -149,7 +150,7 @@ class PointerSteps {
 };
 
 // Ends a dialog that is still modal after `ms` and fails the running test, so that a broken
-// close path cannot hang the test program.
+// close path cannot hang the test program. A dialog destroyed before then is left alone.
 class ModalWatchdog {
  public:
   ModalWatchdog(wxDialog* dialog, int ms = 10000);
@@ -158,7 +159,7 @@ class ModalWatchdog {
   ModalWatchdog& operator=(const ModalWatchdog&) = delete;
 
  private:
-  wxDialog* dialog_;
+  wxWeakRef<wxDialog> dialog_;
   wxTimer timer_;
 };
 

@@ -121,8 +121,14 @@ TEST_F(Program, ACleanStartRunsItsStepsInOrderAndShutsDownInReverse) {
                                           "shut-down step 8 (temporary folder)"})))
       << r.err;
   EXPECT_TRUE(Entries(data() + "/temp").empty()) << "the run folder is gone, temp stays";
-  EXPECT_NE(ReadFileText(data() + "/sk7Config.xml").find("<VelquinConfig Language=\"English"),
-            std::string::npos);
+  const std::string settings = ReadFileText(data() + "/sk7Config.xml");
+  EXPECT_NE(settings.find("<VelquinConfig Language=\"English"), std::string::npos);
+  // The publish settings' whole tree, down to the map button's zoom level.
+  for (const char* part : {"<Format html5=\"true\"", "<LoadingWndSettings BackgroundColor=\"white\"",
+                           "<ControlButtons>", "<SwitchedImagePath ", "<MapSettigns ZoomLevel=\"14\" />",
+                           "<Flash InitLitPlanet=\"false\""}) {
+    EXPECT_NE(settings.find(part), std::string::npos) << part;
+  }
 }
 
 TEST_F(Program, TheVersionFileOfTheApplicationFolder) {

@@ -30,6 +30,8 @@ void AddControlArtwork(std::vector<Picture>& out);
 void AddStripArtwork(std::vector<Picture>& out);
 // The notebook bar's button pictures.
 void AddNotebookArtwork(std::vector<Picture>& out);
+// The pictures of the stitch settings panels and the lens-type dialog.
+void AddPanelArtwork(std::vector<Picture>& out);
 // The little-planet choice's nadir and zenith pictures.
 void AddPlanetArtwork(std::vector<Picture>& out);
 

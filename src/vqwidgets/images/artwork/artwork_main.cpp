@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   VQ::Widgets::Artwork::AddControlArtwork(pictures);
   VQ::Widgets::Artwork::AddStripArtwork(pictures);
   VQ::Widgets::Artwork::AddNotebookArtwork(pictures);
+  VQ::Widgets::Artwork::AddPanelArtwork(pictures);
   VQ::Widgets::Artwork::AddPlanetArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;
