@@ -15,6 +15,7 @@
 #include "velquin/retouch/dehaze.h"
 #include "velquin/verodedi/apply_vero_dedis.h"
 #include "velquin/verodedi/vero_dedi_snapshot.h"
+#include "velquin/yprrotator/cached_pano_rotation.h"
 
 namespace {
 
@@ -209,39 +210,52 @@ TEST(VeroDediSnapshot, CopiesTheStatesAndTheMatrixAndDropsTheSeamState) {
 // ---------------------------------------------------------------------------------------------
 // Yaw, pitch and roll.
 
-TEST(RotatePanoYpr, TheIdentityKeepsTheSphereAndOtherShapesAreLeftAlone) {
+// A 16-bit sphere whose red channel is 100 x its column and green 100 x its row.
+vigra::CachedFileImage<RGB16> CoordinateSphere(int w) {
+  vigra::CachedFileImage<RGB16> sphere(w, w / 2);
+  for (int y = 0; y < w / 2; ++y)
+    for (int x = 0; x < w; ++x) sphere.PixelRef(x, y) = RGB16(x * 100, y * 100, 7);
+  return sphere;
+}
+
+TEST(RotatePanoYpr, TurnsByTheInverseIntoANewPictureAndLeavesOtherShapes) {
+  // The edit matrix M: a quarter turn of yaw. The step hands the rotation M^-1, so the source
+  // direction s shows at s M: the column at longitude 0 (W / 2) moves to W / 2 + W / 4.
+  float yaw[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  auto sphere = CoordinateSphere(512);
+  VQ::Test::CaptureStdout([&] { ApplyVeroDedis(sphere, {MakeRotationOperation(yaw)}); });
+  ASSERT_EQ(sphere.width(), 512);
+  EXPECT_NEAR(sphere.PixelRef(384, 128)[0] / 100.0, 256, 1);
+  EXPECT_NEAR(sphere.PixelRef(384, 128)[1] / 100.0, 128, 1) << "rows stay on the horizon";
+  // The same as the rotation service given the inverse itself.
+  auto direct = CoordinateSphere(512);
+  vigra::CachedFileImage<RGB16> turned;
+  float inverse[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+  VQ::Test::CaptureStdout([&] { ASSERT_TRUE(RotateSphericalPanoRGB16(direct, turned, inverse)); });
+  EXPECT_TRUE(SameImage(ToMemory(turned), ToMemory(sphere)));
+
+  auto strip = Random<RGB16>(300, 50, 6);
+  const auto stripBefore = ToMemory(strip);
+  VQ::Test::CaptureStdout([&] { ApplyVeroDedis(strip, {MakeRotationOperation(yaw)}); });
+  EXPECT_TRUE(SameImage(stripBefore, ToMemory(strip))) << "a picture that is not 2:1 stays";
+}
+
+TEST(RotatePanoYpr, TheIdentityAndAHalfTurnOfYaw) {
   auto sphere = Random<RGB8>(256, 128, 5);
   const auto before = ToMemory(sphere);
   const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   VQ::Test::CaptureStdout([&] { RotatePanoYpr(sphere, identity); });
-  ASSERT_EQ(sphere.width(), 256);
-  ASSERT_EQ(sphere.height(), 128);
-  long differ = 0;
+  // Row 0 is the zenith, where every column is one direction and the longitude is arbitrary.
   const auto after = ToMemory(sphere);
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 256; ++x)
-      for (int c = 0; c < 3; ++c) differ += std::abs(int(after(x, y)[c]) - int(before(x, y)[c])) > 1;
-  EXPECT_EQ(differ, 0) << "up to the resampling";
-  auto strip = Random<RGB16>(300, 50, 6);
-  const auto stripBefore = ToMemory(strip);
-  const float turn[9] = {0, 0, 1, 0, 1, 0, -1, 0, 0};
-  VQ::Test::CaptureStdout([&] { ApplyVeroDedis(strip, {MakeRotationOperation(const_cast<float*>(turn))}); });
-  EXPECT_TRUE(SameImage(stripBefore, ToMemory(strip))) << "a picture that is not 2:1 stays";
-}
-
-TEST(RotatePanoYpr, AHalfTurnOfYawMovesTheColumnsByHalfTheWidth) {
-  // A sphere whose columns carry their index: yaw by 180 degrees moves column x to x +- W/2.
-  vigra::CachedFileImage<RGB16> sphere(512, 256);
-  for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 512; ++x) sphere.PixelRef(x, y) = RGB16(x * 100, y * 100, 7);
-  float yaw[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
-  VQ::Test::CaptureStdout([&] { ApplyVeroDedis(sphere, {MakeRotationOperation(yaw)}); });
-  for (int x : {10, 100, 300}) {
-    const int got = sphere.PixelRef(x, 128)[0] / 100;
-    const int moved = std::abs(got - x);
-    EXPECT_NEAR(moved, 256, 2) << "column " << x << " shows " << got;
-  }
-  EXPECT_NEAR(sphere.PixelRef(100, 128)[1] / 100, 128, 1) << "rows stay";
+  long differ = 0;
+  for (int y = 1; y < 128; ++y)
+    for (int x = 0; x < 256; ++x) differ += !(after(x, y) == before(x, y));
+  EXPECT_EQ(differ, 0);
+  float half[9] = {-1, 0, 0, 0, -1, 0, 0, 0, 1};
+  auto coded = CoordinateSphere(512);
+  VQ::Test::CaptureStdout([&] { ApplyVeroDedis(coded, {MakeRotationOperation(half)}); });
+  for (int x : {10, 100, 300})
+    EXPECT_NEAR(coded.PixelRef(x, 128)[0] / 100.0, (x + 256) % 512, 1) << "column " << x;
 }
 
 }  // namespace
