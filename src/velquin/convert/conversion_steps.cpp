@@ -37,6 +37,7 @@ void WritePreview(const vigra::CachedFileImage<Pixel>& result, const wxString& p
                                    picture.GetWidth(), picture.GetHeight());
   vigra::ImageExportInfo info(previewPath.utf8_str().data(), "w");
   info.setPixelType("UINT8");
+  wxLogNull quiet;  // the TIFF library's complaint arrives as the exception's text
   vigra::exportImage(vigra::srcImageRange(view), info);
 }
 
