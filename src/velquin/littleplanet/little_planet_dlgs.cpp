@@ -21,6 +21,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(LittlePlanetSetDlg, wxDialog);
 
 wxBEGIN_EVENT_TABLE(LittlePlanetSetDlg, wxDialog)
   EVT_BUTTON(wxID_OK, LittlePlanetSetDlg::OnOK)
+  EVT_CHAR_HOOK(LittlePlanetSetDlg::OnCharHook)
 wxEND_EVENT_TABLE()
 
 LittlePlanetSetDlg::LittlePlanetSetDlg() = default;
@@ -76,6 +77,14 @@ bool LittlePlanetSetDlg::IsNadir() {
 void LittlePlanetSetDlg::OnOK(wxCommandEvent& event) {
   Update();
   event.Skip();
+}
+
+void LittlePlanetSetDlg::OnCharHook(wxKeyEvent& event) {
+  // The GUI library turns Esc into a click on the escape id's button, and there is none.
+  if (event.GetKeyCode() == WXK_ESCAPE && IsModal() && GetEscapeId() == wxID_CANCEL)
+    EndModal(wxID_CANCEL);
+  else
+    event.Skip();
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(LittlePlanetCFSetDlg, wxDialog);

@@ -40,6 +40,8 @@ class LittlePlanetSetDlg : public wxDialog {
 
  private:
   void OnOK(wxCommandEvent& event);
+  // Esc ends the dialog with its escape id although it has no Cancel button.
+  void OnCharHook(wxKeyEvent& event);
 
   VQ::Widgets::wxCustomButton* nadir_button_ = nullptr;
   VQ::Widgets::wxCustomButton* zenith_button_ = nullptr;
