@@ -31,12 +31,13 @@ inline double Rect(const SumImage& s, int t, int b, int l, int m) {
   return s(m, b) - s(l, b) - s(m, t) + s(l, t);
 }
 
-double BoxSumAt(const SumImage& s, int x, int t, int b, int r, bool wrap) {
-  const int w = s.width();
-  if (!wrap) return Rect(s, t, b, std::max(x - r, 0), std::min(x + r, w - 1));
-  if (x - r < 0) return Rect(s, t, b, w + x - r, w - 1) + Rect(s, t, b, 0, x + r);
-  if (x + r >= w) return Rect(s, t, b, 0, x + r - w) + Rect(s, t, b, x - r, w - 1);
-  return Rect(s, t, b, x - r, x + r);
+// The look-ups of BoxSum for any Rect.
+template <class RectFn>
+double BoxLookups(int w, int x, int r, bool wrap, RectFn rect) {
+  if (!wrap) return rect(std::max(x - r, 0), std::min(x + r, w - 1));
+  if (x - r < 0) return rect(w + x - r, w - 1) + rect(0, x + r);
+  if (x + r >= w) return rect(0, x + r - w) + rect(x - r, w - 1);
+  return rect(x - r, x + r);
 }
 
 template <class F>
@@ -65,19 +66,28 @@ void MinChannelAndGray(const vigra::BasicImage<vigra::RGBValue<unsigned char>>& 
 void DarkChannelMinFilter(const vigra::BasicImage<unsigned char>& minimum,
                           vigra::BasicImage<unsigned char>& dark, bool wrap) {
   const int w = minimum.width(), h = minimum.height();
-  ForRows(h, [&](int y) {
-    for (int x = 0; x < w; ++x) {
-      unsigned char m = 255;
-      for (int dy = -3; dy <= 2; ++dy) {
-        const int yy = std::min(h - 1, std::max(0, y + dy));
-        for (int dx = -3; dx <= 2; ++dx) {
-          // Taken from the other side; the modulo also covers pictures narrower than the window.
-          const int xx = wrap ? ((x + dx) % w + w) % w : std::min(w - 1, std::max(0, x + dx));
-          m = std::min(m, minimum(xx, yy));
-        }
-      }
-      dark(x, y) = m;
+  // The 6 x 6 minimum as a minimum over 6 columns, then over 6 rows of those.
+  std::vector<int> columns(static_cast<std::size_t>(w) * 6);
+  for (int x = 0; x < w; ++x)
+    for (int k = 0; k < 6; ++k) {
+      const int xx = x + k - 3;
+      // Taken from the other side; the modulo also covers pictures narrower than the window.
+      columns[static_cast<std::size_t>(x) * 6 + k] =
+          wrap ? (xx % w + w) % w : std::min(w - 1, std::max(0, xx));
     }
+  vigra::BasicImage<unsigned char> across(w, h);
+  ForRows(h, [&](int y) {
+    const unsigned char* row = &minimum(0, y);
+    for (int x = 0; x < w; ++x) {
+      const int* c = &columns[static_cast<std::size_t>(x) * 6];
+      across(x, y) = std::min({row[c[0]], row[c[1]], row[c[2]], row[c[3]], row[c[4]], row[c[5]]});
+    }
+  });
+  ForRows(h, [&](int y) {
+    const unsigned char* rows[6];
+    for (int k = 0; k < 6; ++k) rows[k] = &across(0, std::min(h - 1, std::max(0, y + k - 3)));
+    for (int x = 0; x < w; ++x)
+      dark(x, y) = std::min({rows[0][x], rows[1][x], rows[2][x], rows[3][x], rows[4][x], rows[5][x]});
   });
 }
 
@@ -140,28 +150,18 @@ void IntegralImage(const FloatImage& source, SumImage& sums) {
   }
 }
 
-void BoxSum(const SumImage& sums, int radius, bool wrap, FloatImage& out) {
-  const int w = sums.width(), h = sums.height();
-  EnsureSize(out, w, h);
-  ForRows(h, [&](int y) {
-    const int t = std::max(y - radius, 0), b = std::min(y + radius, h - 1);
-    for (int x = 0; x < w; ++x) out(x, y) = static_cast<float>(BoxSumAt(sums, x, t, b, radius, wrap));
-  });
+double BoxSum(const SumImage& sums, int x, int y, int radius, bool wrap) {
+  const int t = std::max(y - radius, 0);
+  const int b = std::min(y + radius, static_cast<int>(sums.height()) - 1);
+  return BoxLookups(sums.width(), x, radius, wrap,
+                    [&](int l, int m) { return Rect(sums, t, b, l, m); });
 }
 
-void BoxMean(const FloatImage& operand, const FloatImage& counts, int radius, bool wrap,
-             SumImage& scratch, FloatImage& out) {
-  IntegralImage(operand, scratch);
-  const int w = operand.width(), h = operand.height();
-  EnsureSize(out, w, h);
-  ForRows(h, [&](int y) {
-    const int t = std::max(y - radius, 0), b = std::min(y + radius, h - 1);
-    for (int x = 0; x < w; ++x) {
-      const float n = counts(x, y);
-      out(x, y) = n > 0 ? static_cast<float>(BoxSumAt(scratch, x, t, b, radius, wrap) / n)
-                        : operand(x, y);
-    }
-  });
+int BoxCount(int width, int height, int x, int y, int radius, bool wrap) {
+  // Rect on the integral of ones, S(y, x) = (x + 1)(y + 1): (b - t)(m - l).
+  const int rows = std::min(y + radius, height - 1) - std::max(y - radius, 0);
+  return static_cast<int>(
+      BoxLookups(width, x, radius, wrap, [&](int l, int m) { return double(rows) * (m - l); }));
 }
 
 void GuidedFilter(const FloatImage& guide, int radius, float epsilon, bool wrap,
@@ -169,28 +169,42 @@ void GuidedFilter(const FloatImage& guide, int radius, float epsilon, bool wrap,
   const int w = guide.width(), h = guide.height();
   for (int i = 1; i < 7; ++i) EnsureSize(work[i], w, h);
   const FloatImage& I = guide;
-  FloatImage &p = work[0], &meanI = work[1], &meanP = work[2], &cov = work[3], &var = work[4],
-             &meanB = work[5], &counts = work[6];
-  SumImage sums;
-  // The counts: box sums of an image of ones.
-  Elementwise(meanB, [](int, int) { return 1.0f; });
-  IntegralImage(meanB, sums);
-  BoxSum(sums, radius, wrap, counts);
-
-  BoxMean(I, counts, radius, wrap, sums, meanI);
-  BoxMean(p, counts, radius, wrap, sums, meanP);
-  Elementwise(meanB, [&](int x, int y) { return I(x, y) * p(x, y); });
-  BoxMean(meanB, counts, radius, wrap, sums, cov);
-  Elementwise(cov, [&](int x, int y) { return cov(x, y) - meanI(x, y) * meanP(x, y); });
-  Elementwise(meanB, [&](int x, int y) { return I(x, y) * I(x, y); });
-  BoxMean(meanB, counts, radius, wrap, sums, var);
-  Elementwise(var, [&](int x, int y) { return var(x, y) - meanI(x, y) * meanI(x, y) + epsilon; });
-  // a into cov, b into meanP.
-  Elementwise(cov, [&](int x, int y) { return cov(x, y) / var(x, y); });
-  Elementwise(meanP, [&](int x, int y) { return meanP(x, y) - cov(x, y) * meanI(x, y); });
-  BoxMean(cov, counts, radius, wrap, sums, var);     // mean of a
-  BoxMean(meanP, counts, radius, wrap, sums, meanB);  // mean of b
-  Elementwise(p, [&](int x, int y) { return var(x, y) * I(x, y) + meanB(x, y); });
+  FloatImage &p = work[0], &a = work[1], &b = work[2], &ip = work[3], &ii = work[4];
+  // Two passes over the box means, each reading integral images made just before it.
+  SumImage sI, sP, sIP, sII;
+  ForRows(h, [&](int y) {
+    for (int x = 0; x < w; ++x) {
+      ip(x, y) = I(x, y) * p(x, y);
+      ii(x, y) = I(x, y) * I(x, y);
+    }
+  });
+  IntegralImage(I, sI);
+  IntegralImage(p, sP);
+  IntegralImage(ip, sIP);
+  IntegralImage(ii, sII);
+  ForRows(h, [&](int y) {
+    for (int x = 0; x < w; ++x) {
+      const int n = BoxCount(w, h, x, y, radius, wrap);
+      // An empty box stands for the pixel alone.
+      const double mI = n ? BoxSum(sI, x, y, radius, wrap) / n : I(x, y);
+      const double mP = n ? BoxSum(sP, x, y, radius, wrap) / n : p(x, y);
+      const double mIP = n ? BoxSum(sIP, x, y, radius, wrap) / n : ip(x, y);
+      const double mII = n ? BoxSum(sII, x, y, radius, wrap) / n : ii(x, y);
+      const double ax = (mIP - mI * mP) / (mII - mI * mI + epsilon);
+      a(x, y) = static_cast<float>(ax);
+      b(x, y) = static_cast<float>(mP - ax * mI);
+    }
+  });
+  IntegralImage(a, sI);
+  IntegralImage(b, sP);
+  ForRows(h, [&](int y) {
+    for (int x = 0; x < w; ++x) {
+      const int n = BoxCount(w, h, x, y, radius, wrap);
+      const double mA = n ? BoxSum(sI, x, y, radius, wrap) / n : a(x, y);
+      const double mB = n ? BoxSum(sP, x, y, radius, wrap) / n : b(x, y);
+      p(x, y) = static_cast<float>(mA * I(x, y) + mB);
+    }
+  });
 }
 
 }  // namespace VQ::Retouch

@@ -57,22 +57,20 @@ void RawTransmission(const vigra::BasicImage<unsigned char>& dark, int atmospher
 // S(y, x) = S(y - 1, x) + the sum of row y from column 0 to x (sequential, in double).
 void IntegralImage(const FloatImage& source, SumImage& sums);
 
-// Box sums from an integral image: for (x, y), with t = max(y - r, 0), b = min(y + r, H - 1)
-// and Rect(l, m) = S(b, m) - S(b, l) - S(t, m) + S(t, l) (rows t + 1 ... b, columns
-// l + 1 ... m): without wrap Rect(max(x - r, 0), min(x + r, W - 1)); with wrap
-// Rect(W + x - r, W - 1) + Rect(0, x + r) where x - r < 0, Rect(0, x + r - W) +
+// The box sum of output pixel (x, y) from an integral image: with t = max(y - r, 0),
+// b = min(y + r, H - 1) and Rect(l, m) = S(b, m) - S(b, l) - S(t, m) + S(t, l) (rows
+// t + 1 ... b, columns l + 1 ... m): without wrap Rect(max(x - r, 0), min(x + r, W - 1)); with
+// wrap Rect(W + x - r, W - 1) + Rect(0, x + r) where x - r < 0, Rect(0, x + r - W) +
 // Rect(x - r, W - 1) where x + r >= W, else Rect(x - r, x + r).
-void BoxSum(const SumImage& sums, int radius, bool wrap, FloatImage& out);
+double BoxSum(const SumImage& sums, int x, int y, int radius, bool wrap);
+// The number of pixels the box of (x, y) covers (the box sum of an image of ones).
+int BoxCount(int width, int height, int x, int y, int radius, bool wrap);
 
-// The mean of `operand` over the boxes of BoxSum: its box sums divided by `counts` (the box
-// sums of an image of ones). A box that covers no pixel (sides below 2 or radius 0) gives the
-// operand's own pixel.
-void BoxMean(const FloatImage& operand, const FloatImage& counts, int radius, bool wrap,
-             SumImage& scratch, FloatImage& out);
-
-// The guided filter of `input` (p) with `guide` (I), radius r and epsilon 0.001 into work[0]:
-// a = cov(I, p) / (var(I) + eps), b = mean(p) - a mean(I), q = mean(a) I + mean(b), not
-// clamped. work[0] may hold p itself; work[1..6] are overwritten.
+// The guided filter of the input p in work[0] with `guide` (I), radius r and `epsilon`: with
+// every mean the exact average over the pixels of BoxSum's box (a box that covers none, for
+// sides below 2 or radius 0, takes the pixel itself), a = cov(I, p) / (var(I) + eps),
+// b = mean(p) - a mean(I), and q = mean(a) I + mean(b) into work[0], not clamped. work[1]
+// and work[2] end up holding a and b; the others are left as they are.
 void GuidedFilter(const FloatImage& guide, int radius, float epsilon, bool wrap,
                   FloatImage work[7]);
 

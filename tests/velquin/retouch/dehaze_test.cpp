@@ -195,26 +195,27 @@ FloatImage RandomFloats(int w, int h, unsigned seed) {
 
 TEST(DehazeBoxSums, MatchExplicitWindowsWithAndWithoutWrap) {
   const FloatImage img = RandomFloats(17, 11, 5);
+  const FloatImage ones(17, 11, 1.0f);
   SumImage sums;
   VQ::Retouch::IntegralImage(img, sums);
   for (bool wrap : {true, false})
-    for (int r : {1, 3, 4}) {
-      FloatImage out;
-      VQ::Retouch::BoxSum(sums, r, wrap, out);
+    for (int r : {1, 3, 4})
       for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-          ASSERT_NEAR(out(x, y), BruteBoxSum(img, x, y, r, wrap), 1e-4)
+        for (int x = 0; x < img.width(); ++x) {
+          ASSERT_NEAR(VQ::Retouch::BoxSum(sums, x, y, r, wrap), BruteBoxSum(img, x, y, r, wrap), 1e-9)
               << "(" << x << "," << y << ") r " << r << " wrap " << wrap;
-    }
+          ASSERT_EQ(VQ::Retouch::BoxCount(17, 11, x, y, r, wrap), BruteBoxSum(ones, x, y, r, wrap))
+              << "(" << x << "," << y << ") r " << r << " wrap " << wrap;
+        }
   // Column 0 with wrap takes the last columns: a picture lit only in its last column.
   FloatImage edge(12, 6, 0.0f);
   for (int y = 0; y < 6; ++y) edge(11, y) = 1.0f;
   VQ::Retouch::IntegralImage(edge, sums);
-  FloatImage wrapped, clamped;
-  VQ::Retouch::BoxSum(sums, 2, true, wrapped);
-  VQ::Retouch::BoxSum(sums, 2, false, clamped);
-  EXPECT_GT(wrapped(0, 3), 0.0f);
-  EXPECT_EQ(clamped(0, 3), 0.0f);
+  EXPECT_GT(VQ::Retouch::BoxSum(sums, 0, 3, 2, true), 0.0);
+  EXPECT_EQ(VQ::Retouch::BoxSum(sums, 0, 3, 2, false), 0.0);
+  // Radius 0 or a single row covers nothing.
+  EXPECT_EQ(VQ::Retouch::BoxCount(12, 6, 4, 3, 0, true), 0);
+  EXPECT_EQ(VQ::Retouch::BoxCount(12, 1, 4, 0, 2, true), 0);
 }
 
 // The guided filter written out with explicit windows, in double.
@@ -257,8 +258,8 @@ TEST(DehazeGuidedFilter, MatchesTheBruteForceReference) {
     double worst = 0;
     for (int y = 0; y < c.h; ++y)
       for (int x = 0; x < c.w; ++x) worst = std::max(worst, double(std::fabs(work[0](x, y) - want(x, y))));
-    // Float intermediates against double windows; a and b amplify by up to 1 / eps.
-    EXPECT_LT(worst, 2e-3) << c.w << "x" << c.h << " wrap " << c.wrap;
+    // a and b are kept in float; a amplifies by up to 1 / eps.
+    EXPECT_LT(worst, 1e-3) << c.w << "x" << c.h << " wrap " << c.wrap;
   }
 }
 
