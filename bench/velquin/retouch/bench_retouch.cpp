@@ -92,6 +92,7 @@ void ReleasePanoramas() {
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void BM_DehazeEstimate(benchmark::State& state) {
+  omp_set_num_threads(static_cast<int>(state.range(0)));
   const auto preview = Preview(1600, 800);
   for (auto _ : state) {
     DehazeState s;
@@ -111,6 +112,7 @@ void BM_DehazeEstimate(benchmark::State& state) {
 }
 
 void BM_ContrastEstimate(benchmark::State& state) {
+  omp_set_num_threads(static_cast<int>(state.range(0)));
   const auto preview = Preview(1600, 800);
   for (auto _ : state) {
     ClaheState s;
@@ -198,8 +200,8 @@ void BM_ApplyContrast(benchmark::State& state) {
 void Threads(benchmark::internal::Benchmark* b) {
   b->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_DehazeEstimate)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ContrastEstimate)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DehazeEstimate)->Arg(1)->Arg(8)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContrastEstimate)->Arg(1)->Arg(8)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ApplyDehaze, unsigned char)->Apply(Threads);
 BENCHMARK_TEMPLATE(BM_ApplyDehaze, unsigned short)->Apply(Threads);
 BENCHMARK_TEMPLATE(BM_ApplyContrast, unsigned char)->Apply(Threads);

@@ -7,6 +7,7 @@
 
 #include "velquin/retouch/cached_rows.h"
 #include "velquin/retouch/dehaze.h"
+#include "velquin/retouch/dehaze_steps.h"
 
 const int CellTileTable[4][4] = {{0, 0, 1, 1}, {0, 0, 1, 1}, {2, 2, 3, 3}, {2, 2, 3, 3}};
 
@@ -216,9 +217,9 @@ bool ClaheUpdateMappings(ClaheState& s, int contrast) {
 bool clahe_zoom(const unsigned char* source, int width, int height, ClaheState& s, int contrast) {
   if (!s.hasPlanes) {
     if (!source || width <= 0 || height <= 0) return false;
-    const float scale = 800.0f / static_cast<float>(std::max(width, height));
-    const int w = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
-    const int h = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
+    const VQ::Retouch::WorkingCopySize size = VQ::Retouch::WorkingCopyOf(width, height);
+    const float scale = size.scale;
+    const int w = size.width, h = size.height;
     std::printf("\t\t [clahe_zoom]zm : %d %d\n", w, h);
     for (auto& plane : s.planes) plane.assign(static_cast<std::size_t>(w) * h, 0);
 #pragma omp parallel for schedule(static)

@@ -91,6 +91,13 @@ void DarkChannelMinFilter(const vigra::BasicImage<unsigned char>& minimum,
   });
 }
 
+WorkingCopySize WorkingCopyOf(int width, int height) {
+  const float s = 800.0f / static_cast<float>(std::max(width, height));
+  // A very elongated picture keeps at least one row or column.
+  return WorkingCopySize{s, std::max(1, static_cast<int>(static_cast<float>(width) * s)),
+                         std::max(1, static_cast<int>(static_cast<float>(height) * s))};
+}
+
 int AtmosphereThreshold(const std::vector<std::uint32_t>& histogram, int width, int height) {
   const std::int64_t m = static_cast<std::int64_t>(static_cast<double>(width) * 0.001 * height);
   std::int64_t above = 0;
@@ -284,10 +291,9 @@ bool dehazer_zoom(const unsigned char* source, int width, int height, DehazeStat
                   int degree) {
   if (!state.hasWorkingCopy) {
     if (!source || width <= 0 || height <= 0) return false;
-    const float s = 800.0f / static_cast<float>(std::max(width, height));
-    // A very elongated picture keeps at least one row or column.
-    const int w = std::max(1, static_cast<int>(static_cast<float>(width) * s));
-    const int h = std::max(1, static_cast<int>(static_cast<float>(height) * s));
+    const WorkingCopySize size = WorkingCopyOf(width, height);
+    const float s = size.scale;
+    const int w = size.width, h = size.height;
     std::printf("\t\t [dehazer_zoom]zm : %d %d\n", w, h);
     EnsureSize(state.working, w, h);
     ForRows(h, [&](int i) {

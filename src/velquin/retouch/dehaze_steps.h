@@ -27,6 +27,14 @@ inline BilinearTap ClampedTap(float v, int n) {
   return BilinearTap{i0, std::min(i0 + 1, n - 1), c - static_cast<float>(i0)};
 }
 
+// The working copy of a width x height picture: scale s = 800 / the longer side (smaller
+// pictures are enlarged), sides trunc(width s) x trunc(height s), at least 1 each.
+struct WorkingCopySize {
+  float scale;
+  int width, height;
+};
+WorkingCopySize WorkingCopyOf(int width, int height);
+
 // minimum = min(R, G, B); guide = clamp(((0.587 G + 0.299 R) + 0.114 B) / 255, 0, 1).
 void MinChannelAndGray(const vigra::BasicImage<vigra::RGBValue<unsigned char>>& working,
                        vigra::BasicImage<unsigned char>& minimum, FloatImage& guide);

@@ -265,6 +265,13 @@ TEST_F(ConversionJobs, AStripWithoutItsSphereHeightDerivesIt) {
   EXPECT_EQ(e->userValue, 12);
   EXPECT_EQ(FileSize(Raw()), 314LL * 157 * 6);
   EXPECT_EQ(Identify(PreviewPath()), "314 157 8");
+  // The preview maps the whole 16-bit range onto 0 ... 255 (not the picture's own range);
+  // row 5 lies above the scrambled middle third.
+  wxImage preview;
+  ASSERT_TRUE(preview.LoadFile(wxString::FromUTF8(PreviewPath())));
+  EXPECT_EQ(preview.GetRed(100, 5), 1000 * 255 / 65535);
+  EXPECT_EQ(preview.GetGreen(100, 5), 2000 * 255 / 65535);
+  EXPECT_EQ(preview.GetBlue(100, 5), 3000 * 255 / 65535);
 }
 
 struct PlanetCase {
@@ -321,7 +328,7 @@ struct FailureCase {
   const char* name;
   bool planet;
   int bits, width, height;
-  bool missingRaw, shortRaw, badPreviewFolder;
+  bool missingRaw, shortRaw;
   const char* message;  // "" = any text
 };
 class ConversionFailures : public ConversionJobs,
@@ -334,13 +341,6 @@ TEST_P(ConversionFailures, LeaveTheRawFileAsItWas) {
   const std::string before = c.missingRaw ? "" : ReadFileText(Raw());
   VQ::ThreadPool::Job* job = c.planet ? static_cast<VQ::ThreadPool::Job*>(PlanetJob(c.bits, c.width, c.height, 1))
                                       : CubeJob(c.bits, c.width, c.height);
-  if (c.badPreviewFolder) {
-    const wxString nowhere = wxString::FromUTF8(dir.file("no such folder/pano.tif"));
-    if (c.planet)
-      static_cast<velquin::LittlePlanetJob*>(job)->previewPath = nowhere;
-    else
-      static_cast<velquin::CubeSphereJob*>(job)->previewPath = nowhere;
-  }
   const wxEventType type = c.planet ? vqEVT_CONV_SL_OVER : vqEVT_CONV_SC_OVER;
   const auto e = RunHere<vqConversionOverEvent>(job, type);
   ASSERT_NE(e, nullptr);
@@ -358,15 +358,13 @@ TEST_P(ConversionFailures, LeaveTheRawFileAsItWas) {
   ExpectNoPendingFile();
 }
 const FailureCase kFailures[] = {
-    {"CubeNeitherSphereNorStrip", false, 8, 3000, 2000, false, false, false, "pano width/height error"},
-    {"CubeEmpty", false, 8, 0, 0, true, false, false, "pano width/height error"},
-    {"CubeBits24", false, 24, 200, 100, false, false, false, "bit error"},
-    {"PlanetBits24", true, 24, 200, 100, false, false, false, "bit error"},
-    {"CubeMissingRaw", false, 8, 200, 100, true, false, false, "open file error"},
-    {"PlanetMissingRaw", true, 16, 200, 100, true, false, false, "open file error"},
-    {"CubeShortRaw", false, 8, 200, 100, false, true, false, "read file error"},
-    {"CubePreviewNotWritten", false, 8, 200, 100, false, false, true, ""},
-    {"PlanetPreviewNotWritten", true, 8, 200, 100, false, false, true, ""},
+    {"CubeNeitherSphereNorStrip", false, 8, 3000, 2000, false, false, "pano width/height error"},
+    {"CubeEmpty", false, 8, 0, 0, true, false, "pano width/height error"},
+    {"CubeBits24", false, 24, 200, 100, false, false, "bit error"},
+    {"PlanetBits24", true, 24, 200, 100, false, false, "bit error"},
+    {"CubeMissingRaw", false, 8, 200, 100, true, false, "open file error"},
+    {"PlanetMissingRaw", true, 16, 200, 100, true, false, "open file error"},
+    {"CubeShortRaw", false, 8, 200, 100, false, true, "read file error"},
 };
 INSTANTIATE_TEST_SUITE_P(All, ConversionFailures, ::testing::ValuesIn(kFailures),
                          [](const auto& i) { return std::string(i.param.name); });
@@ -390,6 +388,56 @@ TEST_F(ConversionJobs, ACancelLeavesTheRawFileAsItWas) {
     EXPECT_TRUE(ReadFileText(Raw()) == before);
     ExpectNoPendingFile();
   }
+}
+
+// The converted picture is written, then the preview fails: the old raw file stays.
+TEST_F(ConversionJobs, AFailureAfterTheWriteLeavesTheRawFileAsItWas) {
+  WriteRaw(SmoothSphere<RGB8>(4000));
+  const std::string before = ReadFileText(Raw());
+  const wxString nowhere = wxString::FromUTF8(dir.file("no such folder/pano.tif"));
+  for (bool planet : {false, true}) {
+    SCOPED_TRACE(planet ? "planet" : "strip");
+    std::shared_ptr<vqConversionOverEvent> e;
+    if (planet) {
+      auto* job = PlanetJob(8, 4000, 2000, 1);
+      job->previewPath = nowhere;
+      e = RunOnPool<vqConvSLOverEvent>(job, vqEVT_CONV_SL_OVER);
+    } else {
+      auto* job = CubeJob(8, 4000, 2000);
+      job->previewPath = nowhere;
+      e = RunOnPool<vqConvSCOverEvent>(job, vqEVT_CONV_SC_OVER);
+    }
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->result, -1);
+    EXPECT_FALSE(e->message.empty());
+    EXPECT_EQ(e->width, 0);
+    EXPECT_EQ(e->height, 0);
+    EXPECT_TRUE(ReadFileText(Raw()) == before);
+    ExpectNoPendingFile();
+  }
+}
+
+// Without the GUI library's TIFF support the preview cannot be scrambled: a failure, not a
+// preview the view would unscramble into noise.
+TEST_F(ConversionJobs, APreviewThatCannotBeScrambledIsAFailure) {
+  WriteRaw(SmoothSphere<RGB8>(200));
+  const std::string before = ReadFileText(Raw());
+  ASSERT_TRUE(wxImage::RemoveHandler("TIFF file"));
+  const auto e = RunHere<vqConvSCOverEvent>(CubeJob(8, 200, 100), vqEVT_CONV_SC_OVER);
+  wxImage::AddHandler(new wxTIFFHandler);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->result, -1);
+  EXPECT_EQ(e->message, "no TIFF image support for the preview");
+  EXPECT_TRUE(ReadFileText(Raw()) == before);
+  ExpectNoPendingFile();
+  // A plain preview needs no scrambling and succeeds.
+  ASSERT_TRUE(wxImage::RemoveHandler("TIFF file"));
+  auto* plain = CubeJob(8, 200, 100);
+  plain->plainPreview = true;
+  const auto ok = RunHere<vqConvSCOverEvent>(plain, vqEVT_CONV_SC_OVER);
+  wxImage::AddHandler(new wxTIFFHandler);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->result, 0) << ok->message;
 }
 
 // ---------------------------------------------------------------------------------------------
