@@ -21,8 +21,9 @@ inline int NormalizeOrientationCode(int code) { return (code >= 1 && code <= 8) 
 // with black when it differs) and orients it. RGB files import as they are, RGBA files without
 // their alpha. A file that is not a supported photo (photo_file.h), is damaged, or is larger
 // than the import limit throws PhotoImportError naming the file, before any pixel is allocated
-// when its header tells. Other band counts throw std::runtime_error "bands number error!" and
-// a failed orientation "rotate image content error!".
+// when its header tells. A grey file (one band, or two with alpha) throws PhotoImportError
+// "<file>: greyscale photos are not supported", other band counts std::runtime_error "bands
+// number error!", and a failed orientation "rotate image content error!".
 // The picture streams row by row into the tiles, so it is never held in memory whole.
 template <class Sample>
 void ImportCachedImage(const std::wstring& path, const int& code,

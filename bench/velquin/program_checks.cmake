@@ -79,6 +79,16 @@ check(PanoramaLargerThanTheDisk "${STITCH}" 2 "GiB free" --width 200000 --bits 1
 file(WRITE "${DIR}/photos/bad.jpg" "P6#                ")
 check(BadPhotoLast "${STITCH}" 2 "error: ${DIR}/photos/bad.jpg: the content is not JPEG"
       --out ${out}/p.tif ${good} ${DIR}/photos/bad.jpg)
+# A greyscale photo is named with the reason, before the first photo is read.
+execute_process(COMMAND "${SCENE}" grey "${DIR}/photos" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "making the greyscale photo failed (${rc})")
+endif()
+set(grey_photo "${DIR}/photos/grey.jpg")
+check(GreyPhotoAlign "${ALIGN}" 2 "error: ${grey_photo}: greyscale photos are not supported"
+      ${good} ${grey_photo})
+check(GreyPhotoStitch "${STITCH}" 2 "error: ${grey_photo}: greyscale photos are not supported"
+      --out ${out}/p.tif ${good} ${grey_photo})
 
 # A run that fails leaves the earlier output as it was.
 file(WRITE "${out}/keep.tif" "earlier panorama")

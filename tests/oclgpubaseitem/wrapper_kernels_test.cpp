@@ -19,6 +19,7 @@
 #include "oclgpubaseitem/wrappers/projection_kernels.h"
 #include "oclgpubaseitem/wrappers/pyramid_kernels.h"
 #include "oclgpubaseitem/wrappers/video_kernels.h"
+#include "oclgpubaseitem/wrappers/yuv_kernels.h"
 #include "render/records/crop_info.h"
 #include "render/records/render_params.h"
 #include "tests/panocoordstrans/camera_fixtures.h"
@@ -77,7 +78,7 @@ SPHERE_TEST(CreateSphereImage_USHORT4)
 // Where a wrapper's kernel comes from.
 enum class Source {
   kProj, kZeroFill, kMaskDown, kImageDown, kLaplacian, kNormalize, kReconstruct,  // strip
-  kNonBlockProj, kNonBlockMask, kBlockPyramid, kFormatConvert, kFillZero, kVideo,
+  kNonBlockProj, kNonBlockMask, kBlockPyramid, kFormatConvert, kFillZero, kVideo, kFormatYuv,
 };
 
 class Wrappers : public KernelTest {
@@ -109,6 +110,8 @@ class Wrappers : public KernelTest {
       case Source::kVideo:
         if (!video_) video_ = FromText(kVideoTestProgram, "VQTEST_VIDEO.kernel");
         return *video_;
+      case Source::kFormatYuv:
+        return Enciphered(VQ::Ocl::kFormatYuvFile, VQ::Ocl::kFormatYuvCacheName);
     }
     return *video_;
   }
@@ -510,6 +513,23 @@ const RunCase kRuns[] = {
        return k.Run(Fx(t).B(), Fx(t).B(), 10, 10, 17, 33, 0, 0, 0.1f, 0.2f, 0.3f, 0.4f);
      }),
      {32, 48}, "set param m_src_h error!\n", nullptr},
+    {"YuvToRgbaSource", Source::kFormatYuv, MakeW<YUVToRGBAKernel>,
+     As<YUVToRGBAKernel>([](auto& k, Wrappers& t) { return k.Run(Fx(t).B(), Fx(t).B(), 34, 6); }),
+     {48, 16}, "set param src_yuv error!\n", nullptr, 0},
+    {"YuvToRgbaDestination", Source::kFormatYuv, MakeW<YUVToRGBAKernel>,
+     As<YUVToRGBAKernel>([](auto& k, Wrappers& t) { return k.Run(Fx(t).B(), Fx(t).B(), 34, 6); }),
+     {48, 16}, "set param dst_rgba error!\n", nullptr, 1},
+    {"RgbaToYuvDestination", Source::kFormatYuv, MakeW<RGBAToYUVKernel>,
+     As<RGBAToYUVKernel>([](auto& k, Wrappers& t) { return k.Run(Fx(t).B(), Fx(t).B(), 34, 6); }),
+     {48, 16}, "set param dst_yuv error!\n",
+     [](const ClCallRecorder& rec) {
+       EXPECT_EQ(rec.Arg<cl_uint>(2), 34u);
+       EXPECT_EQ(rec.Arg<cl_uint>(3), 6u);
+     },
+     1},
+    {"RgbaToYuvHeight", Source::kFormatYuv, MakeW<RGBAToYUVKernel>,
+     As<RGBAToYUVKernel>([](auto& k, Wrappers& t) { return k.Run(Fx(t).B(), Fx(t).B(), 34, 6); }),
+     {48, 16}, "set param img_h error!\n", nullptr},
 };
 
 TEST_P(WrapperRuns, EnqueueTheirWorkSizeAndRebindAfterAFailedBinding) {

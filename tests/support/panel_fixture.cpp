@@ -1,15 +1,20 @@
 #include "support/panel_fixture.h"
 
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/ctrlsub.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
 
 #include <cmath>
 #include <set>
 
+#include "velquin/events/status_routing.h"
 #include "velquin/shell/frame_ids.h"
+#include "velquin/velquindocview/status_texts.h"
 
 namespace VQ::Test {
 
@@ -28,6 +33,14 @@ wxBEGIN_EVENT_TABLE(FakeStitchDocument, wxDocument)
   EVT_VQ_EVENT(vqEVT_SET_PANO_TYPE, vqSetPanoTypeEvent, FakeStitchDocument::OnSetPanoType)
   EVT_VQ_EVENT(vqEVT_CUSTOM_PANO_HEIGHT, vqCustomPanoHeightEvent,
                FakeStitchDocument::OnCustomPanoHeight)
+  EVT_VQ_EVENT(vqEVT_UPDATE_IMAGE_STATUS_BAR, vqUpdateImageStatusBarEvent,
+               FakeStitchDocument::OnUpdateImageStatus)
+  EVT_VQ_EVENT(vqEVT_MOD_CENTER_RADIUS, vqModCenterRadiusEvent,
+               FakeStitchDocument::OnModCenterRadius)
+  EVT_VQ_EVENT(vqEVT_MASK_CHANGED, vqMaskChangedEvent, FakeStitchDocument::OnMaskChanged)
+  EVT_VQ_EVENT(vqEVT_SET_IMAGE_H_FOV, vqSetImageHFovEvent, FakeStitchDocument::OnSetImageHFov)
+  EVT_VQ_EVENT(vqEVT_SET_IMAGE_V_FOV, vqSetImageVFovEvent, FakeStitchDocument::OnSetImageVFov)
+  EVT_VQ_EVENT(vqEVT_SET_IMAGE_INFO, vqSetImageInfoEvent, FakeStitchDocument::OnSetImageInfo)
 wxEND_EVENT_TABLE()
 
 bool FakeStitchDocument::IsChangeType(wxEventType type) {
@@ -184,9 +197,96 @@ void FakeStitchDocument::OnCustomPanoHeight(vqCustomPanoHeightEvent& event) {
   event.Skip();
 }
 
+// As the stitch document: filled, and on to the view.
+void FakeStitchDocument::OnUpdateImageStatus(vqUpdateImageStatusBarEvent& event) {
+  velquin::FillStitchDocumentStatus(event, model, pano.ready, pano.stitched_width,
+                                    pano.stitched_height);
+  event.Skip();
+}
+
+// A commit stores the radius into every photo and the centre into every photo or only into
+// the enabled photo it names, each clamped to its photo; a preview changes nothing.
+void FakeStitchDocument::OnModCenterRadius(vqModCenterRadiusEvent& event) {
+  if (event.Changed) {
+    const SourceImage named = model.GetEnabledImage(event.EnabledIndex);
+    for (std::size_t i = 0; i < model.GetImageCount(); ++i) {
+      const SourceImage s = model.GetImageAt(i);
+      const bool centre = event.ApplyToAll ||
+                          (!named.FileName.empty() && SameFileName(s.FileName, named.FileName));
+      model.SetCenterRadius(static_cast<int32_t>(i), centre ? event.Center_X : s.Info.Center_X,
+                            centre ? event.Center_Y : s.Info.Center_Y, event.Radius);
+    }
+    Modify(true);
+  }
+  event.Skip();
+}
+
+void FakeStitchDocument::OnMaskChanged(vqMaskChangedEvent& event) {
+  Modify(true);
+  event.Skip();
+}
+
+// Fields of view in (0, 360] are stored into every photo; others are refused.
+void FakeStitchDocument::OnSetImageHFov(vqSetImageHFovEvent& event) {
+  event.Accepted = event.Degrees > 0 && event.Degrees <= 360;
+  if (event.Accepted) {
+    model.SetImageHFov(event.Degrees);
+    Modify(true);
+  }
+  event.Skip();
+}
+
+void FakeStitchDocument::OnSetImageVFov(vqSetImageVFovEvent& event) {
+  event.Accepted = event.Degrees > 0 && event.Degrees <= 360;
+  if (event.Accepted) {
+    model.SetImageVFov(event.Degrees);
+    Modify(true);
+  }
+  event.Skip();
+}
+
+void FakeStitchDocument::OnSetImageInfo(vqSetImageInfoEvent& event) {
+  model.SetImageInfo(event.Info);
+  Modify(true);
+  event.Skip();
+}
+
+bool FakeStitchView::IsViewType(wxEventType type) {
+  static const std::set<wxEventType> kOwn = {
+      vqEVT_GET_CENTER_APPLY,     vqEVT_GET_CROP_PANEL_SELECT, vqEVT_CROP_PANEL_DRAG_MODE,
+      vqEVT_CROP_PANEL_BRUSH_TYPE, vqEVT_CROP_PANEL_MASK,      vqEVT_CURRENT_CENTER_RADIUS,
+      vqEVT_CROP_PANEL_ZOOM,
+  };
+  return kOwn.count(type) != 0;
+}
+
+std::vector<RecordedChange> FakeStitchView::EventsOf(wxEventType type) const {
+  std::vector<RecordedChange> out;
+  for (const RecordedChange& e : events) {
+    if (e.event->GetEventType() == type) out.push_back(e);
+  }
+  return out;
+}
+
 bool FakeStitchView::TryBefore(wxEvent& event) {
   if (wxView::TryBefore(event)) return true;
-  if (!FakeStitchDocument::IsChangeType(event.GetEventType())) return false;
+  const wxEventType type = event.GetEventType();
+  if (type == vqEVT_UPDATE_IMAGE_STATUS_BAR) {
+    wxWindow* frame = GetFrame() ? GetFrame() : wxTheApp->GetTopWindow();
+    velquin::ForwardStatusTexts(static_cast<vqUpdateImageStatusBarEvent&>(event), frame);
+    return true;
+  }
+  if (IsViewType(type)) {
+    events.push_back({std::shared_ptr<wxEvent>(event.Clone()), event.GetEventObject()});
+    if (auto* select = dynamic_cast<vqGetCropPanelSelectEvent*>(&event)) {
+      select->Index = crop_index;
+    } else if (auto* apply = dynamic_cast<vqGetCenterApplyEvent*>(&event)) {
+      apply->Apply = center_apply;
+    }
+    if (on_view_event) on_view_event(event);
+    return true;
+  }
+  if (!FakeStitchDocument::IsChangeType(type)) return false;
   if (after_change) after_change(event);
   return true;
 }
@@ -200,7 +300,7 @@ std::vector<AskedPrompt> ScriptedPrompts::Of(const std::string& kind) const {
 }
 
 bool ScriptedPrompts::ChooseImageType(wxWindow* parent, int& type) {
-  asked.push_back({"image type", parent, "Image Type", wxString(), 0});
+  asked.push_back({"image type", parent, "Image Type", wxString(), 0, wxString()});
   if (image_type_answers.empty()) return false;
   const int answer = image_type_answers.front();
   image_type_answers.pop_front();
@@ -211,7 +311,7 @@ bool ScriptedPrompts::ChooseImageType(wxWindow* parent, int& type) {
 
 int ScriptedPrompts::ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
                                  long style) {
-  asked.push_back({"message", parent, text, caption, style});
+  asked.push_back({"message", parent, text, caption, style, wxString()});
   if (message_answers.empty()) return (style & wxYES_NO) ? wxNO : wxOK;
   const int answer = message_answers.front();
   message_answers.pop_front();
@@ -219,8 +319,9 @@ int ScriptedPrompts::ShowMessage(wxWindow* parent, const wxString& text, const w
 }
 
 wxString ScriptedPrompts::SelectFile(wxWindow* parent, const wxString& title,
-                                     const wxString& folder, const wxString&, int& filter_index) {
-  asked.push_back({"file", parent, title, folder, 0});
+                                     const wxString& folder, const wxString& filter,
+                                     int& filter_index) {
+  asked.push_back({"file", parent, title, folder, 0, filter});
   filter_index = 0;
   if (file_answers.empty()) return wxString();
   const wxString answer = file_answers.front();
@@ -230,10 +331,19 @@ wxString ScriptedPrompts::SelectFile(wxWindow* parent, const wxString& title,
 
 wxString ScriptedPrompts::SelectFolder(wxWindow* parent, const wxString& message,
                                        const wxString& folder) {
-  asked.push_back({"folder", parent, message, folder, 0});
+  asked.push_back({"folder", parent, message, folder, 0, wxString()});
   if (folder_answers.empty()) return wxString();
   const wxString answer = folder_answers.front();
   folder_answers.pop_front();
+  return answer;
+}
+
+wxString ScriptedPrompts::SelectSaveFile(wxWindow* parent, const wxString& title,
+                                         const wxString& default_name, const wxString& filter) {
+  asked.push_back({"save file", parent, title, default_name, 0, filter});
+  if (save_answers.empty()) return wxString();
+  const wxString answer = save_answers.front();
+  save_answers.pop_front();
   return answer;
 }
 
@@ -256,6 +366,7 @@ void PanelTest::SetUp() {
   view_ = dynamic_cast<FakeStitchView*>(doc->GetFirstView());
   ASSERT_NE(doc_, nullptr);
   ASSERT_NE(view_, nullptr);
+  view_->SetFrame(frame_);
   view_->Activate(true);
 }
 
@@ -263,7 +374,10 @@ void PanelTest::TearDown() {
   if (frame_) {
     SnapshotOnFailure shot(frame_, ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
-  if (view_) view_->after_change = nullptr;
+  if (view_) {
+    view_->after_change = nullptr;
+    view_->on_view_event = nullptr;
+  }
   if (manager_) {
     // A modified document would ask whether to save it.
     for (wxDocument* doc : manager_->GetDocumentsVector()) doc->Modify(false);
@@ -317,6 +431,36 @@ void SelectItem(wxControlWithItems* control, int n) {
   event.SetInt(n);
   event.SetString(control->GetString(n));
   control->GetEventHandler()->ProcessEvent(event);
+}
+
+void Type(wxTextCtrl* box, const wxString& keys) {
+  for (const wxUniChar c : keys) {
+    box->SetInsertionPointEnd();
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_keyCode = static_cast<int>(c.GetValue());
+    key.m_uniChar = static_cast<wxChar>(c.GetValue());
+    key.SetEventObject(box);
+    key.SetId(box->GetId());
+    // A handler that does not skip the key (the validator refusing it) keeps it out.
+    if (box->GetEventHandler()->ProcessEvent(key)) continue;
+    box->WriteText(wxString(c));
+  }
+}
+
+void ClearBox(wxTextCtrl* box) { box->Remove(0, box->GetLastPosition()); }
+
+void LeaveBox(wxWindow* box) {
+  wxFocusEvent lost(wxEVT_KILL_FOCUS, box->GetId());
+  lost.SetEventObject(box);
+  box->GetEventHandler()->ProcessEvent(lost);
+}
+
+void MoveSlider(wxSlider* slider, int position) {
+  slider->SetValue(position);
+  wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+  event.SetEventObject(slider);
+  event.SetInt(slider->GetValue());
+  slider->GetEventHandler()->ProcessEvent(event);
 }
 
 }  // namespace VQ::Test

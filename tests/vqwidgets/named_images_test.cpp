@@ -52,6 +52,25 @@ const PictureCase kPictures[] = {
     {W::kImageLensDrumFisheye, 53, 79, false},
     {W::kImageLensFullFrameFisheye, 53, 79, false},
     {W::kImageLensNormal, 53, 79, false},
+    {W::kImageToolCollapse, 10, 10, true},
+    {W::kImageYprDrag, 28, 28, true},
+    {W::kImageYprReset, 25, 25, true},
+
+    {W::kImageCropCenterUp, 14, 14, true},
+    {W::kImageCropCenterLeft, 14, 14, true},
+    {W::kImageCropCenterRight, 14, 14, true},
+    {W::kImageCropCenterDown, 14, 14, true},
+    {W::kImageCropRadiusDecrease, 14, 14, true},
+    {W::kImageCropRadiusIncrease, 14, 14, true},
+    {W::kImageCropCenterUpDisabled, 14, 14, true},
+    {W::kImageCropCenterLeftDisabled, 14, 14, true},
+    {W::kImageCropCenterRightDisabled, 14, 14, true},
+    {W::kImageCropCenterDownDisabled, 14, 14, true},
+    {W::kImageCropRadiusDecreaseDisabled, 14, 14, true},
+    {W::kImageCropRadiusIncreaseDisabled, 14, 14, true},
+    {W::kImageHideMask, 25, 25, true},
+    {W::kImageShowMask, 25, 25, true},
+    {W::kImageEraser, 25, 25, true},
 };
 class NamedPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(NamedPicture, DecodesWithItsSizeAndMask) {
@@ -118,6 +137,50 @@ TEST(NamedImages, TheDisabledBrowsePictureIsGrey) {
     }
   }
   EXPECT_GT(inked, 100);
+}
+
+// The crop circle pad: left, right and down are the up arrow turned, and every disabled face
+// is a grey copy of its picture.
+TEST(NamedImages, TheCropArrowsAreOneArrowTurnedWithGreyDisabledFaces) {
+  const wxImage up = W::NamedImage(W::kImageCropCenterUp);
+  ASSERT_TRUE(up.IsOk());
+  struct Turn {
+    const char* name;
+    wxImage expected;
+  };
+  const Turn turns[] = {{W::kImageCropCenterLeft, up.Rotate90(false)},
+                        {W::kImageCropCenterRight, up.Rotate90(true)},
+                        {W::kImageCropCenterDown, up.Rotate180()}};
+  for (const Turn& t : turns) {
+    const wxImage image = W::NamedImage(t.name);
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 14; ++x)
+        ASSERT_EQ(IsTeal(image, x, y), IsTeal(t.expected, x, y)) << t.name << " " << x << "," << y;
+  }
+  const std::pair<const char*, const char*> faces[] = {
+      {W::kImageCropCenterUp, W::kImageCropCenterUpDisabled},
+      {W::kImageCropCenterLeft, W::kImageCropCenterLeftDisabled},
+      {W::kImageCropCenterRight, W::kImageCropCenterRightDisabled},
+      {W::kImageCropCenterDown, W::kImageCropCenterDownDisabled},
+      {W::kImageCropRadiusDecrease, W::kImageCropRadiusDecreaseDisabled},
+      {W::kImageCropRadiusIncrease, W::kImageCropRadiusIncreaseDisabled}};
+  for (const auto& [normal_name, grey_name] : faces) {
+    const wxImage normal = W::NamedImage(normal_name), grey = W::NamedImage(grey_name);
+    int inked = 0;
+    for (int y = 0; y < 14; ++y) {
+      for (int x = 0; x < 14; ++x) {
+        ASSERT_EQ(IsTeal(normal, x, y), IsTeal(grey, x, y)) << grey_name << " " << x << "," << y;
+        if (IsTeal(grey, x, y)) continue;
+        ++inked;
+        EXPECT_EQ(grey.GetRed(x, y), grey.GetBlue(x, y)) << grey_name;
+      }
+    }
+    EXPECT_GT(inked, 20) << grey_name;
+  }
+  // Shrinking and growing the radius are told apart.
+  EXPECT_FALSE(VQ::Test::DifferenceBox(W::NamedImage(W::kImageCropRadiusDecrease),
+                                       W::NamedImage(W::kImageCropRadiusIncrease))
+                   .IsEmpty());
 }
 
 // Non-teal pixels per row: the triangle's width in that row.

@@ -41,4 +41,13 @@ inline constexpr char kFillZeroCacheName[] = "VQGPU_F.kernel";
 inline constexpr char kFormatConvertCacheName[] = "VQGPU_CV.kernel";
 inline constexpr char kPanoRotateCacheName[] = "VQGPU_PANOROTATE.kernel";
 
+// The video engines' own programs: the sphere cut of circular-fisheye frames, the view
+// correction with the band coverage, and the YUV frame formats.
+inline constexpr char kExpandFile[] = "enGPUExpand.cl";
+inline constexpr char kNonBlockProjVcFile[] = "enGPUNonBlockProj_VC.cl";
+inline constexpr char kFormatYuvFile[] = "enGPUFormatYUV.cl";
+inline constexpr char kExpandCacheName[] = "VQGPU_AUXSPHERE.kernel";
+inline constexpr char kProjVcCacheName[] = "VQGPU_PROJ_VC_IMG.kernel";
+inline constexpr char kFormatYuvCacheName[] = "VQGPU_FORMAT.kernel";
+
 }  // namespace VQ::Ocl

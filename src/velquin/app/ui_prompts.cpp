@@ -5,6 +5,7 @@
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
@@ -32,6 +33,10 @@ wxString UiPrompts::SelectFile(wxWindow*, const wxString&, const wxString&, cons
 }
 
 wxString UiPrompts::SelectFolder(wxWindow*, const wxString&, const wxString&) { return wxString(); }
+
+wxString UiPrompts::SelectSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&) {
+  return wxString();
+}
 
 bool DialogPrompts::ChooseImageType(wxWindow* parent, int& type) {
   ImageTypeDlg dlg(parent, _("Image Type"), wxSize(300, -1));
@@ -61,6 +66,15 @@ wxString DialogPrompts::SelectFolder(wxWindow* parent, const wxString& message,
   return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 
+wxString DialogPrompts::SelectSaveFile(wxWindow* parent, const wxString& title,
+                                       const wxString& default_name, const wxString& filter) {
+  const wxFileName proposed(default_name);
+  wxFileDialog dialog(parent, title, proposed.GetPath(), proposed.GetFullName(), filter,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
+  return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
 bool StderrPrompts::ChooseImageType(wxWindow*, int&) {
   std::fprintf(stderr, "[prompt] Image Type: cancelled\n");
   return false;
@@ -85,6 +99,12 @@ wxString StderrPrompts::SelectFile(wxWindow*, const wxString& title, const wxStr
 
 wxString StderrPrompts::SelectFolder(wxWindow*, const wxString& message, const wxString&) {
   std::fprintf(stderr, "[prompt] %s: cancelled\n", message.utf8_string().c_str());
+  return wxString();
+}
+
+wxString StderrPrompts::SelectSaveFile(wxWindow*, const wxString& title, const wxString&,
+                                       const wxString&) {
+  std::fprintf(stderr, "[prompt] %s: cancelled\n", title.utf8_string().c_str());
   return wxString();
 }
 

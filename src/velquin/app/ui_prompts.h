@@ -34,6 +34,12 @@ class UiPrompts {
   virtual wxString SelectFolder(wxWindow* parent, const wxString& message,
                                 const wxString& folder);
 
+  // The file selector for saving a file, which asks before it replaces one: the chosen path
+  // ("" when cancelled). `default_name` is the proposed file name, or a path whose folder the
+  // selector starts in. Stand-ins that do not script it cancel.
+  virtual wxString SelectSaveFile(wxWindow* parent, const wxString& title,
+                                  const wxString& default_name, const wxString& filter);
+
   // The prompts in force.
   static UiPrompts& Get();
   // Makes `prompts` (not owned; null: the real dialogs) the prompts in force and returns the
@@ -51,6 +57,8 @@ class DialogPrompts : public UiPrompts {
                       const wxString& filter, int& filter_index) override;
   wxString SelectFolder(wxWindow* parent, const wxString& message,
                         const wxString& folder) override;
+  wxString SelectSaveFile(wxWindow* parent, const wxString& title, const wxString& default_name,
+                          const wxString& filter) override;
 };
 
 // For runs without a user (the program started by tests and tools with VELQUIN_PROMPTS=stderr):
@@ -65,6 +73,8 @@ class StderrPrompts : public UiPrompts {
                       const wxString& filter, int& filter_index) override;
   wxString SelectFolder(wxWindow* parent, const wxString& message,
                         const wxString& folder) override;
+  wxString SelectSaveFile(wxWindow* parent, const wxString& title, const wxString& default_name,
+                          const wxString& filter) override;
 };
 
 }  // namespace velquin

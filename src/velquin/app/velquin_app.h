@@ -104,9 +104,10 @@ class VelquinApp : public wxApp {
   // The description the program's own texts are written in (English, United States).
   static wxString GetEnglishDescription();
   // Makes the language current: its locale and catalogue. False (and the current locale
-  // unchanged, or gone when only the catalogue failed) when that cannot be done. Numbers keep
-  // the "C" form whatever the language.
-  static bool SelectLanguage(int language);
+  // unchanged, or gone when only the catalogue failed) when that cannot be done, with what is
+  // missing in words for the user in `problem` when given. Numbers keep the "C" form whatever
+  // the language.
+  static bool SelectLanguage(int language, wxString* problem = nullptr);
   // Deletes the current locale and the language subject.
   static void ReleaseLanguage();
 
@@ -128,8 +129,8 @@ class VelquinApp : public wxApp {
   static void OnInitLanguage();
   // 11.
   static void OnInitGPUDevices();
-  // 12: the run folder inside TempPath becomes the swap folder of the image pool and of the
-  // cached images.
+  // 12: run folders in TempPath left by runs that are gone are removed; this run's folder
+  // inside TempPath becomes the swap folder of the image pool and of the cached images.
   static void OnInitTempFolder();
   // 15.
   static void OnLogQuickTimeInstallMsg();

@@ -84,6 +84,7 @@ wxDEFINE_EVENT(vqEVT_DO_SEAM_ADJUST, vqDoSeamAdjustEvent);
 wxDEFINE_EVENT(vqEVT_SEAM_ADJUST_OVER, vqSeamAdjustOverEvent);
 wxDEFINE_EVENT(vqEVT_TASK_QUEUE, taskQueueEvent);
 wxDEFINE_EVENT(vqEVT_LOGIN_DONE, vqEventLoginDone);
+wxDEFINE_EVENT(vqEVT_UPLOAD_CANCEL, wxCommandEvent);
 
 wxIMPLEMENT_DYNAMIC_CLASS(vqNullFilenameEvent, wxNotifyEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(taskQueueEvent, wxNotifyEvent);

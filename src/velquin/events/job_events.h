@@ -177,8 +177,28 @@ class vqSetStatusBarTextEvent : public wxNotifyEvent {
   wxString Texts[kFieldCount];
   wxString KeepMarker = "__NO_VALUE__";
 };
-VQ_DECLARE_EVENT_CLASS(vqUpdateImageStatusBarEvent, wxNotifyEvent,
-                       vqEVT_UPDATE_IMAGE_STATUS_BAR);
+class vqUpdateImageStatusBarEvent;
+wxDECLARE_EVENT(vqEVT_UPDATE_IMAGE_STATUS_BAR, vqUpdateImageStatusBarEvent);
+// A panel asks for the status-bar description of the image it shows: queued to its own handler,
+// it climbs through the parents to the view, whose document fills fields 1 to 4 of Status; the
+// view (stitch project) or the document (panorama project) then forwards Status to the main
+// frame. Fields left empty clear theirs.
+class vqUpdateImageStatusBarEvent : public wxNotifyEvent {
+ public:
+  // Senders.
+  static constexpr int32_t kSourceImage = 0;  // a photo of the stitch project
+  static constexpr int32_t kPanorama = 1;     // the panorama
+
+  explicit vqUpdateImageStatusBarEvent(int32_t sender = kSourceImage,
+                                       wxEventType type = vqEVT_UPDATE_IMAGE_STATUS_BAR,
+                                       int id = 0)
+      : wxNotifyEvent(type, id), Sender(sender) {}
+  wxEvent* Clone() const override { return new vqUpdateImageStatusBarEvent(*this); }
+
+  int32_t Index = -1;  // the photo's index in the project; -1 for the panorama
+  int32_t Sender;
+  vqSetStatusBarTextEvent Status;  // empty texts and the keep marker until the document fills it
+};
 VQ_DECLARE_EVENT_CLASS(vqSmartBlendEvent, wxNotifyEvent, vqEVT_SMART_BLEND);
 
 class vqSmartBlendOverEvent;

@@ -1,6 +1,7 @@
-// The application object's life: start-up in its fixed steps, shut-down in reverse, the clean-up
-// of a failed start, exceptions and crashes.
+// The application object's life: start-up in its fixed steps, shut-down in reverse (also on
+// SIGTERM and SIGHUP), the clean-up of a failed start, exceptions and crashes.
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -65,6 +66,22 @@ class AppTraits : public wxGUIAppTraits {
     return target;
   }
 };
+
+// SIGTERM (log-out, system shut-down, kill) and SIGHUP (the terminal went): the frame is
+// closed as the Exit command closes it, so the shut-down steps run and the run folder goes.
+// Called from the event loop, not from the signal itself.
+void CloseOnSignal(int signal) {
+  wxLogMessage("signal %d: closing the main frame", signal);
+  if (!wxTheApp) return;
+  if (wxWindow* top = wxTheApp->GetTopWindow()) {
+    top->Close();
+  } else {
+    wxTheApp->ExitMainLoop();
+  }
+  // The closed frame is deleted, and the loop left, at idle time; nothing else may come to
+  // wake the loop up for it.
+  wxWakeUpIdle();
+}
 
 void StopThreadPool() {
   VQ::ThreadPool::ThreadPool::Instance()->Stop();
@@ -184,6 +201,10 @@ bool VelquinApp::OnInit() {
     ShowStartFailure(wxGetTranslation(kUnknownError));
     CleanUpFailedStart();
     return false;
+  }
+
+  for (int signal : {SIGTERM, SIGHUP}) {
+    if (!SetSignalHandler(signal, CloseOnSignal)) wxLogError("signal %d is not handled", signal);
   }
 
   const Clock::time_point created = created_;

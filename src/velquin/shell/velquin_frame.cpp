@@ -54,6 +54,20 @@ void NotAvailable(wxWindow* parent, const wxString& text) {
   UiPrompts::Get().ShowMessage(parent, text, VelquinApp::GetAppTitle(), wxOK | wxICON_INFORMATION);
 }
 
+// A command that could not do its work says what is missing.
+void Missing(wxWindow* parent, const wxString& text) {
+  wxLogMessage("%s", text);
+  UiPrompts::Get().ShowMessage(parent, text, VelquinApp::GetAppTitle(), wxOK | wxICON_WARNING);
+}
+
+// Opens a file or web address with the desktop, or tells the user why it did not happen.
+void OpenOrTell(wxWindow* parent, const wxString& target) {
+  if (VQ::Platform::OpenWithDesktop(Utf8(target))) return;
+  Missing(parent, wxString::Format(_("%s cannot be opened: the desktop's opener (xdg-open, "
+                                     "from the package xdg-utils) did not start."),
+                                   target));
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(VelquinFrame, wxDocParentFrame)
@@ -256,12 +270,14 @@ void VelquinFrame::OnStandardization(wxCommandEvent&) {
 }
 
 bool VelquinFrame::SwitchLanguage(int language, const wxString& description) {
-  const bool ok = VelquinApp::SelectLanguage(language);
+  wxString problem;
+  const bool ok = VelquinApp::SelectLanguage(language, &problem);
   if (ok) {
     Configuration::Instance()->Language = description;
     LanguageSubject::Instance()->Notify();
   }
   SyncLanguageItems();
+  if (!ok && !problem.empty()) Missing(this, problem);
   return ok;
 }
 
@@ -285,7 +301,11 @@ void VelquinFrame::OnSelectLanguage(wxCommandEvent& event) {
 void VelquinFrame::OnHelp(wxCommandEvent&) {
   const wxString path = JoinPath(VelquinApp::GetHelpDir(), "skeinmark.chm");
   wxLogMessage("%s", path);
-  if (!path.empty() && wxFileName::FileExists(path)) VQ::Platform::OpenWithDesktop(Utf8(path));
+  if (!wxFileName::FileExists(path)) {
+    Missing(this, wxString::Format(_("The help file %s is not installed."), path));
+    return;
+  }
+  OpenOrTell(this, path);
 }
 
 void VelquinFrame::OpenWebAddress(const wxString& address) {
@@ -293,7 +313,7 @@ void VelquinFrame::OpenWebAddress(const wxString& address) {
     wxLogMessage("Not a web address, not opened: %s", address);
     return;
   }
-  VQ::Platform::OpenWithDesktop(Utf8(address));
+  OpenOrTell(this, address);
 }
 
 void VelquinFrame::OnWebSite(wxCommandEvent&) {

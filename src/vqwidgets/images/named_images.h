@@ -60,6 +60,32 @@ inline constexpr const char kImageLensDrumFisheye[] = "lens_drum_fisheye";
 inline constexpr const char kImageLensFullFrameFisheye[] = "lens_fullframe_fisheye";
 inline constexpr const char kImageLensNormal[] = "lens_normal";
 
+// The floating tool panels: the collapse button of their title row (10 x 10, masked); the
+// yaw/pitch/roll tool's drag hint (28 x 28, masked) and reset button (25 x 25, masked).
+inline constexpr const char kImageToolCollapse[] = "collapse";
+inline constexpr const char kImageYprDrag[] = "ypr_drag";
+inline constexpr const char kImageYprReset[] = "ypr_reset";
+
+// The crop circle panel: the arrow pad (14 x 14, masked) moving the circle's centre up, left,
+// right and down and making its radius smaller (arrows into a disc) or larger (arrows out of
+// it), each with its grey disabled face; the mask brushes (25 x 25, masked) that hide and show
+// parts of the photo and the eraser.
+inline constexpr const char kImageCropCenterUp[] = "crop_center_up";
+inline constexpr const char kImageCropCenterLeft[] = "crop_center_left";
+inline constexpr const char kImageCropCenterRight[] = "crop_center_right";
+inline constexpr const char kImageCropCenterDown[] = "crop_center_down";
+inline constexpr const char kImageCropRadiusDecrease[] = "crop_radius_decrease";
+inline constexpr const char kImageCropRadiusIncrease[] = "crop_radius_increase";
+inline constexpr const char kImageCropCenterUpDisabled[] = "crop_center_up_disabled";
+inline constexpr const char kImageCropCenterLeftDisabled[] = "crop_center_left_disabled";
+inline constexpr const char kImageCropCenterRightDisabled[] = "crop_center_right_disabled";
+inline constexpr const char kImageCropCenterDownDisabled[] = "crop_center_down_disabled";
+inline constexpr const char kImageCropRadiusDecreaseDisabled[] = "crop_radius_decrease_disabled";
+inline constexpr const char kImageCropRadiusIncreaseDisabled[] = "crop_radius_increase_disabled";
+inline constexpr const char kImageHideMask[] = "hidemask";
+inline constexpr const char kImageShowMask[] = "showmask";
+inline constexpr const char kImageEraser[] = "eraser";
+
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;
 

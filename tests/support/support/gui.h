@@ -83,6 +83,12 @@ wxPoint ClientCentre(const wxWindow* window);
 // PumpUntil.
 void SimulateClick(wxWindow* window, const wxPoint& point);
 
+// The windows the display keeps above the others, outside the window manager's care, shown or
+// not: menus, tooltips, the icon of a drag. The icon of a refused drop slides back to where the
+// drag started after the drop, for half a second, and leaves its pixels where a later test's
+// window may read them: a drag test waits until the list is as it was before the drag.
+std::vector<unsigned long> PopupWindows();
+
 // Folder for pictures the tests leave behind: $VQ_TEST_OUTPUT, else "test-output" under the
 // working folder (the test's build folder under CTest); created on demand.
 std::string TestOutputDir();

@@ -18,8 +18,17 @@
 // FakeStitchDocument answers the photo queries from its DataModel (`model`) and the panorama
 // queries from `pano`, as the stitch document does; it records every change event with its
 // sender (`changes`) and every query (`queries`), applies the panorama type and height changes
-// to `pano`, and passes the changes on to the view, as the real document does. The view then
-// calls `after_change`, where a test does what the real view does (refresh the panel).
+// to `pano` and the lens and circle changes to `model`, and passes the changes on to the view,
+// as the real document does. The view then calls `after_change`, where a test does what the
+// real view does (refresh the panel). The document fills a status-bar request
+// (vqUpdateImageStatusBarEvent) from `model` and `pano` and the view forwards its texts to
+// its frame (the fixture's frame), whatever page it shows.
+//
+// FakeStitchView answers the stitch view's own events (the crop circle panel's and the crop
+// view's, IsViewType): it records each in `events` with its sender, answers the two queries
+// from `crop_index` and `center_apply`, and then calls `on_view_event`, where a test that
+// hosts those panels does what the real view does (hand the crop view's index, forward a mask
+// command).
 //
 //   class TypePanel : public VQ::Test::PanelTest {};
 //   TEST_F(TypePanel, SendsTheType) {
@@ -53,6 +62,8 @@
 class wxCheckBox;
 class wxControlWithItems;
 class wxRadioButton;
+class wxSlider;
+class wxTextCtrl;
 
 namespace VQ::Test {
 
@@ -65,6 +76,7 @@ struct FakePanorama {
   bool is_minus90 = true;      // the setting "LittlePlanet/IsMinus90"
   int custom_height = 2048;    // the output height
   int best_width = 0, best_height = 0;  // the best panorama size of the photos; 0: none
+  int stitched_width = 0, stitched_height = 0;  // the stitched result
 };
 
 // A change event as it reached the document: a copy of it and the object that sent it.
@@ -106,6 +118,12 @@ class FakeStitchDocument : public wxDocument {
   void OnIsCubicPano(vqIsCubicPanoEvent& event);
   void OnSetPanoType(vqSetPanoTypeEvent& event);
   void OnCustomPanoHeight(vqCustomPanoHeightEvent& event);
+  void OnUpdateImageStatus(vqUpdateImageStatusBarEvent& event);
+  void OnModCenterRadius(vqModCenterRadiusEvent& event);
+  void OnMaskChanged(vqMaskChangedEvent& event);
+  void OnSetImageHFov(vqSetImageHFovEvent& event);
+  void OnSetImageVFov(vqSetImageVFovEvent& event);
+  void OnSetImageInfo(vqSetImageInfoEvent& event);
 
   wxDECLARE_DYNAMIC_CLASS(FakeStitchDocument);
   wxDECLARE_EVENT_TABLE();
@@ -117,6 +135,18 @@ class FakeStitchView : public wxView {
   // Called with every change event the document passed on.
   std::function<void(wxEvent&)> after_change;
 
+  // The stitch view's own answers: the crop view's current photo (among the enabled photos,
+  // -1 none) and the crop circle panel's "Apply Center To All".
+  int crop_index = -1;
+  bool center_apply = false;
+  // The view's own events in arrival order, answered.
+  std::vector<RecordedChange> events;
+  // Called with each of them after the answer above.
+  std::function<void(wxEvent&)> on_view_event;
+
+  std::vector<RecordedChange> EventsOf(wxEventType type) const;
+  static bool IsViewType(wxEventType type);
+
  protected:
   bool TryBefore(wxEvent& event) override;
 
@@ -126,11 +156,13 @@ class FakeStitchView : public wxView {
 
 // One question put to the prompts.
 struct AskedPrompt {
-  std::string kind;  // "message", "folder", "file" or "image type"
+  std::string kind;  // "message", "folder", "file", "save file" or "image type"
   wxWindow* parent = nullptr;
   wxString text;     // the message, or the chooser's title or message
-  wxString caption;  // message boxes: the caption; choosers: the start folder
+  wxString caption;  // message boxes: the caption; choosers: the start folder, or the
+                     // proposed name of a save chooser
   long style = 0;    // message boxes: the wx style bits
+  wxString filter;   // file choosers: the filter
 };
 
 // Prompts that answer from scripts, in order. With its script empty a message box answers
@@ -141,6 +173,7 @@ class ScriptedPrompts : public velquin::UiPrompts {
   std::deque<wxString> folder_answers;  // "" cancels
   std::deque<wxString> file_answers;    // "" cancels
   std::deque<int> image_type_answers;   // the lens type; -1 cancels
+  std::deque<wxString> save_answers;    // "" cancels
   std::vector<AskedPrompt> asked;
 
   std::vector<AskedPrompt> Of(const std::string& kind) const;
@@ -152,6 +185,8 @@ class ScriptedPrompts : public velquin::UiPrompts {
                       const wxString& filter, int& filter_index) override;
   wxString SelectFolder(wxWindow* parent, const wxString& message,
                         const wxString& folder) override;
+  wxString SelectSaveFile(wxWindow* parent, const wxString& title, const wxString& default_name,
+                          const wxString& filter) override;
 };
 
 class PanelTest : public ::testing::Test {
@@ -236,5 +271,15 @@ void SetCheck(wxCheckBox* box, bool checked);
 // The choice, list or combo box selects item `n` and reports it (wxEVT_CHOICE, or
 // wxEVT_COMBOBOX for a combo box).
 void SelectItem(wxControlWithItems* control, int n);
+// Typing at the end of the box, key by key: each character is offered to the box as a key
+// press, which its validator may refuse; an accepted one is inserted, and the box reports the
+// change (wxEVT_TEXT) as typing does.
+void Type(wxTextCtrl* box, const wxString& keys);
+// Select all and Delete: the box empties and reports the change once.
+void ClearBox(wxTextCtrl* box);
+// The window loses the keyboard focus (wxEVT_KILL_FOCUS).
+void LeaveBox(wxWindow* box);
+// The slider's thumb moves to `position` and the slider reports it (wxEVT_SLIDER).
+void MoveSlider(wxSlider* slider, int position);
 
 }  // namespace VQ::Test

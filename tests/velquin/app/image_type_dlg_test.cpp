@@ -102,4 +102,14 @@ TEST(StderrPrompts, TheFolderChooserCancels) {
   EXPECT_EQ(prompts.SelectFolder(nullptr, "pick directory", "/tmp"), "");
 }
 
+TEST(StderrPrompts, TheSaveChooserCancels) {
+  velquin::StderrPrompts prompts;
+  EXPECT_EQ(prompts.SelectSaveFile(nullptr, "Export mask image", "/tmp/mask.png",
+                                   "mask file (*.png)|*.png"),
+            "");
+  velquin::UiPrompts* base = &prompts;
+  EXPECT_EQ(base->UiPrompts::SelectSaveFile(nullptr, "t", "n", "f"), "")
+      << "a stand-in that does not script it cancels";
+}
+
 }  // namespace

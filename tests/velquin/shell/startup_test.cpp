@@ -1,10 +1,13 @@
 // The program itself, started as a child process with its own home, data and runtime folders:
-// its start-up steps in order, shut-down in reverse, and the starts that must fail.
+// its start-up steps in order, shut-down in reverse (also on a termination signal), the run
+// folders of killed runs, and the starts that must fail.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <optional>
 #include <regex>
@@ -88,8 +91,29 @@ class Program : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     return VQ::Test::RunChild(argv, env, 60000);
   }
-  std::string data() const { return dir_.file("data") + "/Zedadudazev Skeinmark/Professional"; }
+  std::string data() const { return DataOf(dir_.file("data")); }
+  static std::string DataOf(const std::string& xdg) {
+    return xdg + "/Zedadudazev Skeinmark/Professional";
+  }
   std::string Log() const { return ReadFileText(data() + "/main_runtime.log"); }
+  // Waits until the program of `child` has shown its frame (its log in `data` says so) and
+  // made its run folder in `temp`, a folder not listed in `known`; "" when it did not start.
+  static std::string WaitForRunFolder(ChildProcess& child, const std::string& data,
+                                      const std::string& temp,
+                                      const std::vector<std::string>& known = {}) {
+    for (int i = 0; i < 3000 && child.Running(); ++i) {
+      if (ReadFileText(data + "/main_runtime.log").find("start-up done") != std::string::npos) {
+        for (const std::string& e : Entries(temp)) {
+          const std::string run = temp + "/" + e;
+          if (e.rfind("velquin-", 0) == 0 &&
+              std::find(known.begin(), known.end(), run) == known.end())
+            return run;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+  }
 
   VQ::Test::TempDir dir_;
 };
@@ -241,6 +265,82 @@ TEST_F(Program, ASecondStartLeavesTheRunningOneAlone) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_FALSE(Exists(run));
   EXPECT_EQ(ReadFileText(temp + "/notes.txt"), "the user's own file");
+}
+
+// SIGTERM (log-out, shut-down) and SIGHUP (the terminal closed) close the frame: the shut-down
+// steps run in their order and the run folder goes with its swap files.
+TEST_F(Program, TerminationSignalsShutDownInTheNormalSteps) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    Env env = Environment();
+    env["VELQUIN_QUIT_AFTER_START"] = "120000";
+    ChildProcess program({kProgram}, env);
+    ASSERT_TRUE(program.Start());
+    const std::string run = WaitForRunFolder(program, data(), data() + "/temp");
+    ASSERT_FALSE(run.empty()) << "the program did not start";
+    ASSERT_TRUE(WriteFileText(run + "/.graph_tmp00Ab12Cd", "swap"));
+    ASSERT_EQ(::kill(program.pid(), signal), 0);
+    const ChildResult r = program.Wait(60000);
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Ascending(Positions(
+        Log(), {"start-up done", "signal " + std::to_string(signal) + ": closing the main frame",
+                "shut-down step 1 (documents)", "shut-down step 5 (settings)"})))
+        << Log();
+    EXPECT_NE(r.err.find("shut-down step 8 (temporary folder)"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(run)) << "the run folder stayed";
+  }
+}
+
+// Two users' programs share one temporary folder. One is killed: the next start removes its run
+// folder with the swap file in it, and leaves alone the run folder of the other, live program,
+// a folder without an owner file and the user's own file.
+TEST_F(Program, ARunFolderOfAKilledRunGoesAtTheNextStart) {
+  const std::string temp = dir_.file("shared-temp");
+  ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+  const std::string other_xdg = dir_.file("other-data");
+  const std::string other_run = dir_.file("other-run");
+  ASSERT_EQ(::mkdir(other_run.c_str(), 0700), 0);
+  for (const std::string& d : {data(), DataOf(other_xdg)}) {
+    std::system(("mkdir -p '" + d + "'").c_str());
+    ASSERT_TRUE(WriteFileText(d + "/sk7Config.xml",
+                              "<VelquinConfig TempPath=\"" + temp + "\"/>"));
+  }
+  Env other = Environment();
+  other["XDG_DATA_HOME"] = other_xdg;
+  other["XDG_RUNTIME_DIR"] = other_run;
+  other["VELQUIN_QUIT_AFTER_START"] = "120000";
+  ChildProcess live({kProgram}, other);
+  ASSERT_TRUE(live.Start());
+  const std::string live_folder = WaitForRunFolder(live, DataOf(other_xdg), temp);
+  ASSERT_FALSE(live_folder.empty()) << "the live program did not start";
+
+  Env env = Environment();
+  env["VELQUIN_QUIT_AFTER_START"] = "120000";
+  ChildProcess killed({kProgram}, env);
+  ASSERT_TRUE(killed.Start());
+  const std::string killed_folder = WaitForRunFolder(killed, data(), temp, {live_folder});
+  ASSERT_FALSE(killed_folder.empty()) << "the second program did not start";
+  ASSERT_TRUE(WriteFileText(killed_folder + "/.graph_tmp00Ab12Cd", std::string(1 << 20, 's')));
+  ASSERT_EQ(::kill(killed.pid(), SIGKILL), 0);
+  ASSERT_EQ(killed.Wait(30000).code, 128 + SIGKILL);
+  ASSERT_TRUE(Exists(killed_folder + "/.graph_tmp00Ab12Cd")) << "a killed run cleans nothing";
+
+  const std::string unowned = temp + "/velquin-Ab12Cd";
+  ASSERT_EQ(::mkdir(unowned.c_str(), 0700), 0);
+  ASSERT_TRUE(WriteFileText(temp + "/notes.txt", "the user's own file"));
+
+  const ChildResult next = Run({});
+  EXPECT_EQ(next.code, 0) << next.err;
+  EXPECT_FALSE(Exists(killed_folder)) << "the killed run's folder stayed";
+  EXPECT_NE(Log().find("Removed 1 run folders of earlier runs"), std::string::npos) << Log();
+  EXPECT_TRUE(Exists(live_folder)) << "a live program's run folder was removed";
+  EXPECT_TRUE(Exists(unowned)) << "a folder without owner file is not the program's to judge";
+  EXPECT_EQ(ReadFileText(temp + "/notes.txt"), "the user's own file");
+
+  ASSERT_EQ(::kill(live.pid(), SIGTERM), 0);
+  EXPECT_EQ(live.Wait(60000).code, 0);
+  EXPECT_FALSE(Exists(live_folder)) << "the live program removes its own at its end";
 }
 
 }  // namespace

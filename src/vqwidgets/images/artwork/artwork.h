@@ -19,6 +19,8 @@ struct Picture {
 wxImage KeyedCanvas(int width, int height);
 // Sets one pixel from a 0xRRGGBB value.
 void Put(wxImage& image, int x, int y, unsigned rgb);
+// The grey disabled face of a masked picture: its luminance, lightened (the key colour stays).
+wxImage Greyed(wxImage image);
 
 // The pictures of the widget library.
 void AddWidgetArtwork(std::vector<Picture>& out);
@@ -32,6 +34,11 @@ void AddStripArtwork(std::vector<Picture>& out);
 void AddNotebookArtwork(std::vector<Picture>& out);
 // The pictures of the stitch settings panels and the lens-type dialog.
 void AddPanelArtwork(std::vector<Picture>& out);
+// The pictures of the floating tool panels.
+void AddToolPanelArtwork(std::vector<Picture>& out);
+
+// The pictures of the crop circle panel.
+void AddCropArtwork(std::vector<Picture>& out);
 // The little-planet choice's nadir and zenith pictures.
 void AddPlanetArtwork(std::vector<Picture>& out);
 

@@ -25,6 +25,18 @@ void Put(wxImage& image, int x, int y, unsigned rgb) {
   image.SetRGB(x, y, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+wxImage Greyed(wxImage image) {
+  for (int y = 0; y < image.GetHeight(); ++y) {
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+      if (r == 0 && g == 128 && b == 128) continue;
+      const int grey = 120 + (r * 299 + g * 587 + b * 114) / 1000 / 2;
+      image.SetRGB(x, y, grey, grey, grey);
+    }
+  }
+  return image;
+}
+
 }  // namespace VQ::Widgets::Artwork
 
 namespace {
@@ -76,6 +88,9 @@ int main(int argc, char** argv) {
   VQ::Widgets::Artwork::AddStripArtwork(pictures);
   VQ::Widgets::Artwork::AddNotebookArtwork(pictures);
   VQ::Widgets::Artwork::AddPanelArtwork(pictures);
+  VQ::Widgets::Artwork::AddToolPanelArtwork(pictures);
+
+  VQ::Widgets::Artwork::AddCropArtwork(pictures);
   VQ::Widgets::Artwork::AddPlanetArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;

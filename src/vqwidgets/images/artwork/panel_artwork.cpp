@@ -104,19 +104,6 @@ long Folder(double x, double y) {
   return y > 7 ? 0xF8D568 : 0xE9B93A;
 }
 
-// The grey face of a masked picture: its luminance, lightened.
-wxImage Greyed(wxImage image) {
-  for (int y = 0; y < image.GetHeight(); ++y) {
-    for (int x = 0; x < image.GetWidth(); ++x) {
-      const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
-      if (r == 0 && g == 128 && b == 128) continue;
-      const int grey = 120 + (r * 299 + g * 587 + b * 114) / 1000 / 2;
-      image.SetRGB(x, y, grey, grey, grey);
-    }
-  }
-  return image;
-}
-
 // ---- The lens samples ----
 
 constexpr int kSampleWidth = 53, kSampleHeight = 79;
