@@ -4,6 +4,7 @@
 // written into a C++ source of the table.
 #include <wx/image.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct Picture {
 wxImage KeyedCanvas(int width, int height);
 // Sets one pixel from a 0xRRGGBB value.
 void Put(wxImage& image, int x, int y, unsigned rgb);
+// A shape gives the 0xRRGGBB colour at a point (pixel centres are at .5), or -1 for none.
+using Shape = std::function<long(double x, double y)>;
+// A w x h keyed picture of the shape.
+wxImage ShapeImage(int width, int height, const Shape& shape);
 
 // The pictures of the widget library.
 void AddWidgetArtwork(std::vector<Picture>& out);
@@ -32,5 +37,7 @@ void AddStripArtwork(std::vector<Picture>& out);
 void AddNotebookArtwork(std::vector<Picture>& out);
 // The pictures of the stitch settings panels and the lens-type dialog.
 void AddPanelArtwork(std::vector<Picture>& out);
+// The pictures of the publishing dialogs.
+void AddPublishArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork

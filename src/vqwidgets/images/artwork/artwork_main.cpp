@@ -25,6 +25,17 @@ void Put(wxImage& image, int x, int y, unsigned rgb) {
   image.SetRGB(x, y, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+wxImage ShapeImage(int width, int height, const Shape& shape) {
+  wxImage image = KeyedCanvas(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const long rgb = shape(x + 0.5, y + 0.5);
+      if (rgb >= 0) Put(image, x, y, static_cast<unsigned>(rgb));
+    }
+  }
+  return image;
+}
+
 }  // namespace VQ::Widgets::Artwork
 
 namespace {
@@ -76,6 +87,7 @@ int main(int argc, char** argv) {
   VQ::Widgets::Artwork::AddStripArtwork(pictures);
   VQ::Widgets::Artwork::AddNotebookArtwork(pictures);
   VQ::Widgets::Artwork::AddPanelArtwork(pictures);
+  VQ::Widgets::Artwork::AddPublishArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;
   }

@@ -1,0 +1,176 @@
+#include "publishdialogs/propertypanels/sound_property_panel.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "publishdatamodel/control_buttons.h"
+#include "vqwidgets/guard.h"
+#include "vqwidgets/images/named_images.h"
+
+namespace Ids = CtrlBtnIds;
+namespace W = VQ::Widgets;
+
+wxIMPLEMENT_DYNAMIC_CLASS(PlaySoundPropertyPanel, CtrlBtnPropertyPanelBase);
+
+wxBEGIN_EVENT_TABLE(PlaySoundPropertyPanel, CtrlBtnPropertyPanelBase)
+  EVT_BUTTON(Ids::kBrowseClickedNormal, PlaySoundPropertyPanel::OnBrowseClickedNormalImage)
+  EVT_BUTTON(Ids::kBrowseClickedOver, PlaySoundPropertyPanel::OnBrowseClickedOverImage)
+  EVT_BUTTON(Ids::kBrowseClickedDown, PlaySoundPropertyPanel::OnBrowseClickedDownImage)
+  EVT_BUTTON(Ids::kClickedHintStyle, PlaySoundPropertyPanel::OnClickedHintStyle)
+wxEND_EVENT_TABLE()
+
+PlaySoundPropertyPanel::PlaySoundPropertyPanel(wxWindow* parent)
+    : CtrlBtnPropertyPanelBase(Ids::kSoundComponent) {
+  if (!parent) return;
+  Create(parent);
+  CreateControls();
+}
+
+PlaySoundPropertyPanel::~PlaySoundPropertyPanel() = default;
+
+void PlaySoundPropertyPanel::CreateControls() {
+  auto* top = new wxBoxSizer(wxHORIZONTAL);
+  SetSizer(top);
+  top->Add(CreatePositionColumn(W::kImageHeadingSound, _("Play Sound")), wxSizerFlags(0).Top());
+  top->Add(CreateSeparator(), wxSizerFlags(0).Expand().Border(wxLEFT | wxRIGHT, 5));
+
+  auto* grid = new wxFlexGridSizer(4, 9, 0, 0);
+  top->Add(grid, wxSizerFlags(0).Top().Border(wxALL, 5));
+  // Pictures and buttons with a border, labels and fields without.
+  auto framed = [grid](wxWindow* window) {
+    grid->Add(window, wxSizerFlags(0).CentreVertical().Border(wxALL, 5));
+  };
+  auto plain = [grid](wxWindow* window) { grid->Add(window, wxSizerFlags(0).CentreVertical()); };
+  auto spacer = [grid](int width) { grid->Add(width, 5); };
+  auto label = [this](const wxString& text) {
+    return new wxStaticText(this, Ids::kStatic, text);
+  };
+
+  const ImageRow normal = CreateNormalRow();
+  const ImageRow clicked_normal = CreateImageRow(Ids::kClickedNormalPicture, W::kImageStateNormal,
+                                                 Ids::kClickedNormalImage,
+                                                 Ids::kBrowseClickedNormal);
+  clickedNormalImageText = clicked_normal.path;
+  browseClickedNormalButton = clicked_normal.browse;
+  plain(label(_("Initial\nImage:")));
+  framed(normal.picture);
+  plain(normal.path);
+  framed(normal.browse);
+  spacer(10);
+  plain(label(_("Clicked\nImage:")));
+  framed(clicked_normal.picture);
+  plain(clicked_normal.path);
+  framed(clicked_normal.browse);
+
+  const ImageRow over = CreateOverRow();
+  const ImageRow clicked_over = CreateImageRow(Ids::kClickedOverPicture, W::kImageStateOver,
+                                               Ids::kClickedOverImage, Ids::kBrowseClickedOver);
+  clickedOverImageText = clicked_over.path;
+  browseClickedOverButton = clicked_over.browse;
+  spacer(10);
+  framed(over.picture);
+  plain(over.path);
+  framed(over.browse);
+  spacer(10);
+  spacer(10);
+  framed(clicked_over.picture);
+  plain(clicked_over.path);
+  framed(clicked_over.browse);
+
+  const ImageRow down = CreateDownRow();
+  const ImageRow clicked_down = CreateImageRow(Ids::kClickedDownPicture, W::kImageStateDown,
+                                               Ids::kClickedDownImage, Ids::kBrowseClickedDown);
+  clickedDownImageText = clicked_down.path;
+  browseClickedDownButton = clicked_down.browse;
+  spacer(5);
+  framed(down.picture);
+  plain(down.path);
+  framed(down.browse);
+  spacer(10);
+  spacer(5);
+  framed(clicked_down.picture);
+  plain(clicked_down.path);
+  framed(clicked_down.browse);
+
+  hintText = CreateHintText(Ids::kHintText);
+  hintStyleButton = CreateHintStyleButton(Ids::kHintStyle);
+  clickedHintText = CreateHintText(Ids::kClickedHintText);
+  clickedHintStyleButton = CreateHintStyleButton(Ids::kClickedHintStyle);
+  plain(label(_("Hint")));
+  spacer(5);
+  plain(hintText);
+  framed(hintStyleButton);
+  spacer(10);
+  plain(label(_("Hint")));
+  spacer(5);
+  plain(clickedHintText);
+  framed(clickedHintStyleButton);
+  Fit();
+}
+
+bool PlaySoundPropertyPanel::TransferDataToWindow() {
+  if (!controlButton) {
+    wxLogMessage("Init playsound property error : #0001");
+    return true;
+  }
+  TransferCommonToWindow(*controlButton);
+  const ControlBtnSound& record = *controlButton;
+  if (clickedNormalImageText) clickedNormalImageText->SetValue(record.SwitchedImagePath.Normal);
+  if (clickedOverImageText) clickedOverImageText->SetValue(record.SwitchedImagePath.Over);
+  if (clickedDownImageText) clickedDownImageText->SetValue(record.SwitchedImagePath.Down);
+  if (clickedHintText) clickedHintText->SetValue(record.SwitchedHint.Text);
+  clickedHintFont = record.SwitchedHint.Font;
+  clickedHintTextColour = record.SwitchedHint.TextColor;
+  clickedHintBorderColour = record.SwitchedHint.BorderColor;
+  clickedHintBackgroundColour = record.SwitchedHint.BackgroundColor;
+  return true;
+}
+
+bool PlaySoundPropertyPanel::TransferDataFromWindow() {
+  if (!controlButton) {
+    wxLogMessage("Get playsound property error : #0001");
+    return true;
+  }
+  TransferCommonFromWindow(*controlButton);
+  ControlBtnSound& record = *controlButton;
+  if (clickedNormalImageText) record.SwitchedImagePath.Normal = clickedNormalImageText->GetValue();
+  if (clickedOverImageText) record.SwitchedImagePath.Over = clickedOverImageText->GetValue();
+  if (clickedDownImageText) record.SwitchedImagePath.Down = clickedDownImageText->GetValue();
+  if (clickedHintText) record.SwitchedHint.Text = clickedHintText->GetValue();
+  record.SwitchedHint.Font = clickedHintFont;
+  record.SwitchedHint.TextColor = clickedHintTextColour;
+  record.SwitchedHint.BorderColor = clickedHintBorderColour;
+  record.SwitchedHint.BackgroundColor = clickedHintBackgroundColour;
+  return true;
+}
+
+void PlaySoundPropertyPanel::OnBrowseClickedNormalImage(wxCommandEvent&) {
+  VQ::Widgets::Guarded("PlaySoundPropertyPanel::OnBrowseClickedNormalImage", [&] {
+    if (BrowseImageInto(clickedNormalImageText)) {
+      FillSiblingFields(clickedNormalImageText->GetValue(), clickedOverImageText,
+                        clickedDownImageText);
+    }
+  });
+}
+
+void PlaySoundPropertyPanel::OnBrowseClickedOverImage(wxCommandEvent&) {
+  VQ::Widgets::Guarded("PlaySoundPropertyPanel::OnBrowseClickedOverImage",
+                       [&] { BrowseImageInto(clickedOverImageText); });
+}
+
+void PlaySoundPropertyPanel::OnBrowseClickedDownImage(wxCommandEvent&) {
+  VQ::Widgets::Guarded("PlaySoundPropertyPanel::OnBrowseClickedDownImage",
+                       [&] { BrowseImageInto(clickedDownImageText); });
+}
+
+void PlaySoundPropertyPanel::OnClickedHintStyle(wxCommandEvent&) {
+  VQ::Widgets::Guarded("PlaySoundPropertyPanel::OnClickedHintStyle", [&] {
+    EditHintStyle(clickedHintFont, clickedHintTextColour, clickedHintBorderColour,
+                  clickedHintBackgroundColour, true);
+  });
+}
