@@ -32,7 +32,10 @@ void PanelHostTest::SetUp() {
 
 void PanelHostTest::TearDown() {
   if (host_) {
-    SnapshotOnFailure shot(host_, ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    {  // taken before the host goes
+      SnapshotOnFailure shot(host_,
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
     wxWeakRef<wxWindow> gone(host_);
     DestroyTestWindow(host_);
     PumpUntil([&] { return !gone; });

@@ -14,7 +14,8 @@ class wxTicTacToeMIDletCtrl : public wxControl {
  public:
   wxTicTacToeMIDletCtrl() = default;
   // The position, size and style are not used.
-  wxTicTacToeMIDletCtrl(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+  wxTicTacToeMIDletCtrl(wxWindow* parent, wxWindowID id,
+                        const wxPoint& position = wxDefaultPosition,
                         const wxSize& size = wxDefaultSize, long style = 0,
                         const wxString& name = CtrlBtnIds::kAnchorSelectorName);
   bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,

@@ -6,7 +6,9 @@
 // A face or size it does not offer leaves its choice empty; OK then gives an empty face name
 // (which the font system reads as its default face) and 8 points.
 // GUI thread only.
+#include <wx/colour.h>
 #include <wx/dialog.h>
+#include <wx/font.h>
 
 #include <vector>
 

@@ -59,8 +59,8 @@ wxStaticLine* CtrlBtnPropertyPanelBase::CreateSeparator() {
   const wxWindow* parent = GetParent();
   const wxWindow* measured = parent && parent->GetParent() ? parent->GetParent() : parent;
   const int height = measured ? measured->GetClientSize().y : -1;
-  return new wxStaticLine(this, Ids::kStatic, wxDefaultPosition, wxSize(1, height > 0 ? height : -1),
-                          wxLI_VERTICAL);
+  return new wxStaticLine(this, Ids::kStatic, wxDefaultPosition,
+                          wxSize(1, height > 0 ? height : -1), wxLI_VERTICAL);
 }
 
 CtrlBtnPropertyPanelBase::ImageRow CtrlBtnPropertyPanelBase::CreateImageRow(

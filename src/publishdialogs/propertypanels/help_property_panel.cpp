@@ -30,8 +30,8 @@ void ShowHelpPropertyPanel::CreateControls() {
   auto* label = new wxStaticText(this, CtrlBtnIds::kStatic, _("Source File:"));
   sourceFileText = new wxTextCtrl(this, CtrlBtnIds::kSourceFile, wxEmptyString, wxDefaultPosition,
                                   wxDefaultSize, wxTE_NOHIDESEL);
-  browseSourceButton = new wxBitmapButton(this, CtrlBtnIds::kBrowseSource,
-                                          VQ::Widgets::NamedBitmap(VQ::Widgets::kImageBrowseFolder));
+  browseSourceButton = new wxBitmapButton(
+      this, CtrlBtnIds::kBrowseSource, VQ::Widgets::NamedBitmap(VQ::Widgets::kImageBrowseFolder));
   ExtraCells extra;
   extra.row2[0] = label;
   extra.row3[1] = sourceFileText;

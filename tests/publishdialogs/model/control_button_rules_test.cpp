@@ -99,7 +99,8 @@ TEST(SiblingImagesOfFolders, ADigitBeforeAFolderDotIsNoImageNumber) {
   VQ::Test::TempDir dir;
   ASSERT_TRUE(VQ::Test::WriteFileText(dir.file("set1.d"), "x"));
   ASSERT_TRUE(VQ::Test::WriteFileText(dir.file("set2.d"), "x"));
-  const PD::SiblingImages got = PD::FillSiblingImages(wxString::FromUTF8(dir.file("set1.d/button")));
+  const PD::SiblingImages got =
+      PD::FillSiblingImages(wxString::FromUTF8(dir.file("set1.d/button")));
   EXPECT_EQ(got.over, "");
   EXPECT_EQ(got.down, "");
 }

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "panel_host.h"
@@ -77,7 +78,9 @@ const PanelKind kKinds[] = {
        static_cast<EmailToPropertyPanel*>(p)->SetControlButton(s ? &s->EmailBtn : nullptr);
      },
      // Not an address at all: stored as typed.
-     [](ControlButtonSet& s, const VQ::Test::TempDir&) { s.EmailBtn.EmailAddress = "tours at home"; },
+     [](ControlButtonSet& s, const VQ::Test::TempDir&) {
+       s.EmailBtn.EmailAddress = "tours at home";
+     },
      [](wxWindow* panel, const ControlButtonSet& s) {
        EXPECT_EQ(Text(panel, Ids::kEmailAddress), s.EmailBtn.EmailAddress);
      },
@@ -130,6 +133,8 @@ const PanelKind kKinds[] = {
        ExpectSameHint(got.SoundBtn.SwitchedHint, want.SoundBtn.SwitchedHint, "clicked hint");
      }},
 };
+
+void PrintTo(const PanelKind& kind, std::ostream* os) { *os << kind.name; }
 
 class ButtonPanel : public VQ::Test::PanelHostTest,
                     public ::testing::WithParamInterface<PanelKind> {
