@@ -72,27 +72,31 @@ CtrlBtnPropertyPanelBase::ImageRow CtrlBtnPropertyPanelBase::CreateImageRow(
   return row;
 }
 
-CtrlBtnPropertyPanelBase::ImageRow CtrlBtnPropertyPanelBase::CreateNormalRow() {
-  ImageRow row = CreateImageRow(Ids::kNormalPicture, W::kImageStateNormal, Ids::kNormalImage,
-                                Ids::kBrowseNormal);
-  normalImageText = row.path;
-  browseNormalButton = row.browse;
-  return row;
+const char* CtrlBtnPropertyPanelBase::StatePicture(ImageState state) {
+  static constexpr const char* kPictures[] = {W::kImageStateNormal, W::kImageStateOver,
+                                              W::kImageStateDown};
+  return kPictures[state];
 }
 
-CtrlBtnPropertyPanelBase::ImageRow CtrlBtnPropertyPanelBase::CreateOverRow() {
-  ImageRow row = CreateImageRow(Ids::kOverPicture, W::kImageStateOver, Ids::kOverImage,
-                                Ids::kBrowseOver);
-  overImageText = row.path;
-  browseOverButton = row.browse;
-  return row;
-}
-
-CtrlBtnPropertyPanelBase::ImageRow CtrlBtnPropertyPanelBase::CreateDownRow() {
-  ImageRow row = CreateImageRow(Ids::kDownPicture, W::kImageStateDown, Ids::kDownImage,
-                                Ids::kBrowseDown);
-  downImageText = row.path;
-  browseDownButton = row.browse;
+CtrlBtnPropertyPanelBase::ImageRow CtrlBtnPropertyPanelBase::CreateStateRow(ImageState state) {
+  struct Shared {
+    int picture_id, path_id, browse_id;
+    wxTextCtrl* CtrlBtnPropertyPanelBase::*path;
+    wxBitmapButton* CtrlBtnPropertyPanelBase::*browse;
+  };
+  static const Shared kShared[] = {
+      {Ids::kNormalPicture, Ids::kNormalImage, Ids::kBrowseNormal,
+       &CtrlBtnPropertyPanelBase::normalImageText, &CtrlBtnPropertyPanelBase::browseNormalButton},
+      {Ids::kOverPicture, Ids::kOverImage, Ids::kBrowseOver,
+       &CtrlBtnPropertyPanelBase::overImageText, &CtrlBtnPropertyPanelBase::browseOverButton},
+      {Ids::kDownPicture, Ids::kDownImage, Ids::kBrowseDown,
+       &CtrlBtnPropertyPanelBase::downImageText, &CtrlBtnPropertyPanelBase::browseDownButton},
+  };
+  const Shared& ids = kShared[state];
+  const ImageRow row = CreateImageRow(ids.picture_id, StatePicture(state), ids.path_id,
+                                      ids.browse_id);
+  this->*ids.path = row.path;
+  this->*ids.browse = row.browse;
   return row;
 }
 
@@ -129,27 +133,21 @@ void CtrlBtnPropertyPanelBase::LayOutStandardPanel(const wxString& heading_pictu
     previous = window;
   };
 
-  const ImageRow normal = CreateNormalRow();
-  hintText = CreateHintText(Ids::kHintText);
-  hintStyleButton = CreateHintStyleButton(Ids::kHintStyle);
-  add(Label(this, _("Image:")));
-  add(normal.picture);
-  add(normal.path);
-  add(normal.browse);
-  add(Label(this, _("Hint")));
-  add(hintText);
-  add(hintStyleButton);
-  const ImageRow over = CreateOverRow();
-  add(nullptr);
-  add(over.picture);
-  add(over.path);
-  add(over.browse);
-  for (wxWindow* window : extra.row2) add(window);
-  const ImageRow down = CreateDownRow();
-  add(nullptr);
-  add(down.picture);
-  add(down.path);
-  add(down.browse);
-  for (wxWindow* window : extra.row3) add(window);
+  for (ImageState state : kImageStates) {
+    const ImageRow row = CreateStateRow(state);
+    add(state == kNormalState ? Label(this, _("Image:")) : nullptr);
+    add(row.picture);
+    add(row.path);
+    add(row.browse);
+    if (state == kNormalState) {
+      hintText = CreateHintText(Ids::kHintText);
+      hintStyleButton = CreateHintStyleButton(Ids::kHintStyle);
+      add(Label(this, _("Hint")));
+      add(hintText);
+      add(hintStyleButton);
+    } else {
+      for (wxWindow* window : state == kOverState ? extra.row2 : extra.row3) add(window);
+    }
+  }
   Fit();
 }

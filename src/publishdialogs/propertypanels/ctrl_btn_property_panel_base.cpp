@@ -128,6 +128,26 @@ void CtrlBtnPropertyPanelBase::TransferCommonFromWindow(ControlButton& record) c
   record.Hint.BackgroundColor = hintBackgroundColour;
 }
 
+bool CtrlBtnPropertyPanelBase::StartTransferToWindow(const ControlButton* record,
+                                                     const char* word) {
+  if (!record) {
+    wxLogMessage("Init %s property error : #0001", word);
+    return false;
+  }
+  TransferCommonToWindow(*record);
+  return true;
+}
+
+bool CtrlBtnPropertyPanelBase::StartTransferFromWindow(ControlButton* record,
+                                                       const char* word) const {
+  if (!record) {
+    wxLogMessage("Get %s property error : #0001", word);
+    return false;
+  }
+  TransferCommonFromWindow(*record);
+  return true;
+}
+
 wxString CtrlBtnPropertyPanelBase::ImageWildcard() {
   return "Image Files ( *.jpg;*.gif;*.png)|*.jpg;*.gif;*.png";
 }

@@ -64,6 +64,11 @@ class CtrlBtnPropertyPanelBase : public wxPanel {
   void SendPosEvent(wxEventType type);
   void TransferCommonToWindow(const ControlButton& record);
   void TransferCommonFromWindow(ControlButton& record) const;
+  // How a button panel's transfers start: the common transfer on its bound record, or without
+  // one only the message "Init <word> property error : #0001" ("Get ..." on the way back).
+  // True when the panel's own fields follow.
+  bool StartTransferToWindow(const ControlButton* record, const char* word);
+  bool StartTransferFromWindow(ControlButton* record, const char* word) const;
 
   int GetComponentIndex() const { return componentIndex; }
   // The size of the last normal image that loaded (0 x 0 before the first).
@@ -86,11 +91,14 @@ class CtrlBtnPropertyPanelBase : public wxPanel {
     wxBitmapButton* browse;
   };
   ImageRow CreateImageRow(int picture_id, const wxString& picture, int path_id, int browse_id);
-  // The shared image rows and hint controls, stored in the members.
-  ImageRow CreateNormalRow();
-  ImageRow CreateOverRow();
-  ImageRow CreateDownRow();
-  // The hint field and the hint style button ("Set Font").
+  // The three states of a button's images, in the order of the panels' rows.
+  enum ImageState { kNormalState, kOverState, kDownState };
+  static constexpr ImageState kImageStates[] = {kNormalState, kOverState, kDownState};
+  // The name of a state's built-in picture.
+  static const char* StatePicture(ImageState state);
+  // The shared row of a state, stored in the members (normalImageText, browseNormalButton...).
+  ImageRow CreateStateRow(ImageState state);
+  // A hint field and a hint style button ("Set Font").
   wxTextCtrl* CreateHintText(int id);
   wxBitmapButton* CreateHintStyleButton(int id);
   // The layout of the print, e-mail and help panels: the position column, the separator and a

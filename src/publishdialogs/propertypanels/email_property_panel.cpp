@@ -1,7 +1,6 @@
 #include "publishdialogs/propertypanels/email_property_panel.h"
 
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -33,21 +32,15 @@ void EmailToPropertyPanel::CreateControls() {
 }
 
 bool EmailToPropertyPanel::TransferDataToWindow() {
-  if (!controlButton) {
-    wxLogMessage("Init email property error : #0001");
-    return true;
+  if (StartTransferToWindow(controlButton, "email") && addressText) {
+    addressText->SetValue(controlButton->EmailAddress);
   }
-  TransferCommonToWindow(*controlButton);
-  if (addressText) addressText->SetValue(controlButton->EmailAddress);
   return true;
 }
 
 bool EmailToPropertyPanel::TransferDataFromWindow() {
-  if (!controlButton) {
-    wxLogMessage("Get email property error : #0001");
-    return true;
+  if (StartTransferFromWindow(controlButton, "email") && addressText) {
+    controlButton->EmailAddress = addressText->GetValue();
   }
-  TransferCommonFromWindow(*controlButton);
-  if (addressText) controlButton->EmailAddress = addressText->GetValue();
   return true;
 }

@@ -2,7 +2,6 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -40,21 +39,15 @@ void ShowHelpPropertyPanel::CreateControls() {
 }
 
 bool ShowHelpPropertyPanel::TransferDataToWindow() {
-  if (!controlButton) {
-    wxLogMessage("Init showhelp property error : #0001");
-    return true;
+  // "SourceAnchor" is not shown.
+  if (StartTransferToWindow(controlButton, "showhelp") && sourceFileText) {
+    sourceFileText->SetValue(controlButton->SourceFile);
   }
-  TransferCommonToWindow(*controlButton);
-  if (sourceFileText) sourceFileText->SetValue(controlButton->SourceFile);
   return true;
 }
 
 bool ShowHelpPropertyPanel::TransferDataFromWindow() {
-  if (!controlButton) {
-    wxLogMessage("Get showhelp property error : #0001");
-    return true;
-  }
-  TransferCommonFromWindow(*controlButton);
+  if (!StartTransferFromWindow(controlButton, "showhelp")) return true;
   if (sourceFileText) controlButton->SourceFile = sourceFileText->GetValue();
   controlButton->SourceAnchor = VQ::PublishDialogs::AnchorGrid::kCentreCell;
   return true;

@@ -1,7 +1,6 @@
 #include "publishdialogs/propertypanels/print_property_panel.h"
 
 #include <wx/intl.h>
-#include <wx/log.h>
 
 #include "publishdatamodel/control_buttons.h"
 #include "vqwidgets/images/named_images.h"
@@ -25,19 +24,11 @@ void PrintPropertyPanel::CreateControls() {
 }
 
 bool PrintPropertyPanel::TransferDataToWindow() {
-  if (!printButton) {
-    wxLogMessage("Init print property error : #0001");
-    return true;
-  }
-  TransferCommonToWindow(*printButton);
+  StartTransferToWindow(printButton, "print");
   return true;
 }
 
 bool PrintPropertyPanel::TransferDataFromWindow() {
-  if (!printButton) {
-    wxLogMessage("Get print property error : #0001");
-    return true;
-  }
-  TransferCommonFromWindow(*printButton);
+  StartTransferFromWindow(printButton, "print");
   return true;
 }

@@ -2,7 +2,6 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -51,51 +50,45 @@ void PlaySoundPropertyPanel::CreateControls() {
     return new wxStaticText(this, Ids::kStatic, text);
   };
 
-  const ImageRow normal = CreateNormalRow();
-  const ImageRow clicked_normal = CreateImageRow(Ids::kClickedNormalPicture, W::kImageStateNormal,
-                                                 Ids::kClickedNormalImage,
-                                                 Ids::kBrowseClickedNormal);
-  clickedNormalImageText = clicked_normal.path;
-  browseClickedNormalButton = clicked_normal.browse;
-  plain(label(_("Initial\nImage:")));
-  framed(normal.picture);
-  plain(normal.path);
-  framed(normal.browse);
-  spacer(10);
-  plain(label(_("Clicked\nImage:")));
-  framed(clicked_normal.picture);
-  plain(clicked_normal.path);
-  framed(clicked_normal.browse);
-
-  const ImageRow over = CreateOverRow();
-  const ImageRow clicked_over = CreateImageRow(Ids::kClickedOverPicture, W::kImageStateOver,
-                                               Ids::kClickedOverImage, Ids::kBrowseClickedOver);
-  clickedOverImageText = clicked_over.path;
-  browseClickedOverButton = clicked_over.browse;
-  spacer(10);
-  framed(over.picture);
-  plain(over.path);
-  framed(over.browse);
-  spacer(10);
-  spacer(10);
-  framed(clicked_over.picture);
-  plain(clicked_over.path);
-  framed(clicked_over.browse);
-
-  const ImageRow down = CreateDownRow();
-  const ImageRow clicked_down = CreateImageRow(Ids::kClickedDownPicture, W::kImageStateDown,
-                                               Ids::kClickedDownImage, Ids::kBrowseClickedDown);
-  clickedDownImageText = clicked_down.path;
-  browseClickedDownButton = clicked_down.browse;
-  spacer(5);
-  framed(down.picture);
-  plain(down.path);
-  framed(down.browse);
-  spacer(10);
-  spacer(5);
-  framed(clicked_down.picture);
-  plain(clicked_down.path);
-  framed(clicked_down.browse);
+  // The clicked state's rows beside the initial state's.
+  struct Clicked {
+    int picture_id, path_id, browse_id;
+    wxTextCtrl* PlaySoundPropertyPanel::*path;
+    wxBitmapButton* PlaySoundPropertyPanel::*browse;
+  };
+  static const Clicked kClicked[] = {
+      {Ids::kClickedNormalPicture, Ids::kClickedNormalImage, Ids::kBrowseClickedNormal,
+       &PlaySoundPropertyPanel::clickedNormalImageText,
+       &PlaySoundPropertyPanel::browseClickedNormalButton},
+      {Ids::kClickedOverPicture, Ids::kClickedOverImage, Ids::kBrowseClickedOver,
+       &PlaySoundPropertyPanel::clickedOverImageText,
+       &PlaySoundPropertyPanel::browseClickedOverButton},
+      {Ids::kClickedDownPicture, Ids::kClickedDownImage, Ids::kBrowseClickedDown,
+       &PlaySoundPropertyPanel::clickedDownImageText,
+       &PlaySoundPropertyPanel::browseClickedDownButton},
+  };
+  for (ImageState state : kImageStates) {
+    const ImageRow initial = CreateStateRow(state);
+    const Clicked& ids = kClicked[state];
+    const ImageRow clicked =
+        CreateImageRow(ids.picture_id, StatePicture(state), ids.path_id, ids.browse_id);
+    this->*ids.path = clicked.path;
+    this->*ids.browse = clicked.browse;
+    // Two-line labels on the first row, spacers below them.
+    auto add_half = [&](const wxString& heading, const ImageRow& row) {
+      if (state == kNormalState) {
+        plain(label(heading));
+      } else {
+        spacer(state == kOverState ? 10 : 5);
+      }
+      framed(row.picture);
+      plain(row.path);
+      framed(row.browse);
+    };
+    add_half(_("Initial\nImage:"), initial);
+    spacer(10);
+    add_half(_("Clicked\nImage:"), clicked);
+  }
 
   hintText = CreateHintText(Ids::kHintText);
   hintStyleButton = CreateHintStyleButton(Ids::kHintStyle);
@@ -114,11 +107,7 @@ void PlaySoundPropertyPanel::CreateControls() {
 }
 
 bool PlaySoundPropertyPanel::TransferDataToWindow() {
-  if (!controlButton) {
-    wxLogMessage("Init playsound property error : #0001");
-    return true;
-  }
-  TransferCommonToWindow(*controlButton);
+  if (!StartTransferToWindow(controlButton, "playsound")) return true;
   const ControlBtnSound& record = *controlButton;
   if (clickedNormalImageText) clickedNormalImageText->SetValue(record.SwitchedImagePath.Normal);
   if (clickedOverImageText) clickedOverImageText->SetValue(record.SwitchedImagePath.Over);
@@ -132,11 +121,7 @@ bool PlaySoundPropertyPanel::TransferDataToWindow() {
 }
 
 bool PlaySoundPropertyPanel::TransferDataFromWindow() {
-  if (!controlButton) {
-    wxLogMessage("Get playsound property error : #0001");
-    return true;
-  }
-  TransferCommonFromWindow(*controlButton);
+  if (!StartTransferFromWindow(controlButton, "playsound")) return true;
   ControlBtnSound& record = *controlButton;
   if (clickedNormalImageText) record.SwitchedImagePath.Normal = clickedNormalImageText->GetValue();
   if (clickedOverImageText) record.SwitchedImagePath.Over = clickedOverImageText->GetValue();
