@@ -5,9 +5,12 @@
 #include <wx/bmpbuttn.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "panel_host.h"
 #include "publishdatamodel/control_buttons.h"
@@ -15,9 +18,13 @@
 #include "publishdialogs/controlbuttons/control_button_ids.h"
 #include "publishdialogs/controlbuttons/hint_set_dlg.h"
 #include "publishdialogs/model/hint_style_rules.h"
+#include "publishdialogs/propertypanels/email_property_panel.h"
 #include "publishdialogs/propertypanels/help_property_panel.h"
 #include "publishdialogs/propertypanels/print_property_panel.h"
 #include "publishdialogs/propertypanels/sound_property_panel.h"
+#include "support/locales.h"
+#include "velquin/app/language_subject.h"
+#include "velquin/app/velquin_app.h"
 #include "vqwidgets/controls/toggle_ctrl.h"
 
 namespace {
@@ -242,6 +249,36 @@ TEST_F(PanelControls, TheHelpSourceIsChosenWithoutMovingTheCaret) {
   EXPECT_TRUE(ImageEvents().empty());
   ASSERT_TRUE(host()->TransferDataFromWindow());
   EXPECT_EQ(record.SourceFile, Image("btn2.png"));
+}
+
+std::vector<wxString> StaticTexts(wxWindow* panel) {
+  std::vector<wxString> out;
+  for (wxWindow* child : panel->GetChildren()) {
+    if (auto* text = dynamic_cast<wxStaticText*>(child)) out.push_back(text->GetLabel());
+  }
+  return out;
+}
+
+bool Has(const std::vector<wxString>& texts, const char* utf8) {
+  return std::find(texts.begin(), texts.end(), wxString::FromUTF8(utf8)) != texts.end();
+}
+
+TEST_F(PanelControls, LabelsAreTranslatedOnceWhenThePanelIsBuilt) {
+  const VQ::Test::TestLocales locales = VQ::Test::PrepareLocales({"fr_FR.UTF-8"});
+  if (!locales.ok) GTEST_SKIP() << locales.problem;
+  const VQ::Test::UseLocales use(locales);
+  VelquinApp::SetAppDir(VQ_APP_DIR);
+  ASSERT_TRUE(VelquinApp::SelectLanguage(wxLANGUAGE_FRENCH_FRANCE));
+  auto* panel = Host<EmailToPropertyPanel>();
+  VelquinApp::ReleaseLanguage();
+  LanguageSubject::Instance()->Notify();
+  const std::vector<wxString> texts = StaticTexts(panel);
+  EXPECT_TRUE(Has(texts, "Composant :"));
+  EXPECT_TRUE(Has(texts, "Envoyer par e-mail"));
+  EXPECT_TRUE(Has(texts, "Adresse :"));
+  EXPECT_FALSE(Has(texts, "Component:")) << "not relabelled when the language changes";
+  EXPECT_EQ(Find<wxBitmapButton>(panel, Ids::kHintStyle)->GetToolTipText(),
+            wxString::FromUTF8("Choisir la police"));
 }
 
 // The hint style dialog opened from a panel's hint button, run inside its modal loop.
