@@ -37,6 +37,17 @@ wxImage Greyed(wxImage image) {
   return image;
 }
 
+wxImage ShapeImage(int width, int height, const Shape& shape) {
+  wxImage image = KeyedCanvas(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const long rgb = shape(x + 0.5, y + 0.5);
+      if (rgb >= 0) Put(image, x, y, static_cast<unsigned>(rgb));
+    }
+  }
+  return image;
+}
+
 }  // namespace VQ::Widgets::Artwork
 
 namespace {
@@ -92,6 +103,7 @@ int main(int argc, char** argv) {
 
   VQ::Widgets::Artwork::AddCropArtwork(pictures);
   VQ::Widgets::Artwork::AddPlanetArtwork(pictures);
+  VQ::Widgets::Artwork::AddPublishArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;
   }

@@ -15,19 +15,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kIcon = 16;
 
-// A shape gives the colour at a point (pixel centres are at .5), or -1 for none.
-using Shape = std::function<long(double x, double y)>;
-
-wxImage Icon(const Shape& shape) {
-  wxImage image = KeyedCanvas(kIcon, kIcon);
-  for (int y = 0; y < kIcon; ++y) {
-    for (int x = 0; x < kIcon; ++x) {
-      const long rgb = shape(x + 0.5, y + 0.5);
-      if (rgb >= 0) Put(image, x, y, static_cast<unsigned>(rgb));
-    }
-  }
-  return image;
-}
+wxImage Icon(const Shape& shape) { return ShapeImage(kIcon, kIcon, shape); }
 
 double Distance(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
 
