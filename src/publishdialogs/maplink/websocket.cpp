@@ -85,10 +85,10 @@ bool RequestCarriesToken(std::string_view request_line, std::string_view token) 
   if (first == std::string_view::npos) return false;
   std::string_view target = request_line.substr(first + 1);
   target = target.substr(0, target.find(' '));
+  target = target.substr(0, target.find('#'));
   const std::size_t question = target.find('?');
   if (question == std::string_view::npos) return false;
   std::string_view query = target.substr(question + 1);
-  query = query.substr(0, query.find('#'));
   while (!query.empty()) {
     const std::size_t amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
