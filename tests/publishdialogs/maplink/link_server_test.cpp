@@ -25,93 +25,24 @@
 
 #include "publishdialogs/maplink/page_messages.h"
 #include "support/wait.h"
+#include "support/websocket_client.h"
 
 namespace {
 
 namespace ML = VQ::MapLink;
 using namespace std::chrono_literals;
 
-constexpr char kSampleKey[] = "dGhlIHNhbXBsZSBub25jZQ==";
-constexpr char kSampleAccept[] = "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=";
-
-// A blocking loopback client with bounded waits.
-class RawClient {
- public:
-  explicit RawClient(std::uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~RawClient() { Close(); }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  bool connected() const { return connected_; }
-  bool Send(const std::string& bytes) {
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(bytes.size());
-  }
-  // What the server sends until it closes the connection (or `ms` pass): the reply text, and
-  // whether the end was a close.
-  std::string ReadUntilClosed(bool* closed, int ms = 10000) {
-    std::string got;
-    *closed = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      char buffer[512];
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) {
-        *closed = true;
-        break;
-      }
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
+using VQ::Test::RawClient;
+using VQ::Test::kWebSocketSampleAccept;
+using VQ::Test::kWebSocketSampleKey;
 
 std::string Request(const std::string& token, const std::string& key_line,
                     const std::string& origin_line = "Origin: null\r\n") {
-  return "GET /?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-         "Connection: Upgrade\r\n" + key_line + origin_line + "Sec-WebSocket-Version: 13\r\n\r\n";
+  return VQ::Test::WebSocketRequest(token, key_line, origin_line);
 }
-
-std::string KeyLine(const std::string& key = kSampleKey) {
-  return "Sec-WebSocket-Key: " + key + "\r\n";
-}
-
-// A client frame: FIN and the opcode, the payload masked with a fixed key unless `masked` is
-// false; 7-bit, 16-bit or 64-bit length as the payload needs.
+std::string KeyLine() { return VQ::Test::WebSocketKeyLine(); }
 std::string Frame(const std::string& payload, bool masked = true, int opcode = 1) {
-  const unsigned char key[4] = {0x37, 0xFA, 0x21, 0x3D};
-  std::string f;
-  f += static_cast<char>(0x80 | opcode);
-  const unsigned char mask_bit = masked ? 0x80 : 0x00;
-  const std::size_t n = payload.size();
-  if (n < 126) {
-    f += static_cast<char>(mask_bit | n);
-  } else if (n < 65536) {
-    f += static_cast<char>(mask_bit | 126);
-    f += static_cast<char>(n >> 8);
-    f += static_cast<char>(n & 0xFF);
-  } else {
-    f += static_cast<char>(mask_bit | 127);
-    for (int shift = 56; shift >= 0; shift -= 8) f += static_cast<char>((n >> shift) & 0xFF);
-  }
-  if (!masked) return f + payload;
-  f.append(reinterpret_cast<const char*>(key), 4);
-  for (std::size_t i = 0; i < n; ++i) f += static_cast<char>(payload[i] ^ key[i % 4]);
-  return f;
+  return VQ::Test::WebSocketFrame(payload, masked, opcode);
 }
 
 // A server on its thread, applying the messages as the map dialog does and keeping the events.
@@ -189,7 +120,7 @@ struct ProtocolCase {
 
 const std::string kReply = std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
                                        "Connection: Upgrade\r\nSec-WebSocket-Accept: ") +
-                           kSampleAccept + "\r\n\r\n";
+                           kWebSocketSampleAccept + "\r\n\r\n";
 
 std::string Padded200() {
   std::string p = "pos:lng=12.345678,lat=-45.5,";
@@ -203,13 +134,13 @@ const ProtocolCase kProtocol[] = {
      "zoom:12"},
     {"KeyWithTrailingBlanks",
      [](const std::string& t) {
-       return Request(t, "Sec-WebSocket-Key: " + std::string(kSampleKey) + "   \r\n") +
+       return Request(t, "Sec-WebSocket-Key: " + std::string(kWebSocketSampleKey) + "   \r\n") +
               Frame("zoom:3");
      },
      true, "zoom:3"},
     {"KeyWithoutBlankAfterTheColon",
      [](const std::string& t) {
-       return Request(t, "Sec-WebSocket-Key:" + std::string(kSampleKey) + "\r\n") +
+       return Request(t, "Sec-WebSocket-Key:" + std::string(kWebSocketSampleKey) + "\r\n") +
               Frame("zoom:4");
      },
      true, "zoom:4"},
@@ -221,7 +152,7 @@ const ProtocolCase kProtocol[] = {
      true, "maptype:roadmap"},
     {"LowerCaseKeyHeaderIsNoKey",
      [](const std::string& t) {
-       return Request(t, "sec-websocket-key: " + std::string(kSampleKey) + "\r\n") +
+       return Request(t, "sec-websocket-key: " + std::string(kWebSocketSampleKey) + "\r\n") +
               Frame("zoom:12");
      },
      false, nullptr},

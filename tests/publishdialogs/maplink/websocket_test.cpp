@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "support/websocket_client.h"
+
 namespace {
 
 namespace ML = VQ::MapLink;
 
-constexpr char kSampleKey[] = "dGhlIHNhbXBsZSBub25jZQ==";
-constexpr char kSampleAccept[] = "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=";
+constexpr const char* kSampleKey = VQ::Test::kWebSocketSampleKey;
+constexpr const char* kSampleAccept = VQ::Test::kWebSocketSampleAccept;
 
 TEST(WebSocketAccept, MatchesTheProtocolsSample) {
   EXPECT_EQ(ML::WebSocketAccept(kSampleKey), kSampleAccept);
