@@ -29,6 +29,22 @@ namespace Ids = CtrlBtnIds;
 using VQ::Test::Find;
 using VQ::Test::WhenModal;
 
+// What the link server posts when the page reports a move.
+void PageReports(wxGoogleMapParamSetDlg& dialog, double longitude, double latitude, int zoom) {
+  vqMapPageEvent moved(vqEVT_MAP_STATE_CHANGED, 0);
+  moved.longitude = longitude;
+  moved.latitude = latitude;
+  moved.zoomLevel = zoom;
+  dialog.GetEventHandler()->ProcessEvent(moved);
+}
+
+bool AnyMapDialog() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (dynamic_cast<wxGoogleMapParamSetDlg*>(window)) return true;
+  }
+  return false;
+}
+
 class MapPanel : public VQ::Test::PanelHostTest {
  protected:
   void SetUp() override {
@@ -146,11 +162,7 @@ TEST_F(MapPanel, TheDialogOpensOnTheWorkingCopyAndOkTakesItsResults) {
     EXPECT_EQ(mode->GetValue(), "Satellite");
     // The user picks the road map and moves the map.
     VQ::Test::SelectItem(mode, 0);
-    vqMapPageEvent moved(vqEVT_MAP_STATE_CHANGED, 0);
-    moved.longitude = 9.75;
-    moved.latitude = 46.5;
-    moved.zoomLevel = 12;
-    d.GetEventHandler()->ProcessEvent(moved);
+    PageReports(d, 9.75, 46.5, 12);
     VQ::Test::Click(d.FindWindow(wxID_OK));
   });
   ClickMapSettings();
@@ -160,7 +172,7 @@ TEST_F(MapPanel, TheDialogOpensOnTheWorkingCopyAndOkTakesItsResults) {
   EXPECT_EQ(panel_->zoomLevel, 12);
   EXPECT_EQ(panel_->mapType, 0);
   EXPECT_FALSE(panel_->showToolbar);
-  EXPECT_EQ(wxGetTopLevelParent(panel_)->GetChildren().size(), 1u) << "the dialog is gone";
+  EXPECT_FALSE(AnyMapDialog()) << "the dialog went before the handler returned";
   ASSERT_TRUE(host()->TransferDataFromWindow());
   EXPECT_EQ(record_.MapSettings.MapType, 1) << "the road map is stored as 1";
   EXPECT_DOUBLE_EQ(record_.MapSettings.Longitude, 9.75);
@@ -172,11 +184,7 @@ TEST_F(MapPanel, CancelKeepsTheCentreZoomAndType) {
   ASSERT_TRUE(host()->TransferDataToWindow());
   WhenModal<wxGoogleMapParamSetDlg> steps([&](wxGoogleMapParamSetDlg& d) {
     VQ::Test::SelectItem(Find<wxComboBox>(&d, MapSettingsIds::kMapMode), 0);
-    vqMapPageEvent moved(vqEVT_MAP_STATE_CHANGED, 0);
-    moved.longitude = 1;
-    moved.latitude = 2;
-    moved.zoomLevel = 3;
-    d.GetEventHandler()->ProcessEvent(moved);
+    PageReports(d, 1, 2, 3);
     VQ::Test::Click(d.FindWindow(wxID_CANCEL));
   });
   ClickMapSettings();
