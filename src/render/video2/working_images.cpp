@@ -11,14 +11,22 @@ namespace {
 
 std::size_t At(int x, int y, int width) { return std::size_t(y) * std::size_t(width) + x; }
 
-// For each working coordinate, the last crop coordinate in [from, to) that rounds onto it
-// (-1: none).
+// For each working coordinate, the last crop coordinate in [from, to) that rounds onto it, or
+// -1 outside the range they reach. When the working image is larger than the crop some
+// coordinates inside that range get none: they take the nearest crop coordinate, so the
+// working image has no holes.
 std::vector<int> LastOnto(int from, int to, double scale, int size) {
   std::vector<int> last(std::size_t(std::max(size, 0)), -1);
+  int lo = size, hi = -1;
   for (int c = from; c < to; ++c) {
     const int w = std::clamp(static_cast<int>(std::floor(c * scale + 0.5)), 0, size - 1);
     last[std::size_t(w)] = c;
+    lo = std::min(lo, w);
+    hi = std::max(hi, w);
   }
+  for (int w = lo; w <= hi; ++w)
+    if (last[std::size_t(w)] < 0)
+      last[std::size_t(w)] = std::clamp(static_cast<int>(std::lround(w / scale)), from, to - 1);
   return last;
 }
 

@@ -35,9 +35,9 @@ struct WorkingSource {
 // (cropLeft, cropTop) in a panoWidth x panoHeight panorama, mapped through `toImage`
 // (panorama to image) and `image` (lens, circle, size), into a workingWidth x workingHeight
 // image and mask at `scale`. A working pixel takes the last crop pixel (in row order) that
-// rounds onto it: its alpha and mask become 255 with the bilinear colour times the gain where
-// that pixel maps into the window, 0 elsewhere; working pixels no crop pixel reaches keep
-// their values.
+// rounds onto it, or the nearest one where the working image is larger than the crop and none
+// does: its alpha and mask become 255 with the bilinear colour times the gain where that pixel
+// maps into the window, 0 elsewhere; working pixels beyond the box keep their values.
 struct WorkingTarget {
   std::uint8_t* rgba = nullptr;
   std::uint8_t* mask = nullptr;
