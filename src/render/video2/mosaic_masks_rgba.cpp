@@ -1,7 +1,5 @@
 #include "render/video2/mosaic_masks_rgba.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +7,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "render/color/frame_color_sampling.h"
 #include "render/seams/grid_maxflow.h"
 
 namespace VQ::Video {
@@ -32,14 +29,19 @@ IntRect Grown(const IntRect& r, int width, int height) {
                  std::min(r.y1 + 3, height - 1)};
 }
 
-void CheckArguments(const RgbaImages& images, const ByteMasks& masks, int width, int height) {
+void CheckImages(const RgbaImages& images, int width, int height) {
   if (width < 1 || height < 1)
     throw std::invalid_argument("mosaic masks: the working size is empty");
+  for (const std::uint8_t* image : images)
+    if (!image) throw std::invalid_argument("mosaic masks: an image is missing");
+}
+
+void CheckArguments(const RgbaImages& images, const ByteMasks& masks, int width, int height) {
+  CheckImages(images, width, height);
   if (images.size() != masks.size())
     throw std::invalid_argument("mosaic masks: one mask per image is needed");
-  for (std::size_t i = 0; i < images.size(); ++i)
-    if (!images[i] || !masks[i])
-      throw std::invalid_argument("mosaic masks: an image or a mask is missing");
+  for (const std::uint8_t* mask : masks)
+    if (!mask) throw std::invalid_argument("mosaic masks: a mask is missing");
 }
 
 // Where a graph pixel lies relative to the two images.
@@ -64,8 +66,13 @@ int32_t SeamEdgeCostRGBA(const std::uint8_t* a, const std::uint8_t* b, int width
   return valid1 && valid2 ? c1 + c2 + 1 : GridMaxFlow::kInfiniteCapacity;
 }
 
-void GraphCutSeamRGBA(const std::uint8_t* a, const std::uint8_t* b, int width, int height,
-                      std::uint8_t* labels, const IntRect& rect) {
+namespace {
+
+// The cut of `rect` into labels whose pixel (x, y) of the image is labels[(y - originY) * stride
+// + x - originX].
+void CutIntoLabels(const std::uint8_t* a, const std::uint8_t* b, int width, int height,
+                   const IntRect& rect, std::uint8_t* labels, int stride, int originX,
+                   int originY) {
   const int w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
   if (w < 1 || h < 1) return;
   GridMaxFlow grid(w, h);
@@ -130,7 +137,14 @@ void GraphCutSeamRGBA(const std::uint8_t* a, const std::uint8_t* b, int width, i
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if (grid.GetSegment(grid.NodeIndex(x, y)) == 0)
-        labels[At(rect.x0 + x, rect.y0 + y, width)] = kFull;
+        labels[At(rect.x0 + x - originX, rect.y0 + y - originY, stride)] = kFull;
+}
+
+}  // namespace
+
+void GraphCutSeamRGBA(const std::uint8_t* a, const std::uint8_t* b, int width, int height,
+                      std::uint8_t* labels, const IntRect& rect) {
+  CutIntoLabels(a, b, width, height, rect, labels, width, 0, 0);
 }
 
 bool FindOverlapBoxRGBA(const std::uint8_t* a, const std::uint8_t* b, int width, int height,
@@ -249,53 +263,101 @@ bool FillMissedBlendMasks(const RgbaImages& images, const std::uint8_t* check,
   return left.empty();
 }
 
-bool ComputeMosaicMasksRGBA(const RgbaImages& images, const ByteMasks& masks, int width,
-                            int height) {
-  CheckArguments(images, masks, width, height);
+void MosaicSeams::Clear() {
+  count_ = -1;
+  pairs_.clear();
+  pairsCut_ = 0;
+}
+
+void MosaicSeams::Update(const RgbaImages& images, int width, int height,
+                         const std::vector<int>& stale) {
+  CheckImages(images, width, height);
   const int n = static_cast<int>(images.size());
-  std::vector<IntRect> rects;
-  VQ::Render::ComputeOverlapRects(images, width, height, rects);
-
-  // The pairs to cut, in pair order.
-  std::vector<std::pair<int, int>> pairs;
-  for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j)
-      if (Valid(rects[std::size_t(i) * n + j])) pairs.emplace_back(i, j);
-
-  // Pairs are cut a thread's worth at a time, each into its own labels, and then applied in
-  // pair order; every change clears mask pixels, so the order does not change the result.
-  const std::size_t batch = std::size_t(std::max(omp_get_max_threads(), 1));
-  const std::size_t pixels = std::size_t(width) * std::size_t(height);
-  std::vector<std::vector<std::uint8_t>> labels;
-  for (std::size_t first = 0; first < pairs.size(); first += batch) {
-    const std::size_t count = std::min(batch, pairs.size() - first);
-    labels.assign(count, {});
-    bool failed = false;
-#pragma omp parallel for schedule(dynamic) reduction(|| : failed) if (count > 1)
-    for (std::size_t k = 0; k < count; ++k) {
-      const auto [i, j] = pairs[first + k];
-      std::printf("\t[Mosaic_Mask calc] Get smart-seam in [%d, %d]\n", i, j);
-      try {
-        labels[k].assign(pixels, 0);
-        GraphCutSeamRGBAInBox(images[i], images[j], width, height,
-                              rects[std::size_t(i) * n + j], labels[k].data());
-      } catch (const std::bad_alloc&) {
-        failed = true;
+  if (stale.size() != images.size())
+    throw std::invalid_argument("mosaic masks: one stale mark per image is needed");
+  const bool all = n != count_ || width != width_ || height != height_;
+  if (all) {
+    pairs_.clear();
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) {
+        Pair p;
+        p.a = i;
+        p.b = j;
+        pairs_.push_back(std::move(p));
       }
-    }
-    if (failed) throw std::bad_alloc();
-    for (std::size_t k = 0; k < count; ++k) {
-      const auto [i, j] = pairs[first + k];
-      AssignOverlapByLabels(images[i], images[j], labels[k].data(), masks[i], masks[j], width,
-                            height);
+    count_ = n;
+    width_ = width;
+    height_ = height;
+  }
+  std::vector<Pair*> due;
+  for (Pair& p : pairs_)
+    if (all || stale[std::size_t(p.a)] || stale[std::size_t(p.b)]) due.push_back(&p);
+  bool failed = false;
+  int cut = 0;
+#pragma omp parallel for schedule(dynamic) reduction(|| : failed) reduction(+ : cut) \
+    if (due.size() > 1)
+  for (std::size_t k = 0; k < due.size(); ++k) {
+    Pair& p = *due[k];
+    const std::uint8_t* a = images[std::size_t(p.a)];
+    const std::uint8_t* b = images[std::size_t(p.b)];
+    IntRect box{width + 1, height + 1, -1, -1};
+    p.cut = FindOverlapBoxRGBA(a, b, width, height, box) && Valid(box);
+    p.labels.clear();
+    if (!p.cut) continue;
+    std::printf("\t[Mosaic_Mask calc] Get smart-seam in [%d, %d]\n", p.a, p.b);
+    p.rect = Grown(box, width, height);
+    const int w = p.rect.x1 - p.rect.x0 + 1;
+    try {
+      p.labels.assign(std::size_t(w) * std::size_t(p.rect.y1 - p.rect.y0 + 1), 0);
+      CutIntoLabels(a, b, width, height, p.rect, p.labels.data(), w, p.rect.x0, p.rect.y0);
+      ++cut;
+    } catch (const std::bad_alloc&) {
+      p.cut = false;
+      failed = true;
     }
   }
-  labels.clear();
+  pairsCut_ = cut;
+  if (failed) {
+    Clear();
+    throw std::bad_alloc();
+  }
+}
 
-  std::vector<std::uint8_t> check(pixels);
+bool MosaicSeams::Apply(const RgbaImages& images, const ByteMasks& masks, int width,
+                        int height) const {
+  CheckArguments(images, masks, width, height);
+  if (static_cast<int>(images.size()) != count_ || width != width_ || height != height_)
+    throw std::invalid_argument("mosaic masks: the seams are of other images");
+  // In pair order; every change clears mask pixels, so the order does not change the result.
+  for (const Pair& p : pairs_) {
+    if (!p.cut) continue;
+    const std::uint8_t* a = images[std::size_t(p.a)];
+    const std::uint8_t* b = images[std::size_t(p.b)];
+    std::uint8_t* maskA = masks[std::size_t(p.a)];
+    std::uint8_t* maskB = masks[std::size_t(p.b)];
+    const int w = p.rect.x1 - p.rect.x0 + 1;
+    for (int y = p.rect.y0; y <= p.rect.y1; ++y)
+      for (int x = p.rect.x0; x <= p.rect.x1; ++x) {
+        const std::size_t o = At(x, y, width);
+        if (Alpha(a, o) != kFull || Alpha(b, o) != kFull) continue;
+        if (p.labels[At(x - p.rect.x0, y - p.rect.y0, w)] != 0)
+          maskB[o] = 0;
+        else
+          maskA[o] = 0;
+      }
+  }
+  std::vector<std::uint8_t> check(std::size_t(width) * std::size_t(height));
   if (!CheckBlendMasksRGBA(images, masks, width, height, check.data())) return true;
   std::printf("\t\t *Fill for redundant slice*\n");
   return FillMissedBlendMasks(images, check.data(), masks, width, height);
+}
+
+bool ComputeMosaicMasksRGBA(const RgbaImages& images, const ByteMasks& masks, int width,
+                            int height) {
+  CheckArguments(images, masks, width, height);
+  MosaicSeams seams;
+  seams.Update(images, width, height, std::vector<int>(images.size(), 1));
+  return seams.Apply(images, masks, width, height);
 }
 
 }  // namespace VQ::Video

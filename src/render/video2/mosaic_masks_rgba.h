@@ -10,7 +10,8 @@
 //
 // Threads: the pairs are cut on OpenMP threads and each cut shares its rows among them when it
 // runs alone; the masks are changed on the calling thread in pair order, so the result does
-// not depend on the thread count. Console lines go to standard output.
+// not depend on the thread count. A MosaicSeams object is used by one thread at a time.
+// Console lines go to standard output.
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,34 @@ using ByteMasks = std::vector<std::uint8_t*>;
 // std::invalid_argument for lists of different lengths, a missing buffer or an empty size.
 bool ComputeMosaicMasksRGBA(const RgbaImages& images, const ByteMasks& masks, int width,
                             int height);
+
+// The seams of every overlapping pair of one set of working images, kept between calls so that
+// after some images changed only their pairs are cut again; the masks it makes are those of
+// ComputeMosaicMasksRGBA over the current images.
+class MosaicSeams {
+ public:
+  // Cuts every pair with an image marked in `stale` (every pair after the image count or size
+  // changed, or after Clear) and keeps the other pairs' seams. std::invalid_argument as for
+  // ComputeMosaicMasksRGBA, or when `stale` does not hold one entry per image.
+  void Update(const RgbaImages& images, int width, int height, const std::vector<int>& stale);
+  // The masks (each the coverage of its image on entry) cut by the kept seams, then the check
+  // and the fill. False when the fill leaves missed pixels.
+  bool Apply(const RgbaImages& images, const ByteMasks& masks, int width, int height) const;
+  void Clear();
+  // Pairs the last Update cut.
+  int pairsCut() const { return pairsCut_; }
+
+ private:
+  struct Pair {
+    int a = 0, b = 0;
+    bool cut = false;  // the common box is more than one pixel wide and high
+    IntRect rect;      // the grown box the graph was built on, inclusive
+    std::vector<std::uint8_t> labels;  // over `rect`, row-major; 255 = image a's side
+  };
+  int count_ = -1, width_ = 0, height_ = 0;
+  std::vector<Pair> pairs_;
+  int pairsCut_ = 0;
+};
 
 // Labels the pixels of `rect` (255 = image a's side); the rectangle's last column and row stay
 // outside the graph, and pixels outside the graph keep their label. Only-a pixels are tied to

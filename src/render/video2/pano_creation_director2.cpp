@@ -11,7 +11,6 @@
 #include "render/records/console_text.h"
 #include "render/records/render_records.h"
 #include "render/video/video_records.h"
-#include "render/video2/mosaic_masks_rgba.h"
 #include "render/video2/working_images.h"
 
 namespace zedadudazev::PanoRender {
@@ -447,6 +446,7 @@ bool PanoCreationDirector2::ComputeSmartSeams() {
                                          IntRect{box.x0, box.y0, box.x1 + 1, box.y1 + 1}, target);
     ++workingProjections_;
   }
+  const std::vector<int> projected = seamDirty_;
   std::fill(seamDirty_.begin(), seamDirty_.end(), 0);
 
   VQ::Video::RgbaImages images;
@@ -469,7 +469,8 @@ bool PanoCreationDirector2::ComputeSmartSeams() {
     // Every cut starts from the coverage, whichever cameras were projected anew.
     for (int k = 0; k < n; ++k)
       for (std::size_t o = 0; o < pixels; ++o) masks[k][o] = images[k][o * 4 + 3];
-    VQ::Video::ComputeMosaicMasksRGBA(images, masks, z.width, z.height);
+    mosaic_.Update(images, z.width, z.height, projected);
+    mosaic_.Apply(images, masks, z.width, z.height);
   } catch (const std::exception& e) {
     VQ::Render::SetConsoleColour(VQ::Render::ConsoleColour::kBrightWhite);
     std::printf("[SMART SEAM] no seams: %s\n", e.what());

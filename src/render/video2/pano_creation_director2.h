@@ -6,7 +6,8 @@
 //   - each changed camera's transform record, with its pending rotation composed in once;
 //   - each changed camera's panorama projection and rectangle, and the pyramid plan;
 //   - the smart seams: every changed camera projected at the working size (working_images.h),
-//     optional exposure-gain estimation, mosaic masks by graph cut (mosaic_masks_rgba.h).
+//     optional exposure-gain estimation, mosaic masks by graph cut (mosaic_masks_rgba.h), the
+//     pairs of unchanged cameras keeping their seams.
 // The engine reads all geometry from it and uploads its working-size seam masks per camera.
 //
 // Setters return false for input that cannot be used and change nothing then. Apply before
@@ -28,6 +29,7 @@
 #include "render/records/crop_info.h"
 #include "render/records/render_params.h"
 #include "render/video/video_engine.h"
+#include "render/video2/mosaic_masks_rgba.h"
 #include "render/video2/pano_type_codes.h"
 
 namespace zedadudazev::PanoRender {
@@ -107,6 +109,8 @@ class PanoCreationDirector2 {
   long projectionUpdates() const { return projectionUpdates_; }
   long workingProjections() const { return workingProjections_; }
   long seamPlans() const { return seamPlans_; }
+  // Camera pairs the last seam plan cut (the others kept their seams).
+  int pairsCut() const { return mosaic_.pairsCut(); }
 
  private:
   bool UpdateGeometry();
@@ -153,6 +157,7 @@ class PanoCreationDirector2 {
   std::vector<RotationMatrix> pendingRotations_;  // per camera; identity after Apply
   VQ::Render::ExposureOptimizer exposure_;
   bool autoExposure_ = false;
+  VQ::Video::MosaicSeams mosaic_;  // the seams of the camera pairs at the working size
 
   long infoUpdates_ = 0, projectionUpdates_ = 0, workingProjections_ = 0, seamPlans_ = 0;
 };

@@ -149,6 +149,39 @@ TEST(MosaicMasksRgba, ThreeOverlappingImagesLeaveEveryCoveredPixelInOneMask) {
     for (int x = 0; x < W; ++x) EXPECT_EQ(s.Claims(x, y), s.Covered(x, y) ? 1 : 0);
 }
 
+// Seams kept between calls: after one image changed, only its pairs are cut again, and the
+// masks are those a computation from scratch makes of the new images.
+TEST(MosaicMasksRgba, KeptSeamsCutOnlyThePairsOfAChangedImage) {
+  Set s;
+  s.images.resize(3);
+  s.images[0].Paint([](int x, int y) { return x < 36 && y < 22; }, Noise);
+  s.images[1].Paint([](int x, int y) { return x >= 20 && y < 26; },
+                    [](int x, int y, int c) { return std::uint8_t(Noise(x, y, c) / 2 + 40); });
+  s.images[2].Paint([](int x, int y) { return y >= 12 && x >= 8 && x < 56; },
+                    [](int x, int y, int c) { return std::uint8_t(255 - Noise(x, y, c)); });
+  VQ::Video::MosaicSeams seams;
+  CaptureStdout([&] {
+    seams.Update(s.rgba(), W, H, {1, 1, 1});
+    EXPECT_EQ(seams.pairsCut(), 3);
+    seams.Update(s.rgba(), W, H, {0, 0, 0});
+    EXPECT_EQ(seams.pairsCut(), 0);
+  });
+  // Image 2 moves down and changes its colours.
+  Image moved;
+  moved.Paint([](int x, int y) { return y >= 16 && x >= 4 && x < 60; },
+              [](int x, int y, int c) { return std::uint8_t(Noise(x + 1, y, c) / 3); });
+  s.images[2] = moved;
+  Set scratch = s;
+  std::string out = CaptureStdout([&] {
+    seams.Update(s.rgba(), W, H, {0, 0, 1});
+    EXPECT_TRUE(seams.Apply(s.rgba(), s.masks(), W, H));
+    EXPECT_TRUE(VQ::Video::ComputeMosaicMasksRGBA(scratch.rgba(), scratch.masks(), W, H));
+  });
+  EXPECT_EQ(seams.pairsCut(), 2) << out;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s.images[i].mask, scratch.images[i].mask) << i;
+  EXPECT_THROW(seams.Update(s.rgba(), W, H, {1, 1}), std::invalid_argument);
+}
+
 // Rows 0..15 and rows 15..31: the common box is one row high, so there is no seam; both masks
 // keep the row, the check calls it redundant, and the fill leaves it.
 TEST(MosaicMasksRgba, ASingleRowOverlapIsNotCut) {

@@ -264,6 +264,7 @@ TEST(PanoCreationDirector2, OneChangedCameraIsTheOnlyOneRedone) {
   EXPECT_EQ(d.projectionUpdates(), 4);
   EXPECT_EQ(d.workingProjections(), 4);
   EXPECT_EQ(d.seamPlans(), 1);
+  EXPECT_EQ(d.pairsCut(), 4) << "the ring's four neighbours";
 
   ImageRenderParams moved = rig.params[2];
   moved.Yaw += 4;
@@ -274,6 +275,7 @@ TEST(PanoCreationDirector2, OneChangedCameraIsTheOnlyOneRedone) {
   EXPECT_EQ(d.projectionUpdates(), 5);
   EXPECT_EQ(d.workingProjections(), 5);
   EXPECT_EQ(d.seamPlans(), 2);
+  EXPECT_EQ(d.pairsCut(), 2) << "camera 2's neighbours only";
   EXPECT_NE(out.find("update img_2's Info"), std::string::npos) << out;
   for (const char* other : {"update img_0's", "update img_1's", "update img_3's"})
     EXPECT_EQ(out.find(other), std::string::npos) << other;
