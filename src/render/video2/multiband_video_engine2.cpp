@@ -17,7 +17,7 @@ namespace zedadudazev::PanoRender {
 
 namespace {
 
-// Program records, one per kernel group.
+// Program records, one per kernel group; the six level kernels' in a row.
 enum Record {
   kSphere, kProjection, kFill, kMasks, kMaskDown, kImageDown, kLaplacian, kGaussian, kNormalize,
   kReconstruct, kRecords
@@ -233,13 +233,8 @@ bool GPUVideoPanorama_8bit_EngineImpls2::InitKernels(bool sphere) {
       [&] { return d.Make(proj_, kProjection); },
       [&] { return d.Make(resizeMask_, kMasks); },
       [&] { return d.Make(cropMask_, kMasks); },
-      [&] { return d.Make(updateMasks_, kMasks); },
-      [&] { return d.Make(p.downMask, kMaskDown); },
-      [&] { return d.Make(p.downImage, kImageDown); },
-      [&] { return d.Make(p.addLaplacian, kLaplacian); },
-      [&] { return d.Make(p.addGaussian, kGaussian); },
-      [&] { return d.Make(p.normalize, kNormalize); },
-      [&] { return d.Make(p.reconstruct, kReconstruct); }};
+      [&] { return d.Make(updateMasks_, kMasks); }};
+  p.AppendLevelKernelMakers(d, kMaskDown, create);
   if (sphere)
     create.push_back([&] {
       sphereKernel_ = std::make_unique<CreateSphereImageKernel>(

@@ -131,7 +131,8 @@ TEST(MosaicMasksRgba, UncuttableEdgesAroundHolesLeaveTheCutInTheStripe) {
   }
 }
 
-TEST(MosaicMasksRgba, ThreeOverlappingImagesLeaveEveryCoveredPixelInOneMask) {
+// Three images of different brightness that overlap pairwise and all three in the middle.
+Set ThreeOverlapping() {
   Set s;
   s.images.resize(3);
   s.images[0].Paint([](int x, int y) { return x < 36 && y < 22; }, Noise);
@@ -139,6 +140,11 @@ TEST(MosaicMasksRgba, ThreeOverlappingImagesLeaveEveryCoveredPixelInOneMask) {
                     [](int x, int y, int c) { return std::uint8_t(Noise(x, y, c) / 2 + 40); });
   s.images[2].Paint([](int x, int y) { return y >= 12 && x >= 8 && x < 56; },
                     [](int x, int y, int c) { return std::uint8_t(255 - Noise(x, y, c)); });
+  return s;
+}
+
+TEST(MosaicMasksRgba, ThreeOverlappingImagesLeaveEveryCoveredPixelInOneMask) {
+  Set s = ThreeOverlapping();
   std::vector<std::uint8_t> check(W * H, 9);
   CaptureStdout([&] {
     EXPECT_TRUE(VQ::Video::ComputeMosaicMasksRGBA(s.rgba(), s.masks(), W, H));
@@ -152,13 +158,7 @@ TEST(MosaicMasksRgba, ThreeOverlappingImagesLeaveEveryCoveredPixelInOneMask) {
 // Seams kept between calls: after one image changed, only its pairs are cut again, and the
 // masks are those a computation from scratch makes of the new images.
 TEST(MosaicMasksRgba, KeptSeamsCutOnlyThePairsOfAChangedImage) {
-  Set s;
-  s.images.resize(3);
-  s.images[0].Paint([](int x, int y) { return x < 36 && y < 22; }, Noise);
-  s.images[1].Paint([](int x, int y) { return x >= 20 && y < 26; },
-                    [](int x, int y, int c) { return std::uint8_t(Noise(x, y, c) / 2 + 40); });
-  s.images[2].Paint([](int x, int y) { return y >= 12 && x >= 8 && x < 56; },
-                    [](int x, int y, int c) { return std::uint8_t(255 - Noise(x, y, c)); });
+  Set s = ThreeOverlapping();
   VQ::Video::MosaicSeams seams;
   CaptureStdout([&] {
     seams.Update(s.rgba(), W, H, {1, 1, 1});

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,58 @@ TEST_F(MultiBandVideo2, RefusesWhatItCannotRenderAndRunsItsOwnDeviceSteps) {
     Out(1024, 512, ok,
         [&](unsigned char* o) { return e.BlendLayers(one, Pointers{mask.data()}, o); });
     EXPECT_FALSE(ok) << "one camera has no blend buffers";
+  }
+
+  {
+    // Circular-fisheye cameras as raw 640 x 480 frames with their circle at (320, 240): the
+    // engine cuts each into its 480 x 480 square, for its seams and on the device, and renders
+    // what the pre-cut squares render.
+    auto rig = std::make_unique<Rig>();
+    for (double yaw : {-90.0, 90.0}) {
+      VQ::Test::SceneCamera cam;
+      cam.lens = 0;
+      cam.width = cam.height = 480;
+      cam.hfov = 190;
+      cam.yaw = yaw;
+      rig->Add(cam);
+    }
+    rig->output = MakeRig({})->output;
+    std::vector<Bytes> raw;
+    for (const Rgba& square : rig->frames) {
+      Bytes r(640u * 480 * 4, 0);
+      for (int y = 0; y < 480; ++y)
+        std::copy_n(square.data() + std::size_t(y) * 480 * 4, 480 * 4,
+                    r.data() + (std::size_t(y) * 640 + 80) * 4);
+      raw.push_back(std::move(r));
+    }
+    GPUVideoPanorama_8bit_EngineImpls2 plain(&device_);
+    ASSERT_TRUE(Setup(plain, *rig));
+    const Panorama want =
+        Out(1024, 512, ok, [&](unsigned char* o) { return plain.RenderFrame(o); });
+    ASSERT_TRUE(ok);
+    SphereCropRecord s;
+    s.srcWidth = 640;
+    s.srcHeight = 480;
+    s.centerX = 320;
+    s.centerY = 240;
+    s.radius = 240;
+    GPUVideoPanorama_8bit_EngineImpls2 cut(&device_);
+    ASSERT_TRUE(cut.SetSphereCropRecord(&s));
+    rig->frames.assign(raw.begin(), raw.end());
+    ASSERT_TRUE(Setup(cut, *rig));
+    EXPECT_EQ(cut.sphereRecord()->offsetX, 80);
+    EXPECT_TRUE(cut.director().sphereMode());
+    const Panorama got = Out(1024, 512, ok, [&](unsigned char* o) { return cut.RenderFrame(o); });
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(got.rgba == want.rgba);
+    // A square of another size than the cameras' is refused at Apply.
+    s.radius = 250;
+    ASSERT_TRUE(cut.SetSphereCropRecord(&s));
+    std::string console;
+    EXPECT_FALSE(Apply(cut, &console));
+    EXPECT_NE(console.find("the sphere record cuts 500 x 500"), std::string::npos) << console;
+    Out(1024, 512, ok, [&](unsigned char* o) { return cut.RenderFrame(o); });
+    EXPECT_FALSE(ok);
   }
 
   // A crop of the left 400 columns, which camera 2 (yaw 45) does not reach; seams given.
