@@ -39,5 +39,7 @@ void AddToolPanelArtwork(std::vector<Picture>& out);
 
 // The pictures of the crop circle panel.
 void AddCropArtwork(std::vector<Picture>& out);
+// The pictures of the source images workspace and the match-point panel.
+void AddSourceImagesArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork
