@@ -266,6 +266,12 @@ void FakeStitchDocument::OnSetImageInfo(vqSetImageInfoEvent& event) {
   event.Skip();
 }
 
+// A change applied to the model: the document is modified and the view sees the change.
+void FakeStitchDocument::Applied(wxEvent& event) {
+  Modify(true);
+  event.Skip();
+}
+
 // As the stitch document: ascending, each once.
 void FakeStitchDocument::OnGetAdjacency(vqGetAdjacencyEvent& event) {
   event.Images = GetAdjacentImages(event.Index, model);
@@ -308,7 +314,11 @@ void FakeStitchDocument::OnEstimatePoint(vqEstimatePointEvent& event) {
   }
 }
 
-void FakeStitchDocument::OnAddMatchPoint(vqAddMatchPointEvent& event) {
+namespace {
+
+// The user's point of an add or move.
+template <class E>
+MatchPoint UserPoint(const E& event) {
   MatchPoint p;
   p.Left_X = event.Left_X;
   p.Left_Y = event.Left_Y;
@@ -316,66 +326,57 @@ void FakeStitchDocument::OnAddMatchPoint(vqAddMatchPointEvent& event) {
   p.Right_Y = event.Right_Y;
   p.SysOrUser = 1;
   p.Dist = 0;
-  model.AddMatchPoint(event.Left, event.Right, p);
-  Modify(true);
-  event.Skip();
+  return p;
+}
+
+}  // namespace
+
+void FakeStitchDocument::OnAddMatchPoint(vqAddMatchPointEvent& event) {
+  model.AddMatchPoint(event.Left, event.Right, UserPoint(event));
+  Applied(event);
 }
 
 void FakeStitchDocument::OnModMatchPoint(vqModMatchPointEvent& event) {
-  MatchPoint p;
-  p.Left_X = event.Left_X;
-  p.Left_Y = event.Left_Y;
-  p.Right_X = event.Right_X;
-  p.Right_Y = event.Right_Y;
-  p.SysOrUser = 1;
-  model.ModMatchPoint(event.Left, event.Right, event.PointIndex, p, event.SetLeft,
+  model.ModMatchPoint(event.Left, event.Right, event.PointIndex, UserPoint(event), event.SetLeft,
                       event.SetRight);
-  Modify(true);
-  event.Skip();
+  Applied(event);
 }
 
 void FakeStitchDocument::OnDelMatchPoint(vqDelMatchPointEvent& event) {
   model.DeleteMatchPoints(event.Left, event.Right, event.Points);
-  Modify(true);
-  event.Skip();
+  Applied(event);
 }
 
 void FakeStitchDocument::OnSortImage(vqSortImageEvent& event) {
   std::vector<std::string> names;
   for (const wxString& name : event.FileNames) names.push_back(name.utf8_string());
   model.SortImage(names);
-  Modify(true);
-  event.Skip();
+  Applied(event);
 }
 
 void FakeStitchDocument::OnEnableImage(vqEnableImageEvent& event) {
   model.EnableImages(event.Indices, event.Enable);
-  Modify(true);
-  event.Skip();
+  Applied(event);
 }
 
 void FakeStitchDocument::OnSetShiftImage(vqSetShiftImageEvent& event) {
   model.SetShiftImages(event.Indices, event.Shift);
-  Modify(true);
-  event.Skip();
+  Applied(event);
 }
 
 void FakeStitchDocument::OnDelImage(vqDelImageEvent& event) {
   model.DeleteImage(event.Indices);
-  Modify(true);
-  event.Skip();
+  Applied(event);
 }
 
 void FakeStitchDocument::OnCWImage(vqCWImageEvent& event) {
   model.CWImage(event.Indices);
-  Modify(true);
-  event.Skip();
+  Applied(event);
 }
 
 void FakeStitchDocument::OnCCWImage(vqCCWImageEvent& event) {
   model.CCWImage(event.Indices);
-  Modify(true);
-  event.Skip();
+  Applied(event);
 }
 
 bool FakeStitchView::IsViewType(wxEventType type) {

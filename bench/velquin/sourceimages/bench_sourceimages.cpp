@@ -10,12 +10,10 @@
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,13 +22,12 @@
 #include <vigra/impex.hxx>
 #include <vigra/rgbvalue.hxx>
 
+#include "bench/support/gui_main.h"
 #include "bench/support/peak_rss.h"
 #include "bench/support/run_errors.h"
 #include "datamodel/data_model.h"
 #include "datamodel/image_pool.h"
 #include "datamodel/records.h"
-#include "platform/files.h"
-#include "platform/tempdir.h"
 #include "velquin/events/vq_events.h"
 #include "velquin/sourceimages/source_images_panel.h"
 #include "vqwidgets/thumbnails/thumbnail_ctrl.h"
@@ -193,37 +190,19 @@ BENCHMARK(BM_ThumbnailSizeSlider)->Arg(0)->Arg(1)->Iterations(4)->UseRealTime()
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--small") == 0) {
-      g_width = 400;
-      g_height = 300;
-      g_counts[0] = 5;
-      g_counts[1] = 10;
-    } else {
-      args.push_back(argv[i]);
-    }
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    std::fprintf(stderr, "bench_sourceimages needs an X display (run under xvfb-run)\n");
-    return 1;
-  }
-  const char* base = std::getenv("TMPDIR");
-  g_dir = VQ::Platform::MakePrivateDir(base && *base ? base : "/tmp", "vqbench-");
-  if (g_dir.empty()) return 1;
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(n, args.data()) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "the GUI library did not start\n");
-    return 1;
-  }
-  wxInitAllImageHandlers();
-  int status = 1;
-  {
-    ImagePool::Instance()->SetSwapFolder(g_dir);
+  const auto own = [](const char* argument) {
+    if (std::strcmp(argument, "--small") != 0) return false;
+    g_width = 400;
+    g_height = 300;
+    g_counts[0] = 5;
+    g_counts[1] = 10;
+    return true;
+  };
+  return VQ::Bench::GuiBenchmarkMain(argc, argv, "bench_sourceimages", own,
+                                     [](const std::string& dir) {
+    g_dir = dir;
+    int status = 1;
+    ImagePool::Instance()->SetSwapFolder(dir);
     if (WritePhotos(g_counts[1])) {
       Stage stage;
       g_stage = &stage;
@@ -232,12 +211,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "the photos could not be written or registered\n");
     }
-  }
-  ImagePool::DestroyInstance();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  VQ::Platform::RemoveTree(g_dir);
-  VQ::Platform::RemoveProgramTempDir();
-  benchmark::Shutdown();
-  return status;
+    ImagePool::DestroyInstance();
+    return status;
+  });
 }

@@ -223,20 +223,9 @@ void SourceImagesPanel::RemoveThumbnails(const std::vector<int32_t>& indices) {
   }
   if (thumbnails_->GetCount() == 0) return;
   if (thumbnails_->GetSelection() < 0) thumbnails_->SelectItem(0, true);
-  const int i = thumbnails_->GetSelection();
-  int ordinal = 0;
-  if (ImageWithPath(thumbnails_->GetItem(i)->GetPath()).Enable) {
-    ShowDisableLook();
-    current_image_ = i;
-    ordinal = enabled_.OrdinalOrZero(i);
-  } else {
-    ShowEnableLook();
-    current_image_ = 0;
-  }
-  SetViewOrdinals(ordinal);
-  PostImageStatus(i);
-  // The selection may have changed.
-  UpdateShiftButton();
+  // The button looks, the current photo, the views' ordinal and the status bar follow the
+  // first selected photo as after a selection.
+  OnThumbnailSelected();
 }
 
 void SourceImagesPanel::RefreshThumbnails(const std::vector<int32_t>& indices) {

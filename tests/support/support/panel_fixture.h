@@ -130,6 +130,7 @@ class FakeStitchDocument : public wxDocument {
   void OnSetImageHFov(vqSetImageHFovEvent& event);
   void OnSetImageVFov(vqSetImageVFovEvent& event);
   void OnSetImageInfo(vqSetImageInfoEvent& event);
+  void Applied(wxEvent& event);
   void OnGetAdjacency(vqGetAdjacencyEvent& event);
   void OnGetConnectInfo(vqGetConnectInfoEvent& event);
   void OnEstimatePoint(vqEstimatePointEvent& event);

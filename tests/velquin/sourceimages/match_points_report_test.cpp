@@ -162,7 +162,8 @@ TEST_F(Report, ALanguageSwitchRewritesTheReportAndTheLabels) {
   const wxString text = Text();
   VelquinApp::ReleaseLanguage();
   EXPECT_TRUE(text.StartsWith(wxString::FromUTF8("Le calcul des paramètres"))) << text;
-  EXPECT_TRUE(text.Contains(wxString::FromUTF8("> Images orphelines :4 \n> Images liées :\n  --1 3 ")))
+  EXPECT_TRUE(text.Contains(
+      wxString::FromUTF8("> Images orphelines :4 \n> Images liées :\n  --1 3 ")))
       << text;
   EXPECT_EQ(panel_->GetPointTable()->GetColLabelValue(0), "Point gauche");
 }

@@ -50,7 +50,8 @@ class Commands : public SourceImagesTest::ProjectTest {
     ASSERT_EQ(Thumbnails()->GetSelections(), items);
   }
   void ClearSelection() {
-    for (int i : std::vector<int>(Thumbnails()->GetSelections())) Thumbnails()->SelectItem(i, false);
+    const std::vector<int> selected = Thumbnails()->GetSelections();
+    for (int i : selected) Thumbnails()->SelectItem(i, false);
   }
   // The change events in arrival order, by type.
   std::vector<wxEventType> ChangeTypes() const {
@@ -87,7 +88,8 @@ TEST_P(EnableButton, SendsTheWholeSelectionAndTheMarksFollow) {
   const auto sent = doc().ChangesOf(vqEVT_ENABLE_IMAGE);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].sender, panel_);
-  EXPECT_EQ(sent[0].As<vqEnableImageEvent>()->Indices, Indices(c.selection.begin(), c.selection.end()));
+  EXPECT_EQ(sent[0].As<vqEnableImageEvent>()->Indices,
+            Indices(c.selection.begin(), c.selection.end()));
   EXPECT_EQ(sent[0].As<vqEnableImageEvent>()->Enable, c.enable);
   std::vector<int> enabled;
   for (int i = 0; i < 4; ++i) {
@@ -108,8 +110,8 @@ TEST_F(Commands, TurningTheFirstEnabledPhotoExchangesTheFieldsOfView) {
   Open();
   Select({2, 0});
   ClickWithMouse(Button(Ids::kRotateCw));
-  ASSERT_EQ(ChangeTypes(),
-            (std::vector<wxEventType>{vqEVT_CW_IMAGE, vqEVT_SET_IMAGE_H_FOV, vqEVT_SET_IMAGE_V_FOV}));
+  ASSERT_EQ(ChangeTypes(), (std::vector<wxEventType>{vqEVT_CW_IMAGE, vqEVT_SET_IMAGE_H_FOV,
+                                                     vqEVT_SET_IMAGE_V_FOV}));
   EXPECT_EQ(doc().changes[0].As<vqCWImageEvent>()->Indices, (Indices{2, 0}));
   EXPECT_DOUBLE_EQ(doc().changes[1].As<vqSetImageHFovEvent>()->Degrees, 40);
   EXPECT_DOUBLE_EQ(doc().changes[2].As<vqSetImageVFovEvent>()->Degrees, 50);
@@ -200,8 +202,8 @@ TEST_F(Commands, ASortThatBringsTheShiftedPhotoFirstClearsItsMark) {
   EXPECT_EQ(Thumbnails()->GetSortOrder(), 2);
   const auto sorted = doc().ChangesOf(vqEVT_SORT_IMAGE);
   ASSERT_EQ(sorted.size(), 1u);
-  const std::vector<wxString> order = {wxString::FromUTF8(PathOf(3)), wxString::FromUTF8(PathOf(2)),
-                                       wxString::FromUTF8(PathOf(1)), wxString::FromUTF8(PathOf(0))};
+  std::vector<wxString> order;
+  for (int i : {3, 2, 1, 0}) order.push_back(wxString::FromUTF8(PathOf(i)));
   EXPECT_EQ(sorted[0].As<vqSortImageEvent>()->FileNames, order);
   EXPECT_EQ(doc().model.GetImageAt(0).FileName, PathOf(3));
   EXPECT_EQ(panel_->GetEnabledIndices(), (std::vector<int>{0, 1, 3}));

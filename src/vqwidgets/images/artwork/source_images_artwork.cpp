@@ -9,7 +9,6 @@
 // delete points).
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 
 #include "vqwidgets/images/artwork/artwork.h"
@@ -25,27 +24,6 @@ constexpr unsigned kPaper = 0xF4F4F4;
 constexpr unsigned kRed = 0xD02020;
 constexpr unsigned kGreen = 0x22A032;
 constexpr unsigned kYellow = 0xF0C800;
-
-// A shape gives the colour at a pixel centre (x + .5, y + .5), or -1 for none.
-using Shape = std::function<long(double x, double y)>;
-
-wxImage Draw(int width, int height, const Shape& shape) {
-  wxImage image = KeyedCanvas(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const long rgb = shape(x + 0.5, y + 0.5);
-      if (rgb >= 0) Put(image, x, y, static_cast<unsigned>(rgb));
-    }
-  }
-  return image;
-}
-
-double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
-  const double vx = bx - ax, vy = by - ay;
-  double t = ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy);
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(x - (ax + t * vx), y - (ay + t * vy));
-}
 
 bool InBox(double x, double y, double left, double top, double right, double bottom) {
   return x >= left && x <= right && y >= top && y <= bottom;
@@ -174,25 +152,25 @@ void AddWithDisabled(std::vector<Picture>& out, const std::string& name, const w
 }  // namespace
 
 void AddSourceImagesArtwork(std::vector<Picture>& out) {
-  AddWithDisabled(out, "thumbnail_view", Draw(20, 15, ThumbnailGrid));
-  AddWithDisabled(out, "original_view", Draw(20, 15, OnePhoto));
-  AddWithDisabled(out, "match_view", Draw(20, 15, TwoPhotos));
-  AddWithDisabled(out, "sort_images", Draw(20, 15, SortBars));
-  AddWithDisabled(out, "disable_image", Draw(16, 16, Disable));
-  AddWithDisabled(out, "enable_image", Draw(16, 16, Enable));
-  AddWithDisabled(out, "add_images", Draw(16, 16, Plus));
+  AddWithDisabled(out, "thumbnail_view", DrawShape(20, 15, ThumbnailGrid));
+  AddWithDisabled(out, "original_view", DrawShape(20, 15, OnePhoto));
+  AddWithDisabled(out, "match_view", DrawShape(20, 15, TwoPhotos));
+  AddWithDisabled(out, "sort_images", DrawShape(20, 15, SortBars));
+  AddWithDisabled(out, "disable_image", DrawShape(16, 16, Disable));
+  AddWithDisabled(out, "enable_image", DrawShape(16, 16, Enable));
+  AddWithDisabled(out, "add_images", DrawShape(16, 16, Plus));
   AddWithDisabled(out, "remove_images",
-                  Draw(16, 16, [](double x, double y) { return Cross(x, y, 16); }));
+                  DrawShape(16, 16, [](double x, double y) { return Cross(x, y, 16); }));
   AddWithDisabled(out, "rotate_ccw",
-                  Draw(16, 16, [](double x, double y) { return Turn(x, y, false); }));
+                  DrawShape(16, 16, [](double x, double y) { return Turn(x, y, false); }));
   AddWithDisabled(out, "rotate_cw",
-                  Draw(16, 16, [](double x, double y) { return Turn(x, y, true); }));
-  AddWithDisabled(out, "vpc_normal", "vpc_disable", Draw(16, 16, ShiftMark));
-  AddWithDisabled(out, "unvpc_normal", "unvpc_disable", Draw(16, 16, Unshift));
-  AddWithDisabled(out, "auto_match", Draw(14, 15, AutoMatch));
-  AddWithDisabled(out, "overview_box", Draw(14, 14, Overview));
+                  DrawShape(16, 16, [](double x, double y) { return Turn(x, y, true); }));
+  AddWithDisabled(out, "vpc_normal", "vpc_disable", DrawShape(16, 16, ShiftMark));
+  AddWithDisabled(out, "unvpc_normal", "unvpc_disable", DrawShape(16, 16, Unshift));
+  AddWithDisabled(out, "auto_match", DrawShape(14, 15, AutoMatch));
+  AddWithDisabled(out, "overview_box", DrawShape(14, 14, Overview));
   AddWithDisabled(out, "delete_points",
-                  Draw(14, 14, [](double x, double y) { return Cross(x, y, 14); }));
+                  DrawShape(14, 14, [](double x, double y) { return Cross(x, y, 14); }));
 }
 
 }  // namespace VQ::Widgets::Artwork
