@@ -15,8 +15,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kIcon = 16;
 
-wxImage Icon(const Shape& shape) { return DrawShape(kIcon, kIcon, shape); }
-
 double Distance(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
 
 // Inside the convex polygon with corners in clockwise order (screen coordinates).
