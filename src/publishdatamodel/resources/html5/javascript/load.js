@@ -297,6 +297,7 @@
         direction: text(sys, "Direction") === "Backward" ? "Backward" : "Forward",
         showToolBar: VQ.flag(text(sys, "isH5ShowToolBar")),
         mapName: text(sys, "mapName"),
+        mapZipPath: text(sys, "gmapZipPath"),
         contextMenu: menu.filter(function (m) { return m.name !== ""; })
       },
       viewer: {
@@ -369,6 +370,19 @@
   // vertical axis by their longitude, the top and bottom about the horizontal one.
   var FACE_TRANSFORMS = ["rotateY(0deg)", "rotateY(-90deg)", "rotateY(-180deg)",
                          "rotateY(-270deg)", "rotateX(-90deg)", "rotateX(90deg)"];
+
+  // Runs `fn` once what has changed is on screen: after the second frame from now, or after a
+  // moment when the page makes no frames (a page whose DOM is only read).
+  function afterPaint(fn) {
+    var done = false;
+    var once = function () {
+      if (done) return;
+      done = true;
+      fn();
+    };
+    global.requestAnimationFrame(function () { global.requestAnimationFrame(once); });
+    global.setTimeout(once, 250);
+  }
 
   function now() {
     return global.performance && performance.now ? performance.now() : Date.now();
@@ -760,13 +774,10 @@
     this.render();
     if (this.onReady) this.onReady();
     this.root.setAttribute("data-vq-state", "ready");
-    // Painted once two frames have passed.
-    global.requestAnimationFrame(function () {
-      global.requestAnimationFrame(function () {
-        self.report("firstPaint");
-        self.changed();
-        if (typeof self.hooks.ready === "function") self.hooks.ready(self);
-      });
+    afterPaint(function () {
+      self.report("firstPaint");
+      self.changed();
+      if (typeof self.hooks.ready === "function") self.hooks.ready(self);
     });
   };
 
@@ -836,9 +847,7 @@
     if (layer.level !== this.level) return;
     this.finestReported = true;
     var self = this;
-    global.requestAnimationFrame(function () {
-      global.requestAnimationFrame(function () { self.report("finestLevel"); });
-    });
+    afterPaint(function () { self.report("finestLevel"); });
   };
 
   VQ.Viewer = Viewer;

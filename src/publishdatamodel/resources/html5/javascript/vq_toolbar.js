@@ -41,14 +41,15 @@
     return true;
   }
 
-  // The mail-to action as an address: the address itself is kept as it is (a mail address),
-  // subject and body are encoded.
+  // The mail-to action as a mailto address: every part encoded, so nothing in the address
+  // can add fields or end it.
   VQ.mailLink = function (action) {
     var query = [];
     if (action.subject) query.push("subject=" + encodeURIComponent(action.subject));
     if (action.body) query.push("body=" + encodeURIComponent(action.body));
-    var address = String(action.address || "").replace(/[\s?#]/g, "");
-    return "mailto:" + encodeURI(address) + (query.length ? "?" + query.join("&") : "");
+    var address = String(action.address || "").replace(/^\s+|\s+$/g, "").split("@")
+        .map(encodeURIComponent).join("@");
+    return "mailto:" + address + (query.length ? "?" + query.join("&") : "");
   };
 
   function Interface(viewer) {
@@ -285,11 +286,15 @@
     label.textContent = m.lat.toFixed(5) + ", " + m.lng.toFixed(5);
     // Pixels a degree at the zoom level, as a tiled world map of 256-pixel tiles has them.
     var perDegree = 256 * Math.pow(2, m.level) / 360;
+    // The markers' pictures lie beside the map resources, in the folder of the map zip that a
+    // Flash tour carries ("map/map_resource.zip"); an HTML5 tour has that folder unzipped.
+    var zip = this.model.system.mapZipPath || "map/map_resource.zip";
+    var base = zip.lastIndexOf("/") < 0 ? "" : zip.slice(0, zip.lastIndexOf("/") + 1);
     this.model.mapHotspots.forEach(function (h) {
       var w = h.bounds.w, ht = h.bounds.h;
       var x = m.bounds.w / 2 + (h.bounds.x - m.lng) * perDegree;
       var y = m.bounds.h / 2 - (h.bounds.y - m.lat) * perDegree;
-      var marker = image(h.normalImg, "vq_map_marker", map);
+      var marker = image(h.normalImg ? base + h.normalImg : "", "vq_map_marker", map);
       marker.setAttribute("data-name", h.name);
       marker.style.position = "absolute";
       marker.style.width = w + "px";
