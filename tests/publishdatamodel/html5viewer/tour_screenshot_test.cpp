@@ -8,11 +8,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <array>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cube_view.h"
 #include "publishdatamodel/config_scrambler.h"
+#include "publishdatamodel/tour_config_writer.h"
 #include "support/config_descrambler.h"
 #include "support/gui.h"
 #include "support/headless_browser.h"
@@ -107,10 +112,12 @@ class TourScreenshots : public ::testing::Test {
     return Picture::Load(run.png);
   }
 
-  std::string Dom(const std::string& page, std::vector<std::string> extra = {}) {
+  std::string Dom(const std::string& page, std::vector<std::string> extra = {},
+                  int budget_ms = 2000) {
     BrowserOptions o;
     o.width = 640;
     o.height = 480;
+    o.virtualTimeBudgetMs = budget_ms;
     o.extraArgs = std::move(extra);
     const BrowserRun run = VQ::Test::DumpDom(page, o);
     EXPECT_TRUE(run.ok) << run.error;
@@ -379,13 +386,13 @@ TEST_F(TourScreenshots, TheFaceInViewIsTheOneThePanAndTiltPointAt) {
 }
 
 TEST_F(TourScreenshots, TheVerticalFieldOfViewHoldsInWideAndNarrowWindows) {
-  const std::string page = Publish("colour-cube", 0, 0);
+  const std::string page = Publish("colour-cube-aspect", 0, 0);
   // 90 degrees high: a wide window reaches the left and right faces, a narrow one shows the
   // front alone, as high as the window.
   CubeView wide;
   wide.width = 800;
   wide.height = 300;
-  const Picture w = Shoot(page, wide, "colour-cube-800x300");
+  const Picture w = Shoot(page, wide, "colour-cube-aspect-800x300");
   unsigned seen = 0;
   EXPECT_EQ(CompareGrid(w, wide, 24, 8, kTolerance, &seen), "");
   EXPECT_EQ(seen, 0b1011u) << "front, right and left";
@@ -395,7 +402,7 @@ TEST_F(TourScreenshots, TheVerticalFieldOfViewHoldsInWideAndNarrowWindows) {
   CubeView narrow;
   narrow.width = 300;
   narrow.height = 600;
-  const Picture n = Shoot(page, narrow, "colour-cube-300x600");
+  const Picture n = Shoot(page, narrow, "colour-cube-aspect-300x600");
   seen = 0;
   EXPECT_EQ(CompareGrid(n, narrow, 8, 24, kTolerance, &seen), "");
   EXPECT_EQ(seen, 0b1u) << "the front alone";
@@ -403,6 +410,112 @@ TEST_F(TourScreenshots, TheVerticalFieldOfViewHoldsInWideAndNarrowWindows) {
     EXPECT_TRUE(Near(n.at(x, y), kCubeFaceColours[0], kTolerance)) << x << "," << y << " "
                                                                     << Text(n.at(x, y));
   }
+}
+
+// The hook script's helpers: put(key) notes the view as "pan,tilt,hfov,width,height",
+// done() writes the notes into <pre id="results">, pointer(type, x, y) sends a pointer event
+// to the scene, wheel(dy, n) n wheel turns.
+const char kNotes[] =
+    "var notes = [];\n"
+    "function put(v, key) { notes.push(key + '=' + v.pan.toFixed(3) + ',' + v.tilt.toFixed(3) +"
+    " ',' + v.horizontalFov().toFixed(3) + ',' + v.width() + ',' + v.height()); }\n"
+    "function done() { var pre = document.createElement('pre'); pre.id = 'results';"
+    " pre.textContent = notes.join('\\n'); document.body.appendChild(pre); }\n"
+    "function pointer(v, type, x, y) { v.stage.dispatchEvent(new PointerEvent(type, {clientX: x,"
+    " clientY: y, button: 0, pointerId: 1, bubbles: true})); }\n"
+    "function wheel(v, dy, n) { for (var i = 0; i < n; i++) v.stage.dispatchEvent(new "
+    "WheelEvent('wheel', {deltaY: dy, deltaMode: 0, bubbles: true, cancelable: true})); }\n";
+
+// key -> (pan, tilt, hfov, width, height) from the notes of a page.
+std::map<std::string, std::array<double, 5>> Notes(const std::string& dom) {
+  std::map<std::string, std::array<double, 5>> out;
+  std::string text = VQ::Test::ElementText(dom, "results");
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(from, end - from);
+    std::array<double, 5> v{};
+    char key[64] = {};
+    if (std::sscanf(line.c_str(), "%63[^=]=%lf,%lf,%lf,%lf,%lf", key, &v[0], &v[1], &v[2], &v[3],
+                    &v[4]) == 6) {
+      out[key] = v;
+    }
+    from = end + 1;
+  }
+  return out;
+}
+
+TEST_F(TourScreenshots, DragAndWheelMoveTheViewWithinItsLimits) {
+  PublishParam p = VQ::Test::ColourCubeSettings(world_, OutputDir(), "drag-and-wheel");
+  p.General.DragRotateDirection = 0;  // "Forward": the picture follows the pointer
+  p.General.ViewParams = {-180, 0, 180, -60, 0, 60, 30, 90, 120};
+  ASSERT_EQ(VQ::Test::PublishColourCube(p), "");
+  const std::string page = VQ::Test::WriteHookedPage(
+      VQ::Test::Html5Page(p), "moved.html",
+      std::string(kNotes) +
+          "var VQViewerHooks = {ready: function (v) {\n"
+          "  put(v, 'start');\n"
+          "  pointer(v, 'pointerdown', 300, 200); pointer(v, 'pointermove', 340, 220);\n"
+          "  put(v, 'dragged');\n"
+          "  pointer(v, 'pointermove', 340, 2000); put(v, 'dragged_far');\n"
+          "  pointer(v, 'pointerup', 340, 2000); v.velocity = null;\n"
+          "  wheel(v, 300, 10); put(v, 'zoomed_out');\n"
+          "  wheel(v, -300, 40); put(v, 'zoomed_in');\n"
+          "  done();\n"
+          "}};");
+  const auto notes = Notes(Dom(page));
+  ASSERT_EQ(notes.size(), 5u) << "the hook ran";
+  // The page's own size: a browser without a screen may lay it out smaller than its window.
+  const int w = static_cast<int>(notes.at("start")[3]);
+  const int h = static_cast<int>(notes.at("start")[4]);
+  const double per_pixel = 1 / (h / 2.0) * 180 / M_PI;  // a view 90 degrees high
+  EXPECT_NEAR(notes.at("start")[0], 0, 1e-3);
+  EXPECT_NEAR(notes.at("start")[2], TourConfigWriter::ViewerHfov(w, h, 90), 1e-3);
+  // 40 pixels right and 20 down: the picture follows, so the view turns left and up.
+  EXPECT_NEAR(notes.at("dragged")[0], -40 * per_pixel, 1e-3);
+  EXPECT_NEAR(notes.at("dragged")[1], 20 * per_pixel, 1e-3);
+  // Far down: the tilt stops at its limit of 60 degrees.
+  EXPECT_NEAR(notes.at("dragged_far")[1], 60, 1e-3);
+  // The wheel zooms within the vertical limits 30 and 120, shown as horizontal ones.
+  EXPECT_NEAR(notes.at("zoomed_out")[2], TourConfigWriter::ViewerHfov(w, h, 120), 1e-3);
+  EXPECT_NEAR(notes.at("zoomed_in")[2], TourConfigWriter::ViewerHfov(w, h, 30), 1e-3);
+}
+
+TEST_F(TourScreenshots, AutoRotationTurnsAtItsSpeedStopsForTheUserAndResumes) {
+  PublishParam p = VQ::Test::ColourCubeSettings(world_, OutputDir(), "auto-rotation");
+  p.General.PlaySpeed = 30;
+  p.General.AutoPlayDirection = 0;  // to the left
+  p.Flash.AutoResume = true;
+  p.Flash.ResumePlayTime = 1;
+  ASSERT_EQ(VQ::Test::PublishColourCube(p), "");
+  const std::string page = VQ::Test::WriteHookedPage(
+      VQ::Test::Html5Page(p), "turning.html",
+      std::string(kNotes) +
+          "var VQViewerHooks = {ready: function (v) {\n"
+          "  put(v, 'start');\n"
+          "  setTimeout(function () {\n"
+          "    put(v, 'turned');\n"
+          "    pointer(v, 'pointerdown', 300, 200); pointer(v, 'pointerup', 300, 200);\n"
+          "    put(v, 'stopped');\n"
+          "    setTimeout(function () {\n"
+          "      put(v, 'still');\n"
+          "      setTimeout(function () { put(v, 'resumed'); done(); }, 1500);\n"
+          "    }, 500);\n"
+          "  }, 1000);\n"
+          "}};");
+  const auto notes = Notes(Dom(page, {}, 8000));
+  ASSERT_EQ(notes.size(), 5u) << "the hook ran";
+  auto turn = [&notes](const char* from, const char* to) {
+    double d = notes.at(to)[0] - notes.at(from)[0];
+    return d > 180 ? d - 360 : d < -180 ? d + 360 : d;
+  };
+  // 30 degrees a second to the left; frames under the browser's clock are uneven, so the
+  // second gives between a third and one and a half of that.
+  EXPECT_LT(turn("start", "turned"), -10);
+  EXPECT_GT(turn("start", "turned"), -45);
+  EXPECT_NEAR(turn("stopped", "still"), 0, 1e-3) << "a press stops the rotation";
+  EXPECT_LT(turn("still", "resumed"), -5) << "it resumes after a second";
 }
 
 }  // namespace

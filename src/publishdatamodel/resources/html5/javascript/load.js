@@ -535,16 +535,30 @@
     this.frameListeners.push(listener);
   };
 
+  // Asks for a frame: the browser's next one, or a timer where the page gets no frames (a
+  // hidden page, a browser without a screen), so that the view keeps its pace.
   Viewer.prototype.changed = function () {
     if (this.frameRequested) return;
     this.frameRequested = true;
     var self = this;
-    global.requestAnimationFrame(function (t) { self.frame(t); });
+    var fired = false;
+    var frameId = 0;
+    var timer = 0;
+    var run = function () {
+      if (fired) return;
+      fired = true;
+      global.cancelAnimationFrame(frameId);
+      global.clearTimeout(timer);
+      self.frame(now());
+    };
+    frameId = global.requestAnimationFrame(run);
+    timer = global.setTimeout(run, 100);
   };
 
   Viewer.prototype.frame = function (t) {
     this.frameRequested = false;
-    var dt = this.lastFrame ? Math.min(0.1, (t - this.lastFrame) / 1000) : 0;
+    // Real time between frames, whatever their rate; a long pause (a hidden page) counts little.
+    var dt = this.lastFrame ? Math.min(0.5, (t - this.lastFrame) / 1000) : 0;
     this.lastFrame = t;
     var moving = false;
     if (this.velocity) {
