@@ -518,4 +518,38 @@ TEST_F(TourScreenshots, AutoRotationTurnsAtItsSpeedStopsForTheUserAndResumes) {
   EXPECT_LT(turn("still", "resumed"), -5) << "it resumes after a second";
 }
 
+TEST_F(TourScreenshots, TheLevelFollowsTheFaceSizeAndOnlyTilesInViewLoad) {
+  PublishParam p = VQ::Test::ColourCubeSettings(world_, OutputDir(), "levels", 4);
+  // 20 degrees high, looking at the marked corner of the front face.
+  p.General.ViewParams = {-180, -26, 180, -90, 20, 90, 10, 20, 120};
+  ASSERT_EQ(VQ::Test::PublishColourCube(p), "");
+  const std::string page = VQ::Test::Html5Page(p);
+  CubeView view;
+  view.pan = -26;
+  view.tilt = 20;
+  view.vfov = 20;
+  view.width = 640;
+  view.height = 480;
+  const Picture shot = Shoot(page, view, "levels-640x480");
+  ASSERT_TRUE(shot.ok());
+  EXPECT_EQ(CompareGrid(shot, view, 16, 12, kTolerance), "");
+
+  // A face some 2,000 pixels on screen: level 4 (4 x 4 tiles of 512), of which only those in
+  // view are asked for, and none of the back face.
+  const std::string dom = Dom(page);
+  EXPECT_EQ(VQ::Test::ElementAttribute(dom, "vq_viewer", "data-vq-level"), "4");
+  EXPECT_NE(VQ::Test::ElementAttribute(dom, "vq_viewer", "data-vq-finest-level-ms"), "");
+  int finest = 0;
+  for (std::size_t at = dom.find("src=\"scene/levels/3_"); at != std::string::npos;
+       at = dom.find("src=\"scene/levels/3_", at + 1)) {
+    ++finest;
+  }
+  EXPECT_GT(finest, 0);
+  EXPECT_LT(finest, 6 * 16 / 2);
+  EXPECT_EQ(dom.find("src=\"scene/levels/3_2_"), std::string::npos);
+  EXPECT_NE(dom.find("src=\"scene/levels/3_0_0_0.jpg\""), std::string::npos);
+  // The levels between stay unasked for: the view goes from the first to the fourth.
+  EXPECT_EQ(dom.find("src=\"scene/levels/1_"), std::string::npos);
+}
+
 }  // namespace

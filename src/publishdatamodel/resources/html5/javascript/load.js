@@ -11,9 +11,10 @@
 //
 // Hook for tests and timing: an object `VQViewerHooks` declared before this script may hold
 // `holdTiles` (tiles wait for viewer.releaseTiles()), `ready(viewer)` (called once the first
-// view is painted) and `timing(what, ms)`; the root element carries data-vq-state,
-// data-vq-level and the milliseconds from the start to data-vq-first-paint-ms and
-// data-vq-finest-level-ms.
+// view is on screen) and `timing(what, ms)`. The root element carries data-vq-state,
+// data-vq-level, and the page's clock (milliseconds since it began to load) when the first
+// view was put up, data-vq-first-paint-ms, and when the finest level the view asks for had
+// all its tiles in view, data-vq-finest-level-ms; tiles count once loaded.
 (function (global) {
   "use strict";
 
@@ -405,7 +406,7 @@
     return v < lo ? lo : (v > hi ? hi : v);
   }
 
-  function Viewer(root, model, hooks, started) {
+  function Viewer(root, model, hooks) {
     var self = this;
     var scene = model.scene;
     var cfg = model.viewer.bounds;
@@ -414,7 +415,6 @@
     this.root = root;
     this.model = model;
     this.hooks = hooks || {};
-    this.started = started;
     this.frameListeners = [];
     this.layers = [];
     this.level = 1;
@@ -736,6 +736,8 @@
     layer.tiles[key] = img;
     layer.pending++;
     var self = this;
+    // (Waiting for img.decode() would tie the tile to the browser's frames, which a browser
+    // without a screen hardly makes.)
     img.onload = function () {
       img.style.visibility = "visible";
       layer.pending--;
@@ -788,15 +790,15 @@
     this.render();
     if (this.onReady) this.onReady();
     this.root.setAttribute("data-vq-state", "ready");
+    this.report("firstPaint");
+    this.changed();
     afterPaint(function () {
-      self.report("firstPaint");
-      self.changed();
       if (typeof self.hooks.ready === "function") self.hooks.ready(self);
     });
   };
 
   Viewer.prototype.report = function (what) {
-    var ms = now() - this.started;
+    var ms = now();
     var name = what === "firstPaint" ? "data-vq-first-paint-ms" : "data-vq-finest-level-ms";
     this.root.setAttribute(name, ms.toFixed(1));
     VQ.timing = VQ.timing || {};
@@ -860,8 +862,7 @@
     if (this.finestReported || !layer || layer.pending > 0 || !this.ready) return;
     if (layer.level !== this.level) return;
     this.finestReported = true;
-    var self = this;
-    afterPaint(function () { self.report("finestLevel"); });
+    this.report("finestLevel");
   };
 
   VQ.Viewer = Viewer;
@@ -953,7 +954,6 @@
   }
 
   VQ.start = function (so) {
-    var started = now();
     var hooks = global.VQViewerHooks || {};
     if (!VQ.supports3d(document.body.style, global.CSS)) {
       showNotice();
@@ -981,7 +981,7 @@
           return;
         }
         loading.set(0.1);
-        var viewer = new Viewer(root, model, hooks, started);
+        var viewer = new Viewer(root, model, hooks);
         VQ.current = viewer;
         root.setAttribute("data-vq-level", "1");
         loading.layout();
