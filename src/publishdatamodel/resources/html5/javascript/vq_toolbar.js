@@ -69,18 +69,21 @@
     this.addContextMenu();
     this.addHotspots();
     this.startSound();
+    // Hot spots follow every frame; the rest only a change of size.
     viewer.onFrame(function () { self.layout(); });
-    global.addEventListener("resize", function () { self.layout(); });
     this.layout();
   }
 
   Interface.prototype.layout = function () {
     var W = this.viewer.width(), H = this.viewer.height();
+    if (this.hotspots) this.moveHotspots();
+    if (W === this.laidOutW && H === this.laidOutH) return;
+    this.laidOutW = W;
+    this.laidOutH = H;
     this.buttons.forEach(function (b) { b.layout(W, H); });
     for (var name in this.popups) {
       if (Object.prototype.hasOwnProperty.call(this.popups, name)) this.popups[name].layout(W, H);
     }
-    if (this.hotspots) this.moveHotspots();
   };
 
   // A button: its images follow rest, under the mouse and pressed; a toggle button shows its
@@ -119,10 +122,17 @@
       var src = state.on && b.type === "Toggle" ? b.selectHint : b.hint;
       if (!src) return;
       hintTimer = global.setTimeout(function () {
-        hint = image(src, "vq_hint", self.ui);
+        hint = image(src, "vq_hint", box.parentNode);
         hint.style.position = "absolute";
         hint.style.left = box.style.left;
-        hint.style.top = (parseFloat(box.style.top) + b.bounds.h + 4) + "px";
+        // Below the button, or above it in the lower half.
+        var top = parseFloat(box.style.top);
+        var H = box.parentNode.clientHeight;
+        if (top > H / 2) {
+          hint.style.bottom = (H - top + 4) + "px";
+        } else {
+          hint.style.top = (top + b.bounds.h + 4) + "px";
+        }
         hintTimer = global.setTimeout(hideHint, b.hintDisplayTime);
       }, b.hintTriggerTime);
     });
