@@ -236,6 +236,8 @@ TEST_F(TourScreenshots, ControlButtonsWindowsMapAndHotspotsShowWhereTheConfigura
         << "hot spot at (" << hx + dx << ", " << hy + dy << "): " << Text(shot.at(hx + dx, hy + dy));
   }
   EXPECT_TRUE(Near(shot.at(hx + 24, hy), kCubeFaceColours[0], kTolerance));
+  // The tool bar (isH5ShowToolBar) at the bottom in the middle: a dark strip over the scene.
+  EXPECT_TRUE(Near(shot.at(258, 455), {126, 11, 11}, 25)) << Text(shot.at(258, 455));
 
   // Pressing help, map and sound opens the help window and the map window and turns the
   // sound on; the context menu opens where it is asked for.
@@ -279,6 +281,9 @@ TEST_F(TourScreenshots, ControlButtonsWindowsMapAndHotspotsShowWhereTheConfigura
       << StartTag(dom, "data-name=\"SoundBtn\"");
   EXPECT_NE(dom.find("<div class=\"vq_menu_item\">https://example.org/tours</div>"),
             std::string::npos);
+  for (const char* tool : {"zoom_in", "zoom_out", "rotate", "fullscreen"}) {
+    EXPECT_NE(dom.find(std::string("data-tool=\"") + tool + "\""), std::string::npos) << tool;
+  }
   EXPECT_NE(StartTag(dom, "id=\"notice_content\"").find("display:none"), std::string::npos)
       << "the notice stays hidden where CSS 3D transforms work";
 }
