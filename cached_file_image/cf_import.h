@@ -7,7 +7,8 @@
 //   5 (y, x)   6 (y, W-1-x)   7 (H-1-y, W-1-x)   8 (H-1-y, x)            (H x W)
 // Codes outside 1..8 mean 1.
 //
-// Instances: RGB of 8-bit and of 16-bit samples. Threads: one thread per image at a time.
+// Instances: RGB of 8-bit and of 16-bit samples; the orientation also for 32-bit samples.
+// Threads: one thread per image at a time.
 #include <string>
 
 #include "cached_file_image/cachedfileimage.h"
@@ -42,3 +43,5 @@ extern template bool ApplyExifOrientation<unsigned char>(
     vigra::CachedFileImage<vigra::RGBValue<unsigned char>>&, int);
 extern template bool ApplyExifOrientation<unsigned short>(
     vigra::CachedFileImage<vigra::RGBValue<unsigned short>>&, int);
+extern template bool ApplyExifOrientation<unsigned int>(
+    vigra::CachedFileImage<vigra::RGBValue<unsigned int>>&, int);

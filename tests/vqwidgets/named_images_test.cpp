@@ -39,6 +39,7 @@ const PictureCase kPictures[] = {
     {W::kImageNavigatorRightPressed, 20, 60, false},
     {W::kImageNavigatorRightHover, 20, 60, false},
     {W::kImageNavigatorRightDisabled, 20, 60, false},
+    {W::kImageNadirBig, 54, 40, true},      {W::kImageZenithBig, 42, 42, true},
     {W::kImagePanoTypeSpherical, 16, 16, true},
     {W::kImagePanoTypeCubic, 16, 16, true},
     {W::kImagePanoTypeCylindrical, 16, 16, true},

@@ -160,6 +160,15 @@ vqAddImageOverEvent::vqAddImageOverEvent(const vqAddImageOverEvent& other)
       FirstPath(other.FirstPath.Clone()),
       UserValue(other.UserValue) {}
 
+vqConversionOverEvent::vqConversionOverEvent(const vqConversionOverEvent& other)
+    : wxNotifyEvent(other),
+      previewPath(other.previewPath.Clone()),
+      width(other.width),
+      height(other.height),
+      result(other.result),
+      message(other.message.Clone()),
+      userValue(other.userValue) {}
+
 vqOptimizeOverEvent::vqOptimizeOverEvent(wxEventType, int id) : wxNotifyEvent(wxEVT_NULL, id) {
   SetEventType(vqEVT_OPTIMIZE_OVER);
   Allow();

@@ -120,8 +120,40 @@ VQ_DECLARE_EVENT_CLASS(vqPublishStitchPanoOverEvent, wxNotifyEvent,
 // Drops the stitched result of the stitch project.
 VQ_DECLARE_EVENT_CLASS(vqPanoRemoveEvent, wxNotifyEvent, vqEVT_PANO_REMOVE);
 VQ_DECLARE_EVENT_CLASS(vqLoadPanoOverEvent, wxNotifyEvent, vqEVT_LOAD_PANO_OVER);
-VQ_DECLARE_EVENT_CLASS(vqConvSCOverEvent, wxNotifyEvent, vqEVT_CONV_SC_OVER);
-VQ_DECLARE_EVENT_CLASS(vqConvSLOverEvent, wxNotifyEvent, vqEVT_CONV_SL_OVER);
+
+// What the two conversion jobs report at their end (sphere/cube, little planet).
+class vqConversionOverEvent : public wxNotifyEvent {
+ public:
+  vqConversionOverEvent(wxEventType type, int id) : wxNotifyEvent(type, id) {}
+  vqConversionOverEvent(const vqConversionOverEvent& other);
+
+  wxString previewPath;  // the preview "pano.tif" the job wrote (scrambled)
+  int32_t width = 0;     // the converted panorama's size; 0 unless it replaced the old one
+  int32_t height = 0;
+  int32_t result = 0;    // 0 success, -1 failure
+  wxString message;      // the failure, empty on success
+  int32_t userValue = -1;
+};
+
+class vqConvSCOverEvent;
+wxDECLARE_EVENT(vqEVT_CONV_SC_OVER, vqConvSCOverEvent);
+// The end of a sphere/cube conversion of a panorama project's full-size picture.
+class vqConvSCOverEvent : public vqConversionOverEvent {
+ public:
+  explicit vqConvSCOverEvent(wxEventType type = vqEVT_CONV_SC_OVER, int id = 0)
+      : vqConversionOverEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqConvSCOverEvent(*this); }
+};
+
+class vqConvSLOverEvent;
+wxDECLARE_EVENT(vqEVT_CONV_SL_OVER, vqConvSLOverEvent);
+// The end of a little-planet conversion.
+class vqConvSLOverEvent : public vqConversionOverEvent {
+ public:
+  explicit vqConvSLOverEvent(wxEventType type = vqEVT_CONV_SL_OVER, int id = 0)
+      : vqConversionOverEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqConvSLOverEvent(*this); }
+};
 VQ_DECLARE_EVENT_CLASS(vqSingleRawDecodedEvent, wxNotifyEvent, vqEVT_SINGLE_RAW_DECODED);
 VQ_DECLARE_EVENT_CLASS(vqRawDecodedOverEvent, wxNotifyEvent, vqEVT_RAW_DECODED_OVER);
 class vqSetStatusBarTextEvent;

@@ -40,6 +40,10 @@ inline constexpr const char kImageNavigatorRight[] = "navigator_right";
 inline constexpr const char kImageNavigatorRightPressed[] = "navigator_right_pressed";
 inline constexpr const char kImageNavigatorRightHover[] = "navigator_right_hover";
 inline constexpr const char kImageNavigatorRightDisabled[] = "navigator_right_disabled";
+// The little-planet choice's buttons (masked): the planet with the nadir at its centre
+// (54 x 40) and with the zenith at its centre (42 x 42).
+inline constexpr const char kImageNadirBig[] = "nadir_big";
+inline constexpr const char kImageZenithBig[] = "zenith_big";
 
 // The stitch settings panels (16 x 16, masked): the panorama types, the little planet's
 // centres and the output folder's browse button; the lens-type dialog's samples (53 x 79).

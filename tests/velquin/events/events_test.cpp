@@ -426,8 +426,41 @@ std::vector<CloneCase> Cases() {
   c.push_back(Bare<vqPublishStitchPanoOverEvent>("PublishOver", vqEVT_PUBLISH_STITCH_PANO_OVER));
   c.push_back(Bare<vqPanoRemoveEvent>("PanoRemove", vqEVT_PANO_REMOVE));
   c.push_back(Bare<vqLoadPanoOverEvent>("LoadPanoOver", vqEVT_LOAD_PANO_OVER));
-  c.push_back(Bare<vqConvSCOverEvent>("ConvSCOver", vqEVT_CONV_SC_OVER));
-  c.push_back(Bare<vqConvSLOverEvent>("ConvSLOver", vqEVT_CONV_SL_OVER));
+  c.push_back({"ConvSCOver", [] {
+                 auto* e = new vqConvSCOverEvent;
+                 EXPECT_EQ(e->userValue, -1);
+                 e->previewPath = "/t/pano.tif";
+                 e->width = 7638;
+                 e->height = 1273;
+                 e->result = -1;
+                 e->message = "convert sphere to cubic error";
+                 e->userValue = 4;
+                 return e;
+               }, vqEVT_CONV_SC_OVER, [](const wxEvent& w) {
+                 const auto& e = As<vqConvSCOverEvent>(w);
+                 EXPECT_EQ(e.previewPath, "/t/pano.tif");
+                 EXPECT_EQ(e.width, 7638);
+                 EXPECT_EQ(e.height, 1273);
+                 EXPECT_EQ(e.result, -1);
+                 EXPECT_EQ(e.message, "convert sphere to cubic error");
+                 EXPECT_EQ(e.userValue, 4);
+               }});
+  c.push_back({"ConvSLOver", [] {
+                 auto* e = new vqConvSLOverEvent;
+                 EXPECT_TRUE(e->IsAllowed());
+                 e->previewPath = "/t/pano.tif";
+                 e->width = e->height = 4751;
+                 e->message = "Operation has been cancelled.";
+                 return e;
+               }, vqEVT_CONV_SL_OVER, [](const wxEvent& w) {
+                 const auto& e = As<vqConvSLOverEvent>(w);
+                 EXPECT_EQ(e.previewPath, "/t/pano.tif");
+                 EXPECT_EQ(e.width, 4751);
+                 EXPECT_EQ(e.height, 4751);
+                 EXPECT_EQ(e.result, 0);
+                 EXPECT_EQ(e.message, "Operation has been cancelled.");
+                 EXPECT_EQ(e.userValue, -1);
+               }});
   c.push_back(Bare<vqSingleRawDecodedEvent>("SingleRaw", vqEVT_SINGLE_RAW_DECODED));
   c.push_back(Bare<vqRawDecodedOverEvent>("RawOver", vqEVT_RAW_DECODED_OVER));
   c.push_back({"StatusText", [] {

@@ -39,5 +39,7 @@ void AddToolPanelArtwork(std::vector<Picture>& out);
 
 // The pictures of the crop circle panel.
 void AddCropArtwork(std::vector<Picture>& out);
+// The little-planet choice's nadir and zenith pictures.
+void AddPlanetArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   VQ::Widgets::Artwork::AddToolPanelArtwork(pictures);
 
   VQ::Widgets::Artwork::AddCropArtwork(pictures);
+  VQ::Widgets::Artwork::AddPlanetArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;
   }
