@@ -52,6 +52,15 @@ SphericalRange ComputeImagesSphericalRange(const std::vector<ImageRenderParams>&
 // height = floor(bottom) - y.
 ImageRect GetSphericalPanoRect(const std::vector<ImageRenderParams>& params);
 
+// The seam masks to hand the engine for the CommParam (the exchange above); true when the
+// engine's masks are to be recorded afterwards.
+bool PrepareSeamMasks(const CommParam& comm, std::vector<MaskImageRef<vigra::UInt8>>& masks);
+bool PrepareSeamMasks(const CommParam& comm, std::vector<MaskImageRef<vigra::UInt16>>& masks);
+// The masks become the CommParam's stored list of their depth (copies sharing the old list
+// keep it), and that depth its mask depth.
+void RecordSeamMasks(const std::vector<MaskImageRef<vigra::UInt8>>& masks, CommParam& comm);
+void RecordSeamMasks(const std::vector<MaskImageRef<vigra::UInt16>>& masks, CommParam& comm);
+
 // Renders into `pano` (resized by the render). `hfov` receives the horizontal field of view
 // (360 for sphere and cube, the cropped share of the photos' range for a cylinder, else 0);
 // `cropEdges`, when given, the right and bottom edge of the rendered crop (8-bit only). Use-mask

@@ -29,80 +29,21 @@ struct DepthOps;
 
 template <>
 struct DepthOps<vigra::UInt8> {
-  using MaskList = BlendMask8List;
-  using OtherList = BlendMask16List;
-  static constexpr int kDepth = 8;
   static std::vector<RenderImage8> Build(const std::vector<SourceImage>& i,
                                          const std::vector<ShiftParam>& s,
                                          std::vector<int32_t>* f) {
     return BuildRenderImages8(i, s, f);
   }
-  static std::shared_ptr<MaskList>& Own(CommParam& c) { return c.Masks8; }
-  static const std::shared_ptr<OtherList>& Other(const CommParam& c) { return c.Masks16; }
 };
 
 template <>
 struct DepthOps<vigra::UInt16> {
-  using MaskList = BlendMask16List;
-  using OtherList = BlendMask8List;
-  static constexpr int kDepth = 16;
   static std::vector<RenderImage16> Build(const std::vector<SourceImage>& i,
                                           const std::vector<ShiftParam>& s,
                                           std::vector<int32_t>* f) {
     return BuildRenderImages16(i, s, f);
   }
-  static std::shared_ptr<MaskList>& Own(CommParam& c) { return c.Masks16; }
-  static const std::shared_ptr<OtherList>& Other(const CommParam& c) { return c.Masks8; }
 };
-
-// A stored mask as a cached mask of the render's depth: full where the stored one is full.
-template <class T, class S>
-MaskImageRef<T> ToRenderMask(const vigra::BasicImage<S>& stored) {
-  const S storedFull = std::numeric_limits<S>::max();
-  const T full = std::numeric_limits<T>::max();
-  MaskImageRef<T> mask(std::max<int>(1, stored.width()), std::max<int>(1, stored.height()), T(0));
-  for (int y = 0; y < stored.height(); ++y)
-    for (int x = 0; x < stored.width(); ++x) {
-      const S v = stored(x, y);
-      if constexpr (sizeof(S) == sizeof(T))
-        mask.PixelRef(x, y) = v;
-      else
-        mask.PixelRef(x, y) = v == storedFull ? full : T(0);
-    }
-  return mask;
-}
-
-// The masks handed to the engine; true when the engine's masks are to be recorded.
-template <class T>
-bool PrepareSeamMasks(const CommParam& comm, std::vector<MaskImageRef<T>>& masks) {
-  using Ops = DepthOps<T>;
-  masks.clear();
-  const int D = comm.BitDepth, R = comm.IgnoreMasks;
-  if (D == 0) return R == 1;
-  if (R != 0) return false;
-  if (D == Ops::kDepth) {
-    if (const auto& list = Ops::Own(const_cast<CommParam&>(comm)))
-      for (const auto& m : *list) masks.push_back(ToRenderMask<T>(m));
-  } else if (D == 8 || D == 16) {
-    if (const auto& list = Ops::Other(comm))
-      for (const auto& m : *list) masks.push_back(ToRenderMask<T>(m));
-  }
-  return false;
-}
-
-template <class T>
-void RecordSeamMasks(const std::vector<MaskImageRef<T>>& masks, CommParam& comm) {
-  using Ops = DepthOps<T>;
-  auto list = std::make_shared<typename Ops::MaskList>();
-  for (const MaskImageRef<T>& m : masks) {
-    vigra::BasicImage<T> copy(m.width(), m.height());
-    for (int y = 0; y < m.height(); ++y)
-      for (int x = 0; x < m.width(); ++x) copy(x, y) = m.PixelRef(x, y);
-    list->push_back(std::move(copy));
-  }
-  Ops::Own(comm) = std::move(list);
-  comm.BitDepth = Ops::kDepth;
-}
 
 inline bool FullSizeAlpha(int imageW, int imageH, int alphaW, int alphaH) {
   return !(alphaW == 1 && alphaH == 1) && alphaW == imageW && alphaH == imageH;
@@ -220,7 +161,7 @@ void MakePanoImpT(const std::vector<SourceImage>& images, const std::vector<Imag
     gpuRequest = &gpu;
   }
   std::vector<MaskImageRef<T>> masks;
-  const bool record = PrepareSeamMasks<T>(comm, masks);
+  const bool record = PrepareSeamMasks(comm, masks);
 
   wxLogMessage("time test: make pano begin");
   int s = 0, e = 100;
