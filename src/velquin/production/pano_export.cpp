@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -44,6 +45,36 @@ void FillRows(const vigra::CachedFileImage<vigra::RGBValue<T>>& image,
   }
 }
 
+bool HasExtension(const std::string& path, const char* const* extensions) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  std::string ext = path.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* const* e = extensions; *e; ++e)
+    if (ext == *e) return true;
+  return false;
+}
+
+// VIGRA's BMP encoder records a file size 4 bytes short of what it writes, which readers
+// report as a damaged file: the header gets the real size.
+void MendBmpFileSize(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  if (!f) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+  char magic[2] = {0, 0};
+  bool ok = std::fread(magic, 1, 2, f) == 2 && magic[0] == 'B' && magic[1] == 'M' &&
+            std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  if (ok && size > 0 && size <= 0xffffffffL) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+                                    static_cast<unsigned char>(size >> 16),
+                                    static_cast<unsigned char>(size >> 24)};
+    ok = std::fseek(f, 2, SEEK_SET) == 0 && std::fwrite(bytes, 1, 4, f) == 4;
+  }
+  if (std::fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + path);
+}
+
 template <class T>
 void Export(const vigra::CachedFileImage<vigra::RGBValue<T>>& image,
             const vigra::CachedFileImage<T>* alpha, const PanoExportSettings& s) {
@@ -81,6 +112,8 @@ void Export(const vigra::CachedFileImage<vigra::RGBValue<T>>& image,
       vigra::exportImageAlpha(vigra::srcImageRange(image), vigra::srcImage(*alpha), info);
     else
       vigra::exportImage(vigra::srcImageRange(image), info);
+    static const char* const kBmp[] = {"bmp", nullptr};
+    if (HasExtension(s.path, kBmp)) MendBmpFileSize(temp);
   }
   if (!file.Commit())
     throw std::runtime_error("cannot write " + s.path + ": " + std::strerror(errno));
@@ -89,13 +122,8 @@ void Export(const vigra::CachedFileImage<vigra::RGBValue<T>>& image,
 }  // namespace
 
 bool IsTiffPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string ext = path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == "tif" || ext == "tiff";
+  static const char* const kTiff[] = {"tif", "tiff", nullptr};
+  return HasExtension(path, kTiff);
 }
 
 void ExportPanorama(const vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>& image,

@@ -79,10 +79,10 @@ struct ScenePhotos {
     records.push_back(r);
   }
   // Four photos around the horizon and one at each pole: the whole sphere is covered.
-  void AddSphere(const std::string& folder, int w = 240, int h = 180) {
-    for (int k = 0; k < 4; ++k) Add(folder, -135 + 90 * k, 0, 100, w, h);
-    Add(folder, 0, 90, 110, w, w);
-    Add(folder, 0, -90, 110, w, w);
+  void AddSphere(const std::string& folder, int w = 400, int h = 300) {
+    for (int k = 0; k < 4; ++k) Add(folder, -135 + 90 * k, 0, 110, w, h);
+    Add(folder, 0, 90, 130, w, w);
+    Add(folder, 0, -90, 130, w, w);
   }
   OptimizerParams Optimizer() const { return VQ::Test::Exec::OptimizerParamsOf(records); }
 };
@@ -122,6 +122,20 @@ inline std::string RunTool(const std::vector<std::string>& argv) {
   const VQ::Test::ChildResult r = VQ::Test::RunChild(args, {}, 60000);
   EXPECT_TRUE(r.exited && r.code == 0) << argv[0] << ": " << r.err;
   return r.out;
+}
+
+// How many pixels of two picture files differ, as ImageMagick's compare counts them ("0" for the
+// same pixels).
+inline std::string DifferingPixels(const std::string& a, const std::string& b) {
+  const std::string program = VQ::Test::FindProgram("compare");
+  if (program.empty()) {
+    ADD_FAILURE() << "ImageMagick's compare is not installed (tools/install-deps.sh)";
+    return "";
+  }
+  const VQ::Test::ChildResult r =
+      VQ::Test::RunChild({program, "-metric", "AE", a, b, "null:"}, {}, 60000);
+  EXPECT_TRUE(r.exited && (r.code == 0 || r.code == 1)) << "compare: " << r.err;
+  return r.err;
 }
 
 // The value of a "Key: value" line of tiffinfo's report ("" when absent).
