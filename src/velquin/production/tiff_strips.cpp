@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -142,30 +143,69 @@ void WriteStripTiff(const std::string& path, const TiffLayout& l, const TiffRowS
   std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, TIFFClose);
   SetFields(tif, l, code, l.height, rowsPerStrip);
 
+  // A pipeline of batches of strips: while the workers compress batch b, the one thread that
+  // reads rows writes batch b - 1 and fetches batch b + 1. Two sets of buffers take turns.
   const int batch = std::max(1, 2 * omp_get_max_threads());
-  std::vector<char> raw(rowBytes * rowsPerStrip * std::min(batch, strips));
-  std::vector<std::vector<char>> packed(std::min(batch, strips));
-  for (int first = 0; first < strips; first += batch) {
-    const int count = std::min(batch, strips - first);
-    const int y0 = first * rowsPerStrip;
-    const int rows = std::min(l.height - y0, count * rowsPerStrip);
-    source(y0, rows, raw.data());
-    std::vector<std::string> errors(count);
-    std::vector<char> done(count, 0);
-#pragma omp parallel for schedule(dynamic, 1)
+  const int batches = (strips + batch - 1) / batch;
+  const std::size_t batchBytes = rowBytes * rowsPerStrip * std::min(batch, strips);
+  std::vector<char> raw[2] = {std::vector<char>(batchBytes),
+                              std::vector<char>(batches > 1 ? batchBytes : 0)};
+  std::vector<std::vector<char>> packed[2] = {std::vector<std::vector<char>>(batch),
+                                              std::vector<std::vector<char>>(batch)};
+  std::vector<std::string> errors[2] = {std::vector<std::string>(batch),
+                                        std::vector<std::string>(batch)};
+  std::vector<char> done[2] = {std::vector<char>(batch), std::vector<char>(batch)};
+  auto rowsOf = [&](int b) {
+    const int y0 = b * batch * rowsPerStrip;
+    return std::make_pair(y0, std::min(l.height - y0, batch * rowsPerStrip));
+  };
+  auto write = [&](int b) {
+    const int count = std::min(batch, strips - b * batch);
     for (int k = 0; k < count; ++k) {
-      const int stripRows = std::min(rowsPerStrip, rows - k * rowsPerStrip);
-      char* data = raw.data() + rowBytes * rowsPerStrip * k;
-      done[k] = CompressStrip(l, code, stripRows, data, rowBytes * stripRows, packed[k], errors[k]);
-    }
-    for (int k = 0; k < count; ++k) {
-      if (!done[k])
-        throw std::runtime_error(errors[k].empty() ? "TIFF strip compression failed" : errors[k]);
-      if (TIFFWriteRawStrip(tif, static_cast<uint32_t>(first + k), packed[k].data(),
-                            static_cast<tmsize_t>(packed[k].size())) < 0)
+      if (!done[b % 2][k])
+        throw std::runtime_error(errors[b % 2][k].empty() ? "TIFF strip compression failed"
+                                                          : errors[b % 2][k]);
+      const std::vector<char>& bytes = packed[b % 2][k];
+      if (TIFFWriteRawStrip(tif, static_cast<uint32_t>(b * batch + k),
+                            const_cast<char*>(bytes.data()),
+                            static_cast<tmsize_t>(bytes.size())) < 0)
         throw std::runtime_error(error.empty() ? "cannot write " + path : error);
     }
+  };
+  std::exception_ptr failure;
+  {
+    const auto first = rowsOf(0);
+    source(first.first, first.second, raw[0].data());
   }
+#pragma omp parallel
+#pragma omp single
+  {
+    for (int b = 0; b < batches && !failure; ++b) {
+      const int rows = rowsOf(b).second;
+      const int count = std::min(batch, strips - b * batch);
+      for (int k = 0; k < count; ++k) {
+#pragma omp task firstprivate(b, k, rows)
+        {
+          const int stripRows = std::min(rowsPerStrip, rows - k * rowsPerStrip);
+          char* data = raw[b % 2].data() + rowBytes * rowsPerStrip * k;
+          done[b % 2][k] = CompressStrip(l, code, stripRows, data, rowBytes * stripRows,
+                                         packed[b % 2][k], errors[b % 2][k]);
+        }
+      }
+      try {
+        if (b > 0) write(b - 1);
+        if (b + 1 < batches) {
+          const auto next = rowsOf(b + 1);
+          source(next.first, next.second, raw[(b + 1) % 2].data());
+        }
+      } catch (...) {
+        failure = std::current_exception();
+      }
+#pragma omp taskwait
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  write(batches - 1);
   if (TIFFFlush(tif) != 1) throw std::runtime_error(error.empty() ? "cannot write " + path : error);
 }
 
