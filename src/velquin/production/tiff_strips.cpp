@@ -188,8 +188,13 @@ void WriteStripTiff(const std::string& path, const TiffLayout& l, const TiffRowS
         {
           const int stripRows = std::min(rowsPerStrip, rows - k * rowsPerStrip);
           char* data = raw[b % 2].data() + rowBytes * rowsPerStrip * k;
-          done[b % 2][k] = CompressStrip(l, code, stripRows, data, rowBytes * stripRows,
-                                         packed[b % 2][k], errors[b % 2][k]);
+          try {
+            done[b % 2][k] = CompressStrip(l, code, stripRows, data, rowBytes * stripRows,
+                                           packed[b % 2][k], errors[b % 2][k]);
+          } catch (const std::exception& e) {  // no exception may leave a task
+            done[b % 2][k] = 0;
+            errors[b % 2][k] = e.what();
+          }
         }
       }
       try {
