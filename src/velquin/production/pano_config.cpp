@@ -55,29 +55,8 @@ PanoOutputParams BuildPanoRenderConfig(const PanoOutputSpec& spec, const CommPar
 
 SphericalRange ComputeImagesSphericalRange(const std::vector<ImageRenderParams>& params) {
   OptimizerParams p;
-  const int n = static_cast<int>(params.size());
-  p.image_count = n;
-  p.image_type = n > 0 ? params[0].Src_Type : 3;
-  for (const ImageRenderParams& r : params) {
-    p.res_yaw.push_back(static_cast<float>(r.Yaw));
-    p.res_pitch.push_back(static_cast<float>(r.Pitch));
-    p.res_roll.push_back(static_cast<float>(r.Roll));
-    p.res_hfov.push_back(static_cast<float>(r.Hfov));
-    p.res_a.push_back(static_cast<float>(r.Alpha));
-    p.res_b.push_back(static_cast<float>(r.Beta));
-    p.res_c.push_back(static_cast<float>(r.Gamma));
-    p.res_d.push_back(static_cast<float>(r.Shift_X));
-    p.res_e.push_back(static_cast<float>(r.Shift_Y));
-    p.image_widths.push_back(r.Width);
-    p.image_heights.push_back(r.Height);
-    p.res_tilt_x.push_back(static_cast<float>(r.Tilt_X));
-    p.res_tilt_y.push_back(static_cast<float>(r.Tilt_Y));
-    p.res_tilt_z.push_back(static_cast<float>(r.Tilt_Z));
-    p.res_tilt_scale.push_back(static_cast<float>(r.Tilt_Scale));
-    p.res_trans_x.push_back(static_cast<float>(r.Trans_X));
-    p.res_trans_y.push_back(static_cast<float>(r.Trans_Y));
-    p.res_trans_z.push_back(static_cast<float>(r.Trans_Z));
-  }
+  p.image_count = static_cast<int>(params.size());
+  for (const ImageRenderParams& r : params) AppendImageValues(p, r);
   ComputeSphericalPanoRange(p);
   return {p.sph_pano_hfov_left, p.sph_pano_hfov_right, p.sph_pano_vfov_top,
           p.sph_pano_vfov_bottom};

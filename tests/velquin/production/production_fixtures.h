@@ -4,6 +4,8 @@
 // (VIGRA, Debian's tiffinfo, ImageMagick's identify).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "support/image_fixtures.h"
 #include "support/temp_dir.h"
 #include "tests/render/support/exec_test_support.h"
+#include "velquin/production/pano_output_spec.h"
 #include "velquin/production/progress_control.h"
 
 namespace ProductionTest {
@@ -109,6 +112,23 @@ class RecordingControl : public velquin::PanoCreatorProgressControl {
  private:
   int start_, end_;
 };
+
+// The whole output of `type` at w x h, nothing cropped.
+inline velquin::PanoOutputSpec Spec(int type, int w, int h, int littlePlanetFlag = 0) {
+  velquin::PanoOutputSpec s;
+  s.type = type;
+  s.littlePlanetFlag = littlePlanetFlag;
+  s.width = w;
+  s.height = h;
+  s.cropWidth = w;
+  s.cropHeight = h;
+  return s;
+}
+
+inline bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
 
 // Runs a tool of the system (tiffinfo, identify) and returns its standard output.
 inline std::string RunTool(const std::vector<std::string>& argv) {

@@ -21,24 +21,10 @@ namespace {
 
 using ProductionTest::RunTool;
 using ProductionTest::ScenePhotos;
+using ProductionTest::Spec;
 using ProductionTest::TiffField;
 using velquin::PanoOutputSpec;
 using velquin::ProjectPano;
-
-PanoOutputSpec Spec(int type, int w, int h) {
-  PanoOutputSpec s;
-  s.type = type;
-  s.width = w;
-  s.height = h;
-  s.cropWidth = w;
-  s.cropHeight = h;
-  return s;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 int FileCount(const std::string& folder) {
   return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder),
@@ -99,12 +85,12 @@ TEST_F(ProjectPanoTest, SizeAndDepthErrorsComeBeforeAnySetUp) {
     const std::string path = out.file("refused.tif");
     EXPECT_EQ(Pano(path, Spec(0, c.w, c.h), "NONE", c.bits), c.text);
     EXPECT_EQ(PanoWithAlpha(path, Spec(0, c.w, c.h), "NONE", c.bits), c.text);
-    EXPECT_FALSE(Exists(path));
+    EXPECT_FALSE(ProductionTest::FileExists(path));
     EXPECT_EQ(CFImageManager::Instance().MemoryBudget(), before);
   }
   // 20 x 20 is accepted (a little planet is square).
   EXPECT_EQ(Pano(out.file("small.tif"), Spec(3, 20, 20), "NONE", 8), "");
-  EXPECT_TRUE(Exists(out.file("small.tif")));
+  EXPECT_TRUE(ProductionTest::FileExists(out.file("small.tif")));
   EXPECT_EQ(CFImageManager::Instance().MemoryBudget(), std::int64_t(6) << 30);
 }
 

@@ -18,18 +18,8 @@ namespace {
 
 using ProductionTest::RecordingControl;
 using ProductionTest::ScenePhotos;
+using ProductionTest::Spec;
 using velquin::PanoOutputSpec;
-
-PanoOutputSpec Spec(int type, int w, int h, int flag = 0) {
-  PanoOutputSpec s;
-  s.type = type;
-  s.littlePlanetFlag = flag;
-  s.width = w;
-  s.height = h;
-  s.cropWidth = w;
-  s.cropHeight = h;
-  return s;
-}
 
 struct ConfigCase {
   const char* name;

@@ -3,8 +3,6 @@
 // unwritable targets, the progress window and the layer names.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -27,23 +25,10 @@
 
 namespace {
 
+using ProductionTest::FileExists;
 using ProductionTest::ScenePhotos;
+using ProductionTest::Spec;
 using VQ::Test::WaitFor;
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-velquin::PanoOutputSpec Sphere(int w, int h, int type = 0) {
-  velquin::PanoOutputSpec s;
-  s.type = type;
-  s.width = w;
-  s.height = h;
-  s.cropWidth = w;
-  s.cropHeight = h;
-  return s;
-}
 
 // Keeps every event; answers a smart-blend request as the document does: it writes the
 // "blended" panorama (the first layer's pixels) and resumes the job, or cancels it first.
@@ -110,16 +95,16 @@ class StitchJobTest : public ProductionTest::PoolTest {
 // One panorama, re-saved at 8 bits with its middle rows scrambled: unscrambled it is exactly
 // the file the render wrote, which the keep-output flag leaves as it is.
 TEST_F(StitchJobTest, SingleRoadScramblesTheResave) {
-  const auto kept = Run(out.file("kept.tif"), Sphere(600, 300), false, true);
+  const auto kept = Run(out.file("kept.tif"), Spec(0, 600, 300), false, true);
   ASSERT_TRUE(kept);
   ASSERT_EQ(kept->Result, 0) << kept->Message.utf8_string();
   handler.Clear();
-  const auto done = Run(out.file("pano.tif"), Sphere(600, 300), true, false, 1);
+  const auto done = Run(out.file("pano.tif"), Spec(0, 600, 300), true, false, 1);
   ASSERT_TRUE(done);
   ASSERT_EQ(done->Result, 0) << done->Message.utf8_string();
   EXPECT_TRUE(handler.OfType(vqEVT_SMART_BLEND).empty()) << "one photo takes the single road";
   handler.Clear();
-  const auto all = Run(out.file("pano.tif"), Sphere(600, 300), false, false);
+  const auto all = Run(out.file("pano.tif"), Spec(0, 600, 300), false, false);
   ASSERT_TRUE(all);
   ASSERT_EQ(all->Result, 0) << all->Message.utf8_string();
   EXPECT_TRUE(all->Message.empty());
@@ -155,7 +140,7 @@ TEST_F(StitchJobTest, SingleRoadScramblesTheResave) {
 // (K = 23 for three photos: the render's 89 percent of it and the core's 90), then the blend
 // request with the layers in photo order; the answer's panorama is re-saved.
 TEST_F(StitchJobTest, LayeredRoadAndTheHandShake) {
-  const auto done = Run(out.file("pano.tif"), Sphere(400, 200), true, false);
+  const auto done = Run(out.file("pano.tif"), Spec(0, 400, 200), true, false);
   ASSERT_TRUE(done);
   ASSERT_EQ(done->Result, 0) << done->Message.utf8_string();
   const auto requests = handler.OfType(vqEVT_SMART_BLEND);
@@ -193,7 +178,7 @@ TEST_F(StitchJobTest, LayeredRoadAndTheHandShake) {
 
 // A cube of face 64 is stitched as sphere layers of 202 x 101 (trunc(64 x 3.1415926 / 2 + 0.5)).
 TEST_F(StitchJobTest, CubeLayersAreSpheres) {
-  const auto done = Run(out.file("pano.tif"), Sphere(384, 64, 1), true, true, 2);
+  const auto done = Run(out.file("pano.tif"), Spec(1, 384, 64), true, true, 2);
   ASSERT_TRUE(done);
   ASSERT_EQ(done->Result, 0) << done->Message.utf8_string();
   const vigra::ImageImportInfo layer(out.file("photo0.tif").c_str());
@@ -205,12 +190,12 @@ TEST_F(StitchJobTest, CubeLayersAreSpheres) {
 // "smartblend failed"; the output is not re-saved and the layers stay.
 TEST_F(StitchJobTest, CancelledBlendFails) {
   handler.fail = true;
-  const auto done = Run(out.file("pano.tif"), Sphere(400, 200), true, false);
+  const auto done = Run(out.file("pano.tif"), Spec(0, 400, 200), true, false);
   ASSERT_TRUE(done);
   EXPECT_EQ(done->Result, -2);
   EXPECT_EQ(done->Message, "smartblend failed");
-  EXPECT_FALSE(Exists(out.file("pano.tif")));
-  EXPECT_TRUE(Exists(out.file("photo2.tif")));
+  EXPECT_FALSE(FileExists(out.file("pano.tif")));
+  EXPECT_TRUE(FileExists(out.file("photo2.tif")));
   EXPECT_EQ(done->Comm.IgnoreMasks, 0);
 }
 
@@ -218,7 +203,7 @@ TEST_F(StitchJobTest, CancelledBlendFails) {
 // gives the message about the drive.
 TEST_F(StitchJobTest, UnwritableTarget) {
   ASSERT_TRUE(VQ::Test::WriteFileText(out.file("file"), "x"));
-  const auto done = Run(out.file("file/pano.tif"), Sphere(400, 200), false, false);
+  const auto done = Run(out.file("file/pano.tif"), Spec(0, 400, 200), false, false);
   ASSERT_TRUE(done);
   EXPECT_EQ(done->Result, -2);
   EXPECT_EQ(done->Message,
