@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,9 @@ class ExportClock : public velquin::PanoCreatorProgressControl {
  public:
   bool IsCancelled() override { return false; }
   void SetPercent(int percent) override {
-    if (percent >= 90) rendered = Clock::now();
+    if (percent < 90) return;
+    rendered = Clock::now();
+    renderedPeak = VQ::Bench::PeakRss();
   }
   void SetRange(int s, int e) override {
     start_ = s;
@@ -71,6 +74,7 @@ class ExportClock : public velquin::PanoCreatorProgressControl {
     *e = end_;
   }
   Clock::time_point rendered{};
+  std::int64_t renderedPeak = 0;  // peak resident memory when the render was done
 
  private:
   int start_ = 0, end_ = 100;
@@ -85,9 +89,15 @@ struct PhotoSet {
   OptimizerParams optimizer;
 };
 
+// The world the photos and the checks are made from: the tests' default one, built for the
+// occasion and freed afterwards, so that it does not count in a run's resident memory.
+std::unique_ptr<VQ::Test::SyntheticWorld> MakeWorld() {
+  return std::make_unique<VQ::Test::SyntheticWorld>(4096, 2048, 1);
+}
+
 PhotoSet MakePhotos(bool sixteen) {
   PhotoSet set;
-  const VQ::Test::SyntheticWorld& world = VQ::Test::DefaultWorld();
+  std::unique_ptr<VQ::Test::SyntheticWorld> made;
   const double yaws[6] = {-135, -45, 45, 135, 0, 0}, pitches[6] = {0, 0, 0, 0, 90, -90};
   set.optimizer.image_count = 6;
   set.optimizer.image_type = 3;
@@ -102,7 +112,8 @@ PhotoSet MakePhotos(bool sixteen) {
         g_dir + "/photo" + std::to_string(i) + (sixteen ? "_16.png" : ".jpg");
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-      const VQ::Test::SceneImage8 photo = VQ::Test::RenderPhoto(world, c);
+      if (!made) made = MakeWorld();
+      const VQ::Test::SceneImage8 photo = VQ::Test::RenderPhoto(*made, c);
       if (!(sixteen ? VQ::Test::SavePhoto16(photo, path) : VQ::Test::SavePhoto(photo, path)))
         return {};
     }
@@ -137,7 +148,8 @@ double WorldCorrelation(const std::string& path) {
   const int w = info.width(), h = info.height();
   vigra::BasicImage<vigra::RGBValue<float>> pano(w, h);
   vigra::importImage(info, vigra::destImage(pano));
-  const auto& world = VQ::Test::DefaultWorld().image();
+  const auto made = MakeWorld();
+  const auto& world = made->image();
   double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
   long n = 0;
   const double scale = info.getPixelType() == std::string("UINT16") ? 257.0 : 1.0;
@@ -227,12 +239,13 @@ void BM_Render16UnderPinnedBudget(benchmark::State& state) {
     VQ::Bench::ResetPeakRss();
     const std::int64_t before = VQ::Bench::PeakRss();
     CommParam comm;
+    ExportClock clock;
     const Clock::time_point t0 = Clock::now();
     try {
       velquin::ProjectPano::MakePano(set.images, set.params, set.shifts, {}, {}, comm,
                                      SphereSpec(w), set.optimizer, wxString::FromUTF8(out), "NONE",
                                      16, 300.0f, nullptr, nullptr, wxNullImage, wxNullImage, 0, 0,
-                                     nullptr);
+                                     &clock);
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
       break;
@@ -240,10 +253,15 @@ void BM_Render16UnderPinnedBudget(benchmark::State& state) {
     state.SetIterationTime(Seconds(t0, Clock::now()));
     const std::int64_t peak = VQ::Bench::PeakRss();
     state.counters["peak_rss_MiB"] = peak / double(1 << 20);
+    state.counters["render_peak_MiB"] = clock.renderedPeak / double(1 << 20);
     state.counters["start_rss_MiB"] = before / double(1 << 20);
     state.counters["budget_MiB"] = budget / double(1 << 20);
-    if (peak > budget + kAllowedAbove)
-      state.SkipWithError("peak resident memory above the budget + 600 MiB");
+    if (peak > budget + kAllowedAbove) {
+      const std::string why = "peak resident memory " + std::to_string(peak >> 20) +
+                              " MiB (render " + std::to_string(clock.renderedPeak >> 20) +
+                              " MiB), above the budget + 600 MiB";
+      state.SkipWithError(why.c_str());
+    }
   }
   VQ::Platform::SetMemoryStatusOverride(std::nullopt);
   velquin::CacheFileInit::UnpinBudget();
@@ -256,7 +274,8 @@ BENCHMARK(BM_Render16UnderPinnedBudget)->Iterations(1)->UseManualTime()->Unit(be
 // The durlach panorama's size with alpha, its colours the world's; the file is read back.
 void BM_ExportPanorama(benchmark::State& state, const char* compression) {
   const int w = g_small ? 1206 : 6030, h = w / 2;
-  const auto& world = VQ::Test::DefaultWorld().image();
+  const auto made = MakeWorld();
+  const auto& world = made->image();
   vigra::CachedFileImage<Rgb8> image(w, h);
   vigra::CachedFileImage<vigra::UInt8> alpha(w, h, 255);
   for (int y = 0; y < h; ++y)
