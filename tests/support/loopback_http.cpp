@@ -346,20 +346,34 @@ void LoopbackHttpServer::Serve(int fd) {
   ::close(fd);
 }
 
-RefusedPort::RefusedPort() {
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+namespace {
+
+// A socket bound to a free port on 127.0.0.1, listening when asked; throws without one.
+int LoopbackSocket(bool listening, int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      (listening && ::listen(fd, 16) != 0) ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd >= 0) ::close(fd);
     throw std::runtime_error("no free port on 127.0.0.1");
   }
-  port_ = ntohs(address.sin_port);
+  port = ntohs(address.sin_port);
+  return fd;
 }
 
+}  // namespace
+
+RefusedPort::RefusedPort() { fd_ = LoopbackSocket(false, port_); }
+
 RefusedPort::~RefusedPort() { ::close(fd_); }
+
+SilentPort::SilentPort() { fd_ = LoopbackSocket(true, port_); }
+
+SilentPort::~SilentPort() { ::close(fd_); }
 
 namespace Services {
 

@@ -48,7 +48,19 @@ class vqGetCropPanelSelectEvent : public wxCommandEvent {
 
   int32_t Index = -1;  // out: the photo among the enabled photos; -1 none
 };
-VQ_DECLARE_EVENT_CLASS(vqHttpProtoResponseEvent, wxCommandEvent, vqEVT_HTTP_PROTO_RESPONSE);
+class vqHttpProtoResponseEvent;
+wxDECLARE_EVENT(vqEVT_HTTP_PROTO_RESPONSE, vqHttpProtoResponseEvent);
+// The reply to an asynchronous form POST, queued to the sender's owner: the text between the
+// reply's first "{" and its first "}".
+class vqHttpProtoResponseEvent : public wxCommandEvent {
+ public:
+  explicit vqHttpProtoResponseEvent(wxEventType type = vqEVT_HTTP_PROTO_RESPONSE, int id = 0)
+      : wxCommandEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqHttpProtoResponseEvent(*this); }
+
+  int32_t Code = 0;  // always 0 from the relay
+  wxString Text;
+};
 // The crop circle panel's page: 0 circle editing ("Crop"), 1 mask painting ("Mask").
 class vqCropPanelDragModeEvent;
 wxDECLARE_EVENT(vqEVT_CROP_PANEL_DRAG_MODE, vqCropPanelDragModeEvent);

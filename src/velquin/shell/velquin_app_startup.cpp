@@ -15,19 +15,22 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/splash.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
 #include "datamodel/image_pool.h"
 #include "platform/instance_lock.h"
 #include "platform/tempdir.h"
-#include "publishdialogs/publish_dialog_folders.h"
+#include "publishdialogs/folders/publish_dialog_folders.h"
 #include "threadpool/threadpool.h"
 #include "util/log.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/paths.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
+#include "velquin/shell/app_server.h"
+#include "velquin/shell/shell_images.h"
 #include "velquin/shell/velquin_doc_manager.h"
 #include "velquin/shell/velquin_frame.h"
 
@@ -50,6 +53,9 @@ std::vector<wxString>& PendingStepLines() {
   return lines;
 }
 bool g_log_open = false;
+bool g_handed_over = false;
+
+constexpr int kSplashMs = 2000;
 
 void ShowStartFailure(const wxString& text) {
   velquin::UiPrompts::Get().ShowMessage(nullptr, text, VelquinApp::GetAppTitle(),
@@ -83,6 +89,13 @@ void CloseOnSignal(int signal) {
   wxWakeUpIdle();
 }
 
+// The splash never keeps the program running: closing the frame ends it, splash or not.
+class StartSplash : public wxSplashScreen {
+ public:
+  using wxSplashScreen::wxSplashScreen;
+  bool ShouldPreventAppExit() const override { return false; }
+};
+
 void StopThreadPool() {
   VQ::ThreadPool::ThreadPool::Instance()->Stop();
   VQ::ThreadPool::ThreadPool::DestroyInstance();
@@ -105,6 +118,8 @@ VelquinApp::VelquinApp() : created_(Clock::now()) {
 VelquinApp::~VelquinApp() = default;
 
 wxAppConsole* VelquinApp::Create() { return new VelquinApp; }
+
+bool VelquinApp::HandedOver() { return g_handed_over; }
 
 wxAppTraits* VelquinApp::CreateTraits() { return new AppTraits; }
 
@@ -190,6 +205,11 @@ bool VelquinApp::OnInit() {
       t = Clock::now();
       step.run();
       LogStep(number++, step.name, t);
+      if (g_handed_over) {
+        // The running instance has the project now: this start ends without a word.
+        CleanUpFailedStart();
+        return false;
+      }
     }
   } catch (const std::exception& e) {
     wxLogError("start-up failed: %s", e.what());
@@ -227,12 +247,34 @@ bool VelquinApp::OnInit() {
 }
 
 void VelquinApp::OnInitApplicationServer() {
-  if (!AnotherInstanceRuns()) return;
-  if (has_project_arg_) {
-    wxLogMessage("Handing %s to the running instance is not available in this build",
-                 project_path_);
+  const std::string runtime = VQ::Platform::RuntimeDir("velquin");
+  const wxString socket = velquin::HandOver::SocketPath(wxString::FromUTF8(runtime.c_str()));
+  if (AnotherInstanceRuns()) {
+    if (!has_project_arg_ || !velquin::HandOverProject(socket, project_path_)) {
+      throw std::runtime_error("You have already run this application on your computer.");
+    }
+    instance_checker_.reset();
+    g_handed_over = true;
+    return;
   }
-  throw std::runtime_error("You have already run this application on your computer.");
+  if (runtime.empty()) {
+    wxLogMessage("No private runtime folder: later starts cannot hand their projects over");
+  } else {
+    auto server = std::make_unique<velquin::CAppServer>();
+    if (!server->Listen(socket)) throw std::runtime_error("Failed to create an IPC service.");
+    app_server_ = std::move(server);
+  }
+  wxSetWorkingDirectory(GetLaunchDir());
+  ShowSplash();
+}
+
+void VelquinApp::ShowSplash() {
+  const wxBitmap picture = velquin::ShellBitmap("start_splash");
+  if (!picture.IsOk()) return;
+  // It deletes itself when its time is up.
+  new StartSplash(picture, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, kSplashMs, nullptr,
+                  wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+  Yield(true);
 }
 
 void VelquinApp::OnInitDocManager() {
@@ -252,7 +294,10 @@ void VelquinApp::OnInitDocManager() {
   if (has_project_arg_) doc_manager_->CreateDocument(project_path_, wxDOC_SILENT);
 }
 
-void VelquinApp::ReleaseInstanceServer() { instance_checker_.reset(); }
+void VelquinApp::ReleaseInstanceServer() {
+  instance_checker_.reset();
+  app_server_.reset();
+}
 
 void VelquinApp::CleanUpFailedStart() {
   delete doc_manager_;

@@ -26,6 +26,8 @@
 #include "velquin/events/job_events.h"
 #include "velquin/events/panel_events.h"
 #include "velquin/http/vq_http_uploader.h"
+#include "velquin/shell/about_splash_wnd.h"
+#include "velquin/shell/adv_sets_dlg.h"
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/shell_images.h"
 #include "velquin/shell/velquin_doc_manager.h"
@@ -48,11 +50,6 @@ wxString Literal(const wxString& text) {
 }
 
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
-
-void NotAvailable(wxWindow* parent, const wxString& text) {
-  wxLogMessage("%s", text);
-  UiPrompts::Get().ShowMessage(parent, text, VelquinApp::GetAppTitle(), wxOK | wxICON_INFORMATION);
-}
 
 // A command that could not do its work says what is missing.
 void Missing(wxWindow* parent, const wxString& text) {
@@ -260,7 +257,11 @@ void VelquinFrame::OnExcuteBatchPro(wxCommandEvent&) { LaunchSibling("SkeinmarkB
 void VelquinFrame::OnExcuteHdr(wxCommandEvent&) { LaunchSibling("SkeinmarkHDR"); }
 
 void VelquinFrame::OnAdvancedSettings(wxCommandEvent&) {
-  NotAvailable(this, _("The advanced settings are not available in this build."));
+  Configuration* settings = Configuration::Instance();
+  AdvancedSettings values = AdvancedSettings::From(*settings);
+  CAdvSetsDlg dlg(this, &values, wxID_ANY, _("Advanced Settings"));
+  // A changed temporary folder takes effect at the next start.
+  if (dlg.ShowModal() == wxID_OK) values.WriteTo(*settings);
 }
 
 void VelquinFrame::OnStandardization(wxCommandEvent&) {
@@ -344,9 +345,12 @@ void VelquinFrame::OnBugReport(wxCommandEvent&) {
 }
 
 void VelquinFrame::OnAbout(wxCommandEvent&) {
-  NotAvailable(this, wxString::Format(_("Tavelle Velquin %s.%s\n\nThe about window is not "
-                                        "available in this build."),
-                                      VelquinApp::GetVersionNum(), VelquinApp::GetBuildNum()));
+  const wxBitmap picture = ShellBitmap("start_splash");
+  AboutSplashWnd about(picture, VelquinApp::GetVersionNum() + "." + VelquinApp::GetBuildNum(),
+                       wxPoint(30, 130), this, wxString(),
+                       picture.IsOk() ? picture.GetSize() : wxSize(480, 300), wxString());
+  about.Centre();
+  about.ShowModal();
 }
 
 int VelquinFrame::StatusFieldWidth(const wxString& text) const {

@@ -151,6 +151,21 @@ class RefusedPort {
   int port_ = 0;
 };
 
+// A port on 127.0.0.1 that takes connections (the system completes them) but never reads or
+// answers while the object lives: a server that is reached and stays silent.
+class SilentPort {
+ public:
+  SilentPort();
+  ~SilentPort();
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 // The hosting services as the clients know them.
 namespace Services {
 

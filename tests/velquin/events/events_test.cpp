@@ -582,7 +582,15 @@ std::vector<CloneCase> Cases() {
                  return e;
                }, vqEVT_GET_CROP_PANEL_SELECT,
                [](const wxEvent& w) { EXPECT_EQ(As<vqGetCropPanelSelectEvent>(w).Index, 4); }});
-  c.push_back(Bare<vqHttpProtoResponseEvent>("HttpResponse", vqEVT_HTTP_PROTO_RESPONSE));
+  c.push_back({"HttpResponse", [] {
+                 auto* e = new vqHttpProtoResponseEvent;
+                 e->Code = 3;
+                 e->Text = "SUCCESS=1";
+                 return e;
+               }, vqEVT_HTTP_PROTO_RESPONSE, [](const wxEvent& w) {
+                 EXPECT_EQ(As<vqHttpProtoResponseEvent>(w).Code, 3);
+                 EXPECT_EQ(As<vqHttpProtoResponseEvent>(w).Text, "SUCCESS=1");
+               }});
   c.push_back({"DragMode", [] {
                  auto* e = new vqCropPanelDragModeEvent;
                  e->Mode = 1;
@@ -692,6 +700,80 @@ TEST(EventClasses, AQueuedEventIsHandledFromItsCopy) {
   // WaitFor hands the application's queued events out, the receiver's among them.
   ASSERT_TRUE(VQ::Test::WaitFor([&] { return !receiver.paths.empty(); }));
   EXPECT_EQ(receiver.paths[0], "/p/queued.jpg");
+}
+
+TEST(HotspotEvent, ZeroWhenBuiltAndClonedWithItsRecordsShared) {
+  std::unique_ptr<wxObject> made(wxCreateDynamicObject("vqHotspotEvent"));
+  auto* fresh = dynamic_cast<vqHotspotEvent*>(made.get());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->Code, 0);
+  EXPECT_TRUE(fresh->Hotspots.empty());
+  for (unsigned char b : fresh->Block) EXPECT_EQ(b, 0);
+  for (int64_t v : fresh->Values) EXPECT_EQ(v, 0);
+
+  const wxEventType type = wxNewEventType();
+  vqHotspotEvent e(type, 9);
+  e.Block[0] = 1;
+  e.Block[15] = 0xFE;
+  e.Values = {1, -2, 3, 1LL << 40};
+  e.Code = 1;
+  auto spot = std::make_shared<vqHotspot>();
+  spot->Id = 7;
+  spot->Name = "Hotspot7";
+  e.Hotspots = {spot, nullptr};
+  std::unique_ptr<wxEvent> copy(e.Clone());
+  auto& c = dynamic_cast<vqHotspotEvent&>(*copy);
+  EXPECT_EQ(c.GetEventType(), type);
+  EXPECT_EQ(c.GetId(), 9);
+  EXPECT_EQ(c.Block, e.Block);
+  EXPECT_EQ(c.Values, e.Values);
+  EXPECT_EQ(c.Code, 1);
+  ASSERT_EQ(c.Hotspots.size(), 2u);
+  EXPECT_EQ(c.Hotspots[0].get(), spot.get()) << "the same record, not a copy";
+  EXPECT_EQ(c.Hotspots[1], nullptr);
+}
+
+std::shared_ptr<vqHotspot> Spot(int64_t id, const char* name) {
+  auto h = std::make_shared<vqHotspot>();
+  h->Id = id;
+  h->Name = name;
+  return h;
+}
+
+TEST(HotspotHolder, UniqueNamesFillTheFirstGapAndCaseCounts) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> held;
+    const char* unique;
+  };
+  const Case cases[] = {
+      {"none", {}, "Hotspot1"},
+      {"gap", {"Hotspot1", "Hotspot3"}, "Hotspot2"},
+      {"run", {"Hotspot2", "Hotspot1", "Hotspot3"}, "Hotspot4"},
+      {"other case", {"hotspot1", "HOTSPOT1"}, "Hotspot1"},
+      {"longer", {"Hotspot1 ", "Hotspot10"}, "Hotspot1"},
+  };
+  for (const Case& c : cases) {
+    vqHotspotHolder holder;
+    for (const char* n : c.held) holder.Hotspots().push_back(Spot(0, n));
+    EXPECT_EQ(holder.MakeUniqueName(), c.unique) << c.name;
+  }
+}
+
+TEST(HotspotHolder, IdsCountOnAndLookUpsTakeTheFirstMatch) {
+  vqHotspotHolder holder;
+  EXPECT_EQ(holder.FindById(1), nullptr);
+  EXPECT_EQ(holder.FindByName(""), nullptr);
+  EXPECT_EQ(holder.NextId(), 1);
+  EXPECT_EQ(holder.NextId(), 2);
+  const auto a = Spot(5, "Door"), b = Spot(6, "Door"), c = Spot(5, "Window");
+  holder.Hotspots() = {a, b, c};
+  EXPECT_EQ(holder.FindById(5), a.get());
+  EXPECT_EQ(holder.FindById(6), b.get());
+  EXPECT_EQ(holder.FindById(7), nullptr);
+  EXPECT_EQ(holder.FindByName("Door"), a.get());
+  EXPECT_EQ(holder.FindByName("door"), nullptr);
+  EXPECT_EQ(holder.FindByName("Window"), c.get());
 }
 
 TEST(ProjectionNames, BothWays) {

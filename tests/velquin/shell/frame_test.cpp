@@ -542,14 +542,4 @@ TEST_F(MainFrame, LayoutConversionOpensItsDialogModally) {
   EXPECT_EQ(folder, wxString::FromUTF8((dir_.path() + "/Velquin/output/").c_str()));
 }
 
-TEST_F(MainFrame, DialogsNotInThisBuildSaySo) {
-  Command(Id::kAdvancedSettings);
-  Command(wxID_ABOUT);
-  Command(Id::kCheckForUpdate);
-  ASSERT_EQ(prompts_.messages.size(), 3u);
-  EXPECT_EQ(prompts_.messages[0], "The advanced settings are not available in this build.");
-  EXPECT_NE(prompts_.messages[1].find("10.03.5436"), std::string::npos);
-  EXPECT_EQ(prompts_.messages[2], "Checking for updates is not available in this build.");
-}
-
 }  // namespace

@@ -3,12 +3,17 @@
 // folders of killed runs, and the starts that must fail.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/ipc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/gui.h"
 #include "support/locales.h"
 #include "support/temp_dir.h"
 
@@ -113,6 +119,12 @@ class Program : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return {};
+  }
+
+  std::string Socket() const { return dir_.file("run") + "/velquin/Velquin7"; }
+  // Waits (handling the test program's own events) until the log holds `text`.
+  bool WaitForLog(const std::string& text, int ms = 30000) const {
+    return VQ::Test::PumpUntil([&] { return Log().find(text) != std::string::npos; }, ms);
   }
 
   VQ::Test::TempDir dir_;
@@ -231,11 +243,13 @@ TEST_F(Program, TheSystemLanguageIsTakenWhenTheSettingSaysSo) {
       << ReadFileText(data() + "/sk7Config.xml");
 }
 
-// One instance runs for a while; a second start meets it, and the first one's exit removes its
-// own run folder with the swap files in it, nothing else.
-TEST_F(Program, ASecondStartLeavesTheRunningOneAlone) {
+// One instance runs for a while; later starts meet it: one without a project ends with the
+// message and leaves the first and its logs alone, one with a project hands it over and ends
+// quietly. The first one's exit removes its own run folder with the swap files in it, nothing
+// else.
+TEST_F(Program, ASecondStartHandsItsProjectOverOrLeavesTheRunningOneAlone) {
   Env env = Environment();
-  env["VELQUIN_QUIT_AFTER_START"] = "3000";
+  env["VELQUIN_QUIT_AFTER_START"] = "6000";
   ChildProcess first({kProgram}, env);
   ASSERT_TRUE(first.Start());
   const std::string temp = data() + "/temp";
@@ -251,20 +265,116 @@ TEST_F(Program, ASecondStartLeavesTheRunningOneAlone) {
   ASSERT_TRUE(WriteFileText(temp + "/notes.txt", "the user's own file"));
   const std::string log_before = Log();
 
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{dir_.file("home/trip.vq")}}) {
-    const ChildResult second = Run(args);
-    EXPECT_NE(second.code, 0);
-    EXPECT_NE(second.err.find(
-                  "[prompt] Tavelle Velquin: You have already run this application on your computer."),
-              std::string::npos)
-        << second.err;
-    EXPECT_EQ(Log().substr(0, log_before.size()), log_before) << "its log is left alone";
-  }
+  const ChildResult alone = Run({});
+  EXPECT_NE(alone.code, 0);
+  EXPECT_NE(alone.err.find(
+                "[prompt] Tavelle Velquin: You have already run this application on your computer."),
+            std::string::npos)
+      << alone.err;
+  EXPECT_EQ(Log(), log_before) << "its log is left alone";
+
+  const std::string project = dir_.file("home/trip.vq");
+  ASSERT_TRUE(WriteFileText(project, "project"));
+  const ChildResult handing = Run({project});
+  EXPECT_EQ(handing.code, 0) << handing.err;
+  EXPECT_EQ(handing.err.find("[prompt]"), std::string::npos) << "a quiet end: " << handing.err;
+  EXPECT_EQ(handing.err.find("start-up step 11"), std::string::npos) << "no further steps";
+  EXPECT_TRUE(WaitForLog("hand-over: " + project));
+  EXPECT_TRUE(WaitForLog("Opening stitch projects is not available in this build: " + project))
+      << "the first instance opens it";
+  EXPECT_EQ(Log().substr(0, log_before.size()), log_before);
+
   const ChildResult r = first.Wait(30000);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_FALSE(Exists(run));
   EXPECT_EQ(ReadFileText(temp + "/notes.txt"), "the user's own file");
+  EXPECT_FALSE(Exists(Socket())) << "the server's socket goes with it";
+}
+
+// While the first instance shows a modal dialog (here the library's own message box, as the
+// real prompts show it), a hand-over is refused.
+TEST_F(Program, AHandOverIsRefusedWhileTheFirstShowsAModalDialog) {
+  const std::string first_project = dir_.file("home/first.vq");
+  ASSERT_TRUE(WriteFileText(first_project, "project"));
+  Env env = Environment();
+  env["VELQUIN_PROMPTS"] = std::nullopt;
+  env["VELQUIN_QUIT_AFTER_START"] = std::nullopt;
+  ChildProcess first({kProgram, first_project}, env);
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(WaitForLog("Opening stitch projects is not available in this build: " + first_project))
+      << "its message box is about to show";
+  const std::string project = dir_.file("home/trip.vq");
+  ASSERT_TRUE(WriteFileText(project, "project"));
+  const ChildResult second = Run({project});
+  EXPECT_NE(second.code, 0);
+  EXPECT_NE(second.err.find("MakeConnection failed!"), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find(
+                "[prompt] Tavelle Velquin: You have already run this application on your computer."),
+            std::string::npos)
+      << second.err;
+  EXPECT_TRUE(WaitForLog("hand-over: refused while a modal dialog is shown"));
+  EXPECT_EQ(Log().find("hand-over: " + project), std::string::npos);
+  first.Wait(0);
+}
+
+// The running instance's server, spoken to directly: the topic in any case, other topics
+// refused, and requests that are too long or no absolute path refused while the next good one
+// still works.
+TEST_F(Program, TheServerTakesItsTopicInAnyCaseAndOnlyAbsolutePathsWithinItsCap) {
+  Env env = Environment();
+  env["VELQUIN_QUIT_AFTER_START"] = std::nullopt;
+  ChildProcess first({kProgram}, env);
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(WaitForLog("start-up done"));
+  EXPECT_EQ(::access(Socket().c_str(), F_OK), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(Socket().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u) << "the user's own";
+
+  wxClient client;
+  auto send = [&](const std::string& topic, const std::string& bytes) {
+    std::unique_ptr<wxConnectionBase> c(client.MakeConnection("localhost", Socket(), topic));
+    if (!c) return false;
+    c->Execute(bytes.data(), bytes.size(), wxIPC_UTF8TEXT);
+    c->Disconnect();
+    return true;
+  };
+  using namespace std::string_literals;
+  EXPECT_FALSE(send("other", "/x.vq\0"s)) << "another topic";
+  EXPECT_TRUE(WaitForLog("hand-over: refused the topic other"));
+  EXPECT_TRUE(send("only-one", "relative/trip.vq\0"s));
+  EXPECT_TRUE(WaitForLog("hand-over: refused a request that is no absolute path"));
+  EXPECT_TRUE(send("only-one", "/" + std::string(5000, 'a') + ".vq\0"s)) << "connects, then refused";
+  EXPECT_TRUE(WaitForLog("hand-over: a request was refused"));
+  const std::string project = dir_.file("home/trip.vq");
+  EXPECT_TRUE(send("ONLY-ONE", project + "\0"s));
+  EXPECT_TRUE(WaitForLog("hand-over: " + project));
+  EXPECT_TRUE(WaitForLog("Opening stitch projects is not available in this build: " + project));
+  first.Wait(0);
+}
+
+// A killed instance leaves its socket file, but its lock went with it: the next start is the
+// first again and opens its project itself.
+TEST_F(Program, AKilledFirstInstanceDoesNotBlockTheNextStart) {
+  Env env = Environment();
+  env["VELQUIN_QUIT_AFTER_START"] = std::nullopt;
+  {
+    ChildProcess first({kProgram}, env);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(WaitForLog("start-up done"));
+    ::kill(first.pid(), SIGKILL);
+    first.Wait(10000);
+  }
+  ASSERT_EQ(::access(Socket().c_str(), F_OK), 0) << "left behind";
+  const std::string project = dir_.file("home/trip.vq");
+  ASSERT_TRUE(WriteFileText(project, "project"));
+  const ChildResult next = Run({project});
+  EXPECT_EQ(next.code, 0) << next.err;
+  EXPECT_EQ(next.err.find("MakeConnection failed!"), std::string::npos) << next.err;
+  EXPECT_NE(next.err.find("Opening stitch projects is not available in this build: " + project),
+            std::string::npos)
+      << next.err;
 }
 
 // SIGTERM (log-out, shut-down) and SIGHUP (the terminal closed) close the frame: the shut-down

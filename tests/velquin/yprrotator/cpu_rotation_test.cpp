@@ -176,6 +176,8 @@ TEST(CpuRotation, SameBytesOnOneThreadAndOnMany) {
 }
 
 TEST(CpuRotation, ProgressIsPlainTextWhenNotOnATerminal) {
+  // One thread: with several, rows finish out of order and a percentage may be passed over.
+  const VQ::Test::ThreadCountScope one(1);
   const int w = 64, h = 32;
   const Rgba source = VQ::Test::NoisePanorama(w, h, 3);
   Rgba out(source.size());
