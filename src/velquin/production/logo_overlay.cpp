@@ -73,7 +73,9 @@ void PasteLogoT(const RenderImage<T>& logo, int degree, bool zenith, int mode,
 }  // namespace
 
 void LogoFromWxImage(const wxImage& picture, RenderImage8& logo) { LogoFromPicture(picture, logo); }
-void LogoFromWxImage(const wxImage& picture, RenderImage16& logo) { LogoFromPicture(picture, logo); }
+void LogoFromWxImage(const wxImage& picture, RenderImage16& logo) {
+  LogoFromPicture(picture, logo);
+}
 
 void PasteLogo(const RenderImage8& logo, int degree, bool zenith, int mode,
                vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>& pano) {
@@ -226,8 +228,10 @@ void PasteLogoBand(vigra::CachedFileImage<vigra::RGBValue<T>>& pano,
                    const vigra::Rect2D* clip) {
   const vigra::Rect2D all(0, 0, pano.width(), pano.height());
   const vigra::Rect2D& c = clip ? *clip : all;
-  const int left = std::max({0, c.left(), x}), right = std::min({pano.width(), c.right(), x + bandImage.width()});
-  const int top = std::max({0, c.top(), y}), bottom = std::min({pano.height(), c.bottom(), y + bandImage.height()});
+  const int left = std::max({0, c.left(), x});
+  const int right = std::min({pano.width(), c.right(), x + bandImage.width()});
+  const int top = std::max({0, c.top(), y});
+  const int bottom = std::min({pano.height(), c.bottom(), y + bandImage.height()});
   const double full = Full<T>();
   for (int py = top; py < bottom; ++py)
     for (int px = left; px < right; ++px) {
