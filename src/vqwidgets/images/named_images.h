@@ -86,6 +86,12 @@ inline constexpr const char kImageHideMask[] = "hidemask";
 inline constexpr const char kImageShowMask[] = "showmask";
 inline constexpr const char kImageEraser[] = "eraser";
 
+// The panorama image panel's tool bar (20 x 20, masked), each as "<name>_normal", "<name>_hover"
+// and "<name>_pressed": "plat" (flat view), "immersive", "ypr", "seams", "contrast", "fog",
+// "tripod" and "type" (panorama settings).
+inline constexpr const char* kPreviewToolPictures[] = {"plat", "immersive", "ypr", "seams",
+                                                       "contrast", "fog", "tripod", "type"};
+
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;
 

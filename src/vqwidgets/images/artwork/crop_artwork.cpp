@@ -16,33 +16,13 @@ constexpr int kArrowSide = 14;
 constexpr int kBrushSide = 25;
 constexpr unsigned kInk = 0x24476B;
 
-// A shape gives the colour at a pixel centre (x + .5, y + .5), or -1 for none.
-using Shape = std::function<long(double x, double y)>;
-
-wxImage Draw(int side, const Shape& shape) {
-  wxImage image = KeyedCanvas(side, side);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      const long rgb = shape(x + 0.5, y + 0.5);
-      if (rgb >= 0) Put(image, x, y, static_cast<unsigned>(rgb));
-    }
-  }
-  return image;
-}
+wxImage Draw(int side, const Shape& shape) { return DrawShape(side, side, shape); }
 
 // An arrow pointing up in the 14 x 14 frame: a head over rows 1 to 7, a shaft below it.
 bool UpArrow(double x, double y) {
   const double dx = std::fabs(x - 7);
   if (y >= 1 && y <= 7.5) return dx <= (y - 1) * 0.85 + 0.5;
   return y <= 13 && dx <= 1.6;
-}
-
-// Distance from (x, y) to the segment a-b.
-double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
-  const double vx = bx - ax, vy = by - ay;
-  double t = ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy);
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  return std::hypot(x - (ax + t * vx), y - (ay + t * vy));
 }
 
 // A disc in the middle and four diagonal arrows: pointing at it (`inwards`) or away from it.

@@ -12,26 +12,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A shape gives the colour at a point (pixel centres are at .5), or -1 for none.
-using Shape = std::function<long(double x, double y)>;
-
-wxImage Draw(int width, int height, const Shape& shape) {
-  wxImage image = KeyedCanvas(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const long rgb = shape(x + 0.5, y + 0.5);
-      if (rgb >= 0) Put(image, x, y, static_cast<unsigned>(rgb));
-    }
-  }
-  return image;
-}
-
-double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay;
-  double t = ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy);
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
-}
+wxImage Draw(int width, int height, const Shape& shape) { return DrawShape(width, height, shape); }
 
 // Angle of (x, y) around (cx, cy) in [0, 2 pi), counted clockwise on screen from the right.
 double Angle(double x, double y, double cx, double cy) {
