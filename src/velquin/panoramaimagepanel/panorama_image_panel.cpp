@@ -230,6 +230,8 @@ void PanoramaImagePanel::SwitchWorkspace(int workspace, bool refresh) {
   if (workspace == velquin::kFlatWorkspace) {
     flatButton_->SetValue(true);
     immersiveButton_->SetValue(false);
+    // Emptied while it is still shown: a hidden canvas cannot free its textures.
+    canvas_->Clear();
   } else if (workspace == velquin::kImmersiveWorkspace) {
     flatButton_->SetValue(false);
     immersiveButton_->SetValue(true);
@@ -311,6 +313,7 @@ void PanoramaImagePanel::ShowEdited() {
 void PanoramaImagePanel::FreeImages() {
   container_->ClearImage();
   edits_.FreeImages();
+  UpdateToolButtons();  // nothing to edit
 }
 
 void PanoramaImagePanel::LoadPanorama() {

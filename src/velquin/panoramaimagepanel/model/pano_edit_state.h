@@ -112,6 +112,7 @@ class PanoEditState {
   const Matrix& rotationMatrix() const { return matrix_; }
   const VeroDediRotationSeries& rotationSeries() const { return series_; }
   SeamState& seamState() { return seamState_; }
+  const SeamState& seamState() const { return seamState_; }
   const DehazeState& dehazeState() const { return dehaze_; }
   const ClaheState& claheState() const { return clahe_; }
 
