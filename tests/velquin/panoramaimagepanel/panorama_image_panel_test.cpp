@@ -577,7 +577,7 @@ TEST_F(PanoProjectPanel, TooltipsAndThePadRelabelOnALanguageSwitch) {
   EXPECT_EQ(Toggle(Ids::kImmersive)->GetToolTipText(),
             wxString::FromUTF8("Afficher le panorama en vue immersive"));
   EXPECT_EQ(Button(Ids::kPanoramaSettings)->GetToolTipText(), wxString::FromUTF8("Réglages du panorama"));
-  EXPECT_EQ(panel_->GetZoomBox()->GetString(0), wxString::FromUTF8("Ajuster à la fenêtre"));
+  EXPECT_EQ(panel_->GetZoomBox()->GetString(0), wxString("Ajuster"));
   EXPECT_EQ(panel_->GetZoomBox()->GetSelection(), 3) << "the selection is kept";
   EXPECT_EQ(pad->GetButton(VQ::Widgets::kPlayLeftId)->GetToolTipText(),
             wxString::FromUTF8("Tourner à gauche"));

@@ -22,10 +22,9 @@ wxImage KeyedCanvas(int width, int height);
 void Put(wxImage& image, int x, int y, unsigned rgb);
 // The grey disabled face of a masked picture: its luminance, lightened (the key colour stays).
 wxImage Greyed(wxImage image);
-
 // A shape gives the colour (0xRRGGBB) at a pixel centre (x + .5, y + .5), or -1 for none.
 using Shape = std::function<long(double x, double y)>;
-// A w x h keyed picture coloured where the shape says.
+// A w x h picture on the teal key with the shape's pixels put over it.
 wxImage DrawShape(int width, int height, const Shape& shape);
 // Distance from (x, y) to the segment a-b.
 double SegmentDistance(double x, double y, double ax, double ay, double bx, double by);
@@ -51,5 +50,9 @@ void AddCropArtwork(std::vector<Picture>& out);
 void AddPlanetArtwork(std::vector<Picture>& out);
 // The panorama image panel's tool-bar buttons.
 void AddPreviewToolArtwork(std::vector<Picture>& out);
+// The pictures of the publishing dialogs.
+void AddPublishArtwork(std::vector<Picture>& out);
+// The pictures of the source images workspace and the match-point panel.
+void AddSourceImagesArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork

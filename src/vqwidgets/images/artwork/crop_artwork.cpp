@@ -4,7 +4,6 @@
 // page's 25 x 25 brushes: a round brush leaving a white spot (the hidden area), one leaving a
 // blue spot (the visible area), and an eraser.
 #include <cmath>
-#include <functional>
 
 #include "vqwidgets/images/artwork/artwork.h"
 
@@ -15,8 +14,6 @@ namespace {
 constexpr int kArrowSide = 14;
 constexpr int kBrushSide = 25;
 constexpr unsigned kInk = 0x24476B;
-
-wxImage Draw(int side, const Shape& shape) { return DrawShape(side, side, shape); }
 
 // An arrow pointing up in the 14 x 14 frame: a head over rows 1 to 7, a shaft below it.
 bool UpArrow(double x, double y) {
@@ -71,14 +68,17 @@ long Eraser(double x, double y) {
 }  // namespace
 
 void AddCropArtwork(std::vector<Picture>& out) {
-  const wxImage up = Draw(kArrowSide, [](double x, double y) { return UpArrow(x, y) ? long(kInk) : -1L; });
+  const wxImage up = DrawShape(kArrowSide, kArrowSide,
+                               [](double x, double y) { return UpArrow(x, y) ? long(kInk) : -1L; });
   const wxImage arrows[6] = {
       up,
       up.Rotate90(false),  // left
       up.Rotate90(true),   // right
       up.Rotate180(),      // down
-      Draw(kArrowSide, [](double x, double y) { return RadiusPicture(x, y, true); }),
-      Draw(kArrowSide, [](double x, double y) { return RadiusPicture(x, y, false); }),
+      DrawShape(kArrowSide, kArrowSide,
+                [](double x, double y) { return RadiusPicture(x, y, true); }),
+      DrawShape(kArrowSide, kArrowSide,
+                [](double x, double y) { return RadiusPicture(x, y, false); }),
   };
   const char* const names[6] = {"crop_center_up",    "crop_center_left",     "crop_center_right",
                                 "crop_center_down",  "crop_radius_decrease", "crop_radius_increase"};
@@ -86,13 +86,13 @@ void AddCropArtwork(std::vector<Picture>& out) {
     out.push_back({names[i], arrows[i], true});
     out.push_back({std::string(names[i]) + "_disabled", Greyed(arrows[i]), true});
   }
-  out.push_back({"hidemask",
-                 Draw(kBrushSide, [](double x, double y) { return Brush(x, y, 0xFFFFFF, 0x707070); }),
-                 true});
-  out.push_back({"showmask",
-                 Draw(kBrushSide, [](double x, double y) { return Brush(x, y, 0x2F6FD8, 0x17407F); }),
-                 true});
-  out.push_back({"eraser", Draw(kBrushSide, Eraser), true});
+  const auto brush = [](unsigned spot, unsigned edge) {
+    return DrawShape(kBrushSide, kBrushSide,
+                     [=](double x, double y) { return Brush(x, y, spot, edge); });
+  };
+  out.push_back({"hidemask", brush(0xFFFFFF, 0x707070), true});
+  out.push_back({"showmask", brush(0x2F6FD8, 0x17407F), true});
+  out.push_back({"eraser", DrawShape(kBrushSide, kBrushSide, Eraser), true});
 }
 
 }  // namespace VQ::Widgets::Artwork

@@ -2,7 +2,6 @@
 // (10 x 10); the yaw/pitch/roll tool's drag hint, a globe with a curved double arrow around
 // it (28 x 28); and its reset button, a circular arrow around a dot (25 x 25).
 #include <cmath>
-#include <functional>
 
 #include "vqwidgets/images/artwork/artwork.h"
 
@@ -11,8 +10,6 @@ namespace VQ::Widgets::Artwork {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-wxImage Draw(int width, int height, const Shape& shape) { return DrawShape(width, height, shape); }
 
 // Angle of (x, y) around (cx, cy) in [0, 2 pi), counted clockwise on screen from the right.
 double Angle(double x, double y, double cx, double cy) {
@@ -87,9 +84,9 @@ long YprReset(double x, double y) {
 }  // namespace
 
 void AddToolPanelArtwork(std::vector<Picture>& out) {
-  out.push_back({"collapse", Draw(10, 10, Collapse), true});
-  out.push_back({"ypr_drag", Draw(28, 28, YprDrag), true});
-  out.push_back({"ypr_reset", Draw(25, 25, YprReset), true});
+  out.push_back({"collapse", DrawShape(10, 10, Collapse), true});
+  out.push_back({"ypr_drag", DrawShape(28, 28, YprDrag), true});
+  out.push_back({"ypr_reset", DrawShape(25, 25, YprReset), true});
 }
 
 }  // namespace VQ::Widgets::Artwork
