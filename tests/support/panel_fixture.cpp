@@ -414,7 +414,7 @@ bool FakeStitchView::IsViewType(wxEventType type) {
   static const std::set<wxEventType> kOwn = {
       vqEVT_GET_CENTER_APPLY,     vqEVT_GET_CROP_PANEL_SELECT, vqEVT_CROP_PANEL_DRAG_MODE,
       vqEVT_CROP_PANEL_BRUSH_TYPE, vqEVT_CROP_PANEL_MASK,      vqEVT_CURRENT_CENTER_RADIUS,
-      vqEVT_CROP_PANEL_ZOOM,      vqEVT_WORK_SPACE_CHANGE,
+      vqEVT_CROP_PANEL_ZOOM,
   };
   return kOwn.count(type) != 0;
 }
@@ -434,6 +434,12 @@ bool FakeStitchView::TryBefore(wxEvent& event) {
     wxWindow* frame = GetFrame() ? GetFrame() : wxTheApp->GetTopWindow();
     velquin::ForwardStatusTexts(static_cast<vqUpdateImageStatusBarEvent&>(event), frame);
     return true;
+  }
+  if (type == vqEVT_WORK_SPACE_CHANGE) {
+    // Seen by the view and passed on: the frame may listen too.
+    events.push_back({std::shared_ptr<wxEvent>(event.Clone()), event.GetEventObject()});
+    if (on_view_event) on_view_event(event);
+    return false;
   }
   if (IsViewType(type)) {
     events.push_back({std::shared_ptr<wxEvent>(event.Clone()), event.GetEventObject()});

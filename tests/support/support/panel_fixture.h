@@ -32,10 +32,11 @@
 // calling their completion; a panorama project has no seam adjustment and lets them pass.
 //
 // FakeStitchView answers the stitch view's own events (the crop circle panel's and the crop
-// view's, the workspace changes, IsViewType): it records each in `events` with its sender,
-// answers the two queries from `crop_index` and `center_apply`, and then calls `on_view_event`, where a test that
+// view's, IsViewType): it records each in `events` with its sender, answers the two queries
+// from `crop_index` and `center_apply`, and then calls `on_view_event`, where a test that
 // hosts those panels does what the real view does (hand the crop view's index, forward a mask
-// command).
+// command). It also records the workspace changes (vqWorkSpaceChangeEvent) in `events` and
+// calls `on_view_event` with them, and lets them go on to the frame.
 //
 //   class TypePanel : public VQ::Test::PanelTest {};
 //   TEST_F(TypePanel, SendsTheType) {
