@@ -128,6 +128,18 @@ TEST_F(PanoProjectPanel, APanoramaProjectHasTheSettingsButtonAndNoSeamTool) {
   EXPECT_EQ(Button(Ids::kPanoramaSettings)->GetToolTipText(), "Panorama Type");
 }
 
+TEST_F(PanoProjectPanel, IsCreatableByItsClassName) {
+  auto* panel = dynamic_cast<PanoramaImagePanel*>(wxCreateDynamicObject("PanoramaImagePanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->GetKind(), 1) << "a panorama project's panel";
+  ASSERT_TRUE(panel->Create(frame()));
+  Place(panel);
+  panel_ = panel;
+  EXPECT_NE(Button(Ids::kPanoramaSettings), nullptr);
+  EXPECT_EQ(Toggle(Ids::kSeamTool), nullptr);
+  EXPECT_EQ(panel->GetName(), "panel");
+}
+
 // The tools exist only for a spherical panorama in the flat view; a little planet hides every
 // tool and forbids the immersive view; a cube strip keeps the tools visible but disabled.
 TEST_F(PanoProjectPanel, ButtonsByPanoramaType) {
