@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -434,6 +435,59 @@ TEST_F(EditState, AChangedRegionIsCopiedInsideThePreviewOnly) {
 }
 
 // ---- The tools ----
+
+// The defog and contrast statistics come from one 800-pixel working copy, built on the first
+// run after the tool opened; later slider moves only recompute the mappings from it.
+TEST_F(EditState, SliderMovesReuseTheWorkingCopiesOfDefogAndContrast) {
+  Load(1600, 800);
+  std::vector<std::vector<std::uint8_t>> results;
+  Quiet([&] {
+    s.OpenDefog();
+    ASSERT_TRUE(s.DefogChanged(20));
+  });
+  const DehazeState& dehaze = s.dehazeState();
+  ASSERT_TRUE(dehaze.hasWorkingCopy);
+  EXPECT_EQ(dehaze.width, 800);
+  EXPECT_EQ(dehaze.height, 400);
+  const void* working = dehaze.working.data();
+  const void* dark = dehaze.dark.data();
+  const std::vector<std::uint32_t> histogram = dehaze.histogram;
+  int runs = dehaze.runCount;  // started over on a rebuild
+  results.push_back(ColourBytes(s.edited()));
+  for (int degree : {45, 80}) {
+    Quiet([&] { ASSERT_TRUE(s.DefogChanged(degree)); });
+    EXPECT_EQ(dehaze.runCount, ++runs) << degree;
+    EXPECT_EQ(dehaze.working.data(), working) << degree;
+    EXPECT_EQ(dehaze.dark.data(), dark) << degree;
+    EXPECT_EQ(dehaze.histogram, histogram) << degree;
+    results.push_back(ColourBytes(s.edited()));
+  }
+  EXPECT_NE(results[0], results[1]) << "each degree still changes the preview";
+  EXPECT_NE(results[1], results[2]);
+  Quiet([&] { s.CloseDefog(); });
+
+  Quiet([&] {
+    s.OpenExposureContrast();
+    s.ExposureContrastMode(1);
+    ASSERT_TRUE(s.ExposureContrastChanged(1, 10));
+  });
+  const ClaheState& clahe = s.claheState();
+  ASSERT_TRUE(clahe.hasPlanes);
+  EXPECT_EQ(clahe.width, 800);
+  const void* plane = clahe.planes[0].data();
+  std::vector<std::uint32_t> raw(&clahe.rawHistograms[0][0][0], &clahe.rawHistograms[0][0][0] + 3 * 4 * 256);
+  const std::vector<std::uint8_t> weak = ColourBytes(s.edited());
+  int mappings = clahe.runCount;
+  for (long contrast : {40, 90}) {
+    Quiet([&] { ASSERT_TRUE(s.ExposureContrastChanged(1, contrast)); });
+    EXPECT_EQ(clahe.runCount, ++mappings) << contrast;
+    EXPECT_EQ(clahe.planes[0].data(), plane) << contrast;
+    EXPECT_TRUE(std::equal(raw.begin(), raw.end(), &clahe.rawHistograms[0][0][0])) << contrast;
+  }
+  EXPECT_NE(ColourBytes(s.edited()), weak) << "the stronger contrast shows";
+  EXPECT_EQ(s.dehazeState().working.data(), working) << "the defog ran on its kept statistics";
+  Quiet([&] { s.CloseExposureContrast(); });
+}
 
 TEST_F(EditState, ToolsOccupyAndEmptyTheirSlots) {
   Load();
