@@ -100,11 +100,14 @@ PanoramaImagePanel::~PanoramaImagePanel() {
   dragRotator_.reset();
 }
 
-wxBitmapToggleButton* PanoramaImagePanel::AddToggle(wxBoxSizer* sizer, int id, const char* picture,
-                                                    const wxString& tooltip, int flags) {
+// A 25 x 25 borderless bitmap button (plain or toggle) with its picture's three faces and a
+// grey disabled one.
+template <class Button>
+Button* PanoramaImagePanel::AddPictureButton(wxBoxSizer* sizer, int id, const char* picture,
+                                             const wxString& tooltip, int flags) {
   const wxString name(picture);
-  auto* button = new wxBitmapToggleButton(this, id, VQ::Widgets::NamedBitmap(name + "_normal"),
-                                          wxDefaultPosition, wxSize(25, 25), wxBORDER_NONE);
+  auto* button = new Button(this, id, VQ::Widgets::NamedBitmap(name + "_normal"), wxDefaultPosition,
+                            wxSize(25, 25), wxBORDER_NONE);
   button->SetBitmapCurrent(VQ::Widgets::NamedBitmap(name + "_hover"));
   button->SetBitmapPressed(VQ::Widgets::NamedBitmap(name + "_pressed"));
   button->SetBitmapDisabled(wxBitmap(VQ::Widgets::NamedImage(name + "_normal").ConvertToDisabled()));
@@ -113,17 +116,14 @@ wxBitmapToggleButton* PanoramaImagePanel::AddToggle(wxBoxSizer* sizer, int id, c
   return button;
 }
 
+wxBitmapToggleButton* PanoramaImagePanel::AddToggle(wxBoxSizer* sizer, int id, const char* picture,
+                                                    const wxString& tooltip, int flags) {
+  return AddPictureButton<wxBitmapToggleButton>(sizer, id, picture, tooltip, flags);
+}
+
 wxBitmapButton* PanoramaImagePanel::AddButton(wxBoxSizer* sizer, int id, const char* picture,
                                               const wxString& tooltip, int flags) {
-  const wxString name(picture);
-  auto* button = new wxBitmapButton(this, id, VQ::Widgets::NamedBitmap(name + "_normal"),
-                                    wxDefaultPosition, wxSize(25, 25), wxBORDER_NONE);
-  button->SetBitmapCurrent(VQ::Widgets::NamedBitmap(name + "_hover"));
-  button->SetBitmapPressed(VQ::Widgets::NamedBitmap(name + "_pressed"));
-  button->SetBitmapDisabled(wxBitmap(VQ::Widgets::NamedImage(name + "_normal").ConvertToDisabled()));
-  button->SetToolTip(tooltip);
-  sizer->Add(button, 0, flags, 5);
-  return button;
+  return AddPictureButton<wxBitmapButton>(sizer, id, picture, tooltip, flags);
 }
 
 void PanoramaImagePanel::CreateControls() {

@@ -134,6 +134,9 @@ class PanoramaImagePanel : public wxPanel, public Observer {
  private:
   void Init();
   void CreateControls();
+  template <class Button>
+  Button* AddPictureButton(wxBoxSizer* sizer, int id, const char* picture, const wxString& tooltip,
+                           int flags);
   wxBitmapToggleButton* AddToggle(wxBoxSizer* sizer, int id, const char* picture,
                                   const wxString& tooltip, int flags);
   wxBitmapButton* AddButton(wxBoxSizer* sizer, int id, const char* picture,
