@@ -16,11 +16,13 @@
 #include "velquin/events/status_routing.h"
 #include "velquin/optimize/control_points.h"
 #include "velquin/shell/frame_ids.h"
+#include "velquin/velquindocview/doc_commands.h"
 #include "velquin/velquindocview/status_texts.h"
 
 namespace VQ::Test {
 
 wxIMPLEMENT_DYNAMIC_CLASS(FakeStitchDocument, wxDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(FakePanoDocument, FakeStitchDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(FakeStitchView, wxView);
 
 wxBEGIN_EVENT_TABLE(FakeStitchDocument, wxDocument)
@@ -31,6 +33,9 @@ wxBEGIN_EVENT_TABLE(FakeStitchDocument, wxDocument)
   EVT_VQ_EVENT(vqEVT_GET_IMAGE_INFO, vqGetImageInfoEvent, FakeStitchDocument::OnGetImageInfo)
   EVT_VQ_EVENT(vqEVT_GET_MATCH_POINT, vqGetMatchPointEvent, FakeStitchDocument::OnGetMatchPoint)
   EVT_VQ_EVENT(vqEVT_GET_PANO_INFO, vqGetPanoInfoEvent, FakeStitchDocument::OnGetPanoInfo)
+  EVT_VQ_EVENT(vqEVT_GET_PANO_IMAGE, vqGetPanoImageEvent, FakeStitchDocument::OnGetPanoImage)
+  EVT_VQ_EVENT(vqEVT_GET_CEIL_FLOOR, vqGetCeilFloorEvent, FakeStitchDocument::OnGetCeilFloor)
+  EVT_VQ_EVENT(vqEVT_DO_SEAM_ADJUST, vqDoSeamAdjustEvent, FakeStitchDocument::OnDoSeamAdjust)
   EVT_VQ_EVENT(vqEVT_IS_CUBIC_PANO, vqIsCubicPanoEvent, FakeStitchDocument::OnIsCubicPano)
   EVT_VQ_EVENT(vqEVT_SET_PANO_TYPE, vqSetPanoTypeEvent, FakeStitchDocument::OnSetPanoType)
   EVT_VQ_EVENT(vqEVT_CUSTOM_PANO_HEIGHT, vqCustomPanoHeightEvent,
@@ -180,10 +185,36 @@ void FakeStitchDocument::OnGetPanoInfo(vqGetPanoInfoEvent& event) {
   }
 }
 
+void FakeStitchDocument::OnGetPanoImage(vqGetPanoImageEvent& event) {
+  event.PanoReady = pano.ready;
+  event.Type = pano.type;
+  event.HFov = pano.hfov;
+  event.ClipRect = pano.clip;
+  if (!event.InfoOnly && pano.ready) event.Image = pano.image;
+}
+
+void FakeStitchDocument::OnGetCeilFloor(vqGetCeilFloorEvent& event) {
+  event.CeilingImage = pano.ceiling;
+  event.FloorImage = pano.floor;
+  event.CeilingPos = pano.ceiling_pos;
+  event.FloorPos = pano.floor_pos;
+  event.CeilDegree = pano.ceiling_degree;
+  event.FloorDegree = pano.floor_degree;
+}
+
+void FakeStitchDocument::OnDoSeamAdjust(vqDoSeamAdjustEvent& event) {
+  if (IsPanoProject()) {
+    event.Skip();  // no seam adjustment in a panorama project
+    return;
+  }
+  seam_requests.push_back(
+      std::shared_ptr<vqDoSeamAdjustEvent>(static_cast<vqDoSeamAdjustEvent*>(event.Clone())));
+}
+
 void FakeStitchDocument::OnIsCubicPano(vqIsCubicPanoEvent& event) {
   event.Answered = true;
   event.IsCubic = pano.type == 1;
-  event.IsPanoDoc = false;
+  event.IsPanoDoc = IsPanoProject();
 }
 
 void FakeStitchDocument::OnSetPanoType(vqSetPanoTypeEvent& event) {
@@ -404,6 +435,12 @@ bool FakeStitchView::TryBefore(wxEvent& event) {
     velquin::ForwardStatusTexts(static_cast<vqUpdateImageStatusBarEvent&>(event), frame);
     return true;
   }
+  if (type == vqEVT_WORK_SPACE_CHANGE) {
+    // Seen by the view and passed on: the frame may listen too.
+    events.push_back({std::shared_ptr<wxEvent>(event.Clone()), event.GetEventObject()});
+    if (on_view_event) on_view_event(event);
+    return false;
+  }
   if (IsViewType(type)) {
     events.push_back({std::shared_ptr<wxEvent>(event.Clone()), event.GetEventObject()});
     if (auto* select = dynamic_cast<vqGetCropPanelSelectEvent*>(&event)) {
@@ -478,14 +515,20 @@ wxString ScriptedPrompts::SelectSaveFile(wxWindow* parent, const wxString& title
 void PanelTest::SetUp() {
   previous_prompts_ = velquin::UiPrompts::Install(&prompts_);
   manager_ = std::make_unique<wxDocManager>();
-  auto* stitch = new wxDocTemplate(manager_.get(), "Stitch project", "*.vq", "", "vq", "Stitch", "StitchView",
-                    CLASSINFO(FakeStitchDocument), CLASSINFO(FakeStitchView));
+  const bool pano = project_ == FakeProject::kPanorama;
+  auto* stitch = new wxDocTemplate(
+      manager_.get(), pano ? "Panorama project" : "Stitch project", pano ? "*.vqp" : "*.vq", "",
+      pano ? "vqp" : "vq", pano ? "Panorama" : "Stitch", "StitchView",
+      pano ? CLASSINFO(FakePanoDocument) : CLASSINFO(FakeStitchDocument), CLASSINFO(FakeStitchView));
   frame_ = new wxDocParentFrame(manager_.get(), nullptr, wxID_ANY, "Velquin", wxPoint(40, 40),
                                 wxSize(900, 700));
   frame_->SetSizer(new wxBoxSizer(wxVERTICAL));
   frame_->Bind(
       wxEVT_MENU, [this](wxCommandEvent& event) { language_commands_.push_back(event.GetId()); },
       velquin::FrameIds::kFirstLanguage, velquin::FrameIds::kLastLanguage);
+  frame_->Bind(
+      wxEVT_MENU, [this](wxCommandEvent& event) { frame_commands_.push_back(event.GetId()); },
+      velquin::kCmdOpenImages, velquin::kCmdPanoramaSettings);
   ASSERT_TRUE(ShowAndWait(frame_)) << "the frame never showed";
   wxDocument* doc = stitch->CreateDocument(wxEmptyString, wxDOC_NEW);
   ASSERT_NE(doc, nullptr);

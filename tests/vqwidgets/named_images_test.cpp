@@ -126,6 +126,32 @@ TEST(NamedImages, TableListsEveryPictureOnce) {
   for (const PictureCase& c : kPictures) EXPECT_EQ(unique.count(c.name), 1u) << c.name;
 }
 
+// The preview panel's tool-bar buttons: three faces of each picture, of one size, masked; the
+// normal face lies on the key colour (transparent round the icon), the hover and pressed faces
+// on faces of their own, which differ.
+TEST(NamedImages, PreviewToolButtonsHaveThreeFaces) {
+  for (const char* name : W::kPreviewToolPictures) {
+    const wxString base(name);
+    const wxImage normal = W::NamedImage(base + "_normal");
+    const wxImage hover = W::NamedImage(base + "_hover");
+    const wxImage pressed = W::NamedImage(base + "_pressed");
+    ASSERT_TRUE(normal.IsOk() && hover.IsOk() && pressed.IsOk()) << name;
+    for (const wxImage* face : {&normal, &hover, &pressed}) {
+      EXPECT_EQ(face->GetWidth(), 20) << name;
+      EXPECT_EQ(face->GetHeight(), 20) << name;
+      EXPECT_TRUE(face->HasMask()) << name;
+    }
+    EXPECT_TRUE(IsTeal(normal, 0, 0) && IsTeal(normal, 10, 0)) << name;
+    EXPECT_FALSE(IsTeal(hover, 10, 1)) << name << ": the hover face";
+    EXPECT_FALSE(IsTeal(pressed, 10, 1)) << name << ": the pressed face";
+    EXPECT_NE(PixelAt(hover, 10, 1), PixelAt(pressed, 10, 1)) << name;
+    int ink = 0;  // the icon itself
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) ink += !IsTeal(normal, x, y);
+    EXPECT_GT(ink, 20) << name;
+  }
+}
+
 bool IsBlack(const wxImage& image, int x, int y) {
   return image.GetRed(x, y) == 0 && image.GetGreen(x, y) == 0 && image.GetBlue(x, y) == 0;
 }

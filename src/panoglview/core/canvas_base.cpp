@@ -31,8 +31,9 @@ PanoCanvasBase::~PanoCanvasBase() = default;
 
 bool PanoCanvasBase::MakeCurrent() {
   // GTK creates the X window only when the canvas is realised; before that there is nothing to
-  // make current.
-  if (!context_ || GetXWindow() == 0) return false;
+  // make current. A hidden canvas (the other workspace of its panel) is refused by the GUI
+  // library; its loads wait for the next paint.
+  if (!context_ || GetXWindow() == 0 || !IsShown()) return false;
   return SetCurrent(*context_);
 }
 

@@ -6,6 +6,7 @@
 //
 // Classes without fields here get theirs with the job or window that sends them.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -26,6 +27,12 @@ namespace VQ::ThreadPool {
 class Job;
 }
 class SmartBlenderProcess;
+namespace bn_panostitch::common_gui {
+struct GLTextureImage;
+}
+namespace zedadudazev::PanoStructDeform {
+struct StructDeformData;
+}
 
 class vqShowProgressEvent;
 wxDECLARE_EVENT(vqEVT_SHOW_PROGRESS, vqShowProgressEvent);
@@ -265,5 +272,24 @@ class vqOpenDocumentEvent : public wxCommandEvent {
 };
 
 VQ_DECLARE_EVENT_CLASS(vqOpenDocumentOverEvent, wxCommandEvent, vqEVT_OPEN_DOCUMENT_OVER);
-VQ_DECLARE_EVENT_CLASS(vqDoSeamAdjustEvent, wxNotifyEvent, vqEVT_DO_SEAM_ADJUST);
+class vqDoSeamAdjustEvent;
+wxDECLARE_EVENT(vqEVT_DO_SEAM_ADJUST, vqDoSeamAdjustEvent);
+// The preview panel's request to run the seam adjustment with the affect range GetInt(),
+// queued to the panel itself; it climbs to the stitch document, which runs the job on
+// SeamState and, on success, calls Completion on the GUI thread with the adjusted preview (the
+// callee takes its buffer). A panorama project has no handler. SeamState is a copy of the
+// panel's state that the completion holds: it stays valid while a copy of Completion lives,
+// and the panel adopts it when Completion runs. Cloning copies the range, the pointer and the
+// callable.
+class vqDoSeamAdjustEvent : public wxNotifyEvent {
+ public:
+  using CompletionFunction = std::function<void(bn_panostitch::common_gui::GLTextureImage&)>;
+
+  explicit vqDoSeamAdjustEvent(wxEventType type = vqEVT_DO_SEAM_ADJUST, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqDoSeamAdjustEvent(*this); }
+
+  zedadudazev::PanoStructDeform::StructDeformData* SeamState = nullptr;
+  CompletionFunction Completion;
+};
 VQ_DECLARE_EVENT_CLASS(vqSeamAdjustOverEvent, wxCommandEvent, vqEVT_SEAM_ADJUST_OVER);

@@ -5,6 +5,7 @@
 // pointers refer to objects owned elsewhere (the panel, or a VeroDediSnapshot that travels
 // with a job), which receivers only read.
 #include <cstdint>
+#include <vector>
 
 enum VeroDediKind : std::int32_t {
   kVeroDediSeamAdjust = 0,
@@ -28,6 +29,14 @@ struct VeroDediOperation {
   void* state = nullptr;
 };
 static_assert(sizeof(VeroDediOperation) == 32, "the edit record keeps its 32-byte layout");
+
+// One committed drag rotation of the yaw/pitch/roll edit, in degrees; ct_x and ct_y are kept
+// for the edit file (0 for rotations made here). Kind 4's value points to the series of them,
+// oldest first.
+struct VeroDediRotation {
+  float yaw = 0, pitch = 0, roll = 0, ct_x = 0, ct_y = 0;
+};
+using VeroDediRotationSeries = std::vector<VeroDediRotation>;
 
 struct DehazeState;
 struct ClaheState;

@@ -2,15 +2,25 @@
 
 #include <algorithm>
 
+#include "render/deform/struct_deform_data.h"
 #include "velquin/retouch/clahe.h"
 #include "velquin/retouch/dehaze.h"
 
-VeroDediSnapshot::VeroDediSnapshot(const std::vector<VeroDediOperation>& edits) {
+using zedadudazev::PanoStructDeform::StructDeformData;
+
+VeroDediSnapshot::VeroDediSnapshot(const std::vector<VeroDediOperation>& edits, Carry carry)
+    : carry_(carry) {
   operations_.reserve(edits.size());
   for (VeroDediOperation op : edits) {
     switch (op.kind) {
       case kVeroDediSeamAdjust:
-        op.state = nullptr;
+        if (carry == kCarryAll && op.state) {
+          seams_.push_back(
+              std::make_unique<StructDeformData>(*static_cast<const StructDeformData*>(op.state)));
+          op.state = seams_.back().get();
+        } else {
+          op.state = nullptr;
+        }
         break;
       case kVeroDediDefog:
         if (op.state) {
@@ -25,7 +35,13 @@ VeroDediSnapshot::VeroDediSnapshot(const std::vector<VeroDediOperation>& edits) 
         }
         break;
       case kVeroDediYawPitchRoll:
-        op.value.ptr = nullptr;
+        if (carry == kCarryAll && op.value.ptr) {
+          series_.push_back(std::make_unique<VeroDediRotationSeries>(
+              *static_cast<const VeroDediRotationSeries*>(op.value.ptr)));
+          op.value.ptr = series_.back().get();
+        } else {
+          op.value.ptr = nullptr;
+        }
         if (op.matrix) {
           auto m = std::make_unique<std::array<float, 9>>();
           std::copy(op.matrix, op.matrix + 9, m->begin());
@@ -41,7 +57,7 @@ VeroDediSnapshot::VeroDediSnapshot(const std::vector<VeroDediOperation>& edits) 
 }
 
 VeroDediSnapshot::VeroDediSnapshot(const VeroDediSnapshot& other)
-    : VeroDediSnapshot(other.operations_) {}
+    : VeroDediSnapshot(other.operations_, other.carry_) {}
 
 VeroDediSnapshot& VeroDediSnapshot::operator=(const VeroDediSnapshot& other) {
   if (this != &other) *this = VeroDediSnapshot(other);

@@ -71,8 +71,13 @@ PanoContainer::~PanoContainer() {
   for (auto& [key, overlay] : overlays_) overlay.pending.Release();
 }
 
+bool PanoContainer::CanMakeCurrent() const {
+  // Hidden (the other workspace of its panel), the GUI library refuses the context.
+  return GetXWindow() != 0 && IsShown();
+}
+
 void PanoContainer::InitGL() {
-  if (glReady_ || GetXWindow() == 0 || !SetCurrent(*glContext_)) return;
+  if (glReady_ || !CanMakeCurrent() || !SetCurrent(*glContext_)) return;
   glEnable(GL_TEXTURE_2D);
   glClearColor(background_.Red() / 255.0f, background_.Green() / 255.0f,
                background_.Blue() / 255.0f, 1.0f);
@@ -89,8 +94,15 @@ void PanoContainer::InitGL() {
 }
 
 bool PanoContainer::PrepareGL() {
-  if (GetXWindow() == 0 || !SetCurrent(*glContext_)) return false;
+  if (!CanMakeCurrent() || !SetCurrent(*glContext_)) return false;
   InitGL();
+  if (!staleTextures_.empty()) {
+    glDeleteTextures(static_cast<GLsizei>(staleTextures_.size()), staleTextures_.data());
+    staleTextures_.clear();
+  }
+  // The size may have changed while the window was hidden.
+  const wxSize size = GetClientSize();
+  glViewport(0, 0, size.x, size.y);
   if (imagePending_) {
     imagePending_ = false;
     UploadMainTexture(image_);
@@ -229,7 +241,12 @@ void PanoContainer::SetOverlay(int key, GLTextureImage& record, const wxPoint& p
 void PanoContainer::RemoveOverlay(int key) {
   auto it = overlays_.find(key);
   if (it == overlays_.end()) return;
-  if (it->second.texture != 0 && PrepareGL()) glDeleteTextures(1, &it->second.texture);
+  if (it->second.texture != 0) {
+    if (PrepareGL())
+      glDeleteTextures(1, &it->second.texture);
+    else
+      staleTextures_.push_back(it->second.texture);  // deleted with the next drawing
+  }
   it->second.pending.Release();
   overlays_.erase(it);
   Refresh(false);

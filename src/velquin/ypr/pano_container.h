@@ -13,6 +13,8 @@
 // is realised: a picture set before that is uploaded at the first paint (HasPendingUpload).
 // The geometry lives in FlatViewGeometry (model/flat_view_geometry.h).
 //
+// While the container is hidden nothing goes to GL: pictures wait for its next drawing.
+//
 // Threads: the GUI thread; every GL call follows making the container's context current.
 #include <wx/event.h>
 #include <wx/gdicmn.h>
@@ -107,6 +109,7 @@ class PanoContainer : public wxGLCanvas {
     GLTextureImage pending;  // pixels taken before the window existed
   };
 
+  bool CanMakeCurrent() const;
   void InitGL();
   // Size bookkeeping of a new image: its size, a best fit when it changed, hasImage.
   void TakeImageSize(const GLTextureImage& image);
@@ -129,6 +132,7 @@ class PanoContainer : public wxGLCanvas {
   std::unique_ptr<wxGLContext> glContext_;
   unsigned int mainTexture_ = 0;
   std::map<int, Overlay> overlays_;
+  std::vector<unsigned int> staleTextures_;  // removed while no context could be made current
   bool hasImage_ = false;
   FlatViewGeometry geometry_;
   GLTextureImage image_;  // the caller's buffer

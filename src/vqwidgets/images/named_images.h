@@ -86,6 +86,12 @@ inline constexpr const char kImageHideMask[] = "hidemask";
 inline constexpr const char kImageShowMask[] = "showmask";
 inline constexpr const char kImageEraser[] = "eraser";
 
+// The panorama image panel's tool bar (20 x 20, masked), each as "<name>_normal", "<name>_hover"
+// and "<name>_pressed": "plat" (flat view), "immersive", "ypr", "seams", "contrast", "fog",
+// "tripod" and "type" (panorama settings).
+inline constexpr const char* kPreviewToolPictures[] = {"plat", "immersive", "ypr", "seams",
+                                                       "contrast", "fog", "tripod", "type"};
+
 // The control-button property panels (masked): the 32 x 32 headings of the print, e-mail, help,
 // sound and map buttons (a printer, an envelope, a question mark in a circle, a play triangle,
 // a folded map with a pin);

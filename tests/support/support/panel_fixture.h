@@ -4,12 +4,14 @@
 // active view, which offers them to its document first. This fixture builds that road with
 // the real document framework and a fake project at its end:
 //
-// - a wxDocManager with one template whose document is FakeStitchDocument and whose view is
+// - a wxDocManager with one template whose document is FakeStitchDocument (or, for a panorama
+//   project, FakePanoDocument: project() set in the fixture's constructor) and whose view is
 //   FakeStitchView, one new document of it, its view active;
 // - the manager's wxDocParentFrame, shown, which hosts the panel under test (Host) in a
 //   vertical sizer; menu commands in the main frame's range of language commands that reach
 //   the frame are kept in language_commands() (a command there would switch the interface
-//   language in the program);
+//   language in the program), and the document commands (7276 to 7280) that reach it in
+//   frame_commands();
 // - ScriptedPrompts installed as the prompts in force (velquin::UiPrompts), so message boxes
 //   and choosers answer from scripts and are recorded;
 // - WhenModal, for the modal dialogs a panel opens by itself: steps that run inside the
@@ -25,13 +27,16 @@
 // (`connect_info`). The view then calls `after_change`, where a test does what the
 // real view does (refresh the panel). The document fills a status-bar request
 // (vqUpdateImageStatusBarEvent) from `model` and `pano` and the view forwards its texts to
-// its frame (the fixture's frame), whatever page it shows.
+// its frame (the fixture's frame), whatever page it shows. The preview panel's seam-adjust
+// requests (vqDoSeamAdjustEvent) are kept in `seam_requests`, where a test plays the job by
+// calling their completion; a panorama project has no seam adjustment and lets them pass.
 //
 // FakeStitchView answers the stitch view's own events (the crop circle panel's and the crop
 // view's, IsViewType): it records each in `events` with its sender, answers the two queries
 // from `crop_index` and `center_apply`, and then calls `on_view_event`, where a test that
 // hosts those panels does what the real view does (hand the crop view's index, forward a mask
-// command).
+// command). It also records the workspace changes (vqWorkSpaceChangeEvent) in `events` and
+// calls `on_view_event` with them, and lets them go on to the frame.
 //
 //   class TypePanel : public VQ::Test::PanelTest {};
 //   TEST_F(TypePanel, SendsTheType) {
@@ -81,7 +86,18 @@ struct FakePanorama {
   int custom_height = 2048;    // the output height
   int best_width = 0, best_height = 0;  // the best panorama size of the photos; 0: none
   int stitched_width = 0, stitched_height = 0;  // the stitched result
+  // What the preview queries answer: the horizontal field of view, the clip rectangle, the
+  // picture (vqGetPanoImageEvent without InfoOnly) and the ceiling and floor patches as they
+  // appear in the panorama, with their places and angles.
+  double hfov = 360;
+  wxRect clip;
+  wxImage image;
+  wxImage ceiling, floor;
+  wxPoint ceiling_pos, floor_pos;
+  int ceiling_degree = 0, floor_degree = 0;
 };
+
+enum class FakeProject { kStitch, kPanorama };
 
 // A change event as it reached the document: a copy of it and the object that sent it.
 struct RecordedChange {
@@ -101,6 +117,10 @@ class FakeStitchDocument : public wxDocument {
   std::vector<wxEventType> queries;     // in arrival order
   // When set, answers vqGetConnectInfoEvent instead of the model.
   std::function<void(vqGetConnectInfoEvent&)> connect_info;
+  // Copies of the seam-adjust requests, in arrival order (stitch projects only).
+  std::vector<std::shared_ptr<vqDoSeamAdjustEvent>> seam_requests;
+
+  virtual bool IsPanoProject() const { return false; }
 
   std::vector<RecordedChange> ChangesOf(wxEventType type) const;
   std::size_t QueryCount(wxEventType type) const;
@@ -121,6 +141,9 @@ class FakeStitchDocument : public wxDocument {
   void OnGetImageInfo(vqGetImageInfoEvent& event);
   void OnGetMatchPoint(vqGetMatchPointEvent& event);
   void OnGetPanoInfo(vqGetPanoInfoEvent& event);
+  void OnGetPanoImage(vqGetPanoImageEvent& event);
+  void OnGetCeilFloor(vqGetCeilFloorEvent& event);
+  void OnDoSeamAdjust(vqDoSeamAdjustEvent& event);
   void OnIsCubicPano(vqIsCubicPanoEvent& event);
   void OnSetPanoType(vqSetPanoTypeEvent& event);
   void OnCustomPanoHeight(vqCustomPanoHeightEvent& event);
@@ -146,6 +169,15 @@ class FakeStitchDocument : public wxDocument {
 
   wxDECLARE_DYNAMIC_CLASS(FakeStitchDocument);
   wxDECLARE_EVENT_TABLE();
+};
+
+// The same for a panorama project: it says so where the documents differ.
+class FakePanoDocument : public FakeStitchDocument {
+ public:
+  bool IsPanoProject() const override { return true; }
+
+ private:
+  wxDECLARE_DYNAMIC_CLASS(FakePanoDocument);
 };
 
 class FakeStitchView : public wxView {
@@ -219,6 +251,9 @@ class PanelTest : public ::testing::Test {
   FakeStitchView& view() const { return *view_; }
   ScriptedPrompts& prompts() { return prompts_; }
   const std::vector<int>& language_commands() const { return language_commands_; }
+  const std::vector<int>& frame_commands() const { return frame_commands_; }
+  // The project kind SetUp makes (set it in the fixture's constructor).
+  FakeProject& project() { return project_; }
 
   // A new panel of the frame (the frame and then `args` for its constructor), laid out in
   // the frame.
@@ -238,6 +273,8 @@ class PanelTest : public ::testing::Test {
   FakeStitchDocument* doc_ = nullptr;
   FakeStitchView* view_ = nullptr;
   std::vector<int> language_commands_;
+  std::vector<int> frame_commands_;
+  FakeProject project_ = FakeProject::kStitch;
 };
 
 // The shown modal dialog of class D, or null.

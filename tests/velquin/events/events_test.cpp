@@ -16,6 +16,7 @@
 #include "velquin/events/projection_names.h"
 #include "velquin/events/shared_constants.h"
 #include "velquin/events/vq_events.h"
+#include "velquin/yprrotator/gl_texture_image.h"
 
 namespace {
 
@@ -561,7 +562,27 @@ std::vector<CloneCase> Cases() {
                vqEVT_OPEN_DOCUMENT,
                [](const wxEvent& w) { EXPECT_EQ(As<vqOpenDocumentEvent>(w).FileName, "/p/x.vq"); }});
   c.push_back(Bare<vqOpenDocumentOverEvent>("OpenOver", vqEVT_OPEN_DOCUMENT_OVER));
-  c.push_back(Bare<vqDoSeamAdjustEvent>("DoSeamAdjust", vqEVT_DO_SEAM_ADJUST));
+  c.push_back({"DoSeamAdjust", [] {
+                 auto* e = new vqDoSeamAdjustEvent;
+                 EXPECT_EQ(e->SeamState, nullptr);
+                 EXPECT_FALSE(e->Completion);
+                 EXPECT_TRUE(e->IsAllowed());
+                 e->SetInt(35);
+                 e->SeamState = reinterpret_cast<zedadudazev::PanoStructDeform::StructDeformData*>(0x40);
+                 e->Completion = [](bn_panostitch::common_gui::GLTextureImage& result) {
+                   result.width = 7;
+                 };
+                 return e;
+               }, vqEVT_DO_SEAM_ADJUST, [](const wxEvent& w) {
+                 const auto& e = As<vqDoSeamAdjustEvent>(w);
+                 EXPECT_EQ(e.GetInt(), 35);
+                 EXPECT_EQ(e.SeamState,
+                           reinterpret_cast<zedadudazev::PanoStructDeform::StructDeformData*>(0x40));
+                 ASSERT_TRUE(e.Completion) << "the clone carries the callable";
+                 bn_panostitch::common_gui::GLTextureImage result;
+                 e.Completion(result);
+                 EXPECT_EQ(result.width, 7);
+               }});
   c.push_back(Bare<vqSeamAdjustOverEvent>("SeamAdjustOver", vqEVT_SEAM_ADJUST_OVER));
   c.push_back({"NullFilename", [] {
                  auto* e = new vqNullFilenameEvent;

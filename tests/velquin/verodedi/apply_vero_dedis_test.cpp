@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/deform/struct_deform_data.h"
 #include "support/image_fixtures.h"
 #include "support/stdout_capture.h"
 #include "velquin/retouch/clahe.h"
@@ -205,6 +206,38 @@ TEST(VeroDediSnapshot, CopiesTheStatesAndTheMatrixAndDropsTheSeamState) {
   ApplyVeroDedis(replayed, noTurn);
   EXPECT_TRUE(SameImage(ToMemory(expected), ToMemory(replayed)));
   EXPECT_EQ(copied.operations()[4].matrix[0], 1.0f);
+}
+
+// The preview panel's list carries everything: the seam-adjust state and the rotation series
+// too, each as a copy that outlives the original, and a copy of the snapshot copies again.
+TEST(VeroDediSnapshot, CarryAllCopiesTheSeamStateAndTheSeries) {
+  zedadudazev::PanoStructDeform::StructDeformData seam;
+  seam.runCount = 3;
+  seam.flowFields.assign(2, std::vector<float>(16, 0.5f));
+  VeroDediRotationSeries series(2);
+  series[1].yaw = 30;
+  float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  VeroDediSnapshot snapshot(
+      {MakeSeamAdjustOperation(20, &seam), MakeRotationOperation(matrix, &series)},
+      VeroDediSnapshot::kCarryAll);
+  seam.flowFields.clear();
+  seam.runCount = 0;
+  series.clear();
+  const VeroDediSnapshot copied = snapshot;
+  snapshot = VeroDediSnapshot();
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied.carry(), VeroDediSnapshot::kCarryAll);
+  const auto* kept = static_cast<const zedadudazev::PanoStructDeform::StructDeformData*>(
+      copied.operations()[0].state);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_NE(kept, &seam);
+  EXPECT_EQ(kept->runCount, 3);
+  ASSERT_EQ(kept->flowFields.size(), 2u);
+  EXPECT_EQ(kept->flowFields[1][15], 0.5f);
+  const auto* rotations = static_cast<const VeroDediRotationSeries*>(copied.operations()[1].value.ptr);
+  ASSERT_NE(rotations, nullptr);
+  ASSERT_EQ(rotations->size(), 2u);
+  EXPECT_EQ((*rotations)[1].yaw, 30.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -48,6 +48,8 @@ void AddToolPanelArtwork(std::vector<Picture>& out);
 void AddCropArtwork(std::vector<Picture>& out);
 // The little-planet choice's nadir and zenith pictures.
 void AddPlanetArtwork(std::vector<Picture>& out);
+// The panorama image panel's tool-bar buttons.
+void AddPreviewToolArtwork(std::vector<Picture>& out);
 // The pictures of the publishing dialogs.
 void AddPublishArtwork(std::vector<Picture>& out);
 // The pictures of the source images workspace and the match-point panel.

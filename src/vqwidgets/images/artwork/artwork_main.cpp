@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
 
   VQ::Widgets::Artwork::AddCropArtwork(pictures);
   VQ::Widgets::Artwork::AddPlanetArtwork(pictures);
+  VQ::Widgets::Artwork::AddPreviewToolArtwork(pictures);
   VQ::Widgets::Artwork::AddPublishArtwork(pictures);
   VQ::Widgets::Artwork::AddSourceImagesArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
