@@ -60,6 +60,20 @@ wxBitmap LoadPicture(const wxString& path, wxBitmapType type = wxBITMAP_TYPE_ANY
   return wxBitmap(image);
 }
 
+// The dash period of a 1-pixel short-dash pen in a graphics context (9 on, 6 off).
+constexpr double kShortDashPeriod = 15.0;
+
+// A dashed outline: whole while it fits the drawn area, else only its visible edges.
+void StrokeOutline(wxGraphicsContext& gc, const PD::DoubleRect& r, const PD::IntRect& area) {
+  if (PD::OutlineInside(r, area)) {
+    gc.DrawRectangle(r.x, r.y, r.width, r.height);
+    return;
+  }
+  for (const PD::OutlineSegment& s : PD::VisibleOutline(r, area, kShortDashPeriod)) {
+    gc.StrokeLine(s.x0, s.y0, s.x1, s.y1);
+  }
+}
+
 // A picture of w x h pixels, every pixel fully transparent.
 wxBitmap TransparentPicture(int width, int height) {
   wxImage image(width, height, true);
@@ -281,17 +295,22 @@ void LoadingWndSettingDlg::DrawStandardBar() {
       // Shapes are laid out in preview coordinates; the picture starts at the drawn corner.
       gc->Translate(-bar.drawn.x, -bar.drawn.y);
       wxPen pen(*wxBLACK, 1, wxPENSTYLE_SHORT_DASH);
-      gc->SetPen(pen);
+      gc->SetPen(*wxTRANSPARENT_PEN);
       gc->SetBrush(wxBrush(containerColourPicker->GetColour()));
       gc->DrawRectangle(bar.container.x, bar.container.y, bar.container.width,
                         bar.container.height);
+      gc->SetBrush(*wxTRANSPARENT_BRUSH);
+      gc->SetPen(pen);
+      StrokeOutline(*gc, bar.container, bar.drawn);
       gc->SetPen(*wxTRANSPARENT_PEN);
       gc->SetBrush(wxBrush(barColourPicker->GetColour()));
       gc->DrawRectangle(bar.bar.x, bar.bar.y, bar.bar.width, bar.bar.height);
       gc->SetBrush(*wxTRANSPARENT_BRUSH);
       pen.SetColour(*wxRED);
       gc->SetPen(pen);
-      gc->DrawRectangle(bar.marker.x, bar.marker.y, bar.marker.width, bar.marker.height);
+      const PD::IntRect& m = bar.marker;
+      StrokeOutline(*gc, {double(m.x), double(m.y), double(m.width), double(m.height)},
+                    bar.drawn);
     }
   }
   progressPicture = picture;

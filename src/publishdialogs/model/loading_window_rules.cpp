@@ -48,6 +48,43 @@ StandardBarLayout LayOutStandardBar(int x, int y, int w, int h, const IntSize& p
   return out;
 }
 
+bool OutlineInside(const DoubleRect& r, const IntRect& area) {
+  return r.x - 1 >= area.x && r.y - 1 >= area.y && r.x + r.width + 1 <= area.x + area.width &&
+         r.y + r.height + 1 <= area.y + area.height;
+}
+
+namespace {
+
+// The part of [from, to] inside [low, high], its start kept on the dash pattern of `from`.
+bool CutSpan(double from, double to, double low, double high, double period, double& a,
+             double& b) {
+  a = from;
+  if (low > from) a = from + std::floor((low - from) / period) * period;
+  b = std::min(to, high);
+  return b > a;
+}
+
+}  // namespace
+
+std::vector<OutlineSegment> VisibleOutline(const DoubleRect& r, const IntRect& area, double period,
+                                           double margin) {
+  std::vector<OutlineSegment> out;
+  if (period <= 0) period = 1;
+  const double left = area.x - margin, top = area.y - margin;
+  const double right = area.x + area.width + margin, bottom = area.y + area.height + margin;
+  const double x1 = r.x + r.width, y1 = r.y + r.height;
+  double a = 0, b = 0;
+  for (double y : {r.y, y1}) {
+    if (y < top || y > bottom || !CutSpan(r.x, x1, left, right, period, a, b)) continue;
+    out.push_back({a, y, b, y});
+  }
+  for (double x : {r.x, x1}) {
+    if (x < left || x > right || !CutSpan(r.y, y1, top, bottom, period, a, b)) continue;
+    out.push_back({x, a, x, b});
+  }
+  return out;
+}
+
 wxString CustomBarPreviewPath(const wxString& swf_path, const wxString& loading_dir) {
   wxString folder, name;
   wxFileName::SplitPath(swf_path, &folder, &name, nullptr);

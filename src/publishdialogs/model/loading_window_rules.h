@@ -5,6 +5,8 @@
 // Any thread; CustomBarPreviewPath reads the file system.
 #include <wx/string.h>
 
+#include <vector>
+
 #include "vqwidgets/model/int_geometry.h"
 
 namespace VQ::PublishDialogs {
@@ -42,6 +44,20 @@ struct StandardBarLayout {
 };
 StandardBarLayout LayOutStandardBar(int x, int y, int w, int h, const IntSize& preview,
                                     int text_height);
+
+// One straight piece of an outline, in preview coordinates.
+struct OutlineSegment {
+  double x0, y0, x1, y1;
+};
+// Whether the rectangle lies inside `area` (its outline fits, one pixel of pen included).
+bool OutlineInside(const DoubleRect& r, const IntRect& area);
+// The edges of `r` that cross `area`, each cut to it (give or take `margin` pixels), for
+// drawing a dashed outline far larger than what is shown: a cut edge's start moves by whole
+// multiples of the dash `period`, so the dashes fall where the whole edge puts them. Drawing
+// the whole outline instead would cost one path piece per dash along edges up to 30,000 pixels
+// long.
+std::vector<OutlineSegment> VisibleOutline(const DoubleRect& r, const IntRect& area, double period,
+                                           double margin = 2);
 
 // A picture of `picture` pixels centred in an area of `area` pixels (halves truncated towards
 // zero).

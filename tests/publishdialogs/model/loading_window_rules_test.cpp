@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <cmath>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -102,6 +103,35 @@ TEST(StandardBar, FourDigitValuesDrawOnlyWhatThePreviewShows) {
   EXPECT_NEAR(b.container.y + b.container.height / 2, 200 + 9999, 0.5);
   const StandardBarLayout wide = LayOutStandardBar(9999, 0, 10, 8, kPreview, 13);
   EXPECT_EQ(wide.drawn, (IntRect{0, 194, 600, 12}));
+}
+
+TEST(StandardBarOutline, AnOutlineThatFitsIsDrawnWhole) {
+  const StandardBarLayout b = LayOutStandardBar(20, -10, 200, 8, kPreview, 13);
+  EXPECT_TRUE(OutlineInside(b.container, b.drawn));
+  EXPECT_FALSE(OutlineInside({-5, 0, 10, 10}, {0, 0, 600, 400}));
+}
+
+TEST(StandardBarOutline, OnlyTheVisibleEdgesAreCutToThePreviewOnTheDashPattern) {
+  // A 30,000-pixel container whose right and bottom edges lie far outside the preview.
+  const DoubleRect r{-100.5, 50.5, 30000, 30000};
+  const auto edges = VisibleOutline(r, {0, 0, 600, 400}, 15);
+  ASSERT_EQ(edges.size(), 1u) << "only the top edge crosses the preview";
+  const OutlineSegment& top = edges[0];
+  EXPECT_DOUBLE_EQ(top.y0, 50.5);
+  EXPECT_DOUBLE_EQ(top.y1, 50.5);
+  EXPECT_LE(top.x0, -2);
+  EXPECT_GT(top.x0, -2 - 15);
+  EXPECT_DOUBLE_EQ(std::fmod(top.x0 - r.x, 15.0), 0.0) << "the dashes stay where they were";
+  EXPECT_DOUBLE_EQ(top.x1, 602);
+  // All four edges in view, each cut.
+  const auto all = VisibleOutline({10, 10, 5000, 300}, {0, 0, 600, 400}, 15);
+  EXPECT_EQ(all.size(), 3u) << "the right edge lies outside";
+  // A zero-width marker: its two vertical edges, no horizontal ones of length 0.
+  const auto line = VisibleOutline({300, 100, 0, 9000}, {0, 0, 600, 400}, 15);
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_DOUBLE_EQ(line[0].x0, 300);
+  EXPECT_DOUBLE_EQ(line[0].y1, 402);
+  EXPECT_TRUE(VisibleOutline({700, 700, 10, 10}, {0, 0, 600, 400}, 15).empty());
 }
 
 TEST(CentredPicture, TruncatesHalves) {
