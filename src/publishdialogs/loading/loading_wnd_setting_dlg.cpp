@@ -160,28 +160,26 @@ void LoadingWndSettingDlg::CreateControls() {
   standard->Add(kLabelWidth, 5);
   displayProgressCheck = new wxCheckBox(this, kDisplayProgressId, _("Display Loading progress"));
   standard->Add(displayProgressCheck, cell);
-  standard->Add(text(_("Container Color:"), kLabelWidth), label);
-  auto* container_row = new wxBoxSizer(wxHORIZONTAL);
-  containerColourPicker = new wxColourPickerCtrl(this, kContainerColourId, *wxBLACK);
-  container_row->Add(containerColourPicker, cell);
-  container_row->Add(text(_("W:"), 16), label);
-  widthText = number(kWidthId);
-  container_row->Add(widthText, cell);
-  container_row->Add(text(_("X:"), 16), label);
-  posXText = number(kPosXId);
-  container_row->Add(posXText, cell);
-  standard->Add(container_row);
-  standard->Add(text(_("Bar Color:"), kLabelWidth), label);
-  auto* bar_row = new wxBoxSizer(wxHORIZONTAL);
-  barColourPicker = new wxColourPickerCtrl(this, kBarColourId, *wxBLACK);
-  bar_row->Add(barColourPicker, cell);
-  bar_row->Add(text(_("H:"), 16), label);
-  heightText = number(kHeightId);
-  bar_row->Add(heightText, cell);
-  bar_row->Add(text(_("Y:"), 16), label);
-  posYText = number(kPosYId);
-  bar_row->Add(posYText, cell);
-  standard->Add(bar_row);
+  // A colour row: its label, its picker, then a size field and an offset field.
+  auto colour_row = [&](const wxString& name, int picker_id, wxColourPickerCtrl*& picker,
+                        const wxString& size_name, int size_id, wxTextCtrl*& size_field,
+                        const wxString& offset_name, int offset_id, wxTextCtrl*& offset_field) {
+    standard->Add(text(name, kLabelWidth), label);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    picker = new wxColourPickerCtrl(this, picker_id, *wxBLACK);
+    row->Add(picker, cell);
+    row->Add(text(size_name, 16), label);
+    size_field = number(size_id);
+    row->Add(size_field, cell);
+    row->Add(text(offset_name, 16), label);
+    offset_field = number(offset_id);
+    row->Add(offset_field, cell);
+    standard->Add(row);
+  };
+  colour_row(_("Container Color:"), kContainerColourId, containerColourPicker, _("W:"), kWidthId,
+             widthText, _("X:"), kPosXId, posXText);
+  colour_row(_("Bar Color:"), kBarColourId, barColourPicker, _("H:"), kHeightId, heightText,
+             _("Y:"), kPosYId, posYText);
 
   auto* custom = new wxFlexGridSizer(0, 2, 5, 5);
   customGroup = custom;

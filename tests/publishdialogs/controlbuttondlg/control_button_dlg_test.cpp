@@ -31,53 +31,19 @@ using VQ::Test::PumpPending;
 using VQ::Test::PumpUntil;
 using VQ::Test::SendMouse;
 
-class ControlButtonDialog : public ::testing::Test {
+class ControlButtonDialog : public VQ::Test::DialogTest<Dialog> {
  protected:
+  ControlButtonDialog() : DialogTest(wxSize(900, 640)) {}
   void SetUp() override {
-    previous_prompts_ = velquin::UiPrompts::Install(&prompts_);
-    ground_ = std::make_unique<VQ::Test::PublishDialogGround>();
+    DialogTest::SetUp();
     set_.Reset();  // the default pictures of the built folders
-    frame_ = VQ::Test::MakeTestFrame("Publish", wxSize(900, 640));
-    ASSERT_TRUE(VQ::Test::ShowAndWait(frame_));
   }
-  void TearDown() override {
-    if (dialog_) {
-      VQ::Test::SnapshotOnFailure shot(
-          dialog_, ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    if (dialog_) VQ::Test::DestroyTestWindow(dialog_);
-    VQ::Test::DestroyTestWindow(frame_);
-    PumpPending();
-    velquin::UiPrompts::Install(previous_prompts_);
-  }
-
-  Dialog* Open(const wxSize& viewer = wxSize(640, 480)) {
-    dialog_ = new Dialog(frame_, "Control Button Settings", wxSize(770, 550));
-    dialog_->SetViewerSize(viewer);
-    dialog_->SetControlButtons(set_);
-    return dialog_;
-  }
-  // Shown without a modal loop, its controls filled and the canvas's events handled.
-  Dialog* OpenShown(const wxSize& viewer = wxSize(640, 480)) {
-    Open(viewer);
-    dialog_->Move(60, 60);
-    EXPECT_TRUE(VQ::Test::ShowAndWait(dialog_));
-    dialog_->InitDialog();
-    PumpPending();
-    return dialog_;
-  }
-  // Shown modally as the publish dialog shows it; `steps` run inside, then the button `end`
-  // ends it. The code ShowModal returned.
-  int RunModal(const std::function<void(Dialog&)>& steps, int end) {
-    Open();
-    VQ::Test::WhenModal<Dialog> when([&](Dialog& d) {
-      PumpPending();
-      steps(d);
-      VQ::Test::PressButton(&d, end);
-    });
-    const int code = dialog_->ShowModal();
-    EXPECT_TRUE(when.done());
-    return code;
+  // As the publish dialog opens it for a 640 x 480 viewer.
+  Dialog* Make(wxWindow* owner) override {
+    auto* dialog = new Dialog(owner, "Control Button Settings", wxSize(770, 550));
+    dialog->SetViewerSize(wxSize(640, 480));
+    dialog->SetControlButtons(set_);
+    return dialog;
   }
 
   SetBitmapWindow* canvas() const { return dialog_->GetCanvas(); }
@@ -120,12 +86,7 @@ class ControlButtonDialog : public ::testing::Test {
     }
   }
 
-  VQ::Test::ScriptedPrompts prompts_;
-  velquin::UiPrompts* previous_prompts_ = nullptr;
-  std::unique_ptr<VQ::Test::PublishDialogGround> ground_;
   ControlButtonSet set_;
-  wxFrame* frame_ = nullptr;
-  Dialog* dialog_ = nullptr;
 };
 
 TEST_F(ControlButtonDialog, OpensEmptyWithEveryToggleReleasedAndTheViewerSize) {

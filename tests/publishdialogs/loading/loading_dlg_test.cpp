@@ -24,48 +24,18 @@ using Dialog = LoadingWndSettingDlg;
 using VQ::Test::PixelAt;
 using VQ::Test::PumpPending;
 
-class LoadingDialog : public ::testing::Test {
+class LoadingDialog : public VQ::Test::DialogTest<Dialog> {
  protected:
+  LoadingDialog() : DialogTest(wxSize(300, 200)) {}
   void SetUp() override {
-    previous_prompts_ = velquin::UiPrompts::Install(&prompts_);
-    ground_ = std::make_unique<VQ::Test::PublishDialogGround>();
-    settings_.Reset();
-    frame_ = VQ::Test::MakeTestFrame("Publish", wxSize(300, 200));
-    ASSERT_TRUE(VQ::Test::ShowAndWait(frame_));
+    DialogTest::SetUp();
+    settings_.Reset();  // the built loading folder's default bar
   }
-  void TearDown() override {
-    if (dialog_) {
-      VQ::Test::SnapshotOnFailure shot(
-          dialog_, ::testing::UnitTest::GetInstance()->current_test_info()->name());
-      VQ::Test::DestroyTestWindow(dialog_);
-    }
-    VQ::Test::DestroyTestWindow(frame_);
-    PumpPending();
-    velquin::UiPrompts::Install(previous_prompts_);
-  }
-  Dialog* Open() {
-    dialog_ = new Dialog;
-    EXPECT_TRUE(dialog_->Create(frame_, wxID_ANY, "Set Loading Window"));
-    dialog_->SetLoadingWndSettings(settings_);
-    return dialog_;
-  }
-  Dialog* OpenShown() {
-    Open();
-    EXPECT_TRUE(VQ::Test::ShowAndWait(dialog_));
-    dialog_->InitDialog();
-    PumpPending();
-    return dialog_;
-  }
-  int RunModal(const std::function<void(Dialog&)>& steps, int end) {
-    Open();
-    VQ::Test::WhenModal<Dialog> when([&](Dialog& d) {
-      PumpPending();
-      steps(d);
-      VQ::Test::PressButton(&d, end);
-    });
-    const int code = dialog_->ShowModal();
-    EXPECT_TRUE(when.done());
-    return code;
+  Dialog* Make(wxWindow* owner) override {
+    auto* dialog = new Dialog;
+    EXPECT_TRUE(dialog->Create(owner, wxID_ANY, "Set Loading Window"));
+    dialog->SetLoadingWndSettings(settings_);
+    return dialog;
   }
   wxTextCtrl* Field(int id) const { return dynamic_cast<wxTextCtrl*>(dialog_->FindWindow(id)); }
   void ChooseStyle(int style) {
@@ -81,12 +51,7 @@ class LoadingDialog : public ::testing::Test {
     return VQ::Test::PaintToImage(size, [&](wxDC& dc) { dialog_->RenderPreview(dc, size); });
   }
 
-  VQ::Test::ScriptedPrompts prompts_;
-  velquin::UiPrompts* previous_prompts_ = nullptr;
-  std::unique_ptr<VQ::Test::PublishDialogGround> ground_;
   LoadingWndSettings settings_;
-  wxFrame* frame_ = nullptr;
-  Dialog* dialog_ = nullptr;
 };
 
 TEST_F(LoadingDialog, TheNumberFieldsKeepOnlyWhatTheyTake) {
@@ -257,9 +222,7 @@ TEST_F(LoadingDialog, OkWritesTheFieldsAndCancelKeepsTheSettings) {
   EXPECT_EQ(cancelled, wxID_CANCEL);
   EXPECT_EQ(dialog_->GetLoadingWndSettings().StandardProBarWidth, 200);
   EXPECT_EQ(dialog_->GetLoadingWndSettings().ProgressBarType, 1);
-  VQ::Test::DestroyTestWindow(dialog_);
-  dialog_ = nullptr;
-  PumpPending();
+  CloseDialog();
 
   const int ok = RunModal(
       [&](Dialog&) {
