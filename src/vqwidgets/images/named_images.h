@@ -118,6 +118,41 @@ inline constexpr const char* const kImageComponentTogglesDisabled[6] = {
 inline constexpr const char* const kImageComponentCursors[6] = {
     "cursor_toolbar", "cursor_print", "cursor_email", "cursor_help", "cursor_sound", "cursor_map"};
 
+// The source images workspace, each with its grey disabled face: the workspace buttons and the
+// sort button (20 x 15, masked), the photo commands (16 x 16, masked) with the shift marks
+// "vpc_*" and "unvpc_*", the auto match toggle (14 x 15, masked); the match-point panel's
+// overview toggles and delete button (14 x 14, masked).
+inline constexpr const char kImageThumbnailView[] = "thumbnail_view";
+inline constexpr const char kImageThumbnailViewDisabled[] = "thumbnail_view_disabled";
+inline constexpr const char kImageOriginalView[] = "original_view";
+inline constexpr const char kImageOriginalViewDisabled[] = "original_view_disabled";
+inline constexpr const char kImageMatchView[] = "match_view";
+inline constexpr const char kImageMatchViewDisabled[] = "match_view_disabled";
+inline constexpr const char kImageSortImages[] = "sort_images";
+inline constexpr const char kImageSortImagesDisabled[] = "sort_images_disabled";
+inline constexpr const char kImageDisableImage[] = "disable_image";
+inline constexpr const char kImageDisableImageDisabled[] = "disable_image_disabled";
+inline constexpr const char kImageEnableImage[] = "enable_image";
+inline constexpr const char kImageEnableImageDisabled[] = "enable_image_disabled";
+inline constexpr const char kImageAddImages[] = "add_images";
+inline constexpr const char kImageAddImagesDisabled[] = "add_images_disabled";
+inline constexpr const char kImageRemoveImages[] = "remove_images";
+inline constexpr const char kImageRemoveImagesDisabled[] = "remove_images_disabled";
+inline constexpr const char kImageRotateCcw[] = "rotate_ccw";
+inline constexpr const char kImageRotateCcwDisabled[] = "rotate_ccw_disabled";
+inline constexpr const char kImageRotateCw[] = "rotate_cw";
+inline constexpr const char kImageRotateCwDisabled[] = "rotate_cw_disabled";
+inline constexpr const char kImageShiftNormal[] = "vpc_normal";
+inline constexpr const char kImageShiftDisabled[] = "vpc_disable";
+inline constexpr const char kImageUnshiftNormal[] = "unvpc_normal";
+inline constexpr const char kImageUnshiftDisabled[] = "unvpc_disable";
+inline constexpr const char kImageAutoMatch[] = "auto_match";
+inline constexpr const char kImageAutoMatchDisabled[] = "auto_match_disabled";
+inline constexpr const char kImageOverviewBox[] = "overview_box";
+inline constexpr const char kImageOverviewBoxDisabled[] = "overview_box_disabled";
+inline constexpr const char kImageDeletePoints[] = "delete_points";
+inline constexpr const char kImageDeletePointsDisabled[] = "delete_points_disabled";
+
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;
 

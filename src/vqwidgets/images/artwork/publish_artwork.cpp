@@ -191,20 +191,20 @@ wxImage PlacingCursor(long (*shape)(double, double)) {
 }  // namespace
 
 void AddPublishArtwork(std::vector<Picture>& out) {
-  out.push_back({"heading_print", ShapeImage(32, 32, Printer), true});
-  out.push_back({"heading_email", ShapeImage(32, 32, Envelope), true});
-  out.push_back({"heading_help", ShapeImage(32, 32, HelpMark), true});
-  out.push_back({"heading_sound", ShapeImage(32, 32, PlayTriangle), true});
-  out.push_back({"button_state_normal", ShapeImage(16, 16, [](double x, double y) {
+  out.push_back({"heading_print", DrawShape(32, 32, Printer), true});
+  out.push_back({"heading_email", DrawShape(32, 32, Envelope), true});
+  out.push_back({"heading_help", DrawShape(32, 32, HelpMark), true});
+  out.push_back({"heading_sound", DrawShape(32, 32, PlayTriangle), true});
+  out.push_back({"button_state_normal", DrawShape(16, 16, [](double x, double y) {
                    return ButtonFace(x, y, 0xE8EEF5, 0xB9C6D4, 0x56677A, 0);
                  }), true});
-  out.push_back({"button_state_over", ShapeImage(16, 16, [](double x, double y) {
+  out.push_back({"button_state_over", DrawShape(16, 16, [](double x, double y) {
                    return ButtonFace(x, y, 0xF4FAFF, 0xA9CBEF, 0x2F6FBF, 0);
                  }), true});
-  out.push_back({"button_state_down", ShapeImage(16, 16, [](double x, double y) {
+  out.push_back({"button_state_down", DrawShape(16, 16, [](double x, double y) {
                    return ButtonFace(x, y, 0x8FA5BC, 0xC3CFDB, 0x2C3E50, 0.5);
                  }), true});
-  out.push_back({"hint_style", ShapeImage(16, 16, HintBalloon), true});
+  out.push_back({"hint_style", DrawShape(16, 16, HintBalloon), true});
   out.push_back({"hint_letter_a", Letter(kLetterA), true});
   out.push_back({"hint_bold", Letter(kLetterB), true});
   out.push_back({"hint_italic", Letter(kLetterI), true});
