@@ -1,5 +1,4 @@
 #include "publishdialogs/folders/publish_dialog_folders.h"
 
-wxString wxGoogleMapParamSetDlg::PageFolder;
 wxString PublishPanoramaDlg::DefaultOutputDir;
 wxString PublishPanoramaDlg::MessageCaption;

@@ -17,6 +17,7 @@
 #include "publishdialogs/controlbuttondlg/flash_control_button_settings_dlg.h"
 #include "publishdialogs/folders/publish_dialog_folders.h"
 #include "publishdialogs/loading/loading_wnd_setting_dlg.h"
+#include "publishdialogs/mapsettings/google_map_param_set_dlg.h"
 #include "publishdialogs/propertypanels/toolbar_property_panel.h"
 #include "util/log.h"
 #include "velquin/app/build_stamp.h"
