@@ -45,6 +45,11 @@ inline CubicTaps TapsAt(double p, int size, std::ptrdiff_t offset) {
   return t;
 }
 
+// Weights (0, 1, 0, 0): the position is a pixel's own, its sample that pixel.
+inline bool IsPixelPosition(const CubicTaps& t) {
+  return t.w[0] == 0.0 && t.w[1] == 1.0 && t.w[2] == 0.0 && t.w[3] == 0.0;
+}
+
 template <class Channel>
 inline Channel RoundChannel(double v) {
   const double maxValue = static_cast<double>(std::numeric_limits<Channel>::max());
@@ -62,7 +67,11 @@ void ResampleBicubicGrid(const BicubicView<Pixel>& view, int w, int h, XPos xpos
   typedef typename Pixel::value_type Channel;
   if (w <= 0 || h <= 0) return;
   std::vector<detail::CubicTaps> cols(static_cast<std::size_t>(w));
-  for (int x = 0; x < w; ++x) cols[x] = detail::TapsAt(xpos(x), view.width, view.left);
+  bool pixelColumns = true;
+  for (int x = 0; x < w; ++x) {
+    cols[x] = detail::TapsAt(xpos(x), view.width, view.left);
+    pixelColumns = pixelColumns && detail::IsPixelPosition(cols[x]);
+  }
   constexpr int kBand = 16;
   const int bands = (h + kBand - 1) / kBand;
   detail::FirstError errors;
@@ -76,10 +85,21 @@ void ResampleBicubicGrid(const BicubicView<Pixel>& view, int w, int h, XPos xpos
         const int y0 = band * kBand, y1 = std::min(h, y0 + kBand);
         std::vector<detail::CubicTaps> rows(static_cast<std::size_t>(y1 - y0));
         std::ptrdiff_t first = std::numeric_limits<std::ptrdiff_t>::max(), last = -1;
+        bool pixelRows = pixelColumns;
         for (int y = y0; y < y1; ++y) {
           rows[y - y0] = detail::TapsAt(ypos(y), view.height, 0);
           first = std::min(first, rows[y - y0].at[0]);
           last = std::max(last, rows[y - y0].at[3]);
+          pixelRows = pixelRows && detail::IsPixelPosition(rows[y - y0]);
+        }
+        if (pixelRows) {
+          // Every position is a pixel's own (a level of the face's own size): copies.
+          for (int y = y0; y < y1; ++y) {
+            const Pixel* line = view.rows[rows[y - y0].at[1]];
+            Pixel* out = rowOut(y);
+            for (int x = 0; x < w; ++x) out[x] = line[cols[x].at[1]];
+          }
+          continue;
         }
         sums.resize(static_cast<std::size_t>(last - first + 1) * w * 3);
         for (std::ptrdiff_t r = first; r <= last; ++r) {
