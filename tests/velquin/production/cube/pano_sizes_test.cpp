@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ const BestSizeCase kBest[] = {
     // 10 and 170 degrees from the zenith are held at 80 from the horizon: the whole height.
     {"cylinder_held_at_80", 2, 4000, 90, 360, 5, 175, 16000, 28884},
 };
+
+void PrintTo(const BestSizeCase& c, std::ostream* os) { *os << c.name; }
 
 class GetBestSizeTable : public ::testing::TestWithParam<BestSizeCase> {};
 
