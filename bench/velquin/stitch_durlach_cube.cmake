@@ -3,12 +3,10 @@
 # identify. Run as:
 #   cmake -DSTITCH=... -DIDENTIFY=... -DPHOTOS="a;b;c" -DDIR=... -P stitch_durlach_cube.cmake
 # Says "sample data absent" (the test's skip text) when the photos are not there.
-foreach(p IN LISTS PHOTOS)
-  if(NOT EXISTS "${p}")
-    message(NOTICE "sample data absent: ${p} (set VQ_ANCHOR_DATA to the folder of the shared sample photos)")
-    return()
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/sample_photos.cmake")
+if(VQ_PHOTOS_ABSENT)
+  return()
+endif()
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
 execute_process(COMMAND "${STITCH}" --width 1600 --faces --tiles "${DIR}/tiles"
