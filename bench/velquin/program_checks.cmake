@@ -73,6 +73,16 @@ foreach(m 2 3)
 endforeach()
 check(LayersMode2WithoutGpu "${STITCH}" 2 "add --gpu" --layers --mode 2 --out ${out}/p.tif
       ${photo})
+check(LayersTakeNoFaces "${STITCH}" 2
+      "error: --layers takes no --faces: the layered render writes the sphere only"
+      --layers --faces --out ${out}/p.tif ${photo})
+check(LayersTakeNoTiles "${STITCH}" 2 "error: --layers takes no --tiles:"
+      --tiles ${out}/t --layers --out ${out}/p.tif ${photo})
+check(FacesOnlyForStitch "${ALIGN}" 2 "error: unknown option --faces" --faces ${photo})
+check(TilesIsFile "${STITCH}" 2 "error: --tiles ${photo}: not a folder"
+      --tiles ${photo} --out ${out}/q.tif ${good})
+check(TilesInMissingFolder "${STITCH}" 2 "error: --tiles ${out}/none/t: its parent folder does not exist"
+      --tiles ${out}/none/t --out ${out}/q.tif ${good})
 check(NoPhoto "${ALIGN}" 2 "error: no photo given" --lens normal)
 # The output path, before the alignment.
 check(OutInMissingFolder "${STITCH}" 2 "error: --out ${out}/none/p.tif: the folder ${out}/none does not exist"

@@ -64,10 +64,15 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
       o.gpu = true;
       continue;
     }
+    if (stitch && a == "--faces") {
+      o.faces = true;
+      continue;
+    }
     const bool takesValue =
         a == "--lens" || a == "--out" || a == "--busy" ||
         (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode" || a == "--mode" ||
-                    a == "--cache-mb" || a == "--blend" || a == "--compression"));
+                    a == "--cache-mb" || a == "--blend" || a == "--compression" ||
+                    a == "--tiles"));
     if (!takesValue) {
       if (a.size() > 1 && a[0] == '-') {
         error = "unknown option " + a;
@@ -94,6 +99,12 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
         return false;
       }
       o.out = v;
+    } else if (a == "--tiles") {
+      if (v.empty()) {
+        error = "--tiles needs a folder path";
+        return false;
+      }
+      o.tiles = v;
     } else if (a == "--busy") {
       if (!ParseBusyCount(v.c_str(), o.busy)) {
         error = shown + "not a number of processes from 0 to 4096";
@@ -160,6 +171,11 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
   if (o.layers && o.seam_mode >= 0) {
     error = "--layers takes no --seam-mode: the layered blend is multi-band over its mosaic "
             "masks and cuts no seams";
+    return false;
+  }
+  if (o.layers && (o.faces || !o.tiles.empty())) {
+    error = std::string("--layers takes no ") + (o.faces ? "--faces" : "--tiles") +
+            ": the layered render writes the sphere only";
     return false;
   }
   if (o.mode >= 2 && !o.gpu) {

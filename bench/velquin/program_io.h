@@ -22,6 +22,8 @@ struct ProgramOptions {
   int blend_mode = -1;  // --blend (stitch_photos): multiband 0, feather 1; -1 the parameter set's
   bool layers = false;  // --layers (stitch_photos): one layer per photo, then the layered blend
   bool gpu = false;     // --gpu (stitch_photos): render on the first usable OpenCL device
+  bool faces = false;   // --faces (stitch_photos): six cube faces of W/4 instead of the sphere
+  std::string tiles;    // --tiles DIR (stitch_photos): also the sphere's multi-resolution tiles
   std::string compression = "LZW";  // --compression (stitch_photos): NONE, LZW, DEFLATE, PACKBITS
   int busy = 0;         // --busy: spinning processes alongside the run, 0 .. 4096
   std::string out;    // --out (required by stitch_photos)
@@ -30,7 +32,7 @@ struct ProgramOptions {
 
 // Parses the arguments of align_photos (`stitch` false: --lens, --out, --busy) or stitch_photos
 // (`stitch` true: also --width, --bits, --seam-mode, --mode, --cache-mb, --blend, --layers,
-// --gpu and --compression, and --out is required). False with `error` naming the argument and
+// --gpu, --compression, --faces and --tiles, and --out is required). False with `error` naming the argument and
 // what is wrong with it.
 bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& options,
                          std::string& error);

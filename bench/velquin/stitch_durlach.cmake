@@ -2,12 +2,10 @@
 # back by Debian's tiffinfo. Run as:
 #   cmake -DSTITCH=... -DTIFFINFO=... -DPHOTOS="a;b;c" -DDIR=... -DCOMPRESSION=... -P stitch_durlach.cmake
 # Says "sample data absent" (the test's skip text) when the photos are not there.
-foreach(p IN LISTS PHOTOS)
-  if(NOT EXISTS "${p}")
-    message(NOTICE "sample data absent: ${p} (set VQ_ANCHOR_DATA to the folder of the shared sample photos)")
-    return()
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/sample_photos.cmake")
+if(VQ_PHOTOS_ABSENT)
+  return()
+endif()
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
 execute_process(COMMAND "${STITCH}" --width 1600 --compression ${COMPRESSION} --out "${DIR}/pano.tif"

@@ -3,7 +3,8 @@
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
 //                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]
-//                 [--layers] [--gpu] [--compression TEXT] [--busy K] --out PANO.tif PHOTO...
+//                 [--layers] [--gpu] [--compression TEXT] [--faces] [--tiles DIR] [--busy K]
+//                 --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
 // correction and the parameter set's blending (multi-band; --blend feather: feathering over the
@@ -20,6 +21,13 @@
 // layer and blends the layers with the layered render (multi-band over mosaic masks computed
 // from the layers, so it takes neither --blend nor --seam-mode); --mode then applies to the
 // single-photo renders, and a line names the layer executor that blended.
+// --faces writes, instead of the sphere, a cube of faces W/4 through the entry of the cube
+// faces (velquin::ProjectPano::MakeCubeFaces) as six TIFFs beside --out, named after it with
+// the save job's suffixes: NAME_front, _right, _back, _left, _top, _bottom. --tiles DIR also
+// writes the multi-resolution tile folder of the stitched sphere
+// (velquin::ProjectPano::MakeMultiResolution: the sphere rendered once more, turned into a
+// cube strip and cut into 512 x 512 JPEG tiles and "preview.jpg"); its time is the stage
+// "tiles". Neither goes with --layers.
 // --busy K runs K spinning processes alongside for the length of the run (default 0).
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R busy=K
@@ -29,6 +37,8 @@
 // all. Exit status: 0 done, 1 alignment or render failed or a photo was left unaligned (the
 // panorama is still written when the render succeeded), 2 bad arguments, output path or
 // photos (found before any work), 77 no photo found.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -40,6 +50,9 @@
 #include <string>
 #include <vector>
 
+#include <wx/arrstr.h>
+#include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/string.h>
 
@@ -56,6 +69,7 @@
 #include "velquin/production/progress_control.h"
 #include "velquin/production/project_pano.h"
 #include "velquin/production/render_inputs.h"
+#include "velquin/stitchsettings/model/output_rules.h"
 
 namespace {
 
@@ -68,7 +82,8 @@ double SecondsSince(Clock::time_point t0) {
 const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
     "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]\n"
-    "  [--layers] [--gpu] [--compression TEXT] [--busy K] --out PANO.tif PHOTO...\n"
+    "  [--layers] [--gpu] [--compression TEXT] [--faces] [--tiles DIR] [--busy K]\n"
+    "  --out PANO.tif PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
     "  N: forced render mode 0..3 (default: the memory plan chooses); 2 and 3 need --gpu.\n"
     "  M: cached-image memory budget in MiB (default: 3/4 of the physical memory).\n"
@@ -78,6 +93,8 @@ const char* kUsage =
     "  mosaic masks: no --blend, no --seam-mode).\n"
     "  --gpu: render on the first usable OpenCL device (modes 2 and 3; the render falls back\n"
     "  to the CPU modes where the device cannot).\n"
+    "  --faces: six cube faces of W/4 as PANO_front.tif ... PANO_bottom.tif instead of the\n"
+    "  sphere. --tiles DIR: also the sphere's multi-resolution tile folder.\n"
     "  K: spinning processes run alongside (default 0).\n"
     "  Seam mode: 0 smart seams, 1 \"C-Version GC\", 2 \"H-Version GC\"; default the\n"
     "  parameter set's own.\n";
@@ -119,6 +136,7 @@ class StageClock : public velquin::PanoCreatorProgressControl {
 
 struct RenderTimes {
   double load_s = 0, prepare_s = -1, render_s = 0, write_s = 0;
+  double tiles_s = -1;  // --tiles
   double layers_s = -1;  // --layers: the single-photo renders; the rest of render_s blends them
 };
 
@@ -211,6 +229,27 @@ bool RenderLayered(const std::vector<SourceImage>& images, const StitchInputs& i
   return true;
 }
 
+// The sphere W x W/2, or with --faces the cube strip of faces W/4.
+velquin::PanoOutputSpec OutputSpec(const vqbench::ProgramOptions& opt) {
+  velquin::PanoOutputSpec spec;
+  spec.type = opt.faces ? 1 : 0;
+  spec.width = opt.faces ? 6 * (opt.width / 4) : opt.width;
+  spec.height = opt.faces ? opt.width / 4 : opt.width / 2;
+  spec.cropWidth = spec.width;
+  spec.cropHeight = spec.height;
+  return spec;
+}
+
+// The six face files beside --out, with the save job's suffixes.
+wxArrayString FacePaths(const std::string& out) {
+  wxFileName name(wxString::FromUTF8(out));
+  name.MakeAbsolute();
+  wxArrayString paths;
+  for (const wxString& p : velquin::CubeFacePaths(name.GetPath(), name.GetName(), name.GetExt()))
+    paths.Add(p);
+  return paths;
+}
+
 // The render entry of the stitch job's layered road: the photos through the production
 // inputs, the render and the file with its coverage as the fourth band.
 bool Render(const std::vector<SourceImage>& images, const DataModel& model,
@@ -229,17 +268,19 @@ bool Render(const std::vector<SourceImage>& images, const DataModel& model,
       if (!ok) std::fprintf(stderr, "error: the render failed\n");
       return ok;
     }
-    velquin::PanoOutputSpec spec;
-    spec.type = 0;
-    spec.width = opt.width;
-    spec.height = opt.width / 2;
-    spec.cropWidth = spec.width;
-    spec.cropHeight = spec.height;
     StageClock clock(t);
-    velquin::ProjectPano::MakePanoWithAlpha(images, in.params, in.shifts, {}, devices, in.comm,
-                                            spec, params, wxString::FromUTF8(opt.out),
-                                            wxString::FromUTF8(opt.compression), opt.bits,
-                                            300.0f, &clock, opt.mode);
+    const wxString compression = wxString::FromUTF8(opt.compression);
+    if (opt.faces) {
+      velquin::ProjectPano::MakeCubeFaces(images, in.params, in.shifts, {}, devices, in.comm,
+                                          OutputSpec(opt), params, FacePaths(opt.out),
+                                          compression, opt.bits, 300.0f, wxNullImage,
+                                          wxNullImage, 0, 0, &clock);
+    } else {
+      velquin::ProjectPano::MakePanoWithAlpha(images, in.params, in.shifts, {}, devices, in.comm,
+                                              OutputSpec(opt), params,
+                                              wxString::FromUTF8(opt.out), compression,
+                                              opt.bits, 300.0f, &clock, opt.mode);
+    }
     const double end = SecondsSince(t);
     times.load_s = clock.loaded_s >= 0 ? clock.loaded_s : 0;
     if (clock.prepared_s >= 0) times.prepare_s = clock.prepared_s - times.load_s;
@@ -248,6 +289,41 @@ bool Render(const std::vector<SourceImage>& images, const DataModel& model,
     times.write_s = end - rendered;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: render: %s\n", e.what());
+    return false;
+  }
+  if (opt.tiles.empty()) return true;
+  const Clock::time_point tilesStart = Clock::now();
+  try {
+    velquin::PanoOutputSpec sphere = OutputSpec(opt);
+    sphere.type = 0;
+    sphere.width = opt.width;
+    sphere.height = opt.width / 2;
+    sphere.cropWidth = sphere.width;
+    sphere.cropHeight = sphere.height;
+    velquin::ProjectPano::MakeMultiResolution(images, in.params, in.shifts, {}, devices, in.comm,
+                                              sphere, params, wxString::FromUTF8(opt.tiles),
+                                              "JPEG QUALITY=90", opt.bits, wxNullImage,
+                                              wxNullImage, 0, 0, nullptr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: tiles: %s\n", e.what());
+    return false;
+  }
+  times.tiles_s = SecondsSince(tilesStart);
+  return true;
+}
+
+// The tile folder is made (one level) when absent: an existing one must be a folder, a new
+// one needs its parent.
+bool TilesFolderUsable(const std::string& folder, std::string& error) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) error = "not a folder";
+    return S_ISDIR(st.st_mode);
+  }
+  const std::size_t slash = folder.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
+  if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    error = "its parent folder does not exist";
     return false;
   }
   return true;
@@ -270,6 +346,10 @@ int main(int argc, char** argv) {
   // The format follows the name, and only TIFF keeps the coverage beside the colour.
   if (!velquin::IsTiffPath(opt.out)) {
     std::fprintf(stderr, "error: --out %s: not a .tif or .tiff file\n", opt.out.c_str());
+    return 2;
+  }
+  if (!opt.tiles.empty() && !TilesFolderUsable(opt.tiles, error)) {
+    std::fprintf(stderr, "error: --tiles %s: %s\n", opt.tiles.c_str(), error.c_str());
     return 2;
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
@@ -355,10 +435,12 @@ int main(int argc, char** argv) {
   }
   std::printf("stage render total: %.3f s\n", times.render_s);
   std::printf("stage write: %.3f s\n", times.write_s);
+  if (times.tiles_s >= 0) std::printf("stage tiles: %.3f s\n", times.tiles_s);
   if (!rendered) {
     last_line(aligned, 0, 0);
     return 1;
   }
-  last_line(aligned, opt.width, opt.width / 2);
+  const velquin::PanoOutputSpec written = OutputSpec(opt);
+  last_line(aligned, written.width, written.height);
   return aligned == count ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 //
 // Threads: the calling thread only (cached images take no locks).
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vigra/basicimage.hxx>
 #include <vigra/copyimage.hxx>
 
@@ -100,6 +102,59 @@ void CopyMemoryToRect(const vigra::BasicImage<Pixel>& block, int bx, int by,
   vigra::copyImage(block.upperLeft() + vigra::Diff2D(bx, by),
                    block.upperLeft() + vigra::Diff2D(bx + rect.width(), by + rect.height()),
                    block.accessor(), dst.upperLeft() + rect.upperLeft(), dst.accessor());
+}
+
+// Source rectangles (right and bottom exclusive, clamped to the source) that the three column
+// groups of one band of a 6:1 strip read: side faces (groups[0]), top face, bottom face. Each
+// is the box of ten probes, five columns on the band's first and last row, widened by the
+// sampler's 3 pixels: the group's ends and the three columns around its wrap (the front face's
+// centre for the side faces, the middle for a pole face). A band through the pole faces'
+// centre row reads every column, up to the top or the bottom row. `map(x, y, sx, sy)` gives
+// the source position of strip pixel (x, y); an infinite position lies beyond that edge.
+template <class Map>
+void BandSourceBounds(int sourceWidth, int sourceHeight, std::int64_t stripHeight,
+                      const vigra::Rect2D groups[3], Map map, vigra::Rect2D sources[3]) {
+  const auto whole = [](double v) {
+    return static_cast<std::int64_t>(std::max(-1e9, std::min(1e9, v)));
+  };
+  for (int g = 0; g < 3; ++g) {
+    const vigra::Rect2D& r = groups[g];
+    const std::int64_t x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
+    const std::int64_t mid = g == 0 ? x0 + (x1 - x0) / 8 : (x0 + x1) / 2;
+    const std::int64_t probes[5] = {x0, mid - 1, mid, mid + 1, x1 - 1};
+    std::int64_t left = 1000000000, top = 1000000000, right = -1000000000, bottom = -1000000000;
+    for (const std::int64_t row : {y0, y1 - 1}) {
+      for (std::int64_t px : probes) {
+        px = std::min(std::max(px, x0), x1 - 1);  // narrow groups keep their probes inside
+        double X = 0, Y = 0;
+        map(px, row, X, Y);
+        if (std::isnan(X) || std::isnan(Y)) continue;
+        const std::int64_t ix = whole(X), iy = whole(Y);
+        left = std::min(left, ix);
+        right = std::max(right, ix);
+        top = std::min(top, iy);
+        bottom = std::max(bottom, iy);
+      }
+    }
+    left -= 3;
+    top -= 3;
+    right += 3;
+    bottom += 3;
+    if (g > 0 && y0 <= stripHeight / 2 && stripHeight / 2 < y1) {
+      left = 0;
+      right = sourceWidth;
+      if (g == 1)
+        top = 0;
+      else
+        bottom = sourceHeight;
+    }
+    left = std::min<std::int64_t>(std::max<std::int64_t>(left, 0), sourceWidth);
+    top = std::min<std::int64_t>(std::max<std::int64_t>(top, 0), sourceHeight);
+    right = std::min<std::int64_t>(std::max<std::int64_t>(right, 0), sourceWidth);
+    bottom = std::min<std::int64_t>(std::max<std::int64_t>(bottom, 0), sourceHeight);
+    sources[g] = vigra::Rect2D(static_cast<int>(left), static_cast<int>(top),
+                               static_cast<int>(right), static_cast<int>(bottom));
+  }
 }
 
 // Releases the pixels of `buffer` (assigning an empty image trips vigra when both are empty).

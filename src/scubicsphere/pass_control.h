@@ -24,6 +24,9 @@ struct WholePassLimits {
   double littlePlanet = 5e7;                   // sphere360W^2 / 2, at most
   std::int64_t sphereToCubicBand = 104857600;  // output pixels per band of the block pass
   int cubicToSphereBlock = 1000;               // edge of the square sphere blocks of the block pass
+  double cylinderToCubic = 5e7;                // source height x cylinder360W, at most
+  std::int64_t cylinderToCubicBand = 104857600;  // strip pixels per band of the band pass
+  int multiResWholeFace = 12800;               // faces up to this edge are tiled whole
 };
 
 WholePassLimits CurrentWholePassLimits();
@@ -58,6 +61,27 @@ bool TryWholePass(Pass pass, const char* failureLine) {
   return false;
 }
 
+// The first exception of the workers of one parallel region, thrown again by the thread that
+// started the region once it has ended: no exception may leave an OpenMP region.
+class FirstError {
+ public:
+  // Called in a worker's catch block; keeps the first exception only.
+  void Capture() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!error_) error_ = std::current_exception();
+    failed_.store(true, std::memory_order_relaxed);
+  }
+  bool Failed() const { return failed_.load(std::memory_order_relaxed); }
+  void Rethrow() {
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::exception_ptr error_;
+  std::atomic<bool> failed_{false};
+};
+
 // One parallel row loop. Workers call Stopped at the start of a row, PollCancel after a row
 // they converted, RowDone after every row and Capture in their catch block.
 class RowLoop {
@@ -76,15 +100,12 @@ class RowLoop {
   }
   // Keeps the first exception of any worker and stops the loop.
   void Capture() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!error_) error_ = std::current_exception();
-    }
+    error_.Capture();
     stop_.store(true, std::memory_order_relaxed);
   }
   // After the loop: a worker's error again, or CancelException when the loop was stopped.
   void Finish() {
-    if (error_) std::rethrow_exception(error_);
+    error_.Rethrow();
     if (Stopped()) throw zedadudazev::handler::CancelException();
   }
 
@@ -92,8 +113,7 @@ class RowLoop {
   zedadudazev::handler::IProgressListener* listener_;
   std::atomic<bool> stop_{false};
   std::atomic<std::int64_t> rows_{0};
-  std::mutex mutex_;
-  std::exception_ptr error_;
+  FirstError error_;
 };
 
 }  // namespace detail

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vigra/error.hxx>
 
+#include "scubicsphere/image_blocks.h"
 #include "scubicsphere/pass_control.h"
 
 namespace {
@@ -72,44 +73,10 @@ void SphereToCubicGeometry::FindSourceBounds(int sourceWidth, int sourceHeight,
                                              std::int64_t stripWidth, std::int64_t stripHeight,
                                              const vigra::Rect2D groups[3], std::int64_t W,
                                              vigra::Rect2D sources[3]) {
-  for (int g = 0; g < 3; ++g) {
-    const vigra::Rect2D& r = groups[g];
-    const std::int64_t x0 = r.left(), x1 = r.right(), y0 = r.top(), y1 = r.bottom();
-    // Side faces: around the front face's centre column, where the longitude wraps; pole
-    // faces: around their middle column.
-    const std::int64_t mid = g == 0 ? x0 + (x1 - x0) / 8 : (x0 + x1) / 2;
-    const std::int64_t probes[5] = {x0, mid - 1, mid, mid + 1, x1 - 1};
-    std::int64_t left = 1000000, top = 1000000, right = -1000000, bottom = -1000000;
-    for (const std::int64_t row : {y0, y1 - 1}) {
-      for (std::int64_t px : probes) {
-        px = std::min(std::max(px, x0), x1 - 1);  // narrow groups keep their probes inside
-        double X = 0, Y = 0;
-        StripPixelToSphere(px, row, stripWidth, stripHeight, W, sourceHeight, X, Y);
-        const std::int64_t ix = static_cast<std::int64_t>(X), iy = static_cast<std::int64_t>(Y);
-        left = std::min(left, ix);
-        right = std::max(right, ix);
-        top = std::min(top, iy);
-        bottom = std::max(bottom, iy);
-      }
-    }
-    left -= 3;
-    top -= 3;
-    right += 3;
-    bottom += 3;
-    if (g > 0 && y0 <= stripHeight / 2 && stripHeight / 2 < y1) {
-      // The band holds the pole: every longitude, up to the top or bottom row.
-      left = 0;
-      right = sourceWidth;
-      if (g == 1)
-        top = 0;
-      else
-        bottom = sourceHeight;
-    }
-    left = std::max<std::int64_t>(left, 0);
-    top = std::max<std::int64_t>(top, 0);
-    right = std::min<std::int64_t>(right, sourceWidth);
-    bottom = std::min<std::int64_t>(bottom, sourceHeight);
-    sources[g] = vigra::Rect2D(static_cast<int>(left), static_cast<int>(top),
-                               static_cast<int>(right), static_cast<int>(bottom));
-  }
+  VQ::SCubicSphere::detail::BandSourceBounds(
+      sourceWidth, sourceHeight, stripHeight, groups,
+      [&](std::int64_t x, std::int64_t y, double& X, double& Y) {
+        StripPixelToSphere(x, y, stripWidth, stripHeight, W, sourceHeight, X, Y);
+      },
+      sources);
 }

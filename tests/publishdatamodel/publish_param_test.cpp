@@ -8,6 +8,7 @@
 
 #include "publish_fixtures.h"
 #include "publishdatamodel/publish_param.h"
+#include "scubicsphere/multires/multires_tiled.h"
 #include "support/temp_dir.h"
 #include "xml/xmlnode.h"
 
@@ -473,6 +474,21 @@ TEST(PublishParam, MultiResolutionLevels) {
         << "kind " << c.kind << ", " << c.width << " x " << c.height;
   }
   EXPECT_EQ(PublishParam::GetTileSize(), 512);
+}
+
+// The levels a published tour announces are the levels the tiler writes, for cube faces of
+// every size up to 40000 px.
+TEST(PublishParam, MultiResolutionLevelsAreTheTilersLevels) {
+  PublishParam p;
+  int first_mismatch = 0;
+  for (int face = 1; face <= 40000 && first_mismatch == 0; ++face) {
+    p.PanoWidth = 6 * face;
+    p.PanoHeight = face;
+    if (p.GetMultiResLevels(3) != GetLevelCount(face)) first_mismatch = face;
+  }
+  EXPECT_EQ(first_mismatch, 0) << "face " << first_mismatch << ": the tour announces "
+                               << p.GetMultiResLevels(3) << " levels, the tiler writes "
+                               << GetLevelCount(first_mismatch);
 }
 
 TEST(PublishParam, TileLevelsOnlyForLargePanoramasOrWhenAsked) {

@@ -121,7 +121,9 @@ inline VQ::SCubicSphere::WholePassLimits BlockPassOnly(std::int64_t bandPixels =
   l.sphereToCubic = -1;
   l.cubicToSphere = -1;
   l.littlePlanet = -1;
+  l.cylinderToCubic = -1;
   l.sphereToCubicBand = bandPixels;
+  l.cylinderToCubicBand = bandPixels;
   l.cubicToSphereBlock = block;
   return l;
 }

@@ -5,6 +5,7 @@
 
 #include "scs_fixtures.h"
 #include "scubicsphere/cubic2sphere.h"
+#include "scubicsphere/cylinder/cylinder2cubic.h"
 #include "scubicsphere/littleplanet.h"
 #include "scubicsphere/sphere2cubic.h"
 
@@ -70,6 +71,34 @@ RunResult<T> RunLittlePlanet(const MemRgb<T>& sphere, unsigned north,
   RunResult<T> r;
   StdoutCapture out;
   r.ok = p.Run();
+  r.printed = out.Text();
+  r.image = ToMemory(dst);
+  return r;
+}
+
+struct CylinderOptions {
+  double fov = 360;
+  vigra::Rect2D region{0, 0, -1, -1};
+  zedadudazev::handler::IProgressListener* listener = nullptr;
+  const MemRgb<unsigned char>* prefill = nullptr;  // the destination's content before the run
+};
+
+template <class T>
+RunResult<T> RunCylinderToCubic(const MemRgb<T>& cylinder,
+                                const CylinderOptions& o = CylinderOptions()) {
+  const CachedRgb<T> src = ToCached(cylinder);
+  CachedRgb<T> dst;
+  if (o.prefill) {
+    MemRgb<T> start(o.prefill->width(), o.prefill->height());
+    for (int y = 0; y < start.height(); ++y)
+      for (int x = 0; x < start.width(); ++x)
+        for (int c = 0; c < 3; ++c) start(x, y)[c] = (*o.prefill)(x, y)[c];
+    dst = ToCached(start);
+  }
+  CylinderToCubic<Rgb<T>> c(src, dst, o.listener, o.fov, o.region);
+  RunResult<T> r;
+  StdoutCapture out;
+  r.ok = c.Run();
   r.printed = out.Text();
   r.image = ToMemory(dst);
   return r;

@@ -20,17 +20,18 @@ namespace {
 
 using VQ::SCubicSphere::detail::ForEachTileRun;
 
-// Rows y0 .. y0 + rows - 1 as interleaved samples, RGB then alpha.
+// Rows y0 .. y0 + rows - 1 of `region` as interleaved samples, RGB then alpha.
 template <class T>
 void FillRows(const vigra::CachedFileImage<vigra::RGBValue<T>>& image,
-              const vigra::CachedFileImage<T>* alpha, int y0, int rows, void* buffer) {
-  const int w = image.width();
+              const vigra::CachedFileImage<T>* alpha, const vigra::Rect2D& region, int y0,
+              int rows, void* buffer) {
+  const int w = region.width(), x0 = region.left();
   const int spp = alpha ? 4 : 3;
   T* out = static_cast<T*>(buffer);
   for (int r = 0; r < rows; ++r) {
     T* row = out + std::size_t(r) * w * spp;
-    const int y = y0 + r;
-    ForEachTileRun(image, y, 0, w, [&](const vigra::RGBValue<T>* p, int at, int n) {
+    const int y = region.top() + y0 + r;
+    ForEachTileRun(image, y, x0, x0 + w, [&](const vigra::RGBValue<T>* p, int at, int n) {
       for (int i = 0; i < n; ++i) {
         T* o = row + std::size_t(at + i) * spp;
         o[0] = p[i][0];
@@ -39,8 +40,8 @@ void FillRows(const vigra::CachedFileImage<vigra::RGBValue<T>>& image,
       }
     });
     if (alpha)
-      ForEachTileRun(*alpha, y, 0, w, [&](const T* p, int at, int n) {
-        for (int i = 0; i < n; ++i) row[std::size_t(at + i) * spp + 3] = p[i];
+      ForEachTileRun(*alpha, y, x0, x0 + w, [&](const T* p, int at, int n) {
+          for (int i = 0; i < n; ++i) row[std::size_t(at + i) * spp + 3] = p[i];
       });
   }
 }
@@ -77,7 +78,8 @@ void MendBmpFileSize(const std::string& path) {
 
 template <class T>
 void Export(const vigra::CachedFileImage<vigra::RGBValue<T>>& image,
-            const vigra::CachedFileImage<T>* alpha, const PanoExportSettings& s) {
+            const vigra::CachedFileImage<T>* alpha, const vigra::Rect2D& region,
+            const PanoExportSettings& s) {
   VQ::Platform::ReplacingFile file(s.path, 0666,
                                    VQ::Platform::ReplacingFile::TempName::kKeepExtension);
   if (!file.IsOpen())
@@ -86,14 +88,14 @@ void Export(const vigra::CachedFileImage<vigra::RGBValue<T>>& image,
   const std::string temp = file.TempPath();
   if (IsTiffPath(s.path)) {
     TiffLayout layout;
-    layout.width = image.width();
-    layout.height = image.height();
+    layout.width = region.width();
+    layout.height = region.height();
     layout.samples = alpha ? 4 : 3;
     layout.bits = 8 * sizeof(T);
     layout.compression = s.compression;
     layout.resolution = s.resolution;
     const TiffRowSource rows = [&](int y0, int n, void* buffer) {
-      FillRows(image, alpha, y0, n, buffer);
+      FillRows(image, alpha, region, y0, n, buffer);
     };
     try {
       WriteStripTiff(temp, layout, rows);
@@ -111,7 +113,7 @@ void Export(const vigra::CachedFileImage<vigra::RGBValue<T>>& image,
     if (alpha)
       vigra::exportImageAlpha(vigra::srcImageRange(image), vigra::srcImage(*alpha), info);
     else
-      vigra::exportImage(vigra::srcImageRange(image), info);
+      vigra::exportImage(vigra::srcImageRange(image, region), info);
     static const char* const kBmp[] = {"bmp", nullptr};
     if (HasExtension(s.path, kBmp)) MendBmpFileSize(temp);
   }
@@ -129,13 +131,25 @@ bool IsTiffPath(const std::string& path) {
 void ExportPanorama(const vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>& image,
                     const vigra::CachedFileImage<vigra::UInt8>* alpha,
                     const PanoExportSettings& settings) {
-  Export(image, alpha, settings);
+  Export(image, alpha, vigra::Rect2D(image.size()), settings);
 }
 
 void ExportPanorama(const vigra::CachedFileImage<vigra::RGBValue<vigra::UInt16>>& image,
                     const vigra::CachedFileImage<vigra::UInt16>* alpha,
                     const PanoExportSettings& settings) {
-  Export(image, alpha, settings);
+  Export(image, alpha, vigra::Rect2D(image.size()), settings);
+}
+
+void ExportPanoramaRegion(const vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>& image,
+                          const vigra::Rect2D& region, const PanoExportSettings& settings) {
+  vigra::srcImageRange(image, region);  // the range check, before any file exists
+  Export<vigra::UInt8>(image, nullptr, region, settings);
+}
+
+void ExportPanoramaRegion(const vigra::CachedFileImage<vigra::RGBValue<vigra::UInt16>>& image,
+                          const vigra::Rect2D& region, const PanoExportSettings& settings) {
+  vigra::srcImageRange(image, region);  // the range check, before any file exists
+  Export<vigra::UInt16>(image, nullptr, region, settings);
 }
 
 }  // namespace velquin

@@ -17,6 +17,7 @@
 // Threads: the calling thread (OpenMP workers inside the TIFF writer).
 #include <string>
 
+#include <vigra/diff2d.hxx>
 #include <vigra/rgbvalue.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
@@ -37,6 +38,12 @@ void ExportPanorama(const vigra::CachedFileImage<vigra::RGBValue<vigra::UInt16>>
                     const vigra::CachedFileImage<vigra::UInt16>* alpha,
                     const PanoExportSettings& settings);
 
+// Three bands of `region` of the image (a face of a cube strip); a region outside the image
+// throws vigra::PreconditionViolation "srcImageRange(): ROI rectangle outside image.".
+void ExportPanoramaRegion(const vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>& image,
+                          const vigra::Rect2D& region, const PanoExportSettings& settings);
+void ExportPanoramaRegion(const vigra::CachedFileImage<vigra::RGBValue<vigra::UInt16>>& image,
+                          const vigra::Rect2D& region, const PanoExportSettings& settings);
 // True when `path` names a TIFF file by its extension.
 bool IsTiffPath(const std::string& path);
 

@@ -6,8 +6,8 @@
 
 #include "render/records/render_records.h"
 #include "velquin/production/cache_file_init.h"
-#include "velquin/production/logo_overlay.h"
 #include "velquin/production/pano_export.h"
+#include "velquin/production/project_pano_steps.h"
 #include "velquin/production/render_core.h"
 
 namespace velquin {
@@ -20,10 +20,8 @@ void LogStep(const char* operation, const char* text) {
 }
 
 void CheckRequest(const PanoOutputSpec& spec, int bitDepth) {
-  if (spec.width < 20 || spec.height < 20)
-    throw std::runtime_error("each side of the panorama must be greater than (or equal to) 20");
-  if (bitDepth == 32) throw std::runtime_error("32 bit is not support now");
-  if (bitDepth != 8 && bitDepth != 16) throw std::runtime_error("bit error");
+  detail::CheckPanoSize(spec);
+  detail::CheckBitDepth(bitDepth);
 }
 
 PanoExportSettings ExportSettings(const wxString& path, const wxString& compression,
@@ -36,28 +34,6 @@ PanoExportSettings ExportSettings(const wxString& path, const wxString& compress
 }
 
 template <class T>
-RenderImage<T> EmptyPanorama() {
-  if constexpr (sizeof(T) == 1)
-    return CreateCFImageWithAlpha8();
-  else
-    return CreateCFImageWithAlpha16();
-}
-
-template <class T>
-void PasteLogos(RenderImage<T>& pano, int mode, const wxImage& zenith, const wxImage& nadir,
-                int zenithAngle, int nadirAngle) {
-  RenderImage<T> logo = EmptyPanorama<T>();
-  if (zenith.IsOk()) {
-    LogoFromWxImage(zenith, logo);
-    PasteLogo(logo, zenithAngle, true, mode, pano.image);
-  }
-  if (nadir.IsOk()) {
-    LogoFromWxImage(nadir, logo);
-    PasteLogo(logo, nadirAngle, false, mode, pano.image);
-  }
-}
-
-template <class T>
 void MakeAndExport(const char* operation, bool withAlpha, const std::vector<SourceImage>& images,
                    const std::vector<ImageParam>& params, const std::vector<ShiftParam>& shifts,
                    const std::vector<VeroDediOperation>& edits,
@@ -66,10 +42,11 @@ void MakeAndExport(const char* operation, bool withAlpha, const std::vector<Sour
                    const PanoExportSettings& settings, double* hfov, int32_t* cropEdges,
                    const wxImage* zenith, const wxImage* nadir, int zenithAngle, int nadirAngle,
                    PanoCreatorProgressControl* progress, int forcedMode) {
-  RenderImage<T> pano = EmptyPanorama<T>();
+  RenderImage<T> pano = detail::EmptyPanorama<T>();
   MakePanoImp(images, params, shifts, edits, gpus, comm, spec, optimizer, pano, hfov, cropEdges,
               progress, forcedMode);
-  if (zenith && nadir) PasteLogos(pano, spec.type, *zenith, *nadir, zenithAngle, nadirAngle);
+  if (zenith && nadir)
+    detail::PasteLogos<T>(pano.image, spec.type, *zenith, *nadir, zenithAngle, nadirAngle, [] {});
   LogStep(operation, "time test: export pano begin");
   ExportPanorama(pano.image, withAlpha ? &pano.alpha : nullptr, settings);
   LogStep(operation, "time test: export pano end");

@@ -11,10 +11,15 @@
 // passes through. The cached-image pool is set up for the call (CacheFileInit) and given back
 // at its end. `forcedMode` forces a render mode (0..3; -1 lets the memory plan choose).
 //
+// MakeCubeFaces and MakeMultiResolution (the vq_production_cube library, cube/) write a cube
+// panorama as six face files, and the multi-resolution tile folder of a sphere, cylinder or
+// cube (cube/project_pano_cube.cpp tells their steps and errors).
+//
 // Threads: the calling thread (a job's executer), OpenMP workers and maybe a GPU inside.
 #include <cstdint>
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/image.h>
 #include <wx/string.h>
 
@@ -51,6 +56,29 @@ class ProjectPano {
                                 const wxString& path, const wxString& compression, int bitDepth,
                                 float resolution, PanoCreatorProgressControl* progress,
                                 int forcedMode = -1);
+
+  // `facePaths`: six paths in face order (front, right, back, left, top, bottom).
+  static void MakeCubeFaces(const std::vector<SourceImage>& images,
+                            const std::vector<ImageParam>& params,
+                            const std::vector<ShiftParam>& shifts,
+                            const std::vector<VeroDediOperation>& edits,
+                            const std::vector<GpuDeviceInfo>& gpus, CommParam& comm,
+                            const PanoOutputSpec& spec, const OptimizerParams& optimizer,
+                            const wxArrayString& facePaths, const wxString& compression,
+                            int bitDepth, float resolution, const wxImage& zenithLogo,
+                            const wxImage& nadirLogo, int zenithAngle, int nadirAngle,
+                            PanoCreatorProgressControl* progress);
+
+  static void MakeMultiResolution(const std::vector<SourceImage>& images,
+                                  const std::vector<ImageParam>& params,
+                                  const std::vector<ShiftParam>& shifts,
+                                  const std::vector<VeroDediOperation>& edits,
+                                  const std::vector<GpuDeviceInfo>& gpus, CommParam& comm,
+                                  const PanoOutputSpec& spec, const OptimizerParams& optimizer,
+                                  const wxString& tileFolder, const wxString& compression,
+                                  int bitDepth, const wxImage& zenithLogo,
+                                  const wxImage& nadirLogo, int zenithAngle, int nadirAngle,
+                                  PanoCreatorProgressControl* progress);
 };
 
 }  // namespace velquin

@@ -1,0 +1,447 @@
+#pragma once
+// Member bodies of Cubic2MultiResTiled; included by one instantiation file per pixel type.
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <vigra/basicimageview.hxx>
+#include <vigra/impex.hxx>
+#include <vigra/resizeimage.hxx>
+
+#include "scubicsphere/bicubic_sampler.h"
+#include "scubicsphere/image_blocks.h"
+#include "scubicsphere/multires/block_ring.h"
+#include "scubicsphere/multires/cached_resample.h"
+#include "scubicsphere/multires/grid_bicubic.h"
+#include "scubicsphere/multires/multires_tiled.h"
+#include "scubicsphere/pass_control.h"
+
+namespace VQ::SCubicSphere::detail {
+
+constexpr int kTile = 512;
+constexpr int kPreviewSlot = 256;
+
+// Writes one image through VIGRA's exporter; 16-bit channels go down to 8 bits by the fixed
+// rule v x 255 / 65535, not by the exporter's stretch of the image's own range.
+template <class Pixel>
+void ExportTileImage(const vigra::BasicImage<Pixel>& image, const std::string& path,
+                     const std::string& compression) {
+  vigra::ImageExportInfo info(path.c_str(), "w");
+  info.setCompression(compression.c_str());
+  if (std::is_same<typename Pixel::value_type, unsigned short>::value) {
+    info.setPixelType("UINT8");
+    info.setForcedRangeMapping(0, 65535, 0, 255);
+  }
+  vigra::exportImage(vigra::srcImageRange(image), info);
+}
+
+// The square [x, x + size) x [y, y + size) of an image as a destination range.
+template <class Pixel>
+vigra::triple<typename vigra::BasicImage<Pixel>::traverser,
+              typename vigra::BasicImage<Pixel>::traverser,
+              typename vigra::BasicImage<Pixel>::Accessor>
+Square(vigra::BasicImage<Pixel>& image, int x, int y, int size) {
+  return vigra::destIterRange(image.upperLeft() + vigra::Diff2D(x, y),
+                              image.upperLeft() + vigra::Diff2D(x + size, y + size));
+}
+
+// Sets the depth of active nested OpenMP regions for one scope and restores it after.
+class ActiveLevelsScope {
+ public:
+  explicit ActiveLevelsScope(int levels) : saved_(omp_get_max_active_levels()) {
+    omp_set_max_active_levels(levels);
+  }
+  ~ActiveLevelsScope() { omp_set_max_active_levels(saved_); }
+  ActiveLevelsScope(const ActiveLevelsScope&) = delete;
+  ActiveLevelsScope& operator=(const ActiveLevelsScope&) = delete;
+
+ private:
+  int saved_;
+};
+
+// A team of at most `wanted` threads, never more than the thread count in force.
+inline int Workers(std::size_t wanted) {
+  return static_cast<int>(std::max<std::size_t>(
+      1, std::min<std::size_t>(wanted, static_cast<std::size_t>(omp_get_max_threads()))));
+}
+
+}  // namespace VQ::SCubicSphere::detail
+
+template <class Pixel>
+Cubic2MultiResTiled<Pixel>::Cubic2MultiResTiled(
+    const Image& strip, const std::string& folder, const std::string& compression,
+    zedadudazev::handler::IProgressListener* progress)
+    : W_(strip.width()),
+      H_(strip.height()),
+      F_(strip.height()),
+      folder_(folder),
+      compression_(compression),
+      progress_(progress),
+      scratch_(static_cast<std::size_t>(std::max(1, omp_get_max_threads()))) {
+  if (W_ == 6 * H_) {
+    for (int k = 0; k < 6; ++k)
+      faceRanges_.push_back(FaceRange{&strip, vigra::Rect2D(k * H_, 0, (k + 1) * H_, H_)});
+  } else if (W_ == H_) {
+    faceRanges_.push_back(FaceRange{&strip, vigra::Rect2D(0, 0, W_, H_)});
+  } else {
+    throw std::invalid_argument(
+        "Exception: the width of graph must be equals to six times of the height, or equals to "
+        "th height.");
+  }
+}
+
+template <class Pixel>
+Cubic2MultiResTiled<Pixel>::~Cubic2MultiResTiled() = default;
+
+template <class Pixel>
+typename Cubic2MultiResTiled<Pixel>::Tile& Cubic2MultiResTiled<Pixel>::Scratch() {
+  Tile& t = scratch_[static_cast<std::size_t>(omp_get_thread_num())];
+  if (t.width() != VQ::SCubicSphere::detail::kTile || t.height() != VQ::SCubicSphere::detail::kTile)
+    t.resize(VQ::SCubicSphere::detail::kTile, VQ::SCubicSphere::detail::kTile);
+  return t;
+}
+
+template <class Pixel>
+void Cubic2MultiResTiled<Pixel>::ReportFace(int faceIndex) {
+  if (!progress_) return;
+  const unsigned p = (unsigned(faceIndex) + 1) * 100u / 6u;
+  progress_->OnProgress(static_cast<int>(std::min(99u, std::max(1u, p))));
+}
+
+template <class Pixel>
+bool Cubic2MultiResTiled<Pixel>::Run() {
+  if (!VQ::SCubicSphere::PrepareTileFolder(folder_)) return false;
+  if (W_ != 6 * H_ || H_ < 10) {
+    std::fputs("invalid source image size.", stdout);
+    return false;
+  }
+  if (F_ <= VQ::SCubicSphere::CurrentWholePassLimits().multiResWholeFace && RunEntire())
+    return !writeFailed_.load();
+  return RunBlockWise() && !writeFailed_.load();
+}
+
+template <class Pixel>
+bool Cubic2MultiResTiled<Pixel>::RunEntire() {
+  std::fputs("Start entire multires tile\n", stdout);
+  writeFailed_ = false;
+  const Sizes sizes{W_, H_, F_};
+  // The quadrant workers under the level-1 tile share the threads of their resamples.
+  VQ::SCubicSphere::detail::ActiveLevelsScope nested(2);
+  try {
+    // With overcommit a face that does not fit is not refused but gets the process killed
+    // later: ask first, and let a refusal take the block-wise mode like a failed allocation.
+    if (!VQ::SCubicSphere::WholePassFits(double(F_) * F_ * sizeof(Pixel))) throw std::bad_alloc();
+    Tile face(F_, F_), preview;
+    bool ok = true;
+    for (int i = 0; i < 6 && ok; ++i) {
+      VQ::SCubicSphere::detail::CopyRectToMemory(*faceRanges_[i].image, faceRanges_[i].rect, face);
+      ok = TileFaceEntire(face, i, sizes, folder_, compression_, preview);
+      if (ok) ReportFace(i);
+    }
+    if (ok && WritePreview(preview, folder_, compression_)) {
+      std::fputs("multires tile Done\n", stdout);
+      return true;
+    }
+  } catch (const std::exception& e) {
+    std::printf("multires tile exception: %s\n", e.what());
+  } catch (...) {
+    std::fputs("multires tile unknown exception. \n", stdout);
+  }
+  std::fputs("Fail to multires tile entire.\n", stdout);
+  return false;
+}
+
+template <class Pixel>
+bool Cubic2MultiResTiled<Pixel>::RunBlockWise() {
+  std::fputs("Start block wise multires tile\n", stdout);
+  writeFailed_ = false;
+  const Sizes sizes{W_, H_, F_};
+  bool ok = true;
+  try {
+    Tile preview;
+    for (int i = 0; i < 6 && ok; ++i) {
+      ok = TileFaceBlockWise(faceRanges_[i], i, sizes, folder_, compression_, preview);
+      if (ok) ReportFace(i);
+    }
+    ok = ok && WritePreview(preview, folder_, compression_);
+  } catch (const std::exception& e) {
+    std::printf("multires tile exception: %s\n", e.what());
+    ok = false;
+  } catch (...) {
+    std::fputs("multires tile unknown exception\n", stdout);
+    ok = false;
+  }
+  if (!ok) std::fputs("Fail to multires tile block\n", stdout);
+  return ok;
+}
+
+template <class Pixel>
+void Cubic2MultiResTiled<Pixel>::FillPreviewSlot(const Tile& levelOne, int faceIndex,
+                                                 Tile& preview) {
+  using VQ::SCubicSphere::detail::kPreviewSlot;
+  if (preview.width() != 6 * kPreviewSlot || preview.height() != kPreviewSlot)
+    preview.resize(6 * kPreviewSlot, kPreviewSlot, Pixel(0, 0, 0));
+  vigra::resizeImageNoInterpolation(
+      vigra::srcImageRange(levelOne),
+      VQ::SCubicSphere::detail::Square(preview, kPreviewSlot * faceIndex, 0, kPreviewSlot));
+}
+
+template <class Pixel>
+bool Cubic2MultiResTiled<Pixel>::TileFaceEntire(const Tile& face, int faceIndex,
+                                                const Sizes& sizes, const std::string& folder,
+                                                const std::string& compression, Tile& preview) {
+  const int F = sizes.F;
+  const int L = GetLevelCount(F);
+  Tile levelOne(VQ::SCubicSphere::detail::kTile, VQ::SCubicSphere::detail::kTile);
+  tileLevel(levelOne, 0, 0, 1, folder, compression, L, face, F, faceIndex);
+  FillPreviewSlot(levelOne, faceIndex, preview);
+  for (const int level : {3, 5}) {
+    if (L < level) break;
+    VQ::SCubicSphere::detail::FirstError errors;
+    const int tiles = level * level;
+#pragma omp parallel for schedule(static) \
+    num_threads(VQ::SCubicSphere::detail::Workers(std::min<std::size_t>(tiles, scratch_.size())))
+    for (int i = 0; i < tiles; ++i) {
+      try {
+        if (errors.Failed()) continue;
+        tileLevel(Scratch(), i / level, i % level, level, folder, compression, L, face, F,
+                  faceIndex);
+      } catch (...) {
+        errors.Capture();
+      }
+    }
+    errors.Rethrow();
+  }
+  return true;
+}
+
+template <class Pixel>
+void Cubic2MultiResTiled<Pixel>::tileLevel(Tile& tile, int row, int col, int level,
+                                           const std::string& folder,
+                                           const std::string& compression, int maxLevel,
+                                           const Tile& face, int F, int faceIndex) {
+  using VQ::SCubicSphere::detail::kTile;
+  const int deepest = VQ::SCubicSphere::DeepestChainLevel(maxLevel);
+  if (level != 3 && level != 5 && level != deepest) {
+    const int child = VQ::SCubicSphere::ChildLevel(level);
+    Tile children[4];
+    VQ::SCubicSphere::detail::FirstError errors;
+    tile.resize(kTile, kTile);
+    // Four quadrant workers under the level-1 tile; below, each walks its quadrant.
+#pragma omp parallel for schedule(static, 1) num_threads(VQ::SCubicSphere::detail::Workers(4)) \
+    if (level <= 1)
+    for (int s = 0; s < 4; ++s) {
+      try {
+        if (errors.Failed()) continue;
+        tileLevel(children[s], 2 * row + s / 2, 2 * col + s % 2, child, folder, compression,
+                  maxLevel, face, F, faceIndex);
+      } catch (...) {
+        errors.Capture();
+      }
+    }
+    errors.Rethrow();
+    MergeChildTiles(tile, children[0], children[1], children[2], children[3], level);
+  } else {
+    if (tile.width() != kTile || tile.height() != kTile) tile.resize(kTile, kTile);
+    ResampleTile(face, row, col, level, tile, F);
+  }
+  WriteTile(tile, folder, level, faceIndex, row, col, compression);
+}
+
+template <class Pixel>
+void Cubic2MultiResTiled<Pixel>::ResampleTile(const Tile& face, int row, int col, int level,
+                                              Tile& tile, int F) {
+  using VQ::SCubicSphere::detail::kTile;
+  const int n = TilesPerSide(level);
+  const double s = double(F) / (double(n) * kTile);
+  const double x0 = double(col) * F / n, y0 = double(row) * F / n;
+  const VQ::SCubicSphere::BicubicView<Pixel> view =
+      VQ::SCubicSphere::MakeBicubicView(face.upperLeft(), face.lowerRight());
+  VQ::SCubicSphere::ResampleBicubicGrid(
+      view, kTile, kTile, [&](int x) { return x * s + x0; }, [&](int y) { return y * s + y0; },
+      [&](int y) { return &tile(0, y); }, VQ::SCubicSphere::ThreadsHere());
+}
+
+template <class Pixel>
+void Cubic2MultiResTiled<Pixel>::MergeChildTiles(Tile& parent, const Tile& topLeft,
+                                                 const Tile& topRight, const Tile& bottomLeft,
+                                                 const Tile& bottomRight, int parentLevel) {
+  using VQ::SCubicSphere::detail::Square;
+  constexpr int half = VQ::SCubicSphere::detail::kTile / 2;
+  const Tile* children[4] = {&topLeft, &topRight, &bottomLeft, &bottomRight};
+  VQ::SCubicSphere::detail::FirstError errors;
+  // Four sections where a team is free to take them; a worker of a team merges alone.
+#pragma omp parallel for schedule(static, 1) num_threads(VQ::SCubicSphere::detail::Workers(4)) \
+    if (!omp_in_parallel())
+  for (int q = 0; q < 4; ++q) {
+    try {
+      const auto dest = Square(parent, half * (q % 2), half * (q / 2), half);
+      if (parentLevel == 1)
+        vigra::resizeImageSplineInterpolation(vigra::srcImageRange(*children[q]), dest);
+      else
+        vigra::resizeImageNoInterpolation(vigra::srcImageRange(*children[q]), dest);
+    } catch (...) {
+      errors.Capture();
+    }
+  }
+  errors.Rethrow();
+}
+
+template <class Pixel>
+bool Cubic2MultiResTiled<Pixel>::WriteTile(const Tile& tile, const std::string& folder, int level,
+                                           int faceIndex, int row, int col,
+                                           const std::string& compression) {
+  const std::string path = VQ::SCubicSphere::TilePath(folder, level, faceIndex, row, col);
+  try {
+    VQ::SCubicSphere::detail::ExportTileImage(tile, path, compression);
+    return true;
+  } catch (const std::exception&) {
+    std::printf("save file exception: %s\n", path.c_str());
+  } catch (...) {
+    std::printf("save file error: %s\n", path.c_str());
+  }
+  writeFailed_ = true;
+  return false;
+}
+
+template <class Pixel>
+bool Cubic2MultiResTiled<Pixel>::WritePreview(const Tile& preview, const std::string& folder,
+                                              const std::string& compression) {
+  const std::string path = VQ::SCubicSphere::PreviewPath(folder);
+  try {
+    VQ::SCubicSphere::detail::ExportTileImage(preview, path, compression);
+    return true;
+  } catch (const std::exception&) {
+    std::printf("save file exception: %s\n", path.c_str());
+  } catch (...) {
+    std::printf("save file error: %s\n", path.c_str());
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Block-wise mode.
+
+template <class Pixel>
+bool Cubic2MultiResTiled<Pixel>::TileFaceBlockWise(const FaceRange& face, int faceIndex,
+                                                   const Sizes& sizes, const std::string& folder,
+                                                   const std::string& compression,
+                                                   Tile& preview) {
+  const int F = sizes.F;
+  const int L = GetLevelCount(F);
+  const int n = TilesPerSide(VQ::SCubicSphere::DeepestChainLevel(L));
+  const int B = VQ::SCubicSphere::MultiResBlockSize(n);
+  Tile levelOne(VQ::SCubicSphere::detail::kTile, VQ::SCubicSphere::detail::kTile);
+  {
+    VQ::SCubicSphere::BlockRing<Pixel> ring(face, F, n, B);
+    struct RingScope {
+      VQ::SCubicSphere::BlockRing<Pixel>*& slot;
+      ~RingScope() { slot = nullptr; }
+    } scope{ring_};
+    ring_ = &ring;
+    // The quadrant workers fork the block loads and merges below them.
+    VQ::SCubicSphere::detail::ActiveLevelsScope nested(2);
+    tileLevelBlock(levelOne, 0, 0, 1, folder, compression, L, F, faceIndex);
+  }
+  WriteResizedLevels(face, L, faceIndex, folder, compression);
+  FillPreviewSlot(levelOne, faceIndex, preview);
+  return true;
+}
+
+template <class Pixel>
+void Cubic2MultiResTiled<Pixel>::WriteResizedLevels(const FaceRange& face, int L, int faceIndex,
+                                                    const std::string& folder,
+                                                    const std::string& compression) {
+  using VQ::SCubicSphere::detail::kTile;
+  if (L < 3) return;
+  const int side = L >= 5 ? 5 * kTile : 3 * kTile;
+  Tile resized(side, side);
+  VQ::SCubicSphere::resizeImageSplineInterpolation(face, resized);
+  const int cutLevel = L >= 5 ? 5 : 3;
+  const int cuts = cutLevel * cutLevel;
+  VQ::SCubicSphere::detail::FirstError errors;
+#pragma omp parallel for schedule(static) num_threads(VQ::SCubicSphere::detail::Workers(scratch_.size()))
+  for (int i = 0; i < cuts; ++i) {
+    try {
+      if (errors.Failed()) continue;
+      const int row = i / cutLevel, col = i % cutLevel;
+      Tile& tile = Scratch();
+      vigra::copyImage(vigra::srcIterRange(resized.upperLeft() + vigra::Diff2D(kTile * col, kTile * row),
+                                           resized.upperLeft() + vigra::Diff2D(kTile * (col + 1), kTile * (row + 1))),
+                       vigra::destImage(tile));
+      WriteTile(tile, folder, cutLevel, faceIndex, row, col, compression);
+    } catch (...) {
+      errors.Capture();
+    }
+  }
+  errors.Rethrow();
+  if (L < 5) return;
+  // Level 3 is resampled from the 2560 px image.
+  const VQ::SCubicSphere::BicubicView<Pixel> view =
+      VQ::SCubicSphere::MakeBicubicView(resized.upperLeft(), resized.lowerRight());
+  const double s = double(side) / (3 * kTile);
+#pragma omp parallel for schedule(static) num_threads(VQ::SCubicSphere::detail::Workers(scratch_.size()))
+  for (int i = 0; i < 9; ++i) {
+    try {
+      if (errors.Failed()) continue;
+      const int row = i / 3, col = i % 3;
+      const double ox = side * col / 3, oy = side * row / 3;
+      Tile& tile = Scratch();
+      VQ::SCubicSphere::ResampleBicubicGrid(
+          view, kTile, kTile, [&](int x) { return x * s + ox; }, [&](int y) { return y * s + oy; },
+          [&](int y) { return &tile(0, y); }, VQ::SCubicSphere::ThreadsHere());
+      WriteTile(tile, folder, 3, faceIndex, row, col, compression);
+    } catch (...) {
+      errors.Capture();
+    }
+  }
+  errors.Rethrow();
+}
+
+template <class Pixel>
+bool Cubic2MultiResTiled<Pixel>::tileLevelBlock(Tile& tile, int row, int col, int level,
+                                                const std::string& folder,
+                                                const std::string& compression, int maxLevel,
+                                                int F, int faceIndex) {
+  using VQ::SCubicSphere::detail::kTile;
+  if (level == 3 || level == 5)
+    throw vigra::PreconditionViolation(" tileLevelBlock do not support level 3 and level 5.",
+                                       "src/scubicsphere/multires", __LINE__);
+  const int deepest = VQ::SCubicSphere::DeepestChainLevel(maxLevel);
+  if (level == deepest) {
+    if (tile.width() != kTile || tile.height() != kTile) tile.resize(kTile, kTile);
+    ring_->CopyTile(row, col, tile);
+  } else {
+    const int child = VQ::SCubicSphere::ChildLevel(level);
+    Tile children[4];
+    VQ::SCubicSphere::detail::FirstError errors;
+    // Under the level-1 tile the quadrants run two at a time, so that each of the two
+    // workers keeps a node of the two-node ring: four at once would evict each other's block
+    // at almost every leaf. Below, each walks its quadrant depth first, so that its leaves
+    // mostly fall into the block it loaded last.
+    const auto quadrant = [&](int s) {
+      try {
+        tileLevelBlock(children[s], 2 * row + s / 2, 2 * col + s % 2, child, folder, compression,
+                       maxLevel, F, faceIndex);
+      } catch (...) {
+        errors.Capture();
+      }
+    };
+    tile.resize(kTile, kTile);
+    if (level <= 1) {
+      for (int pair = 0; pair < 2 && !errors.Failed(); ++pair) {
+#pragma omp parallel for schedule(static, 1) num_threads(VQ::SCubicSphere::detail::Workers(2))
+        for (int s = 2 * pair; s < 2 * pair + 2; ++s) quadrant(s);
+      }
+    } else {
+      for (int s = 0; s < 4 && !errors.Failed(); ++s) quadrant(s);
+    }
+    errors.Rethrow();
+    MergeChildTiles(tile, children[0], children[1], children[2], children[3], level);
+  }
+  return WriteTile(tile, folder, level, faceIndex, row, col, compression);
+}

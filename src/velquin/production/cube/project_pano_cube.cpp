@@ -1,0 +1,192 @@
+// ProjectPano's cube outputs.
+//
+// MakeCubeFaces: "pano type error" for any type but 1 (cube strip), then the size and depth
+// checks, all before anything is set up; the strip is rendered, the logos pasted, and face k
+// (the columns k F .. (k + 1) F - 1, F the height) written to path k as a rectangle of the
+// cached strip. Faces written before a failure stay; nothing is reported after the render.
+//
+// MakeMultiResolution, with (s, e) the progress window at the start and x = (e - s) / 99:
+// render within (s, s + 35x); a sphere or cylinder becomes a cube strip within
+// (s + 35x, s + 45x) ("convert sphere to cubic error", "convert cylinder to cubic error"); a
+// cube strip is taken as rendered; any other type throws "pano type error" after the render.
+// Each pasted logo reports 2 more (47 and 49 after a conversion), then a cancel throws
+// "Canceled"; the tiles fill (s + Fx, e), F the last percent reported; a tile run that fails
+// throws "cubic to multi-resolution error". Tiles written before a failure stay.
+#include <stdexcept>
+#include <string>
+
+#include <vigra/diff2d.hxx>
+
+#include "render/records/render_records.h"
+#include "scubicsphere/cylinder/cylinder2cubic.h"
+#include "scubicsphere/multires/multires_tiled.h"
+#include "scubicsphere/sphere2cubic.h"
+#include "velquin/production/cache_file_init.h"
+#include "velquin/production/pano_export.h"
+#include "velquin/production/progress_adapters.h"
+#include "velquin/production/project_pano.h"
+#include "velquin/production/project_pano_steps.h"
+#include "velquin/production/render_core.h"
+
+namespace velquin {
+
+namespace {
+
+template <class T>
+int32_t* CropEdgesOf(int32_t* edges) {
+  return sizeof(T) == 1 ? edges : nullptr;  // the 16-bit render reports none
+}
+
+template <class T>
+void WriteFaces(const std::vector<SourceImage>& images, const std::vector<ImageParam>& params,
+                const std::vector<ShiftParam>& shifts, const std::vector<VeroDediOperation>& edits,
+                const std::vector<GpuDeviceInfo>& gpus, CommParam& comm,
+                const PanoOutputSpec& spec, const OptimizerParams& optimizer,
+                const wxArrayString& facePaths, const wxString& compression, float resolution,
+                const wxImage& zenith, const wxImage& nadir, int zenithAngle, int nadirAngle,
+                PanoCreatorProgressControl* progress) {
+  RenderImage<T> pano = detail::EmptyPanorama<T>();
+  double hfov = 0;
+  int32_t cropEdges[2] = {0, 0};
+  MakePanoImp(images, params, shifts, edits, gpus, comm, spec, optimizer, pano, &hfov,
+              CropEdgesOf<T>(cropEdges), progress);
+  detail::PasteLogos<T>(pano.image, spec.type, zenith, nadir, zenithAngle, nadirAngle, [] {});
+  const int F = spec.height;
+  PanoExportSettings settings;
+  settings.compression = compression.utf8_string();
+  settings.resolution = resolution;
+  for (int i = 0; i < 6; ++i) {
+    settings.path = facePaths[i].utf8_string();
+    ExportPanoramaRegion(pano.image, vigra::Rect2D(i * F, 0, (i + 1) * F, F), settings);
+  }
+}
+
+// The percent window of a step of the multi-resolution output, restored when it ends.
+class StepWindow {
+ public:
+  StepWindow(PanoCreatorProgressControl* control, int s, int e, int from, int to)
+      : control_(control), s_(s), e_(e) {
+    if (control_) control_->SetRange(from, to);
+  }
+  ~StepWindow() {
+    if (control_) control_->SetRange(s_, e_);
+  }
+  StepWindow(const StepWindow&) = delete;
+  StepWindow& operator=(const StepWindow&) = delete;
+
+ private:
+  PanoCreatorProgressControl* control_;
+  int s_, e_;
+};
+
+template <class T>
+void WriteTiles(const std::vector<SourceImage>& images, const std::vector<ImageParam>& params,
+                const std::vector<ShiftParam>& shifts, const std::vector<VeroDediOperation>& edits,
+                const std::vector<GpuDeviceInfo>& gpus, CommParam& comm,
+                const PanoOutputSpec& spec, const OptimizerParams& optimizer,
+                const std::string& folder, const std::string& compression, const wxImage& zenith,
+                const wxImage& nadir, int zenithAngle, int nadirAngle,
+                PanoCreatorProgressControl* progress, int s, int e) {
+  using Rgb = vigra::RGBValue<T>;
+  const double x = (e - s) / 99.0;
+  RenderImage<T> pano = detail::EmptyPanorama<T>();
+  double hfov = 0;
+  int32_t cropEdges[2] = {0, 0};
+  {
+    const StepWindow window(progress, s, e, s, int(x * 35 + s));
+    MakePanoImp(images, params, shifts, edits, gpus, comm, spec, optimizer, pano, &hfov,
+                CropEdgesOf<T>(cropEdges), progress);
+  }
+  int F = 35;
+  if (spec.type == 0 || spec.type == 2) {
+    const StepWindow window(progress, s, e, int(x * 35 + s), int(x * 45 + s));
+    IProgressListenerImp listener(progress);
+    vigra::CachedFileImage<Rgb> strip(1, 1, Rgb(0, 0, 0));
+    if (spec.type == 0) {
+      SphereToCubic<Rgb> cube;
+      cube.source = &pano.image;
+      cube.destination = &strip;
+      cube.listener = &listener;
+      cube.angle = CylinderToCubicGeometry::FovRadians(hfov);
+      cube.face = 6;
+      cube.faceSize = 0;
+      if (!cube.Run()) throw std::runtime_error("convert sphere to cubic error");
+    } else {
+      CylinderToCubic<Rgb> cube(pano.image, strip, &listener, hfov);
+      cube.faceSize = 0;
+      if (!cube.Run()) throw std::runtime_error("convert cylinder to cubic error");
+    }
+    pano.image = std::move(strip);
+    pano.alpha = vigra::CachedFileImage<T>(1, 1, T(0));  // the sphere's; the tiles take none
+    F = 45;
+  } else if (spec.type != 1) {
+    throw std::runtime_error("pano type error");
+  }
+  detail::PasteLogos<T>(pano.image, 1, zenith, nadir, zenithAngle, nadirAngle, [&] {
+    F += 2;
+    if (!progress) return;
+    progress->SetPercent(F);
+    if (progress->IsCancelled()) throw std::runtime_error("Canceled");
+  });
+  const StepWindow window(progress, s, e, int(x * F + s), e);
+  IProgressListenerImp listener(progress);
+  Cubic2MultiResTiled<Rgb> tiler(pano.image, folder, compression, &listener);
+  if (!tiler.Run()) throw std::runtime_error("cubic to multi-resolution error");
+}
+
+}  // namespace
+
+void ProjectPano::MakeCubeFaces(const std::vector<SourceImage>& images,
+                                const std::vector<ImageParam>& params,
+                                const std::vector<ShiftParam>& shifts,
+                                const std::vector<VeroDediOperation>& edits,
+                                const std::vector<GpuDeviceInfo>& gpus, CommParam& comm,
+                                const PanoOutputSpec& spec, const OptimizerParams& optimizer,
+                                const wxArrayString& facePaths, const wxString& compression,
+                                int bitDepth, float resolution, const wxImage& zenithLogo,
+                                const wxImage& nadirLogo, int zenithAngle, int nadirAngle,
+                                PanoCreatorProgressControl* progress) {
+  if (spec.type != 1) throw std::runtime_error("pano type error");
+  detail::CheckPanoSize(spec);
+  detail::CheckBitDepth(bitDepth);
+  if (facePaths.size() != 6) throw std::runtime_error("six face paths are needed");
+  const CacheFileInit pool;
+  if (bitDepth == 8)
+    WriteFaces<vigra::UInt8>(images, params, shifts, edits, gpus, comm, spec, optimizer,
+                             facePaths, compression, resolution, zenithLogo, nadirLogo,
+                             zenithAngle, nadirAngle, progress);
+  else
+    WriteFaces<vigra::UInt16>(images, params, shifts, edits, gpus, comm, spec, optimizer,
+                              facePaths, compression, resolution, zenithLogo, nadirLogo,
+                              zenithAngle, nadirAngle, progress);
+}
+
+void ProjectPano::MakeMultiResolution(const std::vector<SourceImage>& images,
+                                      const std::vector<ImageParam>& params,
+                                      const std::vector<ShiftParam>& shifts,
+                                      const std::vector<VeroDediOperation>& edits,
+                                      const std::vector<GpuDeviceInfo>& gpus, CommParam& comm,
+                                      const PanoOutputSpec& spec,
+                                      const OptimizerParams& optimizer,
+                                      const wxString& tileFolder, const wxString& compression,
+                                      int bitDepth, const wxImage& zenithLogo,
+                                      const wxImage& nadirLogo, int zenithAngle,
+                                      int nadirAngle, PanoCreatorProgressControl* progress) {
+  detail::CheckPanoSize(spec);
+  detail::CheckBitDepth(bitDepth);
+  int s = 0, e = 100;
+  if (progress) progress->GetRange(&s, &e);
+  const CacheFileInit pool;
+  const std::string folder = tileFolder.utf8_string();
+  const std::string quality = compression.utf8_string();
+  if (bitDepth == 8)
+    WriteTiles<vigra::UInt8>(images, params, shifts, edits, gpus, comm, spec, optimizer, folder,
+                             quality, zenithLogo, nadirLogo, zenithAngle, nadirAngle, progress, s,
+                             e);
+  else
+    WriteTiles<vigra::UInt16>(images, params, shifts, edits, gpus, comm, spec, optimizer, folder,
+                              quality, zenithLogo, nadirLogo, zenithAngle, nadirAngle, progress,
+                              s, e);
+}
+
+}  // namespace velquin
