@@ -39,7 +39,7 @@ class RemoveTripodExDlg : public RemoveTripodDlg {
   wxImage GetCurrentImage() override;
   wxImage GetUneditedImage() override;
   // Opens the progress window and starts a job; when its thread cannot be created, the window
-  // is closed again, the job deleted and the failure shown.
+  // is closed again, the job deleted, the failure shown and the marking cleared.
   void RemoveTripod() override;
   void ResetImage() override;
 

@@ -130,6 +130,7 @@ void RemoveTripodExDlg<T>::RemoveTripod() {
     // Nothing runs: the progress window must not keep the application disabled.
     EndRun();
     ShowFailure(_("The tripod removal could not be started: no thread could be created."));
+    ClearMarking();
   }
 }
 

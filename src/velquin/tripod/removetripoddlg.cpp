@@ -12,9 +12,11 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "scubicsphere/progress_listener.h"
 #include "velquin/app/ui_prompts.h"
@@ -66,6 +68,12 @@ void LogButtonStep(const char* text) {
 }
 
 wxString ProgressTitle() { return _("Tavelle Velquin"); }
+
+// A GTK spin button needs more than 50 pixels for its field and two buttons; narrower, the
+// toolkit complains and squeezes it.
+void AtLeastWide(wxWindow* control, int width) {
+  if (control->GetBestSize().x < width) control->SetMinSize(wxSize(width, -1));
+}
 
 }  // namespace
 
@@ -133,7 +141,8 @@ void RemoveTripodDlg::CreateControls() {
       _("Larger the value is, more accurate the found resemblances would be."));
   row3->Add(descriptorSlider_, 0, centred, 5);
   descriptorSpin_ = new wxSpinCtrl(this, Ids::kDescriptorSpin, wxEmptyString, wxDefaultPosition,
-                                   wxSize(50, -1), wxSP_ARROW_KEYS, 9, 31, kDefaultPatch);
+                                   wxDefaultSize, wxSP_ARROW_KEYS, 9, 31, kDefaultPatch);
+  AtLeastWide(descriptorSpin_, 50);
   row3->Add(descriptorSpin_, 0, centred, 5);
   row3->Add(new wxStaticText(this, wxID_STATIC, _("Resemblances:")), 0, centred, 5);
   resemblanceSlider_ = new wxSlider(this, Ids::kResemblanceSlider, kDefaultArea, 10, 100,
@@ -142,8 +151,9 @@ void RemoveTripodDlg::CreateControls() {
   resemblanceSlider_->SetToolTip(_("Define the seaching scope for resemblances."));
   row3->Add(resemblanceSlider_, 0, centred, 5);
   resemblanceSpin_ = new wxSpinCtrl(this, Ids::kResemblanceSpin, wxEmptyString,
-                                    wxDefaultPosition, wxSize(50, -1), wxSP_ARROW_KEYS, 10, 100,
+                                    wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 10, 100,
                                     kDefaultArea);
+  AtLeastWide(resemblanceSpin_, 50);
   row3->Add(resemblanceSpin_, 0, centred, 5);
 
   auto* row4 = new wxBoxSizer(wxHORIZONTAL);
