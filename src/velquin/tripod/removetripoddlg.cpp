@@ -89,11 +89,14 @@ RemoveTripodDlg::RemoveTripodDlg(wxWindow* parent, const wxBitmap& bitmap, wxWin
   Create(parent, Ids::kDialog, title, wxDefaultPosition, size);
 }
 
-RemoveTripodDlg::~RemoveTripodDlg() {
-  if (progress_) {
-    progress_->Hide();
-    progress_->Destroy();
-  }
+RemoveTripodDlg::~RemoveTripodDlg() { CloseProgressWindow(); }
+
+void RemoveTripodDlg::CloseProgressWindow() {
+  if (!progress_) return;
+  // Hidden at once, so the windows it disabled are enabled before its deferred deletion.
+  progress_->Hide();
+  progress_->Destroy();
+  progress_ = nullptr;
 }
 
 bool RemoveTripodDlg::Create(wxWindow* parent, wxWindowID, const wxString& title,
@@ -333,11 +336,7 @@ void RemoveTripodDlg::OnZoomPolygon(vqZoomPolygonEvent& event) {
 void RemoveTripodDlg::BeginRun(std::shared_ptr<IndieCancelToken> token) { run_ = std::move(token); }
 
 void RemoveTripodDlg::EndRun() {
-  if (progress_) {
-    progress_->Hide();
-    progress_->Destroy();
-    progress_ = nullptr;
-  }
+  CloseProgressWindow();
   run_.reset();
 }
 
@@ -346,10 +345,7 @@ void RemoveTripodDlg::ShowFailure(const wxString& text) {
 }
 
 void RemoveTripodDlg::OnShowTripodProg(vqShowTripodProgEvent&) {
-  if (progress_) {
-    progress_->Hide();
-    progress_->Destroy();
-  }
+  CloseProgressWindow();
   progress_ = new VQ::Widgets::vqProgressDialog(
       ProgressTitle(), _("Please wait a moment..."), 100, this,
       VQ::Widgets::kProgressCanAbort | VQ::Widgets::kProgressAppModal |

@@ -121,6 +121,7 @@ class RemoveTripodDlg : public wxDialog {
 
  private:
   void CreateControls();
+  void CloseProgressWindow();
   void ApplyButtons();
   void ApplyZoomText();
   void SetParameters(int patch, int area);

@@ -4,9 +4,7 @@
 // into the strip, which changes no byte outside the floor face.
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/intl.h>
 #include <wx/spinctrl.h>
-#include <wx/translation.h>
 
 #include <cstdint>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "scubicsphere/raw_cache.h"
+#include "support/locales.h"
 #include "support/temp_dir.h"
 #include "tripod_fixtures.h"
 #include "velquin/tripod/photo_oper_ctrl.h"
@@ -52,23 +51,6 @@ struct Raw<VQ::SCubicSphere::RGB32> {
 
 constexpr int kFace = 512;
 constexpr int kDisc = 20;
-
-// The catalogue of the interface language for the object's life.
-class Catalogue {
- public:
-  explicit Catalogue(const char* language) {
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(VQ_APP_DIR "/Languages");
-    auto* t = new wxTranslations;
-    t->SetLanguage(language);
-    ok_ = t->AddCatalog(language);
-    wxTranslations::Set(t);
-  }
-  ~Catalogue() { wxTranslations::Set(nullptr); }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-};
 
 std::vector<char> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -163,7 +145,7 @@ TYPED_TEST_SUITE(TripodEndToEnd, StripPixels);
 TYPED_TEST(TripodEndToEnd, TheFloorFaceIsRepairedAndWrittenBackAlone) {
   typedef typename TestFixture::Image Image;
   typedef typename TestFixture::Dialog Dialog;
-  Catalogue french("fr_FR");
+  VQ::Test::UseCatalogue french(VQ_APP_DIR "/Languages", "fr_FR");
   ASSERT_TRUE(french.ok());
   VQ::Test::TempDir dir;
   const std::string path = dir.file("pano.raw");
