@@ -115,8 +115,9 @@ void RemoveTripodExDlg<T>::LaunchJob() {
   job->SetParameters(GetPatchSize(), GetAreaSize(), CreateMaskImage());
   if (CreateJobThread(*job) != wxTHREAD_NO_ERROR) throw WXThreadCreatedError();
   BeginRun(job->CancelToken());
-  // Detached: from here on the thread deletes itself when its work is done.
-  job.release()->Run();
+  // Detached: from here on the thread deletes itself when its work is done. A created thread
+  // that does not start is left alone rather than deleted under its own feet.
+  if (job.release()->Run() != wxTHREAD_NO_ERROR) throw WXThreadCreatedError();
 }
 
 template <class T>

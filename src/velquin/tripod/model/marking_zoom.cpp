@@ -89,6 +89,7 @@ std::optional<ZoomStep> MarkingZoom::SetZoomPercent(int percent) {
 }
 
 std::optional<ZoomStep> MarkingZoom::BestFit(int virtualWidth, int virtualHeight) {
+  if (imageWidth_ <= 0 || imageHeight_ <= 0) return std::nullopt;  // nothing to fit
   const double fit = std::min(virtualWidth / imageWidth_, virtualHeight / imageHeight_);
   return scale_ == kMarkingMinScale ? FitIn(fit) : FitOut(fit);
 }

@@ -53,7 +53,8 @@ class MarkingZoom {
   std::optional<ZoomStep> FitOut(double scale);
   // percent / 100 by ZoomInTo or ZoomOutTo; nothing when it is the present scale.
   std::optional<ZoomStep> SetZoomPercent(int percent);
-  // The whole image in a virtual (client) area; not held to the zoom limits.
+  // The whole image in a virtual (client) area; not held to the zoom limits. Nothing without
+  // an image.
   std::optional<ZoomStep> BestFit(int virtualWidth, int virtualHeight);
 
   bool CanZoomIn() const;
