@@ -128,6 +128,19 @@ TEST_F(MarkingView, APressAndAReleaseCloseAnOutlineAndReportTheMarking) {
   EXPECT_NEAR(m.y, 500, 1);
 }
 
+TEST_F(MarkingView, TheDialogsClearReportsNothing) {
+  Heard heard(frame());
+  VQ::Test::TraceOutline(view_, VQ::Test::Octagon(500, 500, 60));
+  view_->ClearOutline();
+  EXPECT_FALSE(view_->IsMarked());
+  EXPECT_EQ(view_->Outline().Mode(), 1);
+  EXPECT_TRUE(view_->Outline().MaskOutline().empty());
+  // The press's notification arrives; nothing after it.
+  ASSERT_TRUE(PumpUntil([&] { return !heard.markings.empty(); }));
+  PumpPending();
+  EXPECT_EQ(heard.markings, std::vector<bool>{true});
+}
+
 TEST_F(MarkingView, DraggingAddsAVertexEveryTwentyUnits) {
   const wxPoint p = VQ::Test::ClientCentre(view_);
   SendMouse(view_, wxEVT_LEFT_DOWN, p, true);
