@@ -12,7 +12,7 @@ PACKAGES=(
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
   libsecret-1-dev xdg-utils locales gettext zlib1g-dev python3
   xvfb xauth adwaita-icon-theme fonts-dejavu-core imagemagick
-  libgtest-dev libgmock-dev libbenchmark-dev curl
+  libgtest-dev libgmock-dev libbenchmark-dev curl chromium
   clang libclang-rt-dev libomp-dev llvm
 )
 

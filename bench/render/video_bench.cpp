@@ -9,6 +9,15 @@
 //                                     (the director prepared once, like the engines')
 //   Video/Initialize/first|second     Initialize of a new multi-band engine with an empty
 //                                     binary cache, then of another one over the filled cache
+//   Video2/MultiBand/RGBA             the second-generation engine with its own seams; also
+//                                     first_gen_fps (the first generation on the same frames,
+//                                     timed in the same run) and fps_ratio
+//   Video2/Director/FullApply         the director's Apply after new records for every camera:
+//                                     four cameras projected at 800 x 400 and their seams cut
+//   Video2/Director/OneCameraApply    Apply after one changed camera; share_of_full is its time
+//                                     over a full Apply's, timed in the same run, and
+//                                     seam_camera_share_of_full that of a camera whose box
+//                                     spans the 0/360 seam
 //
 // Counters: fps (frame sets per second), s_per_frame; engines also device_MiB (what the engine
 // allocated), formula_MiB (its buffer formula: the run is an error when they differ) and
@@ -17,6 +26,9 @@
 // panorama that does not show the world (PSNR below 25 dB); the program then exits with 1.
 // --small renders 4 x 320 x 240 into 1024 x 512 (the CTest smoke run).
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -36,10 +48,14 @@
 #include "render/video/feather_video_engine.h"
 #include "render/video/multiband_video_engine.h"
 #include "render/video/yuv_frames.h"
+#include "render/video2/multiband_video_engine2.h"
+#include "render/video2/pano_creation_director2.h"
 
 namespace {
 
 using zedadudazev::PanoRender::GPUVideoPanorama_8bit_EngineImpls;
+using zedadudazev::PanoRender::GPUVideoPanorama_8bit_EngineImpls2;
+using zedadudazev::PanoRender::PanoCreationDirector2;
 using zedadudazev::PanoRender::GPUVideoPanorama_8bit_FB_EngineImpls;
 using zedadudazev::PanoRender::VideoEngineOptions;
 using Bytes = std::vector<unsigned char>;
@@ -237,6 +253,147 @@ void BM_Initialize(benchmark::State& st) {
   st.counters["speedup"] = second > 0 ? first / second : 0;
 }
 
+// Standard output goes nowhere while it lives: the second-generation engine and its director
+// log every Apply.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    saved_ = ::dup(::fileno(stdout));
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      ::dup2(null, ::fileno(stdout));
+      ::close(null);
+    }
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    if (saved_ >= 0) {
+      ::dup2(saved_, ::fileno(stdout));
+      ::close(saved_);
+    }
+  }
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_Video2MultiBand(benchmark::State& st) {
+  const char* why = nullptr;
+  GpuDeviceInfo* device = vqbench::BenchGpuDevice(&why);
+  if (!device) return Fail(st, why);
+  Rig& rig = TheRig(0);
+  const auto frames = Pointers(rig.rgba);
+  GPUVideoPanorama_8bit_EngineImpls2 engine(device);
+  Bytes out;
+  int W = 0, H = 0;
+  {
+    QuietStdout quiet;
+    if (!engine.SetRenderParams(rig.job.params) || !engine.SetOutputParams(rig.job.output) ||
+        !engine.SetFrames(frames, rig.width, rig.height, true) || !engine.Apply())
+      return Fail(st, "apply failed");
+    W = engine.director().cropWidth();
+    H = engine.director().cropHeight();
+    out.resize(std::size_t(W) * H * 4);
+    // The first frame compiles the runtime's kernels; it is not timed.
+    if (!engine.RenderFrame(out.data())) return Fail(st, "render failed");
+  }
+  if (Psnr(out, W, H) < 25) return Fail(st, "the panorama does not show the world");
+  long rendered = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : st) {
+    if (!engine.RenderFrame(out.data())) return Fail(st, "render failed");
+    ++rendered;
+  }
+  const double fps = rendered / std::max(SecondsSince(t0), 1e-9);
+
+  // The first generation on the same frames, as many frames, timed here.
+  double firstFps = 0;
+  {
+    QuietStdout quiet;
+    GPUVideoPanorama_8bit_EngineImpls first(Inputs(rig), Options(device, false));
+    if (!first.Initialize() || !first.RenderFrame(frames, out.data()))
+      return Fail(st, "first generation failed");
+    const long n = std::max(rendered, 2L);
+    const auto t1 = std::chrono::steady_clock::now();
+    for (long k = 0; k < n; ++k)
+      if (!first.RenderFrame(frames, out.data())) return Fail(st, "first generation failed");
+    firstFps = n / std::max(SecondsSince(t1), 1e-9);
+  }
+  st.counters["fps"] = fps;
+  st.counters["first_gen_fps"] = firstFps;
+  st.counters["fps_ratio"] = firstFps > 0 ? fps / firstFps : 0;
+  st.counters["device_MiB"] = double(engine.deviceBytes()) / (1 << 20);
+}
+
+// A director over the rig with everything applied once; false when that fails.
+bool AppliedDirector(PanoCreationDirector2& d, Rig& rig) {
+  QuietStdout quiet;
+  return d.SetRenderParams(rig.job.params) && d.SetOutputParams(rig.job.output) &&
+         d.SetFrames(Pointers(rig.rgba)) && d.Apply();
+}
+
+// Seconds of `count` Applys after new records for every camera.
+double FullApplySeconds(PanoCreationDirector2& d, Rig& rig, int count, bool& ok) {
+  QuietStdout quiet;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int k = 0; k < count && ok; ++k) ok = d.SetRenderParams(rig.job.params) && d.Apply();
+  return SecondsSince(t0);
+}
+
+void BM_Video2FullApply(benchmark::State& st) {
+  Rig& rig = TheRig(0);
+  PanoCreationDirector2 d;
+  if (!AppliedDirector(d, rig)) return Fail(st, "apply failed");
+  for (auto _ : st) {
+    bool ok = true;
+    FullApplySeconds(d, rig, 1, ok);
+    if (!ok) return Fail(st, "apply failed");
+  }
+  st.counters["working_w"] = d.workingWidth();
+  st.counters["working_h"] = d.workingHeight();
+  st.counters["cameras"] = d.imageCount();
+}
+
+// Seconds of `count` Applys after camera k's record was given again.
+double OneCameraSeconds(PanoCreationDirector2& d, Rig& rig, int k, int count, bool& ok) {
+  QuietStdout quiet;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int c = 0; c < count && ok; ++c) ok = d.SetRenderParamsAt(rig.job.params[k], k) && d.Apply();
+  return SecondsSince(t0);
+}
+
+void BM_Video2OneCameraApply(benchmark::State& st) {
+  Rig& rig = TheRig(0);
+  PanoCreationDirector2 d;
+  if (!AppliedDirector(d, rig)) return Fail(st, "apply failed");
+  // Camera 1 looks between the others; camera 0's box spans the 0/360 seam, so its pair with
+  // the last camera is cut over the panorama's whole width.
+  long applied = 0;
+  double seconds = 0;
+  for (auto _ : st) {
+    bool ok = true;
+    seconds += OneCameraSeconds(d, rig, 1, 1, ok);
+    if (!ok) return Fail(st, "apply failed");
+    ++applied;
+  }
+  bool ok = true;
+  const int count = int(std::max(2L, std::min(applied, 10L)));
+  const double full = FullApplySeconds(d, rig, count, ok) / count;
+  const double seam = OneCameraSeconds(d, rig, 0, count, ok) / count;
+  if (!ok) return Fail(st, "apply failed");
+  st.counters["share_of_full"] = full > 0 ? (seconds / applied) / full : 0;
+  st.counters["seam_camera_share_of_full"] = full > 0 ? seam / full : 0;
+  st.counters["full_apply_ms"] = full * 1e3;
+  st.counters["pairs_cut"] = d.pairsCut();
+}
+
 void Register() {
   auto reg = [](const std::string& name, auto fn) {
     benchmark::RegisterBenchmark(name.c_str(), fn)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -252,6 +409,9 @@ void Register() {
       reg(std::string("Video/Feather/") + (yuv ? "YUV/" : "RGBA/") + mode,
           [yuv, async](benchmark::State& s) { BM_VideoFeather(s, yuv, async); });
   }
+  reg("Video2/MultiBand/RGBA", BM_Video2MultiBand);
+  reg("Video2/Director/FullApply", BM_Video2FullApply);
+  reg("Video2/Director/OneCameraApply", BM_Video2OneCameraApply);
   reg("Cpu/MultiBand", [](benchmark::State& s) { BM_Cpu(s, 0); });
   reg("Cpu/Feather", [](benchmark::State& s) { BM_Cpu(s, 1); });
 }

@@ -597,6 +597,50 @@ TEST_F(Wrappers, ARunWithoutAKernelReturnsMinusOneAndBindsNothing) {
   EXPECT_TRUE(rec.enqueues.empty());
 }
 
+// The coverage split of the layer blend, at both depths: the fourth channel of every pixel of
+// a w x h image lands in the mask, nothing beyond w x h is written, the work size rounds up to
+// 16, and a failed binding names its argument.
+TEST_F(Wrappers, SplitProjMaskTakesTheFourthChannelAtBothDepths) {
+  const Program& p = From(Source::kNonBlockMask);
+  const int w = 21, h = 5;
+  for (int depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    SplitProjMaskKernel k(env_.get(), depth, p.binary(), p.size());
+    EXPECT_STREQ(k.KernelName(), depth == 8 ? "SplitProjMask_UCHAR" : "SplitProjMask_USHORT");
+    Built(k);
+    auto check = [&](auto zero) {
+      using T = decltype(zero);
+      std::vector<T> rgba(w * h * 4);
+      for (int o = 0; o < w * h * 4; ++o) rgba[o] = T((o * 37 + o / 4) % 250);
+      auto src = Upload(rgba);
+      auto des = Upload(std::vector<T>(w * (h + 1), T(7)));
+      RunOnce(k, [&] { return k.Run(src.get(), des.get(), w, h); });
+      const std::vector<T> got = Download<T>(des.get(), w * (h + 1));
+      for (int o = 0; o < w * h; ++o) ASSERT_EQ(got[o], rgba[o * 4 + 3]) << o;
+      for (int o = w * h; o < w * (h + 1); ++o) ASSERT_EQ(got[o], T(7)) << o;
+    };
+    if (depth == 8)
+      check(cl_uchar{});
+    else
+      check(cl_ushort{});
+    EXPECT_EQ(k.globalWorkSize(), (std::vector<size_t>{32, 16}));
+  }
+  SplitProjMaskKernel k(env_.get(), 8, p.binary(), p.size());
+  Built(k);
+  Ready(k);
+  const cl_mem a = Buf(), b = Buf();
+  for (int failIndex = 0; failIndex < 4; ++failIndex) {
+    ClCallRecorder rec;
+    rec.failIndex = failIndex;
+    float result = 0.0f;
+    const std::string out = CaptureStdout([&] { result = k.Run(a, b, w, h); });
+    EXPECT_EQ(result, -1.0f);
+    const char* names[] = {"m_src_mask", "m_des_mask", "m_src_mask_w", "m_src_mask_h"};
+    EXPECT_EQ(out, std::string("set param ") + names[failIndex] + " error!\n");
+    EXPECT_TRUE(rec.enqueues.empty());
+  }
+}
+
 // ---- Video wrappers against the signature program ----
 
 TEST_F(Wrappers, ViewCorrectionBindsItsFortyArgumentsInOrder) {

@@ -9,10 +9,12 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "velquin/events/status_routing.h"
+#include "velquin/optimize/control_points.h"
 #include "velquin/shell/frame_ids.h"
 #include "velquin/velquindocview/status_texts.h"
 
@@ -41,6 +43,19 @@ wxBEGIN_EVENT_TABLE(FakeStitchDocument, wxDocument)
   EVT_VQ_EVENT(vqEVT_SET_IMAGE_H_FOV, vqSetImageHFovEvent, FakeStitchDocument::OnSetImageHFov)
   EVT_VQ_EVENT(vqEVT_SET_IMAGE_V_FOV, vqSetImageVFovEvent, FakeStitchDocument::OnSetImageVFov)
   EVT_VQ_EVENT(vqEVT_SET_IMAGE_INFO, vqSetImageInfoEvent, FakeStitchDocument::OnSetImageInfo)
+  EVT_VQ_EVENT(vqEVT_GET_ADJACENCY, vqGetAdjacencyEvent, FakeStitchDocument::OnGetAdjacency)
+  EVT_VQ_EVENT(vqEVT_GET_CONNECT_INFO, vqGetConnectInfoEvent,
+               FakeStitchDocument::OnGetConnectInfo)
+  EVT_VQ_EVENT(vqEVT_ESTIMATE_POINT, vqEstimatePointEvent, FakeStitchDocument::OnEstimatePoint)
+  EVT_VQ_EVENT(vqEVT_ADD_MATCH_POINT, vqAddMatchPointEvent, FakeStitchDocument::OnAddMatchPoint)
+  EVT_VQ_EVENT(vqEVT_MOD_MATCH_POINT, vqModMatchPointEvent, FakeStitchDocument::OnModMatchPoint)
+  EVT_VQ_EVENT(vqEVT_DEL_MATCH_POINT, vqDelMatchPointEvent, FakeStitchDocument::OnDelMatchPoint)
+  EVT_VQ_EVENT(vqEVT_SORT_IMAGE, vqSortImageEvent, FakeStitchDocument::OnSortImage)
+  EVT_VQ_EVENT(vqEVT_ENABLE_IMAGE, vqEnableImageEvent, FakeStitchDocument::OnEnableImage)
+  EVT_VQ_EVENT(vqEVT_SET_SHIFT_IMAGE, vqSetShiftImageEvent, FakeStitchDocument::OnSetShiftImage)
+  EVT_VQ_EVENT(vqEVT_DEL_IMAGE, vqDelImageEvent, FakeStitchDocument::OnDelImage)
+  EVT_VQ_EVENT(vqEVT_CW_IMAGE, vqCWImageEvent, FakeStitchDocument::OnCWImage)
+  EVT_VQ_EVENT(vqEVT_CCW_IMAGE, vqCCWImageEvent, FakeStitchDocument::OnCCWImage)
 wxEND_EVENT_TABLE()
 
 bool FakeStitchDocument::IsChangeType(wxEventType type) {
@@ -249,6 +264,119 @@ void FakeStitchDocument::OnSetImageInfo(vqSetImageInfoEvent& event) {
   model.SetImageInfo(event.Info);
   Modify(true);
   event.Skip();
+}
+
+// A change applied to the model: the document is modified and the view sees the change.
+void FakeStitchDocument::Applied(wxEvent& event) {
+  Modify(true);
+  event.Skip();
+}
+
+// As the stitch document: ascending, each once.
+void FakeStitchDocument::OnGetAdjacency(vqGetAdjacencyEvent& event) {
+  event.Images = GetAdjacentImages(event.Index, model);
+  std::sort(event.Images.begin(), event.Images.end());
+}
+
+void FakeStitchDocument::OnGetConnectInfo(vqGetConnectInfoEvent& event) {
+  if (connect_info) return connect_info(event);
+  ComputeConnectInfo(model, event.Groups, event.WeakPairs, event.Orphans);
+  event.BigErrorPairs.clear();
+}
+
+// The source point moved by the pair's mean displacement (none without points); a prediction
+// off the destination's valid area answers the area's top-left corner.
+void FakeStitchDocument::OnEstimatePoint(vqEstimatePointEvent& event) {
+  if (event.Left < 0 || event.Right < 0 ||
+      static_cast<std::size_t>(std::max(event.Left, event.Right)) >= model.GetImageCount()) {
+    return;
+  }
+  const SourceImage source = model.GetImageAt(static_cast<std::size_t>(event.Left));
+  const SourceImage destination = model.GetImageAt(static_cast<std::size_t>(event.Right));
+  std::vector<MatchPoint> points;
+  model.GetMatchPoints(source.FileName, destination.FileName, points);
+  double dx = 0, dy = 0;
+  for (const MatchPoint& p : points) {
+    dx += p.Right_X - p.Left_X;
+    dy += p.Right_Y - p.Left_Y;
+  }
+  if (!points.empty()) {
+    dx /= static_cast<double>(points.size());
+    dy /= static_cast<double>(points.size());
+  }
+  event.EstX = event.X + dx;
+  event.EstY = event.Y + dy;
+  const ImageRect valid = destination.GetValidRect();
+  if (!valid.Contains(static_cast<int32_t>(std::lround(event.EstX)),
+                      static_cast<int32_t>(std::lround(event.EstY)))) {
+    event.EstX = valid.x;
+    event.EstY = valid.y;
+  }
+}
+
+namespace {
+
+// The user's point of an add or move.
+template <class E>
+MatchPoint UserPoint(const E& event) {
+  MatchPoint p;
+  p.Left_X = event.Left_X;
+  p.Left_Y = event.Left_Y;
+  p.Right_X = event.Right_X;
+  p.Right_Y = event.Right_Y;
+  p.SysOrUser = 1;
+  p.Dist = 0;
+  return p;
+}
+
+}  // namespace
+
+void FakeStitchDocument::OnAddMatchPoint(vqAddMatchPointEvent& event) {
+  model.AddMatchPoint(event.Left, event.Right, UserPoint(event));
+  Applied(event);
+}
+
+void FakeStitchDocument::OnModMatchPoint(vqModMatchPointEvent& event) {
+  model.ModMatchPoint(event.Left, event.Right, event.PointIndex, UserPoint(event), event.SetLeft,
+                      event.SetRight);
+  Applied(event);
+}
+
+void FakeStitchDocument::OnDelMatchPoint(vqDelMatchPointEvent& event) {
+  model.DeleteMatchPoints(event.Left, event.Right, event.Points);
+  Applied(event);
+}
+
+void FakeStitchDocument::OnSortImage(vqSortImageEvent& event) {
+  std::vector<std::string> names;
+  for (const wxString& name : event.FileNames) names.push_back(name.utf8_string());
+  model.SortImage(names);
+  Applied(event);
+}
+
+void FakeStitchDocument::OnEnableImage(vqEnableImageEvent& event) {
+  model.EnableImages(event.Indices, event.Enable);
+  Applied(event);
+}
+
+void FakeStitchDocument::OnSetShiftImage(vqSetShiftImageEvent& event) {
+  model.SetShiftImages(event.Indices, event.Shift);
+  Applied(event);
+}
+
+void FakeStitchDocument::OnDelImage(vqDelImageEvent& event) {
+  model.DeleteImage(event.Indices);
+  Applied(event);
+}
+
+void FakeStitchDocument::OnCWImage(vqCWImageEvent& event) {
+  model.CWImage(event.Indices);
+  Applied(event);
+}
+
+void FakeStitchDocument::OnCCWImage(vqCCWImageEvent& event) {
+  model.CCWImage(event.Indices);
+  Applied(event);
 }
 
 bool FakeStitchView::IsViewType(wxEventType type) {
@@ -461,6 +589,28 @@ void MoveSlider(wxSlider* slider, int position) {
   event.SetEventObject(slider);
   event.SetInt(slider->GetValue());
   slider->GetEventHandler()->ProcessEvent(event);
+}
+
+void DragSlider(wxSlider* slider, int position) {
+  slider->SetValue(position);
+  wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), slider->GetValue(),
+                      wxHORIZONTAL);
+  event.SetEventObject(slider);
+  slider->GetEventHandler()->ProcessEvent(event);
+}
+
+void ClickWithMouse(wxWindow* window) {
+  const wxPoint middle = ClientCentre(window);
+  SendMouse(window, wxEVT_LEFT_DOWN, middle, true);
+  SendMouse(window, wxEVT_LEFT_UP, middle, false);
+}
+
+void EnterText(wxComboBox* box, const wxString& text) {
+  box->ChangeValue(text);
+  wxCommandEvent event(wxEVT_TEXT_ENTER, box->GetId());
+  event.SetEventObject(box);
+  event.SetString(text);
+  box->GetEventHandler()->ProcessEvent(event);
 }
 
 }  // namespace VQ::Test

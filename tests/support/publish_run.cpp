@@ -54,14 +54,9 @@ PublishWorld::PublishWorld(bool html5_viewer) {
   Shell("cp -R " + Quote(built + "/resource") + " " + Quote(resource()));
   Shell("cp -R " + Quote(built + "/Libraries/Image/Control Button") + " " + Quote(buttons()));
   Shell("mkdir -p " + Quote(out()) + " " + Quote(user()));
-  if (html5_viewer) {
-    Shell("mkdir -p " + Quote(resource() + "/html5/javascript/lib") + " " +
-          Quote(resource() + "/html5/toolbar/icons"));
-    WriteFileText(resource() + "/html5/javascript/load.js", "// stand-in\n");
-    WriteFileText(resource() + "/html5/javascript/vq_toolbar.js", "// stand-in\n");
-    WriteFileText(resource() + "/html5/javascript/lib/util.js", "// stand-in\n");
-    WriteFileText(resource() + "/html5/toolbar/vqvr.css", "/* stand-in */\n");
-    WriteFileText(resource() + "/html5/toolbar/icons/play.png", "stand-in");
+  if (!html5_viewer) {
+    Shell("rm -rf " + Quote(resource() + "/html5/javascript") + " " +
+          Quote(resource() + "/html5/toolbar"));
   }
   PublishFolders::SetViewerResourceDir(wxString::FromUTF8(resource().c_str()));
   PublishFolders::SetButtonImageDir(wxString::FromUTF8(buttons().c_str()));

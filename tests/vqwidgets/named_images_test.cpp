@@ -71,6 +71,37 @@ const PictureCase kPictures[] = {
     {W::kImageHideMask, 25, 25, true},
     {W::kImageShowMask, 25, 25, true},
     {W::kImageEraser, 25, 25, true},
+
+    {W::kImageThumbnailView, 20, 15, true},
+    {W::kImageThumbnailViewDisabled, 20, 15, true},
+    {W::kImageOriginalView, 20, 15, true},
+    {W::kImageOriginalViewDisabled, 20, 15, true},
+    {W::kImageMatchView, 20, 15, true},
+    {W::kImageMatchViewDisabled, 20, 15, true},
+    {W::kImageSortImages, 20, 15, true},
+    {W::kImageSortImagesDisabled, 20, 15, true},
+    {W::kImageDisableImage, 16, 16, true},
+    {W::kImageDisableImageDisabled, 16, 16, true},
+    {W::kImageEnableImage, 16, 16, true},
+    {W::kImageEnableImageDisabled, 16, 16, true},
+    {W::kImageAddImages, 16, 16, true},
+    {W::kImageAddImagesDisabled, 16, 16, true},
+    {W::kImageRemoveImages, 16, 16, true},
+    {W::kImageRemoveImagesDisabled, 16, 16, true},
+    {W::kImageRotateCcw, 16, 16, true},
+    {W::kImageRotateCcwDisabled, 16, 16, true},
+    {W::kImageRotateCw, 16, 16, true},
+    {W::kImageRotateCwDisabled, 16, 16, true},
+    {W::kImageAutoMatch, 14, 15, true},
+    {W::kImageAutoMatchDisabled, 14, 15, true},
+    {W::kImageOverviewBox, 14, 14, true},
+    {W::kImageOverviewBoxDisabled, 14, 14, true},
+    {W::kImageDeletePoints, 14, 14, true},
+    {W::kImageDeletePointsDisabled, 14, 14, true},
+    {W::kImageShiftNormal, 16, 16, true},
+    {W::kImageShiftDisabled, 16, 16, true},
+    {W::kImageUnshiftNormal, 16, 16, true},
+    {W::kImageUnshiftDisabled, 16, 16, true},
 };
 class NamedPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(NamedPicture, DecodesWithItsSizeAndMask) {
@@ -181,6 +212,57 @@ TEST(NamedImages, TheCropArrowsAreOneArrowTurnedWithGreyDisabledFaces) {
   EXPECT_FALSE(VQ::Test::DifferenceBox(W::NamedImage(W::kImageCropRadiusDecrease),
                                        W::NamedImage(W::kImageCropRadiusIncrease))
                    .IsEmpty());
+}
+
+// The source images workspace: every disabled face is a grey copy of its picture, the two
+// quarter turns are mirror images, and the struck-out shift mark is the shift mark plus a
+// stroke.
+TEST(NamedImages, TheSourceImagesPicturesHaveGreyFacesAndMirroredTurns) {
+  const std::pair<const char*, const char*> faces[] = {
+      {W::kImageThumbnailView, W::kImageThumbnailViewDisabled},
+      {W::kImageOriginalView, W::kImageOriginalViewDisabled},
+      {W::kImageMatchView, W::kImageMatchViewDisabled},
+      {W::kImageSortImages, W::kImageSortImagesDisabled},
+      {W::kImageDisableImage, W::kImageDisableImageDisabled},
+      {W::kImageEnableImage, W::kImageEnableImageDisabled},
+      {W::kImageAddImages, W::kImageAddImagesDisabled},
+      {W::kImageRemoveImages, W::kImageRemoveImagesDisabled},
+      {W::kImageRotateCcw, W::kImageRotateCcwDisabled},
+      {W::kImageRotateCw, W::kImageRotateCwDisabled},
+      {W::kImageShiftNormal, W::kImageShiftDisabled},
+      {W::kImageUnshiftNormal, W::kImageUnshiftDisabled},
+      {W::kImageAutoMatch, W::kImageAutoMatchDisabled},
+      {W::kImageOverviewBox, W::kImageOverviewBoxDisabled},
+      {W::kImageDeletePoints, W::kImageDeletePointsDisabled}};
+  for (const auto& [normal_name, grey_name] : faces) {
+    const wxImage normal = W::NamedImage(normal_name), grey = W::NamedImage(grey_name);
+    ASSERT_EQ(normal.GetSize(), grey.GetSize()) << grey_name;
+    int inked = 0, coloured = 0;
+    for (int y = 0; y < normal.GetHeight(); ++y) {
+      for (int x = 0; x < normal.GetWidth(); ++x) {
+        ASSERT_EQ(IsTeal(normal, x, y), IsTeal(grey, x, y)) << grey_name << " " << x << "," << y;
+        if (IsTeal(grey, x, y)) continue;
+        ++inked;
+        EXPECT_EQ(grey.GetRed(x, y), grey.GetBlue(x, y)) << grey_name;
+        coloured += normal.GetRed(x, y) != normal.GetBlue(x, y);
+      }
+    }
+    EXPECT_GT(inked, 15) << normal_name;
+    EXPECT_GT(coloured, 0) << normal_name << " has colour";
+  }
+  const wxImage ccw = W::NamedImage(W::kImageRotateCcw), cw = W::NamedImage(W::kImageRotateCw);
+  EXPECT_TRUE(VQ::Test::DifferenceBox(ccw.Mirror(true), cw).IsEmpty());
+  EXPECT_FALSE(VQ::Test::DifferenceBox(ccw, cw).IsEmpty());
+  const wxImage shift = W::NamedImage(W::kImageShiftNormal);
+  const wxImage unshift = W::NamedImage(W::kImageUnshiftNormal);
+  int stroke = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      if (!IsTeal(shift, x, y)) continue;
+      stroke += !IsTeal(unshift, x, y);
+    }
+  }
+  EXPECT_GT(stroke, 5) << "the unshift look strikes the mark out";
 }
 
 // Non-teal pixels per row: the triangle's width in that row.

@@ -25,6 +25,7 @@
 #include <vigra/impex.hxx>
 #include <vigra/rgbvalue.hxx>
 
+#include "bench/support/gui_main.h"
 #include "bench/support/peak_rss.h"
 #include "bench/support/run_errors.h"
 #include "datamodel/image_pool.h"
@@ -165,45 +166,24 @@ BENCHMARK(BM_FisheyeTypeChoice)->Iterations(4)->UseRealTime()->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--small") == 0) {
-      g_width = 2000;
-      g_height = 1500;
-    } else {
-      args.push_back(argv[i]);
+  const auto own = [](const char* argument) {
+    if (std::strcmp(argument, "--small") != 0) return false;
+    g_width = 2000;
+    g_height = 1500;
+    return true;
+  };
+  return VQ::Bench::GuiBenchmarkMain(argc, argv, "bench_photoedit", own,
+                                     [](const std::string& dir) {
+    g_dir = dir;
+    int status = 1;
+    {
+      const std::string path = WritePhoto();
+      Stage stage(path);
+      g_stage = &stage;
+      status = VQ::Bench::RunBenchmarksFailingOnErrors();
+      g_stage = nullptr;
     }
-  }
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    std::fprintf(stderr, "bench_photoedit needs an X display (run under xvfb-run)\n");
-    return 1;
-  }
-  const char* base = std::getenv("TMPDIR");
-  g_dir = VQ::Platform::MakePrivateDir(base && *base ? base : "/tmp", "vqbench-");
-  if (g_dir.empty()) return 1;
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(n, args.data()) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "the GUI library did not start\n");
-    return 1;
-  }
-  wxInitAllImageHandlers();
-  int status = 1;
-  {
-    const std::string path = WritePhoto();
-    Stage stage(path);
-    g_stage = &stage;
-    status = VQ::Bench::RunBenchmarksFailingOnErrors();
-    g_stage = nullptr;
-  }
-  ImagePool::DestroyInstance();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  VQ::Platform::RemoveTree(g_dir);
-  VQ::Platform::RemoveProgramTempDir();
-  benchmark::Shutdown();
-  return status;
+    ImagePool::DestroyInstance();
+    return status;
+  });
 }

@@ -18,6 +18,7 @@ void SetConsoleColour(ConsoleColour colour) {
     case ConsoleColour::kBrightGreen: code = "\033[1;92m"; break;
     case ConsoleColour::kBrightMagenta: code = "\033[1;95m"; break;
     case ConsoleColour::kBrightBlue: code = "\033[1;94m"; break;
+    case ConsoleColour::kBrightCyan: code = "\033[1;96m"; break;
   }
   std::fputs(code, stdout);
 }

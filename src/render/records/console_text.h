@@ -8,7 +8,7 @@
 namespace VQ::Render {
 
 enum class ConsoleColour { kBrightWhite, kBrightYellow, kBrightRed, kBrightGreen,
-                           kBrightMagenta, kBrightBlue };
+                           kBrightMagenta, kBrightBlue, kBrightCyan };
 
 // kBrightWhite returns to the terminal's normal text.
 void SetConsoleColour(ConsoleColour colour);

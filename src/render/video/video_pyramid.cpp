@@ -86,6 +86,16 @@ bool VideoPyramid::Reconstruct(VideoDevice& device, FrameEventRecord& events, cl
   return true;
 }
 
+void VideoPyramid::AppendLevelKernelMakers(VideoDevice& d, int first,
+                                           std::vector<std::function<bool()>>& create) {
+  create.push_back([this, &d, first] { return d.Make(downMask, first); });
+  create.push_back([this, &d, first] { return d.Make(downImage, first + 1); });
+  create.push_back([this, &d, first] { return d.Make(addLaplacian, first + 2); });
+  create.push_back([this, &d, first] { return d.Make(addGaussian, first + 3); });
+  create.push_back([this, &d, first] { return d.Make(normalize, first + 4); });
+  create.push_back([this, &d, first] { return d.Make(reconstruct, first + 5); });
+}
+
 void VideoPyramid::ReleaseKernels() {
   Drop(fillLevel);
   Drop(downMask);

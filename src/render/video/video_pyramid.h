@@ -8,6 +8,7 @@
 // Threads: the engine's host thread.
 #include <CL/cl.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,11 @@ class VideoPyramid {
   bool Reconstruct(VideoDevice& device, FrameEventRecord& events, cl_mem image, cl_mem roiMask,
                    int width, bool wrap);
 
+  // Appends the makers of the six level kernels, built from program records `firstRecord` to
+  // `firstRecord` + 5: mask and image down-sampling, Laplacian and Gaussian accumulation,
+  // normalisation, reconstruction.
+  void AppendLevelKernelMakers(VideoDevice& device, int firstRecord,
+                               std::vector<std::function<bool()>>& create);
   void ReleaseKernels();
   void ReleaseBuffers();
   // The wrappers that exist, for clearing their events.

@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/tempdir.h"
 #include "publishdatamodel/publish_param.h"
-#include "publishdialogs/publish_dialog_folders.h"
+#include "publishdialogs/folders/publish_dialog_folders.h"
 #include "util/log.h"
 #include "velquin/app/build_stamp.h"
 #include "velquin/app/configuration.h"

@@ -22,7 +22,7 @@
 #include "datamodel/image_pool.h"
 #include "platform/instance_lock.h"
 #include "platform/tempdir.h"
-#include "publishdialogs/publish_dialog_folders.h"
+#include "publishdialogs/folders/publish_dialog_folders.h"
 #include "threadpool/threadpool.h"
 #include "util/log.h"
 #include "velquin/app/configuration.h"

@@ -86,6 +86,57 @@ inline constexpr const char kImageHideMask[] = "hidemask";
 inline constexpr const char kImageShowMask[] = "showmask";
 inline constexpr const char kImageEraser[] = "eraser";
 
+// The control-button property panels (masked): the 32 x 32 headings of the print, e-mail, help
+// and sound buttons (a printer, an envelope, a question mark in a circle, a play triangle);
+// 16 x 16 pictures of a button at rest, under the pointer and pressed; the hint style button.
+// The hint style dialog's letters (16 x 16, masked): a plain A, a bold B and a slanted I.
+inline constexpr const char kImageHeadingPrint[] = "heading_print";
+inline constexpr const char kImageHeadingEmail[] = "heading_email";
+inline constexpr const char kImageHeadingHelp[] = "heading_help";
+inline constexpr const char kImageHeadingSound[] = "heading_sound";
+inline constexpr const char kImageStateNormal[] = "button_state_normal";
+inline constexpr const char kImageStateOver[] = "button_state_over";
+inline constexpr const char kImageStateDown[] = "button_state_down";
+inline constexpr const char kImageHintStyle[] = "hint_style";
+inline constexpr const char kImageHintLetter[] = "hint_letter_a";
+inline constexpr const char kImageHintBold[] = "hint_bold";
+inline constexpr const char kImageHintItalic[] = "hint_italic";
+
+// The source images workspace, each with its grey disabled face: the workspace buttons and the
+// sort button (20 x 15, masked), the photo commands (16 x 16, masked) with the shift marks
+// "vpc_*" and "unvpc_*", the auto match toggle (14 x 15, masked); the match-point panel's
+// overview toggles and delete button (14 x 14, masked).
+inline constexpr const char kImageThumbnailView[] = "thumbnail_view";
+inline constexpr const char kImageThumbnailViewDisabled[] = "thumbnail_view_disabled";
+inline constexpr const char kImageOriginalView[] = "original_view";
+inline constexpr const char kImageOriginalViewDisabled[] = "original_view_disabled";
+inline constexpr const char kImageMatchView[] = "match_view";
+inline constexpr const char kImageMatchViewDisabled[] = "match_view_disabled";
+inline constexpr const char kImageSortImages[] = "sort_images";
+inline constexpr const char kImageSortImagesDisabled[] = "sort_images_disabled";
+inline constexpr const char kImageDisableImage[] = "disable_image";
+inline constexpr const char kImageDisableImageDisabled[] = "disable_image_disabled";
+inline constexpr const char kImageEnableImage[] = "enable_image";
+inline constexpr const char kImageEnableImageDisabled[] = "enable_image_disabled";
+inline constexpr const char kImageAddImages[] = "add_images";
+inline constexpr const char kImageAddImagesDisabled[] = "add_images_disabled";
+inline constexpr const char kImageRemoveImages[] = "remove_images";
+inline constexpr const char kImageRemoveImagesDisabled[] = "remove_images_disabled";
+inline constexpr const char kImageRotateCcw[] = "rotate_ccw";
+inline constexpr const char kImageRotateCcwDisabled[] = "rotate_ccw_disabled";
+inline constexpr const char kImageRotateCw[] = "rotate_cw";
+inline constexpr const char kImageRotateCwDisabled[] = "rotate_cw_disabled";
+inline constexpr const char kImageShiftNormal[] = "vpc_normal";
+inline constexpr const char kImageShiftDisabled[] = "vpc_disable";
+inline constexpr const char kImageUnshiftNormal[] = "unvpc_normal";
+inline constexpr const char kImageUnshiftDisabled[] = "unvpc_disable";
+inline constexpr const char kImageAutoMatch[] = "auto_match";
+inline constexpr const char kImageAutoMatchDisabled[] = "auto_match_disabled";
+inline constexpr const char kImageOverviewBox[] = "overview_box";
+inline constexpr const char kImageOverviewBoxDisabled[] = "overview_box_disabled";
+inline constexpr const char kImageDeletePoints[] = "delete_points";
+inline constexpr const char kImageDeletePointsDisabled[] = "delete_points_disabled";
+
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;
 

@@ -18,8 +18,11 @@
 // FakeStitchDocument answers the photo queries from its DataModel (`model`) and the panorama
 // queries from `pano`, as the stitch document does; it records every change event with its
 // sender (`changes`) and every query (`queries`), applies the panorama type and height changes
-// to `pano` and the lens and circle changes to `model`, and passes the changes on to the view,
-// as the real document does. The view then calls `after_change`, where a test does what the
+// to `pano` and the lens, circle, photo-list and match-point changes to `model`, and passes
+// the changes on to the view, as the real document does. The match-point queries (the pair's
+// points, the photos linked to one, the connectivity, the estimate) are answered from the
+// model by the document's rules; a test may answer the connectivity itself
+// (`connect_info`). The view then calls `after_change`, where a test does what the
 // real view does (refresh the panel). The document fills a status-bar request
 // (vqUpdateImageStatusBarEvent) from `model` and `pano` and the view forwards its texts to
 // its frame (the fixture's frame), whatever page it shows.
@@ -60,6 +63,7 @@
 #include "velquin/events/vq_events.h"
 
 class wxCheckBox;
+class wxComboBox;
 class wxControlWithItems;
 class wxRadioButton;
 class wxSlider;
@@ -95,6 +99,8 @@ class FakeStitchDocument : public wxDocument {
   FakePanorama pano;
   std::vector<RecordedChange> changes;  // in arrival order
   std::vector<wxEventType> queries;     // in arrival order
+  // When set, answers vqGetConnectInfoEvent instead of the model.
+  std::function<void(vqGetConnectInfoEvent&)> connect_info;
 
   std::vector<RecordedChange> ChangesOf(wxEventType type) const;
   std::size_t QueryCount(wxEventType type) const;
@@ -124,6 +130,19 @@ class FakeStitchDocument : public wxDocument {
   void OnSetImageHFov(vqSetImageHFovEvent& event);
   void OnSetImageVFov(vqSetImageVFovEvent& event);
   void OnSetImageInfo(vqSetImageInfoEvent& event);
+  void Applied(wxEvent& event);
+  void OnGetAdjacency(vqGetAdjacencyEvent& event);
+  void OnGetConnectInfo(vqGetConnectInfoEvent& event);
+  void OnEstimatePoint(vqEstimatePointEvent& event);
+  void OnAddMatchPoint(vqAddMatchPointEvent& event);
+  void OnModMatchPoint(vqModMatchPointEvent& event);
+  void OnDelMatchPoint(vqDelMatchPointEvent& event);
+  void OnSortImage(vqSortImageEvent& event);
+  void OnEnableImage(vqEnableImageEvent& event);
+  void OnSetShiftImage(vqSetShiftImageEvent& event);
+  void OnDelImage(vqDelImageEvent& event);
+  void OnCWImage(vqCWImageEvent& event);
+  void OnCCWImage(vqCCWImageEvent& event);
 
   wxDECLARE_DYNAMIC_CLASS(FakeStitchDocument);
   wxDECLARE_EVENT_TABLE();
@@ -281,5 +300,13 @@ void ClearBox(wxTextCtrl* box);
 void LeaveBox(wxWindow* box);
 // The slider's thumb moves to `position` and the slider reports it (wxEVT_SLIDER).
 void MoveSlider(wxSlider* slider, int position);
+// The slider's thumb is dragged to `position` and the slider reports it as a scroll event
+// (wxEVT_SCROLL_THUMBTRACK).
+void DragSlider(wxSlider* slider, int position);
+// A left click with the mouse: the button goes down and up over the window's middle, both
+// sent through its handler as the pointer would.
+void ClickWithMouse(wxWindow* window);
+// Enter typed into the combo box: `text` becomes its value and it reports wxEVT_TEXT_ENTER.
+void EnterText(wxComboBox* box, const wxString& text);
 
 }  // namespace VQ::Test

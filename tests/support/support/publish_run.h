@@ -1,9 +1,8 @@
 #pragma once
 // What a publishing run needs around it in tests and benchmarks: an application folder with
-// the build's viewer resources (and stand-ins for the HTML5 viewer's folders, which a later
-// part of the build supplies), a progress control that maps percents into its window as the
-// publish job's does and records them, and a scene creator that writes a JPEG or a tile set
-// and reports 0 and 99.
+// the build's viewer resources (the HTML5 viewer among them), a progress control that maps
+// percents into its window as the publish job's does and records them, and a scene creator
+// that writes a JPEG or a tile set and reports 0 and 99.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -16,9 +15,9 @@
 namespace VQ::Test {
 
 // A temporary application folder: "resource" and "Control Button" copied from the build's
-// viewer resources, "resource/html5/javascript" and "resource/html5/toolbar" with small
-// stand-ins (unless `html5_viewer` is false), set as the publish folders for the fixture's
-// life. "out" is the output folder, "user" a folder for the user's files.
+// viewer resources (without the HTML5 viewer's "resource/html5/javascript" and
+// "resource/html5/toolbar" when `html5_viewer` is false), set as the publish folders for the
+// fixture's life. "out" is the output folder, "user" a folder for the user's files.
 class PublishWorld {
  public:
   explicit PublishWorld(bool html5_viewer = true);

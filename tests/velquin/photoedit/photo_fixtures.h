@@ -8,18 +8,15 @@
 #include <wx/image.h>
 
 #include "datamodel/records.h"
-#include "support/panel_fixture.h"
-#include "support/temp_dir.h"
+#include "support/photo_project.h"
 
 class CropCirclePanel;
 class CropPanel;
 
 namespace PhotoEditTest {
 
-// Pixel (x, y) of the pattern, distinct from its neighbours and from its turned places.
-wxColour PatternColour(int x, int y);
-// A w x h 8-bit RGB picture of the pattern, PNG or JPEG by the extension.
-void WritePattern(const std::string& path, int width, int height);
+using VQ::Test::PatternColour;
+using VQ::Test::WritePattern;
 // A bright textured disc of radius r at (cx, cy) on black, cut where it leaves the picture:
 // 8-bit PNG for `bits` 8, 16-bit TIFF for 16.
 void WriteDisc(const std::string& path, int width, int height, int cx, int cy, int r, int bits);
@@ -29,28 +26,12 @@ void Write32BitTiff(const std::string& path, int width, int height);
 void WriteMaskPng(const std::string& path, int width, int height, const wxColour& colour,
                   int alpha);
 
-class PhotoPanelTest : public VQ::Test::PanelTest {
+class PhotoPanelTest : public VQ::Test::PhotoProjectTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  // The photo registered in the image pool and appended to the fake document's project, with
-  // the orientation code, lens type and enable flag given.
-  SourceImage AddPhoto(const std::string& path, int orientation = 1, int lens_type = 3,
-                       bool enabled = true);
-  // The project's record of the photo now.
-  SourceImage Stored(const std::string& path) const { return doc().model.GetImage(path); }
-
   // What the stitch view does for these panels: hands the crop view's index and the apply box
   // to the queries, forwards page, brush and mask commands to the crop view, shows previews
   // on the other side, and refreshes both after a commit. Either panel may be null.
   void ActAsStitchView(CropCirclePanel* circle, CropPanel* crop);
-
-  VQ::Test::TempDir photos;
-
- private:
-  VQ::Test::TempDir swap_;
-  std::string previous_swap_;
 };
 
 }  // namespace PhotoEditTest

@@ -4,6 +4,7 @@
 // written into a C++ source of the table.
 #include <wx/image.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ wxImage KeyedCanvas(int width, int height);
 void Put(wxImage& image, int x, int y, unsigned rgb);
 // The grey disabled face of a masked picture: its luminance, lightened (the key colour stays).
 wxImage Greyed(wxImage image);
+// A shape gives the colour (0xRRGGBB) at a pixel centre (x + .5, y + .5), or -1 for none.
+using Shape = std::function<long(double x, double y)>;
+// A w x h picture on the teal key with the shape's pixels put over it.
+wxImage DrawShape(int width, int height, const Shape& shape);
+// Distance from (x, y) to the segment a-b.
+double SegmentDistance(double x, double y, double ax, double ay, double bx, double by);
 
 // The pictures of the widget library.
 void AddWidgetArtwork(std::vector<Picture>& out);
@@ -41,5 +48,9 @@ void AddToolPanelArtwork(std::vector<Picture>& out);
 void AddCropArtwork(std::vector<Picture>& out);
 // The little-planet choice's nadir and zenith pictures.
 void AddPlanetArtwork(std::vector<Picture>& out);
+// The pictures of the publishing dialogs.
+void AddPublishArtwork(std::vector<Picture>& out);
+// The pictures of the source images workspace and the match-point panel.
+void AddSourceImagesArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork

@@ -4,6 +4,7 @@
 #include <wx/init.h>
 #include <wx/mstream.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -35,6 +36,24 @@ wxImage Greyed(wxImage image) {
     }
   }
   return image;
+}
+
+wxImage DrawShape(int width, int height, const Shape& shape) {
+  wxImage image = KeyedCanvas(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const long rgb = shape(x + 0.5, y + 0.5);
+      if (rgb >= 0) Put(image, x, y, static_cast<unsigned>(rgb));
+    }
+  }
+  return image;
+}
+
+double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
+  const double vx = bx - ax, vy = by - ay;
+  double t = ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy);
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  return std::hypot(x - (ax + t * vx), y - (ay + t * vy));
 }
 
 }  // namespace VQ::Widgets::Artwork
@@ -92,6 +111,8 @@ int main(int argc, char** argv) {
 
   VQ::Widgets::Artwork::AddCropArtwork(pictures);
   VQ::Widgets::Artwork::AddPlanetArtwork(pictures);
+  VQ::Widgets::Artwork::AddPublishArtwork(pictures);
+  VQ::Widgets::Artwork::AddSourceImagesArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;
   }

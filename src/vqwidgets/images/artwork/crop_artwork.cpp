@@ -4,7 +4,6 @@
 // page's 25 x 25 brushes: a round brush leaving a white spot (the hidden area), one leaving a
 // blue spot (the visible area), and an eraser.
 #include <cmath>
-#include <functional>
 
 #include "vqwidgets/images/artwork/artwork.h"
 
@@ -16,33 +15,11 @@ constexpr int kArrowSide = 14;
 constexpr int kBrushSide = 25;
 constexpr unsigned kInk = 0x24476B;
 
-// A shape gives the colour at a pixel centre (x + .5, y + .5), or -1 for none.
-using Shape = std::function<long(double x, double y)>;
-
-wxImage Draw(int side, const Shape& shape) {
-  wxImage image = KeyedCanvas(side, side);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      const long rgb = shape(x + 0.5, y + 0.5);
-      if (rgb >= 0) Put(image, x, y, static_cast<unsigned>(rgb));
-    }
-  }
-  return image;
-}
-
 // An arrow pointing up in the 14 x 14 frame: a head over rows 1 to 7, a shaft below it.
 bool UpArrow(double x, double y) {
   const double dx = std::fabs(x - 7);
   if (y >= 1 && y <= 7.5) return dx <= (y - 1) * 0.85 + 0.5;
   return y <= 13 && dx <= 1.6;
-}
-
-// Distance from (x, y) to the segment a-b.
-double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
-  const double vx = bx - ax, vy = by - ay;
-  double t = ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy);
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  return std::hypot(x - (ax + t * vx), y - (ay + t * vy));
 }
 
 // A disc in the middle and four diagonal arrows: pointing at it (`inwards`) or away from it.
@@ -91,14 +68,17 @@ long Eraser(double x, double y) {
 }  // namespace
 
 void AddCropArtwork(std::vector<Picture>& out) {
-  const wxImage up = Draw(kArrowSide, [](double x, double y) { return UpArrow(x, y) ? long(kInk) : -1L; });
+  const wxImage up = DrawShape(kArrowSide, kArrowSide,
+                               [](double x, double y) { return UpArrow(x, y) ? long(kInk) : -1L; });
   const wxImage arrows[6] = {
       up,
       up.Rotate90(false),  // left
       up.Rotate90(true),   // right
       up.Rotate180(),      // down
-      Draw(kArrowSide, [](double x, double y) { return RadiusPicture(x, y, true); }),
-      Draw(kArrowSide, [](double x, double y) { return RadiusPicture(x, y, false); }),
+      DrawShape(kArrowSide, kArrowSide,
+                [](double x, double y) { return RadiusPicture(x, y, true); }),
+      DrawShape(kArrowSide, kArrowSide,
+                [](double x, double y) { return RadiusPicture(x, y, false); }),
   };
   const char* const names[6] = {"crop_center_up",    "crop_center_left",     "crop_center_right",
                                 "crop_center_down",  "crop_radius_decrease", "crop_radius_increase"};
@@ -106,13 +86,13 @@ void AddCropArtwork(std::vector<Picture>& out) {
     out.push_back({names[i], arrows[i], true});
     out.push_back({std::string(names[i]) + "_disabled", Greyed(arrows[i]), true});
   }
-  out.push_back({"hidemask",
-                 Draw(kBrushSide, [](double x, double y) { return Brush(x, y, 0xFFFFFF, 0x707070); }),
-                 true});
-  out.push_back({"showmask",
-                 Draw(kBrushSide, [](double x, double y) { return Brush(x, y, 0x2F6FD8, 0x17407F); }),
-                 true});
-  out.push_back({"eraser", Draw(kBrushSide, Eraser), true});
+  const auto brush = [](unsigned spot, unsigned edge) {
+    return DrawShape(kBrushSide, kBrushSide,
+                     [=](double x, double y) { return Brush(x, y, spot, edge); });
+  };
+  out.push_back({"hidemask", brush(0xFFFFFF, 0x707070), true});
+  out.push_back({"showmask", brush(0x2F6FD8, 0x17407F), true});
+  out.push_back({"eraser", DrawShape(kBrushSide, kBrushSide, Eraser), true});
 }
 
 }  // namespace VQ::Widgets::Artwork

@@ -15,20 +15,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kIcon = 16;
 
-// A shape gives the colour at a point (pixel centres are at .5), or -1 for none.
-using Shape = std::function<long(double x, double y)>;
-
-wxImage Icon(const Shape& shape) {
-  wxImage image = KeyedCanvas(kIcon, kIcon);
-  for (int y = 0; y < kIcon; ++y) {
-    for (int x = 0; x < kIcon; ++x) {
-      const long rgb = shape(x + 0.5, y + 0.5);
-      if (rgb >= 0) Put(image, x, y, static_cast<unsigned>(rgb));
-    }
-  }
-  return image;
-}
-
 double Distance(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
 
 // Inside the convex polygon with corners in clockwise order (screen coordinates).
@@ -216,13 +202,17 @@ bool Rectilinear(double u, double v, double* d) {
 }  // namespace
 
 void AddPanelArtwork(std::vector<Picture>& out) {
-  out.push_back({"pano_type_spherical", Icon(Sphere), true});
-  out.push_back({"pano_type_cubic", Icon(Cube), true});
-  out.push_back({"pano_type_cylindrical", Icon(Cylinder), true});
-  out.push_back({"pano_type_little_planet", Icon(LittlePlanet), true});
-  out.push_back({"nadir", Icon([](double x, double y) { return Centre(x, y, true, 0x8B5A2B); }), true});
-  out.push_back({"zenith", Icon([](double x, double y) { return Centre(x, y, false, 0x2E86DE); }), true});
-  const wxImage folder = Icon(Folder);
+  out.push_back({"pano_type_spherical", DrawShape(kIcon, kIcon, Sphere), true});
+  out.push_back({"pano_type_cubic", DrawShape(kIcon, kIcon, Cube), true});
+  out.push_back({"pano_type_cylindrical", DrawShape(kIcon, kIcon, Cylinder), true});
+  out.push_back({"pano_type_little_planet", DrawShape(kIcon, kIcon, LittlePlanet), true});
+  const auto centre = [](bool bottom, unsigned colour) {
+    return DrawShape(kIcon, kIcon,
+                     [=](double x, double y) { return Centre(x, y, bottom, colour); });
+  };
+  out.push_back({"nadir", centre(true, 0x8B5A2B), true});
+  out.push_back({"zenith", centre(false, 0x2E86DE), true});
+  const wxImage folder = DrawShape(kIcon, kIcon, Folder);
   out.push_back({"browse_folder", folder, true});
   out.push_back({"browse_folder_disabled", Greyed(folder), true});
   // The whole image circle; cut off at the left and right edges; the frame filled edge to

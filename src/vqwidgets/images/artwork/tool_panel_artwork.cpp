@@ -2,7 +2,6 @@
 // (10 x 10); the yaw/pitch/roll tool's drag hint, a globe with a curved double arrow around
 // it (28 x 28); and its reset button, a circular arrow around a dot (25 x 25).
 #include <cmath>
-#include <functional>
 
 #include "vqwidgets/images/artwork/artwork.h"
 
@@ -11,27 +10,6 @@ namespace VQ::Widgets::Artwork {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// A shape gives the colour at a point (pixel centres are at .5), or -1 for none.
-using Shape = std::function<long(double x, double y)>;
-
-wxImage Draw(int width, int height, const Shape& shape) {
-  wxImage image = KeyedCanvas(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const long rgb = shape(x + 0.5, y + 0.5);
-      if (rgb >= 0) Put(image, x, y, static_cast<unsigned>(rgb));
-    }
-  }
-  return image;
-}
-
-double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay;
-  double t = ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy);
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
-}
 
 // Angle of (x, y) around (cx, cy) in [0, 2 pi), counted clockwise on screen from the right.
 double Angle(double x, double y, double cx, double cy) {
@@ -106,9 +84,9 @@ long YprReset(double x, double y) {
 }  // namespace
 
 void AddToolPanelArtwork(std::vector<Picture>& out) {
-  out.push_back({"collapse", Draw(10, 10, Collapse), true});
-  out.push_back({"ypr_drag", Draw(28, 28, YprDrag), true});
-  out.push_back({"ypr_reset", Draw(25, 25, YprReset), true});
+  out.push_back({"collapse", DrawShape(10, 10, Collapse), true});
+  out.push_back({"ypr_drag", DrawShape(28, 28, YprDrag), true});
+  out.push_back({"ypr_reset", DrawShape(25, 25, YprReset), true});
 }
 
 }  // namespace VQ::Widgets::Artwork
