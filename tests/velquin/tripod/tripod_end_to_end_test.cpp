@@ -139,7 +139,7 @@ class TripodEndToEnd : public VQ::Test::TripodTest {
   }
 };
 
-typedef ::testing::Types<VQ::SCubicSphere::RGB32> StripPixels;
+typedef ::testing::Types<VQ::SCubicSphere::RGB8, VQ::SCubicSphere::RGB32> StripPixels;
 TYPED_TEST_SUITE(TripodEndToEnd, StripPixels);
 
 TYPED_TEST(TripodEndToEnd, TheFloorFaceIsRepairedAndWrittenBackAlone) {

@@ -70,7 +70,9 @@ class TripodExDialog : public VQ::Test::TripodTest {
   }
 };
 
-typedef ::testing::Types<vigra::RGBValue<unsigned int>> FacePixels;
+typedef ::testing::Types<vigra::RGBValue<unsigned char>, vigra::RGBValue<unsigned short>,
+                         vigra::RGBValue<unsigned int>>
+    FacePixels;
 TYPED_TEST_SUITE(TripodExDialog, FacePixels);
 
 TYPED_TEST(TripodExDialog, PreviewsAreTheFaceScaledToAtMostAThousandEachWay) {
