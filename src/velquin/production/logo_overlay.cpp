@@ -56,21 +56,9 @@ void PasteLogoT(const RenderImage<T>& logo, int degree, bool zenith, int mode,
   if (degree <= 0 || (mode != 0 && mode != 1)) return;
   degree = std::min(degree, 89);
   RenderImage<T> band;
-  band.image.Resize(1, 1, vigra::RGBValue<T>(0, 0, 0));
-  band.alpha.Resize(1, 1, T(0));
   int x = 0, y = 0;
-  LogoBandParams<T> p;
-  p.mode = mode;
-  p.panoWidth = pano.width();
-  p.panoHeight = pano.height();
-  p.degree = degree;
-  p.zenith = zenith;
-  p.logoImage = &logo.image;
-  p.logoAlpha = &logo.alpha;
-  p.bandImage = &band.image;
-  p.bandAlpha = &band.alpha;
-  p.x = &x;
-  p.y = &y;
+  LogoBandParams<T> p =
+      MakeLogoBandParams(logo, band, mode, pano.width(), pano.height(), degree, zenith, &x, &y);
   if (mode == 0) {
     BuildSphereLogoBand(p);
     PasteLogoBand(pano, band.image, band.alpha, x, y);
@@ -85,7 +73,9 @@ void PasteLogoT(const RenderImage<T>& logo, int degree, bool zenith, int mode,
 }  // namespace
 
 void LogoFromWxImage(const wxImage& picture, RenderImage8& logo) { LogoFromPicture(picture, logo); }
-void LogoFromWxImage(const wxImage& picture, RenderImage16& logo) { LogoFromPicture(picture, logo); }
+void LogoFromWxImage(const wxImage& picture, RenderImage16& logo) {
+  LogoFromPicture(picture, logo);
+}
 
 void PasteLogo(const RenderImage8& logo, int degree, bool zenith, int mode,
                vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>& pano) {
@@ -94,6 +84,27 @@ void PasteLogo(const RenderImage8& logo, int degree, bool zenith, int mode,
 void PasteLogo(const RenderImage16& logo, int degree, bool zenith, int mode,
                vigra::CachedFileImage<vigra::RGBValue<vigra::UInt16>>& pano) {
   PasteLogoT(logo, degree, zenith, mode, pano);
+}
+
+template <class T>
+LogoBandParams<T> MakeLogoBandParams(const RenderImage<T>& logo, RenderImage<T>& band, int mode,
+                                     int panoWidth, int panoHeight, int degree, bool zenith,
+                                     int* x, int* y) {
+  band.image.Resize(1, 1, vigra::RGBValue<T>(0, 0, 0));
+  band.alpha.Resize(1, 1, T(0));
+  LogoBandParams<T> p;
+  p.mode = mode;
+  p.panoWidth = panoWidth;
+  p.panoHeight = panoHeight;
+  p.degree = degree;
+  p.zenith = zenith;
+  p.logoImage = &logo.image;
+  p.logoAlpha = &logo.alpha;
+  p.bandImage = &band.image;
+  p.bandAlpha = &band.alpha;
+  p.x = x;
+  p.y = y;
+  return p;
 }
 
 template <class T>
@@ -217,8 +228,10 @@ void PasteLogoBand(vigra::CachedFileImage<vigra::RGBValue<T>>& pano,
                    const vigra::Rect2D* clip) {
   const vigra::Rect2D all(0, 0, pano.width(), pano.height());
   const vigra::Rect2D& c = clip ? *clip : all;
-  const int left = std::max({0, c.left(), x}), right = std::min({pano.width(), c.right(), x + bandImage.width()});
-  const int top = std::max({0, c.top(), y}), bottom = std::min({pano.height(), c.bottom(), y + bandImage.height()});
+  const int left = std::max({0, c.left(), x});
+  const int right = std::min({pano.width(), c.right(), x + bandImage.width()});
+  const int top = std::max({0, c.top(), y});
+  const int bottom = std::min({pano.height(), c.bottom(), y + bandImage.height()});
   const double full = Full<T>();
   for (int py = top; py < bottom; ++py)
     for (int px = left; px < right; ++px) {
@@ -232,6 +245,8 @@ void PasteLogoBand(vigra::CachedFileImage<vigra::RGBValue<T>>& pano,
 }
 
 #define VQ_LOGO_INSTANTIATE(T)                                                             \
+  template LogoBandParams<T> MakeLogoBandParams<T>(const RenderImage<T>&, RenderImage<T>&, int, \
+                                                   int, int, int, bool, int*, int*);          \
   template bool BuildSphereLogoBand<T>(LogoBandParams<T>&);                                \
   template bool BuildCubeLogoBand<T>(LogoBandParams<T>&);                                  \
   template void PasteLogoBand<T>(vigra::CachedFileImage<vigra::RGBValue<T>>&,              \

@@ -58,6 +58,12 @@ void PasteLogo(const RenderImage8& logo, int degree, bool zenith, int mode,
 void PasteLogo(const RenderImage16& logo, int degree, bool zenith, int mode,
                vigra::CachedFileImage<vigra::RGBValue<vigra::UInt16>>& pano);
 
+// The builder's inputs: the logo, the panorama's mode and size, the degree and pole; the band
+// (reset to 1 x 1 transparent black) and its place are written through `band`, `x` and `y`.
+template <class T>
+LogoBandParams<T> MakeLogoBandParams(const RenderImage<T>& logo, RenderImage<T>& band, int mode,
+                                     int panoWidth, int panoHeight, int degree, bool zenith,
+                                     int* x, int* y);
 // The band of mode 0; true.
 template <class T>
 bool BuildSphereLogoBand(LogoBandParams<T>& p);
@@ -73,6 +79,8 @@ void PasteLogoBand(vigra::CachedFileImage<vigra::RGBValue<T>>& pano,
                    const vigra::Rect2D* clip = nullptr);
 
 #define VQ_LOGO_EXTERN(T)                                                                     \
+  extern template LogoBandParams<T> MakeLogoBandParams<T>(const RenderImage<T>&, RenderImage<T>&, \
+                                                          int, int, int, int, bool, int*, int*);  \
   extern template bool BuildSphereLogoBand<T>(LogoBandParams<T>&);                            \
   extern template bool BuildCubeLogoBand<T>(LogoBandParams<T>&);                              \
   extern template void PasteLogoBand<T>(vigra::CachedFileImage<vigra::RGBValue<T>>&,          \

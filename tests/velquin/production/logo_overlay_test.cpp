@@ -14,7 +14,7 @@
 namespace {
 
 using Rgb8 = vigra::RGBValue<vigra::UInt8>;
-using velquin::LogoBandParams;
+using velquin::MakeLogoBandParams;
 
 const Rgb8 kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kGrey(100, 100, 100);
 
@@ -31,26 +31,6 @@ RenderImage8 Logo(int w, int h, int green = -1, bool transparentCorner = false) 
   return logo;
 }
 
-template <class T>
-LogoBandParams<T> Params(const RenderImage<T>& logo, RenderImage<T>& band, int mode, int W, int H,
-                         int degree, bool zenith, int* x, int* y) {
-  band.image.Resize(1, 1, vigra::RGBValue<T>(0, 0, 0));
-  band.alpha.Resize(1, 1, T(0));
-  LogoBandParams<T> p;
-  p.mode = mode;
-  p.panoWidth = W;
-  p.panoHeight = H;
-  p.degree = degree;
-  p.zenith = zenith;
-  p.logoImage = &logo.image;
-  p.logoAlpha = &logo.alpha;
-  p.bandImage = &band.image;
-  p.bandAlpha = &band.alpha;
-  p.x = x;
-  p.y = y;
-  return p;
-}
-
 // Sphere 4000 x 2000, square logo 400, 30 degrees: a band 4000 x 333 at the top or at row 1667;
 // the pole row holds the logo's centre, the far row its rim at 0.98 of half the width (196), and
 // the zenith band is mirrored left to right.
@@ -59,7 +39,7 @@ TEST(SphereLogoBand, SizePlaceRadiusAndMirror) {
   for (const bool zenith : {true, false}) {
     RenderImage8 band;
     int x = -1, y = -1;
-    LogoBandParams<vigra::UInt8> p = Params(logo, band, 0, 4000, 2000, 30, zenith, &x, &y);
+    auto p = MakeLogoBandParams(logo, band, 0, 4000, 2000, 30, zenith, &x, &y);
     ASSERT_TRUE(velquin::BuildSphereLogoBand(p));
     EXPECT_EQ(p.bandWidth, 4000);
     EXPECT_EQ(p.bandHeight, 333);
@@ -84,7 +64,7 @@ TEST(CubeLogoBand, PatchPlaceAndFeatheredRim) {
   for (const bool zenith : {true, false}) {
     RenderImage8 band;
     int x = -1, y = -1;
-    LogoBandParams<vigra::UInt8> p = Params(logo, band, 1, 6144, 1024, 30, zenith, &x, &y);
+    auto p = MakeLogoBandParams(logo, band, 1, 6144, 1024, 30, zenith, &x, &y);
     ASSERT_TRUE(velquin::BuildCubeLogoBand(p));
     EXPECT_EQ(p.bandWidth, 591);
     EXPECT_EQ(p.bandHeight, 591);
@@ -116,7 +96,7 @@ TEST(CubeLogoBand, NonSquareLogoHasAHardEdge) {
   const RenderImage8 logo = Logo(512, 256);
   RenderImage8 band;
   int x = 0, y = 0;
-  LogoBandParams<vigra::UInt8> p = Params(logo, band, 1, 6144, 1024, 30, true, &x, &y);
+  auto p = MakeLogoBandParams(logo, band, 1, 6144, 1024, 30, true, &x, &y);
   ASSERT_TRUE(velquin::BuildCubeLogoBand(p));
   EXPECT_EQ(p.bandHeight, 295);
   for (int j = 0; j < band.alpha.width(); ++j)
