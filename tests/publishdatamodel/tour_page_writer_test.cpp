@@ -5,8 +5,6 @@
 #include "publishdatamodel/pages/tour_page_writer.h"
 
 #include <gtest/gtest.h>
-#include <wx/intl.h>
-#include <wx/translation.h>
 
 #include <map>
 #include <sstream>
@@ -15,6 +13,7 @@
 
 #include "publishdatamodel/resources/viewer_stubs.h"
 #include "run_helpers.h"
+#include "support/locales.h"
 #include "support/publish_run.h"
 #include "support/python.h"
 #include "support/temp_dir.h"
@@ -306,25 +305,8 @@ TEST(PageEscapes, JavaScriptLiteralsAndColours) {
 }
 
 #ifdef VQ_BUILT_LANGUAGES_DIR
-// The catalogue of the interface language for the object's life (no process locale needed).
-class Catalogue {
- public:
-  explicit Catalogue(const char* language) {
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(VQ_BUILT_LANGUAGES_DIR);
-    auto* t = new wxTranslations;
-    t->SetLanguage(language);
-    ok_ = t->AddCatalog(language);
-    wxTranslations::Set(t);
-  }
-  ~Catalogue() { wxTranslations::Set(nullptr); }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-};
-
 TEST_F(Pages, PagesAndFailuresSpeakThePublishersLanguage) {
-  Catalogue french("fr_FR");
+  VQ::Test::UseCatalogue french(VQ_BUILT_LANGUAGES_DIR, "fr_FR");
   ASSERT_TRUE(french.ok());
   const std::string flash = ReadFileText(FlashPage());
   EXPECT_NE(flash.find("<title>Visite virtuelle cr\xC3\xA9\xC3\xA9" "e avec Tavelle</title>"),

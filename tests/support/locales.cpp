@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <wx/translation.h>
+
 #include "platform/files.h"
 
 namespace VQ::Test {
@@ -93,5 +95,15 @@ UseLocales::~UseLocales() {
   if (had_) ::setenv("LOCPATH", old_.c_str(), 1);
   else ::unsetenv("LOCPATH");
 }
+
+UseCatalogue::UseCatalogue(const std::string& folder, const char* language) {
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(folder));
+  auto* translations = new wxTranslations;
+  translations->SetLanguage(language);
+  ok_ = translations->AddCatalog(language);
+  wxTranslations::Set(translations);
+}
+
+UseCatalogue::~UseCatalogue() { wxTranslations::Set(nullptr); }
 
 }  // namespace VQ::Test

@@ -3,11 +3,17 @@
 // a document. Classes without fields here get theirs with the panels and dialogs that send
 // them.
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include <wx/event.h>
 #include <wx/string.h>
 
 #include "velquin/events/event_base.h"
+
+namespace velquin {
+class IndieCancelToken;
+}
 
 class vqNullFilenameEvent;
 wxDECLARE_EVENT(vqEVT_NULL_FILENAME, vqNullFilenameEvent);
@@ -99,7 +105,32 @@ class vqCropPanelMaskEvent : public wxNotifyEvent {
 };
 VQ_DECLARE_EVENT_CLASS(vqShowTripodProgEvent, wxNotifyEvent, vqEVT_SHOW_TRIPOD_PROG);
 VQ_DECLARE_EVENT_CLASS(vqShowTripodEndEvent, wxNotifyEvent, vqEVT_SHOW_TRIPOD_END);
-VQ_DECLARE_EVENT_CLASS(vqShowTripodPercEvent, wxNotifyEvent, vqEVT_SHOW_TRIPOD_PERC);
+// A tripod-removal run's new percentage, queued by its thread to the dialog. The run is named
+// by its cancel token, which outlives the thread: a late event can still be matched against the
+// dialog's current run and never reaches a finished thread.
+class vqShowTripodPercEvent;
+wxDECLARE_EVENT(vqEVT_SHOW_TRIPOD_PERC, vqShowTripodPercEvent);
+class vqShowTripodPercEvent : public wxNotifyEvent {
+ public:
+  explicit vqShowTripodPercEvent(wxEventType type = vqEVT_SHOW_TRIPOD_PERC, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqShowTripodPercEvent(*this); }
+
+  void SetPercent(int percent) { percent_ = percent; }
+  int GetPercent() const { return percent_; }
+  void SetCancelToken(std::shared_ptr<velquin::IndieCancelToken> token) {
+    token_ = std::move(token);
+  }
+  const std::shared_ptr<velquin::IndieCancelToken>& GetCancelToken() const { return token_; }
+  // Deep copy: the event crosses threads.
+  void SetMessage(wxString message) { message_ = message.Clone(); }
+  const wxString& GetMessage() const { return message_; }
+
+ private:
+  int32_t percent_ = 0;  // as the relay maps it: 1 to 99 for reports of 0 to 100
+  std::shared_ptr<velquin::IndieCancelToken> token_;  // the sending run
+  wxString message_;  // text for the progress window; the tripod job sends none
+};
 VQ_DECLARE_EVENT_CLASS(vqTransactionBeginEvent, wxNotifyEvent, vqEVT_TRANSACTION_BEGIN);
 VQ_DECLARE_EVENT_CLASS(vqTransactionOverEvent, wxNotifyEvent, vqEVT_TRANSACTION_OVER);
 // Never sent: nothing posts a batch-task start of its own.

@@ -33,4 +33,19 @@ class UseLocales {
   std::string old_;
 };
 
+// The catalogue of one interface language, loaded from `folder` (<folder>/<language>/
+// <language>.mo, as the build lays out the application folder), in force for the object's
+// life; no process locale is needed. ok() tells whether the catalogue was found.
+class UseCatalogue {
+ public:
+  UseCatalogue(const std::string& folder, const char* language);
+  ~UseCatalogue();
+  UseCatalogue(const UseCatalogue&) = delete;
+  UseCatalogue& operator=(const UseCatalogue&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
 }  // namespace VQ::Test

@@ -635,7 +635,17 @@ std::vector<CloneCase> Cases() {
                [](const wxEvent& w) { EXPECT_EQ(As<vqCropPanelMaskEvent>(w).Command, 2); }});
   c.push_back(Bare<vqShowTripodProgEvent>("TripodProg", vqEVT_SHOW_TRIPOD_PROG));
   c.push_back(Bare<vqShowTripodEndEvent>("TripodEnd", vqEVT_SHOW_TRIPOD_END));
-  c.push_back(Bare<vqShowTripodPercEvent>("TripodPerc", vqEVT_SHOW_TRIPOD_PERC));
+  c.push_back({"TripodPerc", [] {
+                 auto* e = new vqShowTripodPercEvent;
+                 EXPECT_EQ(e->GetPercent(), 0);
+                 EXPECT_EQ(e->GetCancelToken(), nullptr) << "no run until the relay names one";
+                 e->SetPercent(-3);
+                 e->SetMessage("step");
+                 return e;
+               }, vqEVT_SHOW_TRIPOD_PERC, [](const wxEvent& w) {
+                 EXPECT_EQ(As<vqShowTripodPercEvent>(w).GetPercent(), -3);
+                 EXPECT_EQ(As<vqShowTripodPercEvent>(w).GetMessage(), "step");
+               }});
   c.push_back(Bare<vqTransactionBeginEvent>("TransactionBegin", vqEVT_TRANSACTION_BEGIN));
   c.push_back(Bare<vqTransactionOverEvent>("TransactionOver", vqEVT_TRANSACTION_OVER));
   c.push_back(Bare<vqTaskBeginEvent>("TaskBegin", vqEVT_TASK_BEGIN));
