@@ -32,7 +32,7 @@
 #include "render/seams/graph_cut_pair.h"
 #include "render/seams/seam_graph_cut.h"
 #include "support/sample_data.h"
-#include "velquin/production/render_inputs.h"
+#include "velquin/production/inputs/render_inputs.h"
 
 namespace {
 

@@ -64,11 +64,11 @@
 #include "platform/threads.h"
 #include "render/entries/pano_creation.h"
 #include "render/layered/layers_render.h"
-#include "velquin/production/cache_file_init.h"
-#include "velquin/production/pano_export.h"
-#include "velquin/production/progress_control.h"
-#include "velquin/production/project_pano.h"
-#include "velquin/production/render_inputs.h"
+#include "velquin/production/run/cache_file_init.h"
+#include "velquin/production/export/pano_export.h"
+#include "velquin/production/run/progress_control.h"
+#include "velquin/production/export/project_pano.h"
+#include "velquin/production/inputs/render_inputs.h"
 #include "velquin/stitchsettings/model/output_rules.h"
 
 namespace {

@@ -35,9 +35,9 @@
 #include "platform/memory.h"
 #include "platform/tempdir.h"
 #include "support/synthetic_scene.h"
-#include "velquin/production/cache_file_init.h"
-#include "velquin/production/pano_export.h"
-#include "velquin/production/project_pano.h"
+#include "velquin/production/run/cache_file_init.h"
+#include "velquin/production/export/pano_export.h"
+#include "velquin/production/export/project_pano.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "threadpool/jobexecuter.h"
 #include "util/imagescramble.h"
 #include "velquin/events/job_events.h"
-#include "velquin/production/project_pano.h"
-#include "velquin/production/render_core.h"
+#include "velquin/production/export/project_pano.h"
+#include "velquin/production/core/render_core.h"
 
 namespace AlgWrapper {
 

@@ -26,8 +26,8 @@
 #include "oclgpubaseitem/gpu_device_info.h"
 #include "threadpool/job.h"
 #include "velquin/optimize/optimizer_params.h"
-#include "velquin/production/pano_output_spec.h"
-#include "velquin/production/progress_control.h"
+#include "velquin/production/core/pano_output_spec.h"
+#include "velquin/production/run/progress_control.h"
 
 class wxEvtHandler;
 

@@ -9,7 +9,7 @@
 #include <wx/image.h>
 
 #include "support/image_fixtures.h"
-#include "velquin/production/logo_overlay.h"
+#include "velquin/production/export/logo_overlay.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "support/image_fixtures.h"
 #include "support/temp_dir.h"
 #include "tests/render/support/exec_test_support.h"
-#include "velquin/production/pano_output_spec.h"
-#include "velquin/production/progress_control.h"
+#include "velquin/production/core/pano_output_spec.h"
+#include "velquin/production/run/progress_control.h"
 
 namespace ProductionTest {
 

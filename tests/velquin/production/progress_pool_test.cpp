@@ -10,9 +10,9 @@
 #include "production_fixtures.h"
 #include "support/log_capture.h"
 #include "support/stdout_capture.h"
-#include "velquin/production/cache_file_init.h"
-#include "velquin/production/progress_adapters.h"
-#include "velquin/production/psd_log.h"
+#include "velquin/production/run/cache_file_init.h"
+#include "velquin/production/run/progress_adapters.h"
+#include "velquin/production/run/psd_log.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "platform/memory.h"
 #include "production_fixtures.h"
 #include "support/temp_dir.h"
-#include "velquin/production/cache_file_init.h"
-#include "velquin/production/project_pano.h"
+#include "velquin/production/run/cache_file_init.h"
+#include "velquin/production/export/project_pano.h"
 
 namespace {
 

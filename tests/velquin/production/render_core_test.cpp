@@ -10,8 +10,8 @@
 #include "production_fixtures.h"
 #include "render/deform/struct_deform.h"
 #include "render/entries/pano_creation.h"
-#include "velquin/production/render_core.h"
-#include "velquin/production/render_inputs.h"
+#include "velquin/production/core/render_core.h"
+#include "velquin/production/inputs/render_inputs.h"
 #include "velquin/verodedi/vero_dedi_operation.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "production_fixtures.h"
-#include "velquin/production/render_inputs.h"
+#include "velquin/production/inputs/render_inputs.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "support/image_fixtures.h"
 #include "support/temp_dir.h"
-#include "velquin/production/tiff_strips.h"
+#include "velquin/production/export/tiff_strips.h"
 
 namespace {
 

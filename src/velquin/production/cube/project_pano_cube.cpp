@@ -21,12 +21,12 @@
 #include "scubicsphere/cylinder/cylinder2cubic.h"
 #include "scubicsphere/multires/multires_tiled.h"
 #include "scubicsphere/sphere2cubic.h"
-#include "velquin/production/cache_file_init.h"
-#include "velquin/production/pano_export.h"
-#include "velquin/production/progress_adapters.h"
-#include "velquin/production/project_pano.h"
-#include "velquin/production/project_pano_steps.h"
-#include "velquin/production/render_core.h"
+#include "velquin/production/run/cache_file_init.h"
+#include "velquin/production/export/pano_export.h"
+#include "velquin/production/run/progress_adapters.h"
+#include "velquin/production/export/project_pano.h"
+#include "velquin/production/export/project_pano_steps.h"
+#include "velquin/production/core/render_core.h"
 
 namespace velquin {
 

@@ -14,7 +14,7 @@
 
 #include "support/temp_dir.h"
 #include "tests/velquin/production/production_fixtures.h"
-#include "velquin/production/project_pano.h"
+#include "velquin/production/export/project_pano.h"
 
 namespace {
 

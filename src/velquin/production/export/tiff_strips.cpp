@@ -1,4 +1,4 @@
-#include "velquin/production/tiff_strips.h"
+#include "velquin/production/export/tiff_strips.h"
 
 #include <omp.h>
 #include <tiffio.h>

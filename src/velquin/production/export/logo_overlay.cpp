@@ -1,4 +1,4 @@
-#include "velquin/production/logo_overlay.h"
+#include "velquin/production/export/logo_overlay.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 // Threads: as the control; the adapters hold nothing but the pointer.
 #include "render/records/render_listeners.h"
 #include "scubicsphere/progress_listener.h"
-#include "velquin/production/progress_control.h"
+#include "velquin/production/run/progress_control.h"
 
 namespace velquin {
 

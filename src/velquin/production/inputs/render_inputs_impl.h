@@ -18,7 +18,7 @@
 #include "cached_file_image/cf_import.h"
 #include "features/feature_image.h"
 #include "panocoordstrans/panocoordstrans.h"
-#include "velquin/production/render_inputs.h"
+#include "velquin/production/inputs/render_inputs.h"
 
 namespace velquin::detail {
 

@@ -1,5 +1,5 @@
 // The render inputs of 8-bit renders.
-#include "velquin/production/render_inputs_impl.h"
+#include "velquin/production/inputs/render_inputs_impl.h"
 
 namespace velquin {
 

@@ -1,4 +1,4 @@
-#include "velquin/production/psd_log.h"
+#include "velquin/production/run/psd_log.h"
 
 #include <wx/log.h>
 #include <wx/string.h>

@@ -26,8 +26,8 @@
 #include "datamodel/records.h"
 #include "oclgpubaseitem/gpu_device_info.h"
 #include "velquin/optimize/optimizer_params.h"
-#include "velquin/production/pano_output_spec.h"
-#include "velquin/production/progress_control.h"
+#include "velquin/production/core/pano_output_spec.h"
+#include "velquin/production/run/progress_control.h"
 #include "velquin/verodedi/vero_dedi_operation.h"
 
 namespace velquin {

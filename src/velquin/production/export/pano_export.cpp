@@ -1,4 +1,4 @@
-#include "velquin/production/pano_export.h"
+#include "velquin/production/export/pano_export.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,7 @@
 
 #include "platform/files.h"
 #include "scubicsphere/image_blocks.h"
-#include "velquin/production/tiff_strips.h"
+#include "velquin/production/export/tiff_strips.h"
 
 namespace velquin {
 

@@ -1,4 +1,4 @@
-#include "velquin/production/cache_file_init.h"
+#include "velquin/production/run/cache_file_init.h"
 
 #include <atomic>
 #include <cstdio>

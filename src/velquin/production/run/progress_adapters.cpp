@@ -1,4 +1,4 @@
-#include "velquin/production/progress_adapters.h"
+#include "velquin/production/run/progress_adapters.h"
 
 namespace velquin {
 

@@ -6,8 +6,8 @@
 #include <wx/image.h>
 
 #include "render/records/render_records.h"
-#include "velquin/production/logo_overlay.h"
-#include "velquin/production/pano_output_spec.h"
+#include "velquin/production/export/logo_overlay.h"
+#include "velquin/production/core/pano_output_spec.h"
 
 namespace velquin::detail {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "velquin/production/render_core.h"
+#include "velquin/production/core/render_core.h"
 
 namespace velquin {
 

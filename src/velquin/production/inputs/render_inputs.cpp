@@ -1,7 +1,7 @@
 // The render inputs that do not depend on the render's depth.
 #include <stdexcept>
 
-#include "velquin/production/render_inputs_impl.h"
+#include "velquin/production/inputs/render_inputs_impl.h"
 
 namespace velquin {
 

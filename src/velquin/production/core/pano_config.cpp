@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "velquin/production/render_core.h"
+#include "velquin/production/core/render_core.h"
 
 namespace velquin {
 

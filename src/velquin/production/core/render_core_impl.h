@@ -17,9 +17,9 @@
 #include "render/entries/pano_render.h"
 #include "render/layered/layers_render.h"
 #include "scubicsphere/sphere2cubic.h"
-#include "velquin/production/progress_adapters.h"
-#include "velquin/production/render_core.h"
-#include "velquin/production/render_inputs.h"
+#include "velquin/production/run/progress_adapters.h"
+#include "velquin/production/core/render_core.h"
+#include "velquin/production/inputs/render_inputs.h"
 #include "velquin/verodedi/apply_vero_dedis.h"
 
 namespace velquin::detail {

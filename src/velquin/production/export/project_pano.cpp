@@ -1,14 +1,14 @@
-#include "velquin/production/project_pano.h"
+#include "velquin/production/export/project_pano.h"
 
 #include <stdexcept>
 
 #include <wx/log.h>
 
 #include "render/records/render_records.h"
-#include "velquin/production/cache_file_init.h"
-#include "velquin/production/pano_export.h"
-#include "velquin/production/project_pano_steps.h"
-#include "velquin/production/render_core.h"
+#include "velquin/production/run/cache_file_init.h"
+#include "velquin/production/export/pano_export.h"
+#include "velquin/production/export/project_pano_steps.h"
+#include "velquin/production/core/render_core.h"
 
 namespace velquin {
 
