@@ -18,8 +18,6 @@ wxString& ToolbarResourceDir() {
 }  // namespace
 
 wxString wxGoogleMapParamSetDlg::PageFolder;
-wxString PublishPanoramaDlg::DefaultOutputDir;
-wxString PublishPanoramaDlg::MessageCaption;
 
 void FlashControlButtonSettingsDlg::SetControlButtonFolder(const wxString& folder) {
   ControlButtonFolder() = folder;

@@ -3,6 +3,7 @@
 // any of the dialogs exists and only read afterwards. The dialogs themselves come with the
 // publishing dialogs; until then these classes hold their class-wide values, under their
 // names. Written on the GUI thread during start-up, before any other thread runs.
+// The publish dialog keeps its own (publishdialogs/publishdlg/publish_panorama_dlg.h).
 #include <wx/string.h>
 
 // The map settings dialog: the folder of its map pages.
@@ -30,11 +31,4 @@ class ToolBarPropertyPanel {
  public:
   static void SetToolbarResourceDir(const wxString& folder);
   static const wxString& GetToolbarResourceDir();
-};
-
-// The publish dialog: its default output folder and the caption of its messages.
-class PublishPanoramaDlg {
- public:
-  static wxString DefaultOutputDir;
-  static wxString MessageCaption;
 };

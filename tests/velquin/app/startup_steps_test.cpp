@@ -12,6 +12,7 @@
 #include "platform/tempdir.h"
 #include "publishdatamodel/publish_param.h"
 #include "publishdialogs/folders/publish_dialog_folders.h"
+#include "publishdialogs/publishdlg/publish_panorama_dlg.h"
 #include "support/bounded_run.h"
 #include "support/log_capture.h"
 #include "velquin/app/configuration.h"
