@@ -1,6 +1,8 @@
 // Makes the Flash-side viewer resources of the application folder below the folder given:
-// "resource" (the viewer, map and tool-bar SWFs, the default loading bar, the map images, the
-// loading GIF) and "Libraries/Image/Control Button" (three state images per button kind).
+// "resource" (the viewer, map and tool-bar SWFs, the default loading bar and the picture that
+// stands for a custom loading bar in the loading-window dialog, the map images, the loading
+// GIF) and "Libraries/Image/Control Button" (three state images per button kind, and the
+// picture of the tool bar that the control-button dialog places).
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -35,6 +37,31 @@ bool WriteButtonPng(const std::string& path, int width, int height, const unsign
                scaled(rgb[2]));
   image.SetRGB(wxRect(width / 3, height / 3, width - 2 * (width / 3), height - 2 * (height / 3)),
                255, 255, 255);
+  return image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
+}
+
+// The tool bar as the control-button dialog shows it: a dark rounded strip of `buttons` light
+// squares, each `height` - 12 pixels wide.
+bool WriteToolbarPng(const std::string& path, int buttons, int height) {
+  const int square = height - 12, gap = 6;
+  const int width = gap + buttons * (square + gap);
+  wxImage image(width, height);
+  image.InitAlpha();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      // Rounded corners of radius 4: outside them transparent.
+      const int cx = x < 4 ? 4 : (x >= width - 4 ? width - 5 : x);
+      const int cy = y < 4 ? 4 : (y >= height - 4 ? height - 5 : y);
+      const bool inside = (x - cx) * (x - cx) + (y - cy) * (y - cy) <= 16;
+      const bool rim = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+      image.SetRGB(x, y, rim ? 20 : 45, rim ? 28 : 58, rim ? 36 : 72);
+      image.SetAlpha(x, y, inside ? 235 : 0);
+    }
+  }
+  for (int b = 0; b < buttons; ++b) {
+    const int left = gap + b * (square + gap);
+    image.SetRGB(wxRect(left, 6, square, square), 215, 225, 235);
+  }
   return image.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG);
 }
 
@@ -80,6 +107,9 @@ int main(int argc, char** argv) {
     ok = WriteButtonPng(res + "/map/map_marker" + n + ".png", 20, 32, map_rgb, shade) && ok;
   }
   ok = WriteBytes(res + "/html5/scene_loading.gif", VQ::ViewerStubs::LoadingGif(32, 32)) && ok;
+  // What the loading-window dialog previews for a custom bar without a picture of its own.
+  const unsigned char bar_rgb[3] = {60, 110, 170};
+  ok = WriteButtonPng(res + "/flash/loading/flash.png", 200, 20, bar_rgb, 1.0) && ok;
 
   struct Kind {
     const char* name;
@@ -98,6 +128,8 @@ int main(int argc, char** argv) {
                           shades[n - 1]) && ok;
     }
   }
+  ok = MakeFolder(buttons + "/tool") && ok;
+  ok = WriteToolbarPng(buttons + "/tool/tool_bar.png", 8, 32) && ok;
   if (!ok) std::fprintf(stderr, "%s: could not write every resource below %s\n", argv[0],
                         root.c_str());
   return ok ? 0 : 1;

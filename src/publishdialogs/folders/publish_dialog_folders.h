@@ -1,34 +1,12 @@
 #pragma once
-// The process-wide folders and caption of the publishing dialogs, set once by start-up before
-// any of the dialogs exists and only read afterwards. The dialogs themselves come with the
-// publishing dialogs; until then these classes hold their class-wide values, under their
-// names. Written on the GUI thread during start-up, before any other thread runs.
-// The publish dialog keeps its own (publishdialogs/publishdlg/publish_panorama_dlg.h).
+// The process-wide folders of the publishing dialogs, set once by start-up before any of the
+// dialogs exists and only read afterwards. (The publish, control-button, loading-window and
+// tool-bar dialogs keep their folders themselves, as members that start-up reaches through
+// their headers.) Written on the GUI thread during start-up, before any other thread runs.
 #include <wx/string.h>
 
 // The map settings dialog: the folder of its map pages.
 class wxGoogleMapParamSetDlg {
  public:
   static wxString PageFolder;
-};
-
-// The control-button settings dialog: the folder of the control buttons' images.
-class FlashControlButtonSettingsDlg {
- public:
-  static void SetControlButtonFolder(const wxString& folder);
-  static const wxString& GetControlButtonFolder();
-};
-
-// The loading-window settings dialog: the folder of the loading-window resources.
-class LoadingWndSettingDlg {
- public:
-  static void SetLoadingResourceDir(const wxString& folder);
-  static const wxString& GetLoadingResourceDir();
-};
-
-// The tool-bar property panel: the folder of the tool-bar resources.
-class ToolBarPropertyPanel {
- public:
-  static void SetToolbarResourceDir(const wxString& folder);
-  static const wxString& GetToolbarResourceDir();
 };

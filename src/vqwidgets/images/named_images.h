@@ -137,6 +137,22 @@ inline constexpr const char kImageOverviewBoxDisabled[] = "overview_box_disabled
 inline constexpr const char kImageDeletePoints[] = "delete_points";
 inline constexpr const char kImageDeletePointsDisabled[] = "delete_points_disabled";
 
+// The tool-bar panel's and the viewer-size panel's 32 x 32 headings (a tool-bar strip, the
+// viewer's screen) and the tool-bar panel's add button (16 x 16); all masked.
+inline constexpr const char kImageHeadingToolbar[] = "heading_toolbar";
+inline constexpr const char kImageHeadingViewer[] = "heading_viewer";
+inline constexpr const char kImageToolbarAdd[] = "toolbar_add";
+// The control-button dialog's toggles (16 x 16, masked), one per component, each with a pale
+// face for its disabled state ("_disabled" after the name), and its 32 x 32 placing cursors
+// (masked; the hot spot is the cross at (4, 4)).
+inline constexpr const char* const kImageComponentToggles[6] = {
+    "toggle_toolbar", "toggle_print", "toggle_email", "toggle_help", "toggle_sound", "toggle_map"};
+inline constexpr const char* const kImageComponentTogglesDisabled[6] = {
+    "toggle_toolbar_disabled", "toggle_print_disabled", "toggle_email_disabled",
+    "toggle_help_disabled",    "toggle_sound_disabled", "toggle_map_disabled"};
+inline constexpr const char* const kImageComponentCursors[6] = {
+    "cursor_toolbar", "cursor_print", "cursor_email", "cursor_help", "cursor_sound", "cursor_map"};
+
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;
 

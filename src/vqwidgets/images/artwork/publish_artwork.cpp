@@ -1,9 +1,14 @@
 // Pictures of the publishing dialogs (all masked): the control-button panels' 32 x 32 headings
-// (a printer, an envelope, a question mark in a circle, a play triangle), the 16 x 16 faces of
-// a button at rest, under the pointer and pressed, the hint style button's tip balloon, and
-// the hint style dialog's 16 x 16 letters A, B (bold) and I (slanted).
+// (a printer, an envelope, a question mark in a circle, a play triangle, a tool-bar strip, the
+// viewer's screen), the 16 x 16 faces of a button at rest, under the pointer and pressed, the
+// hint style button's tip balloon, the hint style dialog's 16 x 16 letters A, B (bold) and I
+// (slanted), the tool-bar panel's add button; the control-button dialog's 16 x 16 component
+// toggles (the six subjects, a globe for the map) with their pale disabled faces, and its
+// 32 x 32 placing cursors: a small cross at the upper left, the component below and right of
+// it.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "vqwidgets/images/artwork/artwork.h"
 
@@ -117,6 +122,72 @@ long PlayTriangle(double x, double y) {
   return std::fabs(y - 16) < reach * 0.5 && x < 18 ? 0x62C47A : 0x3CA65A;
 }
 
+// A strip of tool buttons: a dark rounded bar with five light squares.
+long ToolbarStrip(double x, double y) {
+  if (!InRoundedRect(x, y, 1, 10, 31, 22, 3)) return -1;
+  if (!InRoundedRect(x, y, 2, 11, 30, 21, 2)) return 0x1F2A36;
+  for (int i = 0; i < 5; ++i) {
+    const double left = 4 + i * 5.4;
+    if (x >= left && x <= left + 3.6 && y >= 14 && y <= 18) return i == 2 ? 0xF2C94C : 0xDCE6F0;
+  }
+  return y < 16 ? 0x4A5A6C : 0x37444F;
+}
+
+// A globe: a blue disc with a meridian, the equator and two parallels in green.
+long Globe(double x, double y) {
+  const double dx = x - 16, dy = y - 16, d = std::hypot(dx, dy);
+  if (d > 14.5) return -1;
+  if (d > 13.3) return 0x1B4F8F;
+  const double meridian = std::fabs(dx) - 6 * std::sqrt(std::max(0.0, 1 - dy * dy / 169.0));
+  if (std::fabs(dx) < 0.8 || std::fabs(meridian) < 0.8 || std::fabs(dy) < 0.8 ||
+      std::fabs(std::fabs(dy) - 7) < 0.7) {
+    return 0xBFE3FF;
+  }
+  // Land: two blobs.
+  if (std::hypot(x - 11, y - 11) < 4.5 || std::hypot(x - 21, y - 21) < 5) return 0x3CA65A;
+  return 0x2F6FBF;
+}
+
+// The viewer: a screen showing a small panorama (sky, hills) on a stand.
+long ViewerScreen(double x, double y) {
+  if (x >= 13 && x <= 19 && y >= 24 && y <= 27) return 0x56677A;  // the neck
+  if (x >= 9 && x <= 23 && y >= 27 && y <= 29) return 0x3E4650;   // the foot
+  if (!InRoundedRect(x, y, 2, 4, 30, 24, 2)) return -1;
+  if (!InRoundedRect(x, y, 3.5, 5.5, 28.5, 22.5, 1)) return 0x2C3E50;
+  const double hill = 16 + 3 * std::sin((x - 3) / 4.0);
+  if (y > hill) return y > hill + 3 ? 0x2E7D32 : 0x43A047;
+  return y < 10 ? 0x64B5F6 : 0x90CAF9;
+}
+
+// Add: a green disc with a white plus.
+long AddMark(double x, double y) {
+  const double d = std::hypot(x - 16, y - 16);
+  if (d > 14) return -1;
+  if (d > 12.8) return 0x1E7A35;
+  if ((std::fabs(x - 16) < 2.2 && std::fabs(y - 16) < 8) ||
+      (std::fabs(y - 16) < 2.2 && std::fabs(x - 16) < 8)) {
+    return 0xFFFFFF;
+  }
+  return 0x3CA65A;
+}
+
+// A 32-pixel design drawn at 16 x 16.
+wxImage Small(long (*shape)(double, double)) {
+  return ShapeImage(16, 16, [shape](double x, double y) { return shape(2 * x, 2 * y); });
+}
+
+// A placing cursor: a 9-pixel cross centred at (4, 4), the component's 16-pixel picture at
+// (10, 10).
+wxImage PlacingCursor(long (*shape)(double, double)) {
+  return ShapeImage(32, 32, [shape](double x, double y) -> long {
+    if ((std::fabs(x - 4.5) < 0.6 && y < 9) || (std::fabs(y - 4.5) < 0.6 && x < 9)) {
+      return 0x000000;
+    }
+    if (x >= 10 && x < 26 && y >= 10 && y < 26) return shape(2 * (x - 10), 2 * (y - 10));
+    return -1;
+  });
+}
+
 }  // namespace
 
 void AddPublishArtwork(std::vector<Picture>& out) {
@@ -137,6 +208,24 @@ void AddPublishArtwork(std::vector<Picture>& out) {
   out.push_back({"hint_letter_a", Letter(kLetterA), true});
   out.push_back({"hint_bold", Letter(kLetterB), true});
   out.push_back({"hint_italic", Letter(kLetterI), true});
+  out.push_back({"heading_toolbar", ShapeImage(32, 32, ToolbarStrip), true});
+  out.push_back({"heading_viewer", ShapeImage(32, 32, ViewerScreen), true});
+  out.push_back({"toolbar_add", Small(AddMark), true});
+
+  struct Component {
+    const char* name;
+    long (*shape)(double, double);
+  };
+  const Component components[] = {{"toolbar", ToolbarStrip}, {"print", Printer},
+                                  {"email", Envelope},       {"help", HelpMark},
+                                  {"sound", PlayTriangle},   {"map", Globe}};
+  for (const Component& c : components) {
+    const std::string name = c.name;
+    const wxImage toggle = Small(c.shape);
+    out.push_back({"toggle_" + name, toggle, true});
+    out.push_back({"toggle_" + name + "_disabled", Greyed(toggle), true});
+    out.push_back({"cursor_" + name, PlacingCursor(c.shape), true});
+  }
 }
 
 }  // namespace VQ::Widgets::Artwork
