@@ -173,13 +173,13 @@ long AddMark(double x, double y) {
 
 // A 32-pixel design drawn at 16 x 16.
 wxImage Small(long (*shape)(double, double)) {
-  return ShapeImage(16, 16, [shape](double x, double y) { return shape(2 * x, 2 * y); });
+  return DrawShape(16, 16, [shape](double x, double y) { return shape(2 * x, 2 * y); });
 }
 
 // A placing cursor: a 9-pixel cross centred at (4, 4), the component's 16-pixel picture at
 // (10, 10).
 wxImage PlacingCursor(long (*shape)(double, double)) {
-  return ShapeImage(32, 32, [shape](double x, double y) -> long {
+  return DrawShape(32, 32, [shape](double x, double y) -> long {
     if ((std::fabs(x - 4.5) < 0.6 && y < 9) || (std::fabs(y - 4.5) < 0.6 && x < 9)) {
       return 0x000000;
     }
@@ -208,8 +208,8 @@ void AddPublishArtwork(std::vector<Picture>& out) {
   out.push_back({"hint_letter_a", Letter(kLetterA), true});
   out.push_back({"hint_bold", Letter(kLetterB), true});
   out.push_back({"hint_italic", Letter(kLetterI), true});
-  out.push_back({"heading_toolbar", ShapeImage(32, 32, ToolbarStrip), true});
-  out.push_back({"heading_viewer", ShapeImage(32, 32, ViewerScreen), true});
+  out.push_back({"heading_toolbar", DrawShape(32, 32, ToolbarStrip), true});
+  out.push_back({"heading_viewer", DrawShape(32, 32, ViewerScreen), true});
   out.push_back({"toolbar_add", Small(AddMark), true});
 
   struct Component {
