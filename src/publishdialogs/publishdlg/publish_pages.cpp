@@ -191,11 +191,15 @@ void PublishPanoramaDlg::OnLimitText(wxCommandEvent& event) {
   if (index < 0 || index > 8 || !limitTexts[index]) return;
   wxTextCtrl* field = limitTexts[index];
   const wxString text = field->GetValue();
-  const PD::FilteredText kept =
-      PD::FilterLimitText(text, field->GetInsertionPoint(), index >= PD::kFovMin);
+  const PD::FilteredText kept = PD::FilterLimitText(
+      text, PD::CaretAfterEdit(shownLimitTexts[index], text), index >= PD::kFovMin);
+  shownLimitTexts[index] = kept.text;
   if (kept.text != text) {
     field->ChangeValue(kept.text);
     field->SetInsertionPoint(kept.caret);
+    // The native field moves its caret past the insertion after reporting it: put it back then.
+    const long caret = kept.caret;
+    CallAfter([field, caret] { field->SetInsertionPoint(caret); });
   }
 }
 

@@ -31,6 +31,16 @@ namespace {
 
 constexpr int kBorder = 5;
 
+// A character filter for typing only. The GUI library validates child windows recursively, and
+// its own check would answer with a message box of its own: a refused tour name is answered by
+// the dialog's Validate, and the "100%" the size fields show while scaling is no error.
+class TypingFilter : public wxTextValidator {
+ public:
+  using wxTextValidator::wxTextValidator;
+  wxObject* Clone() const override { return new TypingFilter(*this); }
+  bool Validate(wxWindow*) override { return true; }
+};
+
 wxStaticText* Label(wxWindow* parent, const wxString& text) {
   return new wxStaticText(parent, wxID_STATIC, text);
 }
@@ -89,7 +99,7 @@ void PublishPanoramaDlg::CreateFormatPage(wxPanel* page) {
   output->Add(grid, 0, wxEXPAND);
   const int label_flags = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL;
   grid->Add(Label(box, _("File Name:")), 0, label_flags, kBorder);
-  wxTextValidator name_chars(wxFILTER_EXCLUDE_CHAR_LIST);
+  TypingFilter name_chars(wxFILTER_EXCLUDE_CHAR_LIST);
   name_chars.SetCharExcludes(VQ::PublishDialogs::kFileNameExcludes);
   fileNameText = new wxTextCtrl(box, kFileName, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 0, name_chars);
@@ -170,7 +180,7 @@ void PublishPanoramaDlg::CreateGeneralPage(wxPanel* page) {
   box = window_size->GetStaticBox();
   auto* size_grid = new wxFlexGridSizer(2, 3, 0, 0);
   window_size->Add(size_grid, 0, wxEXPAND);
-  wxTextValidator size_chars(wxFILTER_INCLUDE_CHAR_LIST);
+  TypingFilter size_chars(wxFILTER_INCLUDE_CHAR_LIST);
   size_chars.SetCharIncludes("0123456789.,eE+-");
   specifiedRadio = new wxRadioButton(box, kSpecifiedSize, _("Specified size"), wxDefaultPosition,
                                      wxDefaultSize, wxRB_GROUP);

@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include "publishdialogs/initialview/initial_parameters_dlg.h"
 #include "publishdialogs/model/publishdlg/publish_dialog_rules.h"
 #include "velquin/app/ui_prompts.h"
 #include "vqwidgets/controls/custom_button.h"
@@ -77,7 +78,13 @@ PublishPanoramaDlg::PublishPanoramaDlg(wxWindow* parent, const PublishParam& cop
   Create(parent, id, title, position, size, kDialogStyle);
 }
 
-PublishPanoramaDlg::~PublishPanoramaDlg() = default;
+PublishPanoramaDlg::~PublishPanoramaDlg() {
+  // An open preview goes with its parent; its field connection goes first.
+  if (previewWindow) {
+    Unbind(wxEVT_TEXT, &InitialParametersDlg::OnViewValueText, previewWindow, kFirstLimitField,
+           kLastLimitField);
+  }
+}
 
 bool PublishPanoramaDlg::Create(wxWindow* parent, wxWindowID, const wxString& title,
                                 const wxPoint&, const wxSize& size, long) {

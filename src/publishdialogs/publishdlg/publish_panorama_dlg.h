@@ -175,6 +175,8 @@ class PublishPanoramaDlg : public wxDialog {
   wxTextCtrl* heightText = nullptr;
   std::array<wxTextCtrl*, 9> limitTexts{};
   std::array<wxToggleButton*, 9> limitToggles{};
+  // The limit fields' texts after their last change, to tell where a change happened.
+  std::array<wxString, 9> shownLimitTexts;
   wxButton* previewButton = nullptr;
   // Flash_Swf page.
   wxCheckBox* littlePlanetCheck = nullptr;

@@ -304,10 +304,11 @@ TEST_F(PublishDialog, LimitFieldsKeepOnlyWhatTheirPatternsAllow) {
   EXPECT_EQ(fov->GetValue(), "150");
   // A letter typed at the start of "12" goes again, and the caret stays at the start.
   wxTextCtrl* tilt = Limit(3);
-  tilt->ChangeValue("12");
+  tilt->SetValue("12");
   tilt->SetInsertionPoint(0);
   tilt->WriteText("a");
   EXPECT_EQ(tilt->GetValue(), "12");
+  VQ::Test::PumpPending();
   EXPECT_EQ(tilt->GetInsertionPoint(), 0);
 }
 

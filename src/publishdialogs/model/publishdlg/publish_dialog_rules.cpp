@@ -53,6 +53,18 @@ FilteredText FilterLimitText(const wxString& text, long caret, bool field_of_vie
   });
 }
 
+long CaretAfterEdit(const wxString& before, const wxString& after) {
+  const size_t shorter = std::min(before.length(), after.length());
+  size_t prefix = 0;
+  while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < shorter - prefix &&
+         before[before.length() - 1 - suffix] == after[after.length() - 1 - suffix]) {
+    ++suffix;
+  }
+  return static_cast<long>(after.length() - suffix);
+}
+
 std::optional<long> LeadingInteger(const wxString& text) {
   size_t i = 0;
   bool negative = false;

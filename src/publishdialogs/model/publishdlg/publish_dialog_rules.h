@@ -44,6 +44,10 @@ inline constexpr char kFileNameExcludes[] = "*?\\/:\"<>|";
 // zeros; field-of-view fields a whole number from 1 to 999. While the text is neither empty
 // nor such a number, it is trimmed as TrimUntilPasses does.
 FilteredText FilterLimitText(const wxString& text, long caret, bool field_of_view);
+// Where the caret stands after the edit that turned `before` into `after`: at the end of what
+// was put in, or where text was taken out. The native field reports its change before it moves
+// the caret, so its own caret cannot be asked.
+long CaretAfterEdit(const wxString& before, const wxString& after);
 
 // ---- Viewer size ----
 

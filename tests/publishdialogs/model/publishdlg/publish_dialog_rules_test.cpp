@@ -79,6 +79,24 @@ TEST_P(LimitFilter, KeepsOnlyLimitNumbers) {
 INSTANTIATE_TEST_SUITE_P(All, LimitFilter, ::testing::ValuesIn(kLimits),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST(LimitFilter, TheCaretFollowsTheEditNotTheField) {
+  struct Edit {
+    const char* before;
+    const char* after;
+    long caret;
+  };
+  const Edit edits[] = {
+      {"", "0", 1},       {"0", "05", 2},   {"12", "a12", 1}, {"12", "1a2", 2},
+      {"12", "12a", 3},   {"123", "13", 1}, {"123", "", 0},   {"-10", "-100", 4},
+      {"75", "150", 3},   {"5", "5", 1},    {"00", "000", 3},
+  };
+  for (const Edit& e : edits) {
+    EXPECT_EQ(PD::CaretAfterEdit(e.before, e.after), e.caret) << e.before << " -> " << e.after;
+  }
+  // The field's own caret, read before it moves, would trim the wrong character.
+  EXPECT_EQ(PD::FilterLimitText("05", PD::CaretAfterEdit("0", "05"), false).text, "0");
+}
+
 TEST(ViewerSize, FocusLeaveCheckTakesSignedNonZeroIntegersOnly) {
   for (const char* bad : {"0", "", "12e", "-", "+", "+0", "-0", "1.5", "1,5", "e3", " 12"}) {
     EXPECT_FALSE(PD::ViewerSizeTextPasses(bad)) << '"' << bad << '"';
