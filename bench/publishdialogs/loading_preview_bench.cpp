@@ -10,6 +10,8 @@
 #include <wx/init.h>
 #include <wx/textctrl.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -88,6 +90,9 @@ void BM_FourDigitSizesPeakMemory(benchmark::State& state) {
   const Bar ordinary{590, 390, 0, 0};
   const Bar huge{9999, 9999, 9999, 9999};
   std::int64_t ordinary_growth = 0, huge_growth = 0;
+  // Whatever either redraw makes once (caches, the allocator's own growth) is not its peak.
+  RedrawGrowth(ordinary, dc);
+  RedrawGrowth(huge, dc);
   for (auto _ : state) {
     ordinary_growth = std::max(ordinary_growth, RedrawGrowth(ordinary, dc));
     huge_growth = std::max(huge_growth, RedrawGrowth(huge, dc));
@@ -123,6 +128,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_publishdialogs_loading needs an X display (run under xvfb-run)\n");
     return 1;
   }
+  // A fixed threshold: the preview's buffers always come from fresh pages, never from heap the
+  // allocator kept after an earlier one (the dynamic threshold made the peaks depend on order).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     std::fprintf(stderr, "the GUI library did not start\n");

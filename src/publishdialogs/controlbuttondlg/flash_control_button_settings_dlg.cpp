@@ -17,6 +17,7 @@
 #include "publishdialogs/model/anchor_geometry.h"
 #include "publishdialogs/propertypanels/email_property_panel.h"
 #include "publishdialogs/propertypanels/help_property_panel.h"
+#include "publishdialogs/propertypanels/map_property_panel.h"
 #include "publishdialogs/propertypanels/play_property_pnl.h"
 #include "publishdialogs/propertypanels/print_property_panel.h"
 #include "publishdialogs/propertypanels/sound_property_panel.h"
@@ -26,10 +27,6 @@
 #include "vqwidgets/foldbar/old_fold_panel_bar.h"
 #include "vqwidgets/guard.h"
 #include "vqwidgets/images/named_images.h"
-#if __has_include("publishdialogs/propertypanels/map_property_panel.h")
-#include "publishdialogs/propertypanels/map_property_panel.h"
-#define VQ_HAS_MAP_PANEL 1
-#endif
 
 namespace PD = VQ::PublishDialogs;
 namespace W = VQ::Widgets;
@@ -154,10 +151,8 @@ void FlashControlButtonSettingsDlg::CreateControls() {
   propertyPanels[2] = emailPanel;
   propertyPanels[3] = helpPanel;
   propertyPanels[4] = soundPanel;
-#ifdef VQ_HAS_MAP_PANEL
   mapPanel = static_cast<GoogleMapPropertyPanel*>(build(new GoogleMapPropertyPanel));
   propertyPanels[5] = mapPanel;
-#endif
 
   // One panel at a time in the properties area, all at its origin; it takes the largest.
   wxSize largest = properties->GetSize();
@@ -238,9 +233,7 @@ void FlashControlButtonSettingsDlg::SetControlButtons(const ControlButtonSet& bu
   if (emailPanel) emailPanel->SetControlButton(&controlButtons.EmailBtn);
   if (helpPanel) helpPanel->SetControlButton(&controlButtons.HelpBtn);
   if (soundPanel) soundPanel->SetControlButton(&controlButtons.SoundBtn);
-#ifdef VQ_HAS_MAP_PANEL
   if (mapPanel) mapPanel->SetControlButton(&controlButtons.MapBtn);
-#endif
 }
 
 void FlashControlButtonSettingsDlg::ShowPropertyPanel(int component) {

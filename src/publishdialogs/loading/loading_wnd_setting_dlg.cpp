@@ -368,9 +368,10 @@ void LoadingWndSettingDlg::OnNumberText(wxCommandEvent& event) {
 }
 
 void LoadingWndSettingDlg::OnNumberKillFocus(wxFocusEvent& event) {
-  if (auto* field = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
-      field && field->GetValue().empty()) {
-    field->SetValue("0");
+  auto* field = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+  if (field) {
+    const wxString left = PD::LoadingNumberOnLeave(field->GetValue());
+    if (left != field->GetValue()) field->SetValue(left);
   }
   event.Skip();
 }

@@ -17,6 +17,8 @@ wxString FilterLoadingNumber(const wxString& text, bool signed_field) {
   return out;
 }
 
+wxString LoadingNumberOnLeave(const wxString& text) { return text.empty() ? wxString("0") : text; }
+
 IntPoint CentredIn(const IntSize& area, const IntSize& picture) {
   return {(area.width - picture.width) / 2, (area.height - picture.height) / 2};
 }

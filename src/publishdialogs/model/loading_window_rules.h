@@ -19,6 +19,8 @@ using Widgets::IntSize;
 // fields W and H up to four digits. While the text does not pass, its last character is
 // dropped ("12a" -> "12", "12345" -> "1234", "-" stays in X and goes from W).
 wxString FilterLoadingNumber(const wxString& text, bool signed_field);
+// What a number field holds once it loses the focus: "0" for an empty field, else its text.
+wxString LoadingNumberOnLeave(const wxString& text);
 
 struct DoubleRect {
   double x = 0, y = 0, width = 0, height = 0;

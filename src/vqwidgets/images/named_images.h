@@ -86,14 +86,16 @@ inline constexpr const char kImageHideMask[] = "hidemask";
 inline constexpr const char kImageShowMask[] = "showmask";
 inline constexpr const char kImageEraser[] = "eraser";
 
-// The control-button property panels (masked): the 32 x 32 headings of the print, e-mail, help
-// and sound buttons (a printer, an envelope, a question mark in a circle, a play triangle);
+// The control-button property panels (masked): the 32 x 32 headings of the print, e-mail, help,
+// sound and map buttons (a printer, an envelope, a question mark in a circle, a play triangle,
+// a folded map with a pin);
 // 16 x 16 pictures of a button at rest, under the pointer and pressed; the hint style button.
 // The hint style dialog's letters (16 x 16, masked): a plain A, a bold B and a slanted I.
 inline constexpr const char kImageHeadingPrint[] = "heading_print";
 inline constexpr const char kImageHeadingEmail[] = "heading_email";
 inline constexpr const char kImageHeadingHelp[] = "heading_help";
 inline constexpr const char kImageHeadingSound[] = "heading_sound";
+inline constexpr const char kImageHeadingMap[] = "heading_map";
 inline constexpr const char kImageStateNormal[] = "button_state_normal";
 inline constexpr const char kImageStateOver[] = "button_state_over";
 inline constexpr const char kImageStateDown[] = "button_state_down";
@@ -101,6 +103,25 @@ inline constexpr const char kImageHintStyle[] = "hint_style";
 inline constexpr const char kImageHintLetter[] = "hint_letter_a";
 inline constexpr const char kImageHintBold[] = "hint_bold";
 inline constexpr const char kImageHintItalic[] = "hint_italic";
+// The icon of the publishing dialogs' windows (32 x 32, masked): a panorama strip of hills
+// under a sky, in a rounded frame.
+inline constexpr const char kImageAppIcon[] = "APPICON";
+
+// The tool-bar panel's and the viewer-size panel's 32 x 32 headings (a tool-bar strip, the
+// viewer's screen) and the tool-bar panel's add button (16 x 16); all masked.
+inline constexpr const char kImageHeadingToolbar[] = "heading_toolbar";
+inline constexpr const char kImageHeadingViewer[] = "heading_viewer";
+inline constexpr const char kImageToolbarAdd[] = "toolbar_add";
+// The control-button dialog's toggles (16 x 16, masked), one per component, each with a pale
+// face for its disabled state ("_disabled" after the name), and its 32 x 32 placing cursors
+// (masked; the hot spot is the cross at (4, 4)).
+inline constexpr const char* const kImageComponentToggles[6] = {
+    "toggle_toolbar", "toggle_print", "toggle_email", "toggle_help", "toggle_sound", "toggle_map"};
+inline constexpr const char* const kImageComponentTogglesDisabled[6] = {
+    "toggle_toolbar_disabled", "toggle_print_disabled", "toggle_email_disabled",
+    "toggle_help_disabled",    "toggle_sound_disabled", "toggle_map_disabled"};
+inline constexpr const char* const kImageComponentCursors[6] = {
+    "cursor_toolbar", "cursor_print", "cursor_email", "cursor_help", "cursor_sound", "cursor_map"};
 
 // The source images workspace, each with its grey disabled face: the workspace buttons and the
 // sort button (20 x 15, masked), the photo commands (16 x 16, masked) with the shift marks
@@ -136,22 +157,6 @@ inline constexpr const char kImageOverviewBox[] = "overview_box";
 inline constexpr const char kImageOverviewBoxDisabled[] = "overview_box_disabled";
 inline constexpr const char kImageDeletePoints[] = "delete_points";
 inline constexpr const char kImageDeletePointsDisabled[] = "delete_points_disabled";
-
-// The tool-bar panel's and the viewer-size panel's 32 x 32 headings (a tool-bar strip, the
-// viewer's screen) and the tool-bar panel's add button (16 x 16); all masked.
-inline constexpr const char kImageHeadingToolbar[] = "heading_toolbar";
-inline constexpr const char kImageHeadingViewer[] = "heading_viewer";
-inline constexpr const char kImageToolbarAdd[] = "toolbar_add";
-// The control-button dialog's toggles (16 x 16, masked), one per component, each with a pale
-// face for its disabled state ("_disabled" after the name), and its 32 x 32 placing cursors
-// (masked; the hot spot is the cross at (4, 4)).
-inline constexpr const char* const kImageComponentToggles[6] = {
-    "toggle_toolbar", "toggle_print", "toggle_email", "toggle_help", "toggle_sound", "toggle_map"};
-inline constexpr const char* const kImageComponentTogglesDisabled[6] = {
-    "toggle_toolbar_disabled", "toggle_print_disabled", "toggle_email_disabled",
-    "toggle_help_disabled",    "toggle_sound_disabled", "toggle_map_disabled"};
-inline constexpr const char* const kImageComponentCursors[6] = {
-    "cursor_toolbar", "cursor_print", "cursor_email", "cursor_help", "cursor_sound", "cursor_map"};
 
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;

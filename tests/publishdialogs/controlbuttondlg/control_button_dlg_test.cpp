@@ -80,9 +80,8 @@ class ControlButtonDialog : public VQ::Test::DialogTest<Dialog> {
   void ExpectPanelShown(int component) const {
     EXPECT_EQ(dialog_->GetViewerSizePanel()->IsShown(), component == -1);
     for (int i = 0; i < Dialog::kComponents; ++i) {
-      if (panel(i)) {
-        EXPECT_EQ(panel(i)->IsShown(), i == component) << "panel " << i;
-      }
+      ASSERT_NE(panel(i), nullptr) << "panel " << i;
+      EXPECT_EQ(panel(i)->IsShown(), i == component) << "panel " << i;
     }
   }
 
@@ -358,6 +357,30 @@ TEST_F(ControlButtonDialog, OkWritesTheMovedOffsetsAndTheNewAnchor) {
   EXPECT_EQ(out.PrintBtn.ButtonPosX, -598);
   EXPECT_EQ(out.PrintBtn.ButtonPosY, -428);
   EXPECT_TRUE(out.PrintBtn.IsCreate);
+}
+
+TEST_F(ControlButtonDialog, APlacedMapButtonIsEditedInItsPanelAndWrittenOnOk) {
+  wxPoint offsets;
+  const int code = RunModal(
+      [&](Dialog& d) {
+        ClickToggle(5);
+        ClickCanvas({200, 120});
+        ASSERT_TRUE(PumpUntil([&] { return d.IsComponentCreated(5); }));
+        EXPECT_EQ(At(5), wxPoint(200, 120));
+        ExpectPanelShown(5);
+        wxTextCtrl* width = Field(5, Ids::kMapWindowWidth);
+        ASSERT_NE(width, nullptr);
+        width->SetValue("500");
+        offsets = panel(5)->GetButtonPos();
+      },
+      wxID_OK);
+  ASSERT_EQ(code, wxID_OK);
+  const ControlButtonSet out = dialog_->GetControlButtons();
+  EXPECT_TRUE(out.MapBtn.IsCreate);
+  EXPECT_EQ(out.MapBtn.ShowWindow.Width, 500);
+  EXPECT_EQ(wxPoint(out.MapBtn.ButtonPosX, out.MapBtn.ButtonPosY), offsets);
+  EXPECT_EQ(out.MapBtn.MapSettings.MapName, "baidu");
+  EXPECT_FALSE(out.PrintBtn.IsCreate) << "only the placed button is created";
 }
 
 TEST(ControlButtonPictures, TogglesCursorsAndHeadingsAreBuiltIn) {

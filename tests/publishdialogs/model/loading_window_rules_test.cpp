@@ -41,6 +41,12 @@ TEST_P(LoadingFilter, DropsFromTheEndUntilItPasses) {
 INSTANTIATE_TEST_SUITE_P(All, LoadingFilter, ::testing::ValuesIn(kFilters),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST(LoadingFilterOnLeave, AnEmptyFieldTakesZero) {
+  EXPECT_EQ(LoadingNumberOnLeave(""), "0");
+  EXPECT_EQ(LoadingNumberOnLeave("-"), "-") << "a lone minus stays (it reads as 0)";
+  EXPECT_EQ(LoadingNumberOnLeave("12"), "12");
+}
+
 const IntSize kPreview{600, 400};
 
 TEST(StandardBar, OrdinaryBarIsCentredAndOffsetFromTheCentre) {

@@ -1,3 +1,0 @@
-#include "publishdialogs/folders/publish_dialog_folders.h"
-
-wxString wxGoogleMapParamSetDlg::PageFolder;
