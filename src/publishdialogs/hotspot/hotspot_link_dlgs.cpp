@@ -13,13 +13,14 @@
 #include "publishdialogs/model/hotspot/hotspot_link_rules.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
+#include "publishdialogs/publishdlg/folder_button.h"
 #include "vqwidgets/controls/custom_button.h"
 #include "vqwidgets/imageview/popup_img_wnd.h"
-#include "vqwidgets/images/named_images.h"
 
 namespace PD = VQ::PublishDialogs;
 namespace W = VQ::Widgets;
 using namespace HotspotLinkIds;
+using VQ::PublishDialogs::FolderButton;
 
 namespace {
 
@@ -28,14 +29,6 @@ constexpr long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
 
 wxStaticText* Label(wxWindow* parent, const wxString& text) {
   return new wxStaticText(parent, wxID_STATIC, text);
-}
-
-W::wxCustomButton* BrowseButton(wxWindow* parent, int id) {
-  auto* button = new W::wxCustomButton(parent, id, W::NamedBitmap(W::kImageBrowseFolder),
-                                       wxDefaultPosition, wxDefaultSize, W::vqCB_PUSH);
-  button->SetBitmapDisabled(W::NamedBitmap(W::kImageBrowseFolderDisabled));
-  button->LayoutContents();
-  return button;
 }
 
 // OK and Cancel at the bottom right; the OK button.
@@ -88,7 +81,7 @@ void vqkLinkToPopImgDlg::CreateControls() {
   path_row->Add(Label(this, _("Image:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   pathText = new wxTextCtrl(this, kImagePath, wxEmptyString, wxDefaultPosition, wxSize(260, -1));
   path_row->Add(pathText, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  path_row->Add(BrowseButton(this, kImageBrowse), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+  path_row->Add(FolderButton(this, kImageBrowse), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   top->Add(path_row, 0, wxEXPAND);
 
   auto* size_row = new wxBoxSizer(wxHORIZONTAL);
@@ -203,7 +196,7 @@ void vqkLinkToUrlDlg::CreateControls() {
   url_row->Add(Label(this, _("URL:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   urlText = new wxTextCtrl(this, kUrlField, wxEmptyString, wxDefaultPosition, wxSize(300, -1));
   url_row->Add(urlText, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  url_row->Add(BrowseButton(this, kUrlBrowse), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+  url_row->Add(FolderButton(this, kUrlBrowse), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   top->Add(url_row, 0, wxEXPAND);
 
   auto* target_row = new wxBoxSizer(wxHORIZONTAL);

@@ -19,6 +19,7 @@
 
 #include "publishdialogs/model/publishdlg/publish_dialog_rules.h"
 #include "publishdialogs/publishdlg/publish_panorama_dlg.h"
+#include "publishdialogs/publishdlg/folder_button.h"
 #include "vqwidgets/controls/custom_button.h"
 #include "vqwidgets/controls/hyperlink_ctrl.h"
 #include "vqwidgets/controls/spin_ctrl.h"
@@ -26,6 +27,7 @@
 
 namespace W = VQ::Widgets;
 using namespace PublishDlgIds;
+using VQ::PublishDialogs::FolderButton;
 
 namespace {
 
@@ -43,15 +45,6 @@ class TypingFilter : public wxTextValidator {
 
 wxStaticText* Label(wxWindow* parent, const wxString& text) {
   return new wxStaticText(parent, wxID_STATIC, text);
-}
-
-// The 16 x 16 folder button of a path field.
-W::wxCustomButton* FolderButton(wxWindow* parent, int id) {
-  auto* button = new W::wxCustomButton(parent, id, W::NamedBitmap(W::kImageBrowseFolder),
-                                       wxDefaultPosition, wxDefaultSize, W::vqCB_PUSH);
-  button->SetBitmapDisabled(W::NamedBitmap(W::kImageBrowseFolderDisabled));
-  button->LayoutContents();
-  return button;
 }
 
 // "Restore Defaults" at the bottom right of a page, after a stretching gap.

@@ -38,7 +38,9 @@ void PublishPanoramaDlg::OpenLoadingWindowDialog() {
     return;
   }
   dialog.SetLoadingWndSettings(settings.General.LoadingWndSettings);
-  if (dialog.ShowModal() == wxID_OK) settings.General.LoadingWndSettings = dialog.GetLoadingWndSettings();
+  if (dialog.ShowModal() == wxID_OK) {
+    settings.General.LoadingWndSettings = dialog.GetLoadingWndSettings();
+  }
 }
 
 void PublishPanoramaDlg::OpenControlButtonDialog() {
@@ -48,7 +50,9 @@ void PublishPanoramaDlg::OpenControlButtonDialog() {
   // The dialog places the created components on its canvas and its size panel from this.
   dialog.SetViewerSize(viewer);
   dialog.SetControlButtons(settings.General.ControlButtons);
-  if (dialog.ShowModal() == wxID_OK) settings.General.ControlButtons = dialog.GetControlButtons();
+  if (dialog.ShowModal() == wxID_OK) {
+    settings.General.ControlButtons = dialog.GetControlButtons();
+  }
 }
 
 void PublishPanoramaDlg::OnPreview(wxCommandEvent& event) {
@@ -64,8 +68,7 @@ void PublishPanoramaDlg::OnPreview(wxCommandEvent& event) {
 }
 
 void PublishPanoramaDlg::OpenPreview() {
-  const PD::IntSize size =
-      PD::PreviewWindowSize(widthText->GetValue(), heightText->GetValue());
+  const PD::IntSize size = PD::PreviewWindowSize(widthText->GetValue(), heightText->GetValue());
   previewWindow = new InitialParametersDlg();
   previewWindow->SetViewerSize(wxSize(size.width, size.height));
   if (!previewWindow->Create(this, _("Set Viewer Parameters"))) {

@@ -28,7 +28,8 @@ void PublishDialogTest::TearDown() {
 void PublishDialogTest::CloseDialog() {
   if (!dialog_) return;
   {  // taken before the dialog goes
-    SnapshotOnFailure shot(dialog_, ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    SnapshotOnFailure shot(dialog_,
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   wxWeakRef<wxWindow> gone(dialog_);
   DestroyTestWindow(dialog_);
