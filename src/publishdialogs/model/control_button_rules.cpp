@@ -16,12 +16,13 @@ bool IsOffsetText(const wxString& text) {
   return offset.Matches(text);
 }
 
-FilteredText FilterOffsetText(const wxString& text, long caret) {
+FilteredText TrimUntilPasses(const wxString& text, long caret,
+                             const std::function<bool(const wxString&)>& passes) {
   FilteredText out{text, caret};
   const long length = static_cast<long>(out.text.length());
   if (out.caret < 0) out.caret = 0;
   if (out.caret > length) out.caret = length;
-  while (!out.text.empty() && !IsOffsetText(out.text)) {
+  while (!out.text.empty() && !passes(out.text)) {
     if (out.caret >= 1) {
       out.text.erase(static_cast<size_t>(out.caret - 1), 1);
       --out.caret;
@@ -31,6 +32,10 @@ FilteredText FilterOffsetText(const wxString& text, long caret) {
     }
   }
   return out;
+}
+
+FilteredText FilterOffsetText(const wxString& text, long caret) {
+  return TrimUntilPasses(text, caret, IsOffsetText);
 }
 
 int ReadNumberText(const wxString& text) {

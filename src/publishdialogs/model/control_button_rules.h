@@ -5,13 +5,21 @@
 // Any thread; FillSiblingImages reads the file system.
 #include <wx/string.h>
 
+#include <functional>
+
 namespace VQ::PublishDialogs {
 
-// An offset field's text after one change, and where its caret goes.
+// A filtered field's text after one change, and where its caret goes.
 struct FilteredText {
   wxString text;
   long caret = 0;
 };
+
+// The typing filter of the dialogs' pattern fields: while the text is neither empty nor
+// passes, the character before the caret is removed (the one just typed), or the last one
+// when the caret is at the start.
+FilteredText TrimUntilPasses(const wxString& text, long caret,
+                             const std::function<bool(const wxString&)>& passes);
 
 // Only "0", an integer without leading zeros with an optional minus sign, the lone "-" (a
 // number being typed) and the empty text pass. While the text does not, the character before
