@@ -119,33 +119,27 @@ inline bool SphereToCylindrical(double x, double y, double& xo, double& yo, doub
   return true;
 }
 
-inline bool ProjParams::PanoToImage(double x, double y, double& sx, double& sy,
-                                    bool apply_radial) const {
-  const ProjParams& projParams = *this;
-  if (projParams.cvt_flag != 0) VQ::Camera::ProjAssertFailed("projParams.cvt_flag == 0");
-  const double d = distance;
+inline bool ProjParams::HasSeparableTerms() const {
+  return cvt_flag == 0 && translation_on == 0 && pano_type != VQ::Camera::kStereographic;
+}
 
-  if (pano_type == VQ::Camera::kCylindrical) {
-    y = d * std::atan(y / d);
-  } else if (pano_type == VQ::Camera::kStereographic) {
-    double ex, ey;
-    StereographicToSphere(x, y, ex, ey, d);
-    x = ex;
-    y = ey;
-  }
-  if (translation_on) {
-    double tx, ty;
-    if (!PlaneTransferToImage(x, y, tx, ty, *this)) return false;
-    x = tx;
-    y = ty;
-  }
-  x = VQ::Camera::detail::WrapYaw(x + yaw_shift, d);
+inline ProjParams::AngleTerms ProjParams::ColumnTerms(double x) const {
+  const double lambda = VQ::Camera::detail::WrapYaw(x + yaw_shift, distance) * inv_distance;
+  return AngleTerms{std::sin(lambda), std::cos(lambda)};
+}
 
-  // Direction of the equirectangular point; within 1e-8 of the axis it is the axis itself.
-  const double lambda = x * inv_distance;
+inline ProjParams::AngleTerms ProjParams::RowTerms(double y) const {
+  if (pano_type == VQ::Camera::kCylindrical) y = distance * std::atan(y / distance);
   const double phi = y * inv_distance;
-  const double cphi = std::cos(phi);
-  double v[3] = {std::sin(lambda) * cphi, std::sin(phi), std::cos(lambda) * cphi};
+  return AngleTerms{std::sin(phi), std::cos(phi)};
+}
+
+inline bool ProjParams::ImageFromTerms(const AngleTerms& longitude, const AngleTerms& latitude,
+                                       double& sx, double& sy, bool apply_radial) const {
+  const double d = distance;
+  // Direction of the equirectangular point; within 1e-8 of the axis it is the axis itself.
+  const double cphi = latitude.cosine;
+  double v[3] = {longitude.sine * cphi, latitude.sine, longitude.cosine * cphi};
   if (v[0] * v[0] + v[1] * v[1] <= 1e-16) {
     v[0] = 0.0;
     v[1] = 0.0;
@@ -155,6 +149,7 @@ inline bool ProjParams::PanoToImage(double x, double y, double& sx, double& sy,
   VQ::Camera::detail::TransposedTimes(matrix, v, w);
   const double q = std::sqrt(w[0] * w[0] + w[1] * w[1]);
 
+  double x, y;
   if (image_type == VQ::Camera::kRectilinear) {
     if (w[2] > 0.0) {
       const double t = d / w[2];
@@ -184,6 +179,32 @@ inline bool ProjParams::PanoToImage(double x, double y, double& sx, double& sy,
   sx = x + shift_x;
   sy = y + shift_y;
   return true;
+}
+
+inline bool ProjParams::PanoToImage(double x, double y, double& sx, double& sy,
+                                    bool apply_radial) const {
+  const ProjParams& projParams = *this;
+  if (projParams.cvt_flag != 0) VQ::Camera::ProjAssertFailed("projParams.cvt_flag == 0");
+  if (HasSeparableTerms()) return ImageFromTerms(ColumnTerms(x), RowTerms(y), sx, sy, apply_radial);
+  const double d = distance;
+  if (pano_type == VQ::Camera::kCylindrical) {
+    y = d * std::atan(y / d);
+  } else if (pano_type == VQ::Camera::kStereographic) {
+    double ex, ey;
+    StereographicToSphere(x, y, ex, ey, d);
+    x = ex;
+    y = ey;
+  }
+  if (translation_on) {
+    double tx, ty;
+    if (!PlaneTransferToImage(x, y, tx, ty, *this)) return false;
+    x = tx;
+    y = ty;
+  }
+  const double lambda = VQ::Camera::detail::WrapYaw(x + yaw_shift, d) * inv_distance;
+  const double phi = y * inv_distance;
+  return ImageFromTerms(AngleTerms{std::sin(lambda), std::cos(lambda)},
+                        AngleTerms{std::sin(phi), std::cos(phi)}, sx, sy, apply_radial);
 }
 
 inline bool ProjParams::ImageToPano(double sx, double sy, double& x, double& y) const {

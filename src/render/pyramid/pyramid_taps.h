@@ -1,0 +1,67 @@
+#pragma once
+// The taps of the pyramid kernels: the 1-4-6-4-1 weights, where a reduce or expand of a
+// destination column or row reads, and the column wrap of panoramas closing over 360 degrees.
+// Shared by the whole-level and band kernels and by the kernels over a photo's boxes, so that
+// every form weighs the same taps. Inline; re-entrant.
+namespace VQ::Render::detail {
+
+constexpr int kTap[5] = {1, 4, 6, 4, 1};
+
+struct Tap {
+  int index;
+  int weight;
+};
+
+// Column rule: one wrap step with wrap on; dropped when outside [0, n).
+inline bool ResolveColumn(int& c, int n, bool wrap) {
+  if (wrap) {
+    if (c < 0) c += n;
+    else if (c >= n) c -= n;
+  }
+  return c >= 0 && c < n;
+}
+
+// Reduce taps of destination column x over a source row of n pixels.
+inline int ReduceColumnTaps(int x, int n, bool wrap, Tap out[5]) {
+  int count = 0;
+  for (int m = -2; m <= 2; ++m) {
+    int c = 2 * x + m;
+    if (ResolveColumn(c, n, wrap)) out[count++] = Tap{c, kTap[m + 2]};
+  }
+  return count;
+}
+
+// Reduce taps of destination level row y over a source band [top, top + rows); the index is
+// band-relative.
+inline int ReduceRowTaps(int y, int top, int rows, Tap out[5]) {
+  int count = 0;
+  for (int m = -2; m <= 2; ++m) {
+    const int r = 2 * y + m - top;
+    if (r >= 0 && r < rows) out[count++] = Tap{r, kTap[m + 2]};
+  }
+  return count;
+}
+
+// Expand taps of fine column x: the even positions x + m, coarse column (x + m) / 2.
+inline int ExpandColumnTaps(int x, int coarseWidth, bool wrap, Tap out[3]) {
+  int count = 0;
+  for (int m = -2; m <= 2; ++m) {
+    if ((x + m) % 2 != 0) continue;
+    int c = (x + m) / 2;
+    if (ResolveColumn(c, coarseWidth, wrap)) out[count++] = Tap{c, kTap[m + 2]};
+  }
+  return count;
+}
+
+// Expand taps of fine level row y over a coarse band [top, top + rows); band-relative index.
+inline int ExpandRowTaps(int y, int top, int rows, Tap out[3]) {
+  int count = 0;
+  for (int m = -2; m <= 2; ++m) {
+    if ((y + m) % 2 != 0) continue;
+    const int r = (y + m) / 2 - top;
+    if (y + m >= 0 && r >= 0 && r < rows) out[count++] = Tap{r, kTap[m + 2]};
+  }
+  return count;
+}
+
+}  // namespace VQ::Render::detail
