@@ -43,6 +43,11 @@ inline HazardSlot* ThisThreadSlot() {
   return s ? s : RegisterThisThread();
 }
 
+// The calling thread is done with cached pixels for now: its latest tile may be taken away
+// again. A thread that read an image and goes on with other work calls it, so that its last
+// tile does not stay pinned while other threads need blocks.
+void LeaveLastTile();
+
 // Makes every store of every thread of the process that precedes this call visible to the
 // caller, and the caller's earlier stores visible to every thread. The pixel-access hit path
 // then only needs compiler ordering, see CFOpaqueInterface::PixelRef.

@@ -178,6 +178,7 @@ int Same(const std::string& a, const std::string& b) {
                               std::abs(p.blue() - q.blue()), std::abs(aa(x, y) - ab(x, y))});
       if (d == 0) continue;
       if (differing++ == 0) first_x = x, first_y = y;
+      if (differing <= 10) std::fprintf(stderr, "same: %d,%d differs by %d\n", x, y, d);
       worst = std::max(worst, d);
     }
   }

@@ -147,10 +147,12 @@ inline bool ProjParams::ImageFromTerms(const AngleTerms& longitude, const AngleT
   }
   double w[3];
   VQ::Camera::detail::TransposedTimes(matrix, v, w);
-  const double q = std::sqrt(w[0] * w[0] + w[1] * w[1]);
+  // Only the rays that need it take the root.
+  auto offAxis = [&w] { return std::sqrt(w[0] * w[0] + w[1] * w[1]); };
 
   double x, y;
   if (image_type == VQ::Camera::kRectilinear) {
+    const double q = w[2] > 0.0 ? 0.0 : offAxis();
     if (w[2] > 0.0) {
       const double t = d / w[2];
       x = t * w[0];
@@ -163,7 +165,7 @@ inline bool ProjParams::ImageFromTerms(const AngleTerms& longitude, const AngleT
       x = VQ::Camera::kPi * d * VQ::Camera::kRectilinearFar;
       y = 0.0;
     }
-  } else if (q > 0.0) {
+  } else if (const double q = offAxis(); q > 0.0) {
     const double t = d * std::atan2(q, w[2]) / q;
     x = t * w[0];
     y = t * w[1];

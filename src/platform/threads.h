@@ -4,13 +4,16 @@
 // parallel region does a task's worth of work; and threads that sleep when they run out of
 // work instead of spinning, which holds up on a machine other programs keep busy.
 //
-// Threads: ForEachSideBySide from any thread (the tasks run on the caller's OpenMP team);
-// ChoosePassiveWaiting from main before any other thread starts.
+// Threads: ForEachSideBySide and ForEachWithinBudget from any thread (the tasks run on the
+// caller's OpenMP team); ChoosePassiveWaiting from main before any other thread starts.
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <mutex>
 #include <vector>
 
 namespace VQ::Platform {
@@ -60,6 +63,78 @@ void ForEachSideBySide(int count, const Task& task, int limit = 0) {
   }
   const int f = firstFailure.load();
   if (f < count) std::rethrow_exception(failures[static_cast<std::size_t>(f)]);
+}
+
+// ForEachSideBySide for tasks that each hold memory while they run: task(i) starts only while
+// bytesOf(i) and the bytes of the tasks running beside it fit `budget` (a task that does not
+// fit even alone runs alone). Tasks are taken in index order, one per OpenMP thread at most
+// `limit` (0: the thread count) at a time; a task that must wait lets a later one that fits
+// start first. Their own parallel loops run on their thread only; with one thread the tasks
+// run one after another on the caller with their loops parallel. onCaller() runs on the
+// calling thread after each task that thread ran, so it may report progress or check for a
+// cancellation. When a task or onCaller throws, no further task starts, and the exception of
+// the lowest task index (onCaller's as that of its thread's last task) leaves once the running
+// ones end.
+template <class Task, class Bytes, class OnCaller>
+void ForEachWithinBudget(int count, const Task& task, const Bytes& bytesOf, std::uint64_t budget,
+                         const OnCaller& onCaller, int limit = 0) {
+  if (count <= 0) return;
+  int threads = std::min(count, omp_get_max_threads());
+  if (limit > 0) threads = std::min(threads, limit);
+  if (threads < 2) {
+    for (int i = 0; i < count; ++i) {
+      task(i);
+      onCaller();
+    }
+    return;
+  }
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
+  std::atomic<int> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable released;
+  std::uint64_t inUse = 0;
+  int running = 0;
+#pragma omp parallel num_threads(threads)
+  {
+    omp_set_num_threads(1);  // the tasks' own loops: this thread only
+    const bool caller = omp_get_thread_num() == 0;
+    for (;;) {
+      const int i = next.fetch_add(1);
+      if (i >= count || stop.load()) break;
+      const std::uint64_t need = bytesOf(i);
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [&] { return stop.load() || running == 0 || inUse + need <= budget; });
+        if (stop.load()) break;
+        ++running;
+        inUse += need;
+      }
+      try {
+        task(i);
+      } catch (...) {
+        failures[static_cast<std::size_t>(i)] = std::current_exception();
+        stop.store(true);
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        inUse -= need;
+      }
+      released.notify_all();
+      if (caller && !stop.load()) {
+        try {
+          onCaller();
+        } catch (...) {
+          failures[static_cast<std::size_t>(i)] = std::current_exception();
+          stop.store(true);
+          released.notify_all();
+        }
+      }
+    }
+  }
+  for (const std::exception_ptr& f : failures)
+    if (f) std::rethrow_exception(f);
 }
 
 }  // namespace VQ::Platform

@@ -15,6 +15,7 @@
 // Threads: the caller's thread plus OpenMP threads over the window rows; in-memory images only.
 // The window's per-column and per-row parts of the mapping are computed once each
 // (detail::WindowMapping).
+#include <utility>
 #include <vector>
 
 #include "panocoordstrans/panocoordstrans.h"
@@ -73,6 +74,14 @@ bool FindPhotoCoverage(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& 
                        const IntRect& rect, bool hasMask, std::vector<char>& coveredColumns,
                        int& firstRow, int& lastRow);
 
+// For each window pixel (x, y) of `pixels`: whether ProjectPhotoToWindow would set the mask
+// there (covered[k] 1 or 0).
+template <class T>
+void FindCoveredPixels(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& proj,
+                       const ImageParams& photo, const ImageParams& pano, const CropInfo& crop,
+                       bool hasMask, const std::vector<std::pair<int, int>>& pixels,
+                       std::vector<char>& covered);
+
 // Sets the mask range's pixels that the photo covers to the full value; a circular fisheye
 // also leaves out positions beyond 0.95 of its image-circle radius. Mask pixel (x, y) is
 // window pixel (x, y).
@@ -103,6 +112,10 @@ void ProjectCoverageMask(
   EXT template bool FindPhotoCoverage<T>(VQ::Render::ConstMemIter<T>, const ProjParams&,       \
                                          const ImageParams&, const ImageParams&, const CropInfo&, \
                                          const IntRect&, bool, std::vector<char>&, int&, int&); \
+  EXT template void FindCoveredPixels<T>(VQ::Render::ConstMemIter<T>, const ProjParams&,       \
+                                         const ImageParams&, const ImageParams&, const CropInfo&, \
+                                         bool, const std::vector<std::pair<int, int>>&,        \
+                                         std::vector<char>&);                                  \
   EXT template void ProjectCoverageMask<T>(VQ::Render::MemIter<T>, VQ::Render::MemIter<T>,    \
                                            const ProjParams&, const ImageParams&,              \
                                            const CropInfo&, int, int);

@@ -25,7 +25,9 @@ void ProjectMappedRows(ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
                        float gainB, OutRow out, MaskRow outMask) {
   using Pixel = vigra::RGBValue<T>;
   const T full = FullValue<T>();
-  const vigra::StandardConstValueAccessor<Pixel> acc;
+  const int pw = photoLowerRight.x - photoUpperLeft.x, ph = photoLowerRight.y - photoUpperLeft.y;
+  std::vector<const Pixel*> photoRows(static_cast<std::size_t>(std::max(ph, 0)));
+  for (int r = 0; r < ph; ++r) photoRows[static_cast<std::size_t>(r)] = photoUpperLeft[r];
 #pragma omp parallel for schedule(static)
   for (int j = 0; j < rows; ++j) {
     const WindowMapping::Row row = map.MakeRow(firstY + j);
@@ -33,12 +35,13 @@ void ProjectMappedRows(ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
     T* m = outMask(j);
     for (int i = 0; i < columns; ++i) {
       double u, v;
+      // A mapped position lies inside the photo, so its floors are truncations.
       if (!map.Map(row, i, u, v)) continue;
-      if (hasMask && photoMask(static_cast<int>(std::floor(u + 0.5)),
-                               static_cast<int>(std::floor(v + 0.5))) == full)
+      if (hasMask &&
+          photoMask(static_cast<int>(u + 0.5), static_cast<int>(v + 0.5)) == full)
         continue;
       m[i] = full;
-      o[i] = SampleBilinearRGB(photoUpperLeft, photoLowerRight, acc, u, v, gainR, gainG, gainB);
+      o[i] = SampleBilinearRGBInside(photoRows.data(), pw, ph, u, v, gainR, gainG, gainB);
     }
   }
 }
@@ -129,8 +132,8 @@ bool FindPhotoCoverage(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& 
       for (int i = 0; i < w; ++i) {
         double u, v;
         if (!map.Map(row, i, u, v)) continue;
-        if (hasMask && photoMask(static_cast<int>(std::floor(u + 0.5)),
-                                 static_cast<int>(std::floor(v + 0.5))) == full)
+        if (hasMask &&
+            photoMask(static_cast<int>(u + 0.5), static_cast<int>(v + 0.5)) == full)
           continue;
         mine[static_cast<std::size_t>(i)] = 1;
         any = true;
@@ -151,6 +154,27 @@ bool FindPhotoCoverage(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& 
   firstRow = rect.y0 + first;
   lastRow = rect.y0 + last;
   return true;
+}
+
+template <class T>
+void FindCoveredPixels(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& proj,
+                       const ImageParams& photo, const ImageParams& pano, const CropInfo& crop,
+                       bool hasMask, const std::vector<std::pair<int, int>>& pixels,
+                       std::vector<char>& covered) {
+  using namespace VQ::Render;
+  covered.assign(pixels.size(), 0);
+  const double cx = crop.pano_width * 0.5 - 0.5, cy = crop.pano_height * 0.5 - 0.5;
+  const detail::WindowMapping map(proj, photo, pano, 0, [](int) { return 0.0; });
+  const T full = FullValue<T>();
+  for (std::size_t k = 0; k < pixels.size(); ++k) {
+    const detail::WindowMapping::Row row =
+        map.MakeRow(static_cast<double>(crop.top + pixels[k].second) - cy);
+    double u, v;
+    if (!map.MapAt(row, static_cast<double>(crop.left + pixels[k].first) - cx, u, v)) continue;
+    if (hasMask && photoMask(static_cast<int>(u + 0.5), static_cast<int>(v + 0.5)) == full)
+      continue;
+    covered[k] = 1;
+  }
 }
 
 template <class T>

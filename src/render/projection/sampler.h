@@ -65,6 +65,34 @@ typename SrcAccessor::value_type SampleBilinearRGB(SrcIterator upperLeft, SrcIte
   return Pixel(channel(0, gainR), channel(1, gainG), channel(2, gainB));
 }
 
+// SampleBilinearRGB for a position known to lie inside a w x h in-memory image (0 <= x <= w - 1,
+// 0 <= y <= h - 1), given its rows: the same value, without the floor calls the general form
+// needs for positions left of or above the image.
+template <class Pixel>
+Pixel SampleBilinearRGBInside(const Pixel* const* rows, int w, int h, double x, double y,
+                              float gainR, float gainG, float gainB) {
+  using Component = typename Pixel::value_type;
+  const double fx0 = static_cast<double>(static_cast<int>(x));
+  const double fy0 = static_cast<double>(static_cast<int>(y));
+  const double fx = x - fx0;
+  const double fy = y - fy0;
+  const int c0 = VQ::Render::detail::ClampedIndex(fx0, w - 1);
+  const int c1 = c0 + 1 < w ? c0 + 1 : w - 1;
+  const int r0 = VQ::Render::detail::ClampedIndex(fy0, h - 1);
+  const int r1 = r0 + 1 < h ? r0 + 1 : h - 1;
+  const Pixel& p00 = rows[r0][c0];
+  const Pixel& p10 = rows[r0][c1];
+  const Pixel& p01 = rows[r1][c0];
+  const Pixel& p11 = rows[r1][c1];
+  auto channel = [&](int k, float gain) {
+    const double top = static_cast<double>(p00[k]) * (1.0 - fx) + static_cast<double>(p10[k]) * fx;
+    const double bottom =
+        static_cast<double>(p01[k]) * (1.0 - fx) + static_cast<double>(p11[k]) * fx;
+    return VQ::Render::detail::GainAndRound<Component>(top * (1.0 - fy) + bottom * fy, gain);
+  };
+  return Pixel(channel(0, gainR), channel(1, gainG), channel(2, gainB));
+}
+
 // Argument-object form: SampleBilinearRGB(srcImageRange(img), x, y, gains...).
 template <class SrcIterator, class SrcAccessor>
 typename SrcAccessor::value_type SampleBilinearRGB(
