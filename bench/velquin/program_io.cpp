@@ -67,7 +67,7 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
     const bool takesValue =
         a == "--lens" || a == "--out" || a == "--busy" ||
         (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode" || a == "--mode" ||
-                    a == "--cache-mb" || a == "--blend"));
+                    a == "--cache-mb" || a == "--mem-limit-mb" || a == "--blend"));
     if (!takesValue) {
       if (a.size() > 1 && a[0] == '-') {
         error = "unknown option " + a;
@@ -125,6 +125,12 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
         return false;
       }
       o.cache_mb = static_cast<int>(n);
+    } else if (a == "--mem-limit-mb") {
+      if (!ParseInt(v, n) || n < 1 || n > (1 << 20)) {
+        error = shown + "not a number of MiB from 1 to 1048576";
+        return false;
+      }
+      o.mem_limit_mb = static_cast<int>(n);
     } else if (a == "--blend") {
       if (v == "multiband") {
         o.blend_mode = 0;
@@ -144,6 +150,12 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
   }
   if (stitch && o.out.empty()) {
     error = "--out PANO.tif is missing";
+    return false;
+  }
+  // The cached images live within the limit.
+  if (o.mem_limit_mb > 0 && o.cache_mb >= o.mem_limit_mb) {
+    error = "--cache-mb " + std::to_string(o.cache_mb) + ": not below --mem-limit-mb " +
+            std::to_string(o.mem_limit_mb);
     return false;
   }
   if (o.photos.empty()) {

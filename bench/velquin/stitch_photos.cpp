@@ -2,8 +2,8 @@
 // the real render engine, and reports what each stage cost:
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
-//                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]
-//                 [--layers] [--busy K] --out PANO.tif PHOTO...
+//                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]
+//                 [--blend multiband|feather] [--layers] [--busy K] --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
 // correction and the parameter set's blending (multi-band; --blend feather: feathering over the
@@ -12,7 +12,10 @@
 // The panorama is W x W/2 (default W 4000), written as a TIFF with its coverage as alpha, 8 or
 // 16 bits per sample (default 8). --mode forces render mode N (0 CPU whole-image, 1 CPU
 // strip-wise, 2 and 3 the GPU modes); without it the memory plan chooses. --cache-mb sets the
-// cached-image memory budget to M MiB (default 256). --layers renders every photo alone into a
+// cached-image memory budget to M MiB (default 256). --mem-limit-mb makes L MiB the memory the
+// run plans from (the render planner's figure, where the machine has more available, and that
+// of the photo searches), with a cached-image budget of L / 4 unless --cache-mb sets one below
+// L. --layers renders every photo alone into a
 // panorama-sized layer and blends the layers with the layered render (mosaic masks computed
 // from the layers); --seam-mode and --mode then apply to the single-photo renders only.
 // --busy K runs K spinning processes alongside for the length of the run (default 0).
@@ -24,6 +27,7 @@
 // all. Exit status: 0 done, 1 alignment or render failed or a photo was left unaligned (the
 // panorama is still written when the render succeeded), 2 bad arguments, output path or
 // photos (found before any work), 77 no photo found.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -47,6 +51,7 @@
 #include "cached_file_image/cfimage_manager.h"
 #include "datamodel/data_model.h"
 #include "oclgpubaseitem/gpu_startup.h"
+#include "platform/memory.h"
 #include "platform/threads.h"
 #include "render/entries/pano_creation.h"
 #include "render/layered/layers_render.h"
@@ -61,11 +66,12 @@ double SecondsSince(Clock::time_point t0) {
 
 const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
-    "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]\n"
-    "  [--layers] [--gpu] [--busy K] --out PANO.tif PHOTO...\n"
+    "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]\n"
+    "  [--blend multiband|feather] [--layers] [--gpu] [--busy K] --out PANO.tif PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
     "  N: forced render mode 0..3 (default: the memory plan chooses).\n"
-    "  M: cached-image memory budget in MiB (default 256).\n"
+    "  M: cached-image memory budget in MiB (default 256; with L, L/4).\n"
+    "  L: the memory in MiB the run plans from (default: what the machine has available).\n"
     "  Blend: multi-band pyramids or feathering; default the parameter set's own.\n"
     "  --layers: one layer per photo, blended by the layered render.\n"
     "  --gpu: render on the first usable OpenCL device (modes 2 and 3; the render falls back\n"
@@ -197,6 +203,7 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
 
 int main(int argc, char** argv) {
   VQ::Platform::ChoosePassiveWaiting(argv);
+  VQ::Platform::ReturnLargeBlocksAtOnce();
   vqbench::ProgramOptions opt;
   std::string error;
   if (!vqbench::ParseProgramOptions(argc, argv, true, opt, error)) {
@@ -209,6 +216,10 @@ int main(int argc, char** argv) {
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
   const vqbench::BusyLoad load(opt.busy);
+  if (opt.mem_limit_mb > 0) {
+    VQ::Platform::SetMemoryLimit(static_cast<std::uint64_t>(opt.mem_limit_mb) << 20);
+    if (opt.cache_mb == 0) opt.cache_mb = std::max(1, opt.mem_limit_mb / 4);
+  }
   // Before any cached image exists, or the store refuses the change.
   if (opt.cache_mb > 0 &&
       !CFImageManager::Instance().SetMemoryBudget(static_cast<std::int64_t>(opt.cache_mb) << 20)) {

@@ -67,20 +67,32 @@ void ForEachSideBySide(int count, const Task& task, int limit = 0) {
 
 // ForEachSideBySide for tasks that each hold memory while they run: task(i) starts only while
 // bytesOf(i) and the bytes of the tasks running beside it fit `budget` (a task that does not
-// fit even alone runs alone). Tasks are taken in index order, one per OpenMP thread at most
+// fit even alone runs alone). Tasks are taken in index order, one per OpenMP thread, at most
 // `limit` (0: the thread count) at a time; a task that must wait lets a later one that fits
-// start first. Their own parallel loops run on their thread only; with one thread the tasks
-// run one after another on the caller with their loops parallel. onCaller() runs on the
-// calling thread after each task that thread ran, so it may report progress or check for a
-// cancellation. When a task or onCaller throws, no further task starts, and the exception of
-// the lowest task index (onCaller's as that of its thread's last task) leaves once the running
-// ones end.
+// start first. With `shareThreads` as many tasks run side by side as the budget holds of the
+// typical (median) task, and the threads they leave go to their own parallel loops, the
+// thread count divided among them; without, a thread per task (those waiting for memory
+// sleep), and the tasks' loops run on their thread only. With one thread the tasks run
+// one after another on the caller with their loops parallel. onCaller() runs on the calling
+// thread after each task that thread ran, so it may report progress or check for a
+// cancellation. When a task or onCaller throws, every task of a lower index still runs to its
+// end, tasks of a higher index may be skipped, and the exception of the lowest index (an
+// onCaller exception counts as its thread's last task's) leaves.
 template <class Task, class Bytes, class OnCaller>
 void ForEachWithinBudget(int count, const Task& task, const Bytes& bytesOf, std::uint64_t budget,
-                         const OnCaller& onCaller, int limit = 0) {
+                         const OnCaller& onCaller, int limit = 0, bool shareThreads = false) {
   if (count <= 0) return;
-  int threads = std::min(count, omp_get_max_threads());
+  const int available = omp_get_max_threads();
+  int threads = std::min(count, available);
   if (limit > 0) threads = std::min(threads, limit);
+  if (shareThreads) {
+    std::vector<std::uint64_t> sizes(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) sizes[static_cast<std::size_t>(i)] = bytesOf(i);
+    std::nth_element(sizes.begin(), sizes.begin() + count / 2, sizes.end());
+    const std::uint64_t typical = std::max<std::uint64_t>(sizes[static_cast<std::size_t>(count / 2)], 1);
+    threads = static_cast<int>(std::clamp<std::uint64_t>(budget / typical, 1,
+                                                         static_cast<std::uint64_t>(threads)));
+  }
   if (threads < 2) {
     for (int i = 0; i < count; ++i) {
       task(i);
@@ -88,33 +100,44 @@ void ForEachWithinBudget(int count, const Task& task, const Bytes& bytesOf, std:
     }
     return;
   }
+  const int inner = shareThreads ? std::max(1, available / threads) : 1;
+  const int savedLevels = omp_get_max_active_levels();
+  if (inner > 1 && savedLevels < 2) omp_set_max_active_levels(2);
   std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
   std::atomic<int> next{0};
-  std::atomic<bool> stop{false};
+  std::atomic<int> firstFailure{count};
+  auto fail = [&](int i) {
+    failures[static_cast<std::size_t>(i)] = std::current_exception();
+    int seen = firstFailure.load();
+    while (i < seen && !firstFailure.compare_exchange_weak(seen, i)) {
+    }
+  };
   std::mutex mutex;
   std::condition_variable released;
   std::uint64_t inUse = 0;
   int running = 0;
 #pragma omp parallel num_threads(threads)
   {
-    omp_set_num_threads(1);  // the tasks' own loops: this thread only
+    omp_set_num_threads(inner);  // the tasks' own loops
     const bool caller = omp_get_thread_num() == 0;
     for (;;) {
       const int i = next.fetch_add(1);
-      if (i >= count || stop.load()) break;
+      if (i >= count) break;
+      if (i > firstFailure.load()) continue;
       const std::uint64_t need = bytesOf(i);
       {
         std::unique_lock<std::mutex> lock(mutex);
-        released.wait(lock, [&] { return stop.load() || running == 0 || inUse + need <= budget; });
-        if (stop.load()) break;
+        released.wait(lock, [&] {
+          return i > firstFailure.load() || running == 0 || inUse + need <= budget;
+        });
+        if (i > firstFailure.load()) continue;
         ++running;
         inUse += need;
       }
       try {
         task(i);
       } catch (...) {
-        failures[static_cast<std::size_t>(i)] = std::current_exception();
-        stop.store(true);
+        fail(i);
       }
       {
         std::lock_guard<std::mutex> lock(mutex);
@@ -122,19 +145,19 @@ void ForEachWithinBudget(int count, const Task& task, const Bytes& bytesOf, std:
         inUse -= need;
       }
       released.notify_all();
-      if (caller && !stop.load()) {
+      if (caller && firstFailure.load() == count) {
         try {
           onCaller();
         } catch (...) {
-          failures[static_cast<std::size_t>(i)] = std::current_exception();
-          stop.store(true);
+          fail(i);
           released.notify_all();
         }
       }
     }
   }
-  for (const std::exception_ptr& f : failures)
-    if (f) std::rethrow_exception(f);
+  if (inner > 1 && savedLevels < 2) omp_set_max_active_levels(savedLevels);
+  const int f = firstFailure.load();
+  if (f < count) std::rethrow_exception(failures[static_cast<std::size_t>(f)]);
 }
 
 }  // namespace VQ::Platform

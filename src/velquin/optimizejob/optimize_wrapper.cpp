@@ -14,6 +14,7 @@
 #include <wx/string.h>
 
 #include "cached_file_image/cf_import.h"
+#include "cached_file_image/cfimage_manager.h"
 #include "features/feature_image.h"
 #include "features/sift.h"
 #include "kdtreematch/kdtree_match.h"
@@ -97,15 +98,12 @@ std::uint64_t DetectionBytes(const SourceImage& entry, bool fisheye) {
   return pixels * (14 * sizeof(float) + 3 * sample);
 }
 
-// How many detections may run side by side: as many as fit in half the memory available now
-// (at least one, no limit when the figure is unknown).
-int SideBySideDetections(const std::vector<SourceImage>& list, bool fisheye) {
-  std::uint64_t most = 1;
-  for (const SourceImage& entry : list) most = std::max(most, DetectionBytes(entry, fisheye));
+// The memory the detections side by side may hold: the cached-image budget, the memory the
+// program allows its images, and no more than half the memory available now.
+std::uint64_t DetectionBudget() {
+  const std::uint64_t images = static_cast<std::uint64_t>(CFImageManager::Instance().MemoryBudget());
   const std::uint64_t avail = VQ::Platform::QueryMemoryStatus().availPhysical;
-  if (avail == 0) return 0;
-  return static_cast<int>(std::min<std::uint64_t>(std::max<std::uint64_t>(avail / 2 / most, 1),
-                                                   static_cast<std::uint64_t>(list.size())));
+  return avail == 0 ? images : std::min(images, avail / 2);
 }
 
 // Splits the enabled photos into the shift list and the stitch photos.
@@ -297,7 +295,7 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   std::vector<Found> found(list.size());
   std::vector<char> searched(list.size(), 0);
   // Photos side by side: each detection is a few hundred milliseconds of work of its own.
-  // Each also holds its scale space meanwhile, so as many run at once as memory allows.
+  // Each also holds its scale space meanwhile, so as many run at once as its memory allows.
   auto search = [&](int k) {
     const SourceImage& entry = list[static_cast<size_t>(k)];
     Found& f = found[static_cast<size_t>(k)];
@@ -311,8 +309,11 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   };
   std::exception_ptr failure;
   try {
-    VQ::Platform::ForEachSideBySide(static_cast<int>(list.size()), search,
-                                    SideBySideDetections(list, fisheye));
+    // As many side by side as their memory allows, each with its share of the threads.
+    VQ::Platform::ForEachWithinBudget(
+        static_cast<int>(list.size()), search,
+        [&](int k) { return DetectionBytes(list[static_cast<std::size_t>(k)], fisheye); },
+        DetectionBudget(), [] {}, 0, true);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -2,6 +2,7 @@
 // OpenMP threads wait passively (platform/threads.h), which holds up beside other programs.
 #include <wx/app.h>
 
+#include "platform/memory.h"
 #include "platform/threads.h"
 #include "velquin/app/velquin_app.h"
 
@@ -13,5 +14,6 @@ wxAppInitializer g_app_initializer(&VelquinApp::Create);
 
 int main(int argc, char** argv) {
   VQ::Platform::ChoosePassiveWaiting(argv);
+  VQ::Platform::ReturnLargeBlocksAtOnce();
   return wxEntry(argc, argv);
 }

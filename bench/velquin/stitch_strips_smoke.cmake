@@ -1,0 +1,48 @@
+# Smoke run of a memory-limited stitch: the synthetic ring stitched once with the machine's
+# memory and once with --mem-limit-mb LIMIT, which must plan the strip-wise render in several
+# strips and give the same pixels. Run as:
+#   cmake -DSCENE=... -DSTITCH=... -DDIR=... -DWIDTH=... -DLIMIT=... -P stitch_strips_smoke.cmake
+file(REMOVE_RECURSE "${DIR}")
+file(MAKE_DIRECTORY "${DIR}")
+execute_process(COMMAND "${SCENE}" make "${DIR}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "making the synthetic photos failed (${rc})")
+endif()
+file(GLOB photos "${DIR}/photo*.jpg")
+list(SORT photos)
+foreach(run whole limited)
+  if(run STREQUAL "limited")
+    set(extra --mem-limit-mb ${LIMIT})
+  else()
+    set(extra)
+  endif()
+  execute_process(COMMAND "${STITCH}" --width ${WIDTH} ${extra} --out "${DIR}/${run}.tif"
+                          ${photos}
+                  OUTPUT_VARIABLE out_${run} RESULT_VARIABLE rc)
+  string(REGEX MATCH "photos=[^\n]*" last "${out_${run}}")
+  message(STATUS "${run}: ${last}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "stitch_photos (${run}) failed (${rc})")
+  endif()
+endforeach()
+# The limited run renders strip by strip, in more than one strip of the panorama's rows.
+string(REGEX MATCH "block_lines = ([0-9]+)" lines "${out_limited}")
+if(NOT lines)
+  message(FATAL_ERROR "the limited run did not render strip by strip")
+endif()
+math(EXPR height "${WIDTH} / 2")
+if(NOT CMAKE_MATCH_1 LESS height)
+  message(FATAL_ERROR "the limited run rendered one strip of ${CMAKE_MATCH_1} rows")
+endif()
+math(EXPR strips "(${height} + ${CMAKE_MATCH_1} - 1) / ${CMAKE_MATCH_1}")
+message(STATUS "limited: ${strips} strips of ${CMAKE_MATCH_1} rows")
+execute_process(COMMAND "${SCENE}" same "${DIR}/whole.tif" "${DIR}/limited.tif"
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the limited run's panorama differs from the whole one")
+endif()
+execute_process(COMMAND "${SCENE}" check "${DIR}/limited.tif" ${WIDTH} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the panorama check failed (${rc})")
+endif()
+file(REMOVE_RECURSE "${DIR}")
