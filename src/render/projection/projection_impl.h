@@ -14,6 +14,14 @@
 
 namespace VQ::Render::detail {
 
+// A mapped position (inside the photo, so its floors are truncations) that the photo's
+// exclusion mask leaves out.
+template <class T>
+inline bool Excluded(ConstMemIter<T> photoMask, bool hasMask, double u, double v) {
+  return hasMask && photoMask(static_cast<int>(u + 0.5), static_cast<int>(v + 0.5)) ==
+                        FullValue<T>();
+}
+
 // The projection loop of ProjectPhotoToWindow and ProjectPhotoToBox: rows j of `rows`
 // (window row j at Y = firstY + j) mapped through `map`; where the photo lands and its
 // exclusion mask lets it, out(j)[i] gets the sample and outMask(j)[i] the full value.
@@ -35,11 +43,7 @@ void ProjectMappedRows(ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
     T* m = outMask(j);
     for (int i = 0; i < columns; ++i) {
       double u, v;
-      // A mapped position lies inside the photo, so its floors are truncations.
-      if (!map.Map(row, i, u, v)) continue;
-      if (hasMask &&
-          photoMask(static_cast<int>(u + 0.5), static_cast<int>(v + 0.5)) == full)
-        continue;
+      if (!map.Map(row, i, u, v) || Excluded(photoMask, hasMask, u, v)) continue;
       m[i] = full;
       o[i] = SampleBilinearRGBInside(photoRows.data(), pw, ph, u, v, gainR, gainG, gainB);
     }
@@ -118,7 +122,6 @@ bool FindPhotoCoverage(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& 
   const double baseX = static_cast<double>(crop.left + rect.x0) - (crop.pano_width * 0.5 - 0.5);
   const double baseY = static_cast<double>(crop.top + rect.y0) - (crop.pano_height * 0.5 - 0.5);
   const detail::WindowMapping map(proj, photo, pano, w, [&](int i) { return baseX + i; });
-  const T full = FullValue<T>();
   std::vector<char> covered(static_cast<std::size_t>(w), 0);
   int first = h, last = -1;
 #pragma omp parallel
@@ -131,10 +134,7 @@ bool FindPhotoCoverage(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& 
       bool any = false;
       for (int i = 0; i < w; ++i) {
         double u, v;
-        if (!map.Map(row, i, u, v)) continue;
-        if (hasMask &&
-            photoMask(static_cast<int>(u + 0.5), static_cast<int>(v + 0.5)) == full)
-          continue;
+        if (!map.Map(row, i, u, v) || detail::Excluded(photoMask, hasMask, u, v)) continue;
         mine[static_cast<std::size_t>(i)] = 1;
         any = true;
       }
@@ -165,15 +165,13 @@ void FindCoveredPixels(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& 
   covered.assign(pixels.size(), 0);
   const double cx = crop.pano_width * 0.5 - 0.5, cy = crop.pano_height * 0.5 - 0.5;
   const detail::WindowMapping map(proj, photo, pano, 0, [](int) { return 0.0; });
-  const T full = FullValue<T>();
   for (std::size_t k = 0; k < pixels.size(); ++k) {
     const detail::WindowMapping::Row row =
         map.MakeRow(static_cast<double>(crop.top + pixels[k].second) - cy);
     double u, v;
-    if (!map.MapAt(row, static_cast<double>(crop.left + pixels[k].first) - cx, u, v)) continue;
-    if (hasMask && photoMask(static_cast<int>(u + 0.5), static_cast<int>(v + 0.5)) == full)
-      continue;
-    covered[k] = 1;
+    if (map.MapAt(row, static_cast<double>(crop.left + pixels[k].first) - cx, u, v) &&
+        !detail::Excluded(photoMask, hasMask, u, v))
+      covered[k] = 1;
   }
 }
 

@@ -99,26 +99,6 @@ inline ColumnSpan ReduceSpan(const ColumnSpan& fine, int coarseWidth, bool wrap)
   return s;
 }
 
-// First and last non-zero sample of every row of a mask (first > last for an empty row).
-template <class M>
-void NonZeroRowSpans(const vigra::BasicImage<M>& mask, std::vector<int>& first,
-                     std::vector<int>& last) {
-  const int w = mask.width(), h = mask.height();
-  first.assign(static_cast<std::size_t>(h), w);
-  last.assign(static_cast<std::size_t>(h), -1);
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < h; ++y) {
-    const M* m = mask[y];
-    int a = 0;
-    while (a < w && m[a] == 0) ++a;
-    if (a == w) continue;
-    int b = w - 1;
-    while (m[b] == 0) --b;
-    first[static_cast<std::size_t>(y)] = a;
-    last[static_cast<std::size_t>(y)] = b;
-  }
-}
-
 }  // namespace VQ::Render::box_detail
 
 namespace VQ::Render {
@@ -169,8 +149,10 @@ void ReduceBoxLevel(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineWidth,
   const std::vector<BoxTaps> rows =
       ReduceRowTable(coarse.firstRow, coarse.rows, fine.firstRow, fine.rows, fineHeight);
   std::vector<int> blendFirst, blendLast, coverFirst, coverLast;
-  NonZeroRowSpans(fine.blend, blendFirst, blendLast);
-  NonZeroRowSpans(fine.coverage, coverFirst, coverLast);
+  detail::NonZeroSpans<T>(fine.blend.upperLeft(), fine.columns.count, fine.rows, blendFirst,
+                          blendLast);
+  detail::NonZeroSpans<T>(fine.coverage.upperLeft(), fine.columns.count, fine.rows, coverFirst,
+                          coverLast);
   const T full = FullValue<T>();
   const int cw = coarse.columns.count;
 #pragma omp parallel for schedule(static)

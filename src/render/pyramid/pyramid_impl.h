@@ -61,27 +61,6 @@ inline void ExpandPixel(const P* const* coarseRows, const Tap* rowTaps, int rowC
 
 // ---- Band kernels over row pointers; the whole-level forms call them with band = level. ----
 
-// First and last non-zero column of every mask row (first > last when the row is empty). The
-// reductions skip destination pixels whose taps all fall outside these spans: on a
-// panorama-wide level one photo covers only a small part.
-template <class M>
-void NonZeroSpans(ConstMemIter<M> mask, int width, int rows, std::vector<int>& first,
-                  std::vector<int>& last) {
-  first.assign(static_cast<size_t>(std::max(rows, 0)), width);
-  last.assign(static_cast<size_t>(std::max(rows, 0)), -1);
-#pragma omp parallel for schedule(static)
-  for (int r = 0; r < rows; ++r) {
-    const M* m = mask[r];
-    int a = 0;
-    while (a < width && m[a] == 0) ++a;
-    if (a == width) continue;
-    int b = width - 1;
-    while (m[b] == 0) --b;
-    first[r] = a;
-    last[r] = b;
-  }
-}
-
 // Whether reduced column x can see a non-zero source column in [lo, hi]; columns whose taps
 // wrap around the edge are always computed.
 inline bool ReduceTapsReach(int x, int lo, int hi, int srcWidth, bool wrap) {

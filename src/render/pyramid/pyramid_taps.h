@@ -1,8 +1,14 @@
 #pragma once
 // The taps of the pyramid kernels: the 1-4-6-4-1 weights, where a reduce or expand of a
-// destination column or row reads, and the column wrap of panoramas closing over 360 degrees.
-// Shared by the whole-level and band kernels and by the kernels over a photo's boxes, so that
-// every form weighs the same taps. Inline; re-entrant.
+// destination column or row reads, and the column wrap of panoramas closing over 360 degrees;
+// and the non-zero spans of mask rows by which the reductions skip what cannot change. Shared
+// by the whole-level and band kernels and by the kernels over a photo's boxes, so that every
+// form weighs the same taps. Inline; re-entrant.
+#include <algorithm>
+#include <vector>
+
+#include "render/pixels/render_pixels.h"
+
 namespace VQ::Render::detail {
 
 constexpr int kTap[5] = {1, 4, 6, 4, 1};
@@ -62,6 +68,27 @@ inline int ExpandRowTaps(int y, int top, int rows, Tap out[3]) {
     if (y + m >= 0 && r >= 0 && r < rows) out[count++] = Tap{r, kTap[m + 2]};
   }
   return count;
+}
+
+// First and last non-zero column of every mask row (first > last when the row is empty). The
+// reductions skip destination pixels whose taps all fall outside these spans: on a
+// panorama-wide level one photo covers only a small part.
+template <class M>
+void NonZeroSpans(ConstMemIter<M> mask, int width, int rows, std::vector<int>& first,
+                  std::vector<int>& last) {
+  first.assign(static_cast<size_t>(std::max(rows, 0)), width);
+  last.assign(static_cast<size_t>(std::max(rows, 0)), -1);
+#pragma omp parallel for schedule(static)
+  for (int r = 0; r < rows; ++r) {
+    const M* m = mask[r];
+    int a = 0;
+    while (a < width && m[a] == 0) ++a;
+    if (a == width) continue;
+    int b = width - 1;
+    while (m[b] == 0) --b;
+    first[r] = a;
+    last[r] = b;
+  }
 }
 
 }  // namespace VQ::Render::detail

@@ -15,16 +15,9 @@
 namespace {
 
 using namespace VQ::Test::RenderCpu;
-using VQ::Render::AccumRgbOf;
 using VQ::Render::BoxLevel;
 using VQ::Render::ColumnSpan;
 using VQ::Render::FullValue;
-using VQ::Render::WeightOf;
-
-template <class T>
-using AccImg = vigra::BasicImage<AccumRgbOf<T>>;
-template <class T>
-using WImg = vigra::BasicImage<WeightOf<T>>;
 
 struct BoxCase {
   const char* name;
@@ -85,31 +78,7 @@ Photo<T> MakePhoto(const BoxCase& c, int seed) {
 }
 
 template <class T>
-struct Sums {
-  std::vector<AccImg<T>> acc;
-  std::vector<WImg<T>> weights;
-};
-
-// Sums that already hold other photos' parts.
-template <class T>
-Sums<T> StartedSums(const std::vector<uint32_t>& w, const std::vector<uint32_t>& h) {
-  Sums<T> s;
-  std::mt19937 rng(11);
-  for (std::size_t k = 0; k < w.size(); ++k) {
-    s.acc.emplace_back(w[k], h[k]);
-    s.weights.emplace_back(w[k], h[k]);
-    for (int y = 0; y < int(h[k]); ++y)
-      for (int x = 0; x < int(w[k]); ++x) {
-        s.acc[k](x, y) = AccumRgbOf<T>(int(rng() % 400) - 200, int(rng() % 400) - 200,
-                                       int(rng() % 400) - 200);
-        s.weights[k](x, y) = WeightOf<T>(rng() % 300);
-      }
-  }
-  return s;
-}
-
-template <class T>
-void AddWhole(Photo<T> p, Sums<T>& s, const std::vector<uint32_t>& w,
+void AddWhole(Photo<T> p, Pyramid<T>& s, const std::vector<uint32_t>& w,
               const std::vector<uint32_t>& h, bool wrap) {
   RgbImg<T> image2((w[0] + 1) / 2, (h[0] + 1) / 2);
   MaskImg<T> cov2(image2.width(), image2.height()), blend2(image2.width(), image2.height());
@@ -118,7 +87,7 @@ void AddWhole(Photo<T> p, Sums<T>& s, const std::vector<uint32_t>& w,
 }
 
 template <class T>
-void AddBoxes(Photo<T> p, Sums<T>& s, const std::vector<uint32_t>& w,
+void AddBoxes(Photo<T> p, Pyramid<T>& s, const std::vector<uint32_t>& w,
               const std::vector<uint32_t>& h, bool wrap) {
   const int levels = int(w.size());
   std::vector<VQ::Render::SharedLevelSums<T>> shared;
@@ -138,7 +107,7 @@ template <class T>
 void CheckBoxesEqualWholeLevels(const BoxCase& c) {
   std::vector<uint32_t> w, h;
   VQ::Render::PyramidLevelSizes(c.width, c.height, 6, w, h);
-  Sums<T> whole = StartedSums<T>(w, h), boxes = StartedSums<T>(w, h);
+  Pyramid<T> whole = StartedPyramid<T>(w, h, 11), boxes = whole;
   // Two photos, added in opposite orders: the sums do not depend on the order.
   const Photo<T> a = MakePhoto<T>(c, 1), b = MakePhoto<T>(c, 2);
   AddWhole(a, whole, w, h, c.wrap);

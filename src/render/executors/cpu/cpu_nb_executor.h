@@ -158,6 +158,8 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   void MarkCoverage(const BoxLevel& level0);
   void TakeViewSamples(int i, const BoxLevel& level0, PhotoPart& part);
   void AddViewPatch(bool zenith, ViewPatch& patch);
+  // CheckCancel for the calling thread, which also stops the photos beside it.
+  void CheckCancelOfPhotos();
   // The photo's own buffers: its image, alpha and the images of two box levels.
   uint64_t PhotoBytes(int i, uint64_t boxPixels) const;
 

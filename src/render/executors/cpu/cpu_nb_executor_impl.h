@@ -653,6 +653,17 @@ inline void StopIfCancelled(const std::atomic<bool>& cancelled) {
 
 }  // namespace cpu_nb_detail
 
+// A cancellation seen on the calling thread stops the photos beside it as well.
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::CheckCancelOfPhotos() {
+  try {
+    CheckCancel();
+  } catch (...) {
+    cancelled = true;
+    throw;
+  }
+}
+
 template <class ImageType, class AlphaType>
 uint64_t CPUNBPanoCreationExecutor<ImageType, AlphaType>::PhotoBytes(int i,
                                                                      uint64_t boxPixels) const {
@@ -919,14 +930,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
     if (!takes[static_cast<std::size_t>(i)].empty()) order.push_back(i);
   std::vector<PhotoPart> parts(static_cast<std::size_t>(n));
   std::vector<IntRect> boxes(static_cast<std::size_t>(n));
-  auto check = [this] {
-    try {
-      CheckCancel();
-    } catch (...) {
-      cancelled = true;
-      throw;
-    }
-  };
+  auto check = [this] { CheckCancelOfPhotos(); };
   const int k0 = static_cast<int>(order.size());
   VQ::Platform::ForEachWithinBudget(
       k0,
@@ -985,14 +989,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotosSideBySide() {
   sideBySideBudget = s * (6 * cpu_nb_detail::Pixels(w, h) +
                           5 * cpu_nb_detail::Pixels((w + 1) / 2, (h + 1) / 2));
   const uint64_t budget = sideBySideBudget;
-  auto check = [this] {
-    try {
-      CheckCancel();
-    } catch (...) {
-      cancelled = true;
-      throw;
-    }
-  };
+  auto check = [this] { CheckCancelOfPhotos(); };
 
   // Where each photo lands, first: its boxes give what it holds while it is blended. Few
   // photos need their pixels mapped for it, each over the whole width: one after another,
