@@ -8,6 +8,8 @@
 #include <wx/string.h>
 
 #include "cached_file_image/cf_import.h"
+#include "cached_file_image/cfimage_manager.h"
+#include "platform/threads.h"
 
 namespace vqbench {
 namespace {
@@ -45,25 +47,47 @@ void LoadAndConvert(const std::wstring& path, int orientation,
 
 template <class T>
 bool LoadRenderImages(const std::vector<SourceImage>& images, std::vector<RenderImage<T>>& out) {
-  for (const SourceImage& s : images) {
-    RenderImage<T> r;
+  std::vector<RenderImage<T>> loaded(images.size());
+  std::vector<std::wstring> paths;
+  for (const SourceImage& s : images)
+    paths.push_back(wxString::FromUTF8(s.FileName.c_str()).ToStdWstring());
+  // Photos decoded side by side, each into its own cached image.
+  auto load = [&](int i) {
+    const SourceImage& s = images[static_cast<std::size_t>(i)];
+    RenderImage<T>& r = loaded[static_cast<std::size_t>(i)];
     r.alpha.Resize(1, 1, T(0));
-    const std::wstring path = wxString::FromUTF8(s.FileName.c_str()).ToStdWstring();
+    const std::wstring& path = paths[static_cast<std::size_t>(i)];
+    if (s.BitDepth == static_cast<int>(8 * sizeof(T)))
+      ImportCachedImage<T>(path, s.Orientation, r.image);
+    else if (s.BitDepth == 8)
+      LoadAndConvert<vigra::UInt8>(path, s.Orientation, r.image);
+    else if (s.BitDepth == 16)
+      LoadAndConvert<vigra::UInt16>(path, s.Orientation, r.image);
+    else
+      throw std::runtime_error("unsupported bit depth " + std::to_string(s.BitDepth));
+    // Its last tile may go to the photos the other threads decode.
+    vigra::cf_detail::LeaveLastTile();
+  };
+  std::vector<std::string> errors(images.size());
+  auto guarded = [&](int i) {
     try {
-      if (s.BitDepth == static_cast<int>(8 * sizeof(T)))
-        ImportCachedImage<T>(path, s.Orientation, r.image);
-      else if (s.BitDepth == 8)
-        LoadAndConvert<vigra::UInt8>(path, s.Orientation, r.image);
-      else if (s.BitDepth == 16)
-        LoadAndConvert<vigra::UInt16>(path, s.Orientation, r.image);
-      else
-        throw std::runtime_error("unsupported bit depth " + std::to_string(s.BitDepth));
+      load(i);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "error: %s: %s\n", s.FileName.c_str(), e.what());
+      errors[static_cast<std::size_t>(i)] = e.what();
+      throw;
+    }
+  };
+  try {
+    VQ::Platform::ForEachSideBySide(static_cast<int>(images.size()), guarded);
+  } catch (const std::exception&) {
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      if (errors[i].empty()) continue;
+      std::fprintf(stderr, "error: %s: %s\n", images[i].FileName.c_str(), errors[i].c_str());
       return false;
     }
-    out.push_back(std::move(r));
+    return false;
   }
+  for (RenderImage<T>& r : loaded) out.push_back(std::move(r));
   return true;
 }
 

@@ -925,9 +925,14 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
     }
   }
 
+  // The largest first; few photos take pixels, so their threads share the rest.
   std::vector<int> order;
   for (int i = 0; i < n; ++i)
     if (!takes[static_cast<std::size_t>(i)].empty()) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return photoPlans[static_cast<std::size_t>(a)].bytes >
+           photoPlans[static_cast<std::size_t>(b)].bytes;
+  });
   std::vector<PhotoPart> parts(static_cast<std::size_t>(n));
   std::vector<IntRect> boxes(static_cast<std::size_t>(n));
   auto check = [this] { CheckCancelOfPhotos(); };
@@ -951,8 +956,9 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
       [&](int k) {
         return photoPlans[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])].bytes;
       },
-      sideBySideBudget, check);
+      sideBySideBudget, check, 0, true);
   check();
+  std::sort(order.begin(), order.end());
   for (int i : order) {
     const IntRect& b = boxes[static_cast<std::size_t>(i)];
     handOverBoxes.push_back(b);
