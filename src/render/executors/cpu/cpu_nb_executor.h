@@ -155,8 +155,11 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   void BlendPhotoInBoxes(int i, const PhotoPlan& plan, const Mask& seamMask, PhotoPart& part);
   // BlendUnassignedPixels over the photos' own boxes; `left` counts the pixels not taken.
   void HandOverSideBySide(long long& left);
+  // The photo's coverage and blend mask into the output coverage, as UpdateMasks marks it.
   void MarkCoverage(const BoxLevel& level0);
-  void TakeViewSamples(int i, const BoxLevel& level0, PhotoPart& part);
+  // The photo's samples of the pole views (through viewReads), when it reaches them.
+  void TakeViewSamples(const BoxLevel& level0, PhotoPart& part);
+  // One photo's samples into a pole view and its pyramid, in photo order.
   void AddViewPatch(bool zenith, ViewPatch& patch);
   // CheckCancel for the calling thread, which also stops the photos beside it.
   void CheckCancelOfPhotos();
@@ -168,8 +171,9 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   bool sideBySide = true;
   int mostSideBySide = 0;
   bool windowBuffers = false;
-  // Side by side: the level sums shared by the photos, the pole views' reading tables (where
-  // each view pixel reads the panorama), and the photos' cancellation flag.
+  // Side by side: the photos' plans and memory budget, the level sums shared by the photos, the
+  // pole views' reading tables (where each view pixel reads the panorama), and the photos'
+  // cancellation flag.
   std::vector<PhotoPlan> photoPlans;
   uint64_t sideBySideBudget = 0;
   std::vector<VQ::Render::SharedLevelSums<T>> sharedLevels;

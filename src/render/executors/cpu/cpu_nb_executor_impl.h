@@ -749,10 +749,8 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::MarkCoverage(const BoxLeve
 }
 
 template <class ImageType, class AlphaType>
-void CPUNBPanoCreationExecutor<ImageType, AlphaType>::TakeViewSamples(int i,
-                                                                      const BoxLevel& level0,
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::TakeViewSamples(const BoxLevel& level0,
                                                                       PhotoPart& part) {
-  (void)i;
   const Director& d = *this->director;
   const T full = VQ::Render::FullValue<T>();
   const int64_t pw = static_cast<int64_t>(d.equirectParams.width);
@@ -868,7 +866,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotoInBoxes(int i,
   StretchMaskOverCoverage(seamMask, fullColumns, d.cropTop + plan.firstRow, d.outWidth,
                           d.outHeight, level0.coverage, level0.blend);
   MarkCoverage(level0);
-  TakeViewSamples(i, level0, part);
+  TakeViewSamples(level0, part);
   cpu_nb_detail::StopIfCancelled(cancelled);
   AddBoxPyramid(level0, part.top);
 }
@@ -950,7 +948,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
             IntRect{level0.columns.first, level0.firstRow,
                     level0.columns.first + level0.columns.count - 1,
                     level0.firstRow + level0.rows - 1};
-        TakeViewSamples(i, level0, parts[static_cast<std::size_t>(i)]);
+        TakeViewSamples(level0, parts[static_cast<std::size_t>(i)]);
         AddBoxPyramid(level0, parts[static_cast<std::size_t>(i)].top);
       },
       [&](int k) {
