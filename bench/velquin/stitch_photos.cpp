@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -92,10 +93,14 @@ class StageClock : public zedadudazev::createPano::createPanoProgressListener {
  public:
   explicit StageClock(Clock::time_point start) : start_(start) {}
   void OnProgress(int percent) override {
-    if (percent >= 20 && prepared_s < 0) prepared_s = SecondsSince(start_);
+    if (percent >= 20 && prepared_s < 0) {
+      prepared_s = SecondsSince(start_);
+      prepared_cpu = std::clock();
+    }
   }
   bool IsCancelled() override { return false; }
   double prepared_s = -1;
+  std::clock_t prepared_cpu = 0;  // the process's processor time then
 
  private:
   Clock::time_point start_;
@@ -103,6 +108,7 @@ class StageClock : public zedadudazev::createPano::createPanoProgressListener {
 
 struct RenderTimes {
   double load_s = 0, prepare_s = -1, render_s = 0, write_s = 0;
+  double blend_cpu_s = 0;  // processor time of all threads from the preparation's end
   double layers_s = -1;  // --layers: the single-photo renders; the rest of render_s blends them
 };
 
@@ -157,6 +163,7 @@ bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
                           0, mask_flags, gpu, nullptr, &clock, nullptr, nullptr,
                           static_cast<uint32_t>(opt.mode));
       times.prepare_s = clock.prepared_s;
+      times.blend_cpu_s = static_cast<double>(std::clock() - clock.prepared_cpu) / CLOCKS_PER_SEC;
     } else {
       ok = RunPanoRender16(photos, params, pano, nullptr, nullptr, layers, false, opt.width,
                            height, 0, mask_flags, gpu, static_cast<uint32_t>(opt.mode));
@@ -293,7 +300,9 @@ int main(int argc, char** argv) {
   std::printf("stage render photo load: %.3f s\n", times.load_s);
   if (times.prepare_s >= 0) {
     std::printf("stage render preparation (projection, colour, seams): %.3f s\n", times.prepare_s);
-    std::printf("stage render blend: %.3f s\n", times.render_s - times.prepare_s);
+    const double blend_s = times.render_s - times.prepare_s;
+    std::printf("stage render blend: %.3f s (cpu %.0f %%)\n", blend_s,
+                blend_s > 0 ? 100.0 * times.blend_cpu_s / blend_s : 0.0);
   }
   if (times.layers_s >= 0) {
     std::printf("stage render layers (one photo each): %.3f s\n", times.layers_s);
