@@ -150,7 +150,7 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // Photo i projected into level 0 of its boxes (image and coverage; blend mask 0).
   void ProjectIntoBox(int i, const PhotoPlan& plan, BoxLevel& level0);
   // The photo's levels from level0 on, their Laplacians added into the shared levels; the top
-  // level is left in `top`. level0 is used up.
+  // level is left in `top` (empty when the blend mask fades out below it). level0 is used up.
   void AddBoxPyramid(BoxLevel& level0, BoxLevel& top);
   void BlendPhotoInBoxes(int i, const PhotoPlan& plan, const Mask& seamMask, PhotoPart& part);
   // BlendUnassignedPixels over the photos' own boxes; `left` counts the pixels not taken.

@@ -841,6 +841,12 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AddBoxPyramid(BoxLevel& le
   const int levels = d.pyramidLevels;
   const bool wrap = d.wrapsAround;
   for (int k = 1; k < levels; ++k) {
+    // Where nothing of the blend mask is left, this level and the ones above add nothing.
+    bool blends = false;
+    for (int y = 0; y < level0.rows && !blends; ++y)
+      blends = std::any_of(level0.blend[y], level0.blend[y] + level0.columns.count,
+                           [](T v) { return v != 0; });
+    if (!blends) return;
     BoxLevel coarse;
     const int fw = static_cast<int>(levelWidths[k - 1]), fh = static_cast<int>(levelHeights[k - 1]);
     const int cw = static_cast<int>(levelWidths[k]), ch = static_cast<int>(levelHeights[k]);
