@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -14,7 +15,6 @@
 #include <wx/string.h>
 
 #include "cached_file_image/cf_import.h"
-#include "cached_file_image/cfimage_manager.h"
 #include "features/feature_image.h"
 #include "features/sift.h"
 #include "kdtreematch/kdtree_match.h"
@@ -82,8 +82,8 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
     VQ::Features::DetectSiftFeatures(feature_image, features, lens);
 }
 
-// Memory one detection works in: its grey scale space (fourteen float images of the size it
-// detects at) and the resized photo.
+// Memory one detection works in: its grey scale space (twelve float images of the size it
+// detects at: six Gaussian levels, five differences and a work image) and the resized photo.
 std::uint64_t DetectionBytes(const SourceImage& entry, bool fisheye) {
   std::uint64_t pixels;
   if (fisheye) {
@@ -95,15 +95,14 @@ std::uint64_t DetectionBytes(const SourceImage& entry, bool fisheye) {
     pixels = static_cast<std::uint64_t>(std::max(ws.width, 1)) * std::max(ws.height, 1);
   }
   const std::uint64_t sample = entry.BitDepth == 16 ? 2 : 1;
-  return pixels * (14 * sizeof(float) + 3 * sample);
+  return pixels * (12 * sizeof(float) + 3 * sample);
 }
 
-// The memory the detections side by side may hold: the cached-image budget, the memory the
-// program allows its images, and no more than half the memory available now.
+// The memory the detections side by side may hold: half the memory available now (no limit
+// when the figure is unknown).
 std::uint64_t DetectionBudget() {
-  const std::uint64_t images = static_cast<std::uint64_t>(CFImageManager::Instance().MemoryBudget());
   const std::uint64_t avail = VQ::Platform::QueryMemoryStatus().availPhysical;
-  return avail == 0 ? images : std::min(images, avail / 2);
+  return avail == 0 ? std::numeric_limits<std::uint64_t>::max() : avail / 2;
 }
 
 // Splits the enabled photos into the shift list and the stitch photos.
@@ -309,11 +308,11 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   };
   std::exception_ptr failure;
   try {
-    // As many side by side as their memory allows, each with its share of the threads.
+    // As many side by side as their memory allows, a thread each.
     VQ::Platform::ForEachWithinBudget(
         static_cast<int>(list.size()), search,
         [&](int k) { return DetectionBytes(list[static_cast<std::size_t>(k)], fisheye); },
-        DetectionBudget(), [] {}, 0, true);
+        DetectionBudget(), [] {});
   } catch (...) {
     failure = std::current_exception();
   }
