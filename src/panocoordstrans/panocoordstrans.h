@@ -221,6 +221,15 @@ struct ProjParams {
   inline AngleTerms RowTerms(double y) const;
   inline bool ImageFromTerms(const AngleTerms& longitude, const AngleTerms& latitude, double& sx,
                              double& sy, bool apply_radial) const;
+  // ImageFromTerms for a caller that only wants points a photo can contain: false, without a
+  // point, for a direction behind a rectilinear photo's camera (without tilt), whose point lies
+  // farther than any photo reaches.
+  inline bool ImageFromTermsFacing(const AngleTerms& longitude, const AngleTerms& latitude,
+                                   double& sx, double& sy, bool apply_radial) const;
+  inline void DirectionFromTerms(const AngleTerms& longitude, const AngleTerms& latitude,
+                                 double v[3]) const;
+  inline bool ImageFromDirection(const double v[3], double& sx, double& sy,
+                                 bool apply_radial) const;
   // Photo point to panorama point (direction 1); the radial inverse always applies.
   inline bool ImageToPano(double sx, double sy, double& x, double& y) const;
 };

@@ -136,15 +136,41 @@ inline ProjParams::AngleTerms ProjParams::RowTerms(double y) const {
 
 inline bool ProjParams::ImageFromTerms(const AngleTerms& longitude, const AngleTerms& latitude,
                                        double& sx, double& sy, bool apply_radial) const {
-  const double d = distance;
+  double v[3];
+  DirectionFromTerms(longitude, latitude, v);
+  return ImageFromDirection(v, sx, sy, apply_radial);
+}
+
+inline bool ProjParams::ImageFromTermsFacing(const AngleTerms& longitude,
+                                             const AngleTerms& latitude, double& sx, double& sy,
+                                             bool apply_radial) const {
+  double v[3];
+  DirectionFromTerms(longitude, latitude, v);
+  // Behind a rectilinear camera the mapping lands beyond 1e15 in x or y (kRectilinearFar,
+  // scaled, then the radial factor 1000 past its limit), outside every photo.
+  if (image_type == VQ::Camera::kRectilinear && tilt_on == 0 && scale_x != 0.0 &&
+      scale_y != 0.0 && !(matrix[0][2] * v[0] + matrix[1][2] * v[1] + matrix[2][2] * v[2] > 0.0))
+    return false;
+  return ImageFromDirection(v, sx, sy, apply_radial);
+}
+
+inline void ProjParams::DirectionFromTerms(const AngleTerms& longitude, const AngleTerms& latitude,
+                                           double v[3]) const {
   // Direction of the equirectangular point; within 1e-8 of the axis it is the axis itself.
   const double cphi = latitude.cosine;
-  double v[3] = {longitude.sine * cphi, latitude.sine, longitude.cosine * cphi};
+  v[0] = longitude.sine * cphi;
+  v[1] = latitude.sine;
+  v[2] = longitude.cosine * cphi;
   if (v[0] * v[0] + v[1] * v[1] <= 1e-16) {
     v[0] = 0.0;
     v[1] = 0.0;
     v[2] = v[2] < 0.0 ? -1.0 : 1.0;
   }
+}
+
+inline bool ProjParams::ImageFromDirection(const double v[3], double& sx, double& sy,
+                                           bool apply_radial) const {
+  const double d = distance;
   double w[3];
   VQ::Camera::detail::TransposedTimes(matrix, v, w);
   // Only the rays that need it take the root.

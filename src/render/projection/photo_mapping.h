@@ -106,12 +106,13 @@ class WindowMapping {
   // Any column X of the row (its terms computed on the spot): the same as Map there.
   bool MapAt(const Row& row, double X, double& u, double& v) const {
     if (separable_) {
-      proj_.ImageFromTerms(proj_.ColumnTerms(X), row.latitude, u, v, true);
-      if (PlaceInPhoto(photo_, u, v)) return true;
+      if (proj_.ImageFromTermsFacing(proj_.ColumnTerms(X), row.latitude, u, v, true) &&
+          PlaceInPhoto(photo_, u, v))
+        return true;
       if (!hasTurn_) return false;
-      turn_.proj.ImageFromTerms(turn_.proj.ColumnTerms(turn_.TurnedX(X)), row.turnedLatitude, u,
-                                v, true);
-      return PlaceInPhoto(turn_.photo, u, v);
+      return turn_.proj.ImageFromTermsFacing(turn_.proj.ColumnTerms(turn_.TurnedX(X)),
+                                             row.turnedLatitude, u, v, true) &&
+             PlaceInPhoto(turn_.photo, u, v);
     }
     if (MapToPhoto(proj_, photo_, X, row.Y, u, v)) return true;
     return hasTurn_ && MapToPhoto(turn_.proj, turn_.photo, turn_.TurnedX(X), row.Y, u, v);
@@ -121,11 +122,13 @@ class WindowMapping {
   bool Map(const Row& row, int i, double& u, double& v) const {
     const std::size_t k = static_cast<std::size_t>(i);
     if (separable_) {
-      proj_.ImageFromTerms(longitudes_[k], row.latitude, u, v, true);
-      if (PlaceInPhoto(photo_, u, v)) return true;
+      if (proj_.ImageFromTermsFacing(longitudes_[k], row.latitude, u, v, true) &&
+          PlaceInPhoto(photo_, u, v))
+        return true;
       if (!hasTurn_) return false;
-      turn_.proj.ImageFromTerms(turnedLongitudes_[k], row.turnedLatitude, u, v, true);
-      return PlaceInPhoto(turn_.photo, u, v);
+      return turn_.proj.ImageFromTermsFacing(turnedLongitudes_[k], row.turnedLatitude, u, v,
+                                             true) &&
+             PlaceInPhoto(turn_.photo, u, v);
     }
     const double X = x_[k];
     if (MapToPhoto(proj_, photo_, X, row.Y, u, v)) return true;
