@@ -53,7 +53,8 @@ void ProjectPhotoToWindow(
 // The projection of ProjectPhotoToWindow into a box of the window kept apart: box column i is
 // window column columns[i] (a box may run over the wrap), box row j window row firstRow + j.
 // dest and destMask are the box (columns.size() x rows); covered pixels get the sample and the
-// full value, the others keep theirs. Each pixel is the one ProjectPhotoToWindow gives.
+// full value, the others keep theirs. Each pixel is the one ProjectPhotoToWindow gives. With
+// `where` (box-sized flags, row by row) only the flagged pixels are projected.
 template <class T>
 void ProjectPhotoToBox(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
                        VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoLowerRight,
@@ -62,7 +63,7 @@ void ProjectPhotoToBox(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLe
                        vigra::BasicImage<T>& destMask, const std::vector<int>& columns,
                        int firstRow, const ProjParams& proj, const ImageParams& photo,
                        const ImageParams& pano, const CropInfo& crop, bool hasMask, float gainR,
-                       float gainG, float gainB);
+                       float gainG, float gainB, const std::vector<char>* where = nullptr);
 
 // Where ProjectPhotoToWindow would set the mask inside `rect` (window coordinates, inclusive),
 // without sampling: coveredColumns[i] becomes 1 when window column rect.x0 + i has such a pixel
@@ -108,7 +109,7 @@ void ProjectCoverageMask(
       VQ::Render::ConstMemIter<vigra::RGBValue<T>>, VQ::Render::ConstMemIter<vigra::RGBValue<T>>, \
       VQ::Render::ConstMemIter<T>, vigra::BasicImage<vigra::RGBValue<T>>&, vigra::BasicImage<T>&, \
       const std::vector<int>&, int, const ProjParams&, const ImageParams&, const ImageParams&,  \
-      const CropInfo&, bool, float, float, float);                                             \
+      const CropInfo&, bool, float, float, float, const std::vector<char>*);                  \
   EXT template bool FindPhotoCoverage<T>(VQ::Render::ConstMemIter<T>, const ProjParams&,       \
                                          const ImageParams&, const ImageParams&, const CropInfo&, \
                                          const IntRect&, bool, std::vector<char>&, int&, int&); \

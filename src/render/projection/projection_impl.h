@@ -30,7 +30,7 @@ void ProjectMappedRows(ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
                        ConstMemIter<vigra::RGBValue<T>> photoLowerRight,
                        ConstMemIter<T> photoMask, const WindowMapping& map, int columns,
                        int rows, double firstY, bool hasMask, float gainR, float gainG,
-                       float gainB, OutRow out, MaskRow outMask) {
+                       float gainB, OutRow out, MaskRow outMask, const char* where = nullptr) {
   using Pixel = vigra::RGBValue<T>;
   const T full = FullValue<T>();
   const int pw = photoLowerRight.x - photoUpperLeft.x, ph = photoLowerRight.y - photoUpperLeft.y;
@@ -41,8 +41,10 @@ void ProjectMappedRows(ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
     const WindowMapping::Row row = map.MakeRow(firstY + j);
     Pixel* o = out(j);
     T* m = outMask(j);
+    const char* wanted = where ? where + static_cast<std::size_t>(j) * columns : nullptr;
     for (int i = 0; i < columns; ++i) {
       double u, v;
+      if (wanted && !wanted[i]) continue;
       if (!map.Map(row, i, u, v) || Excluded(photoMask, hasMask, u, v)) continue;
       m[i] = full;
       o[i] = SampleBilinearRGBInside(photoRows.data(), pw, ph, u, v, gainR, gainG, gainB);
@@ -91,11 +93,13 @@ void ProjectPhotoToBox(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLe
                        vigra::BasicImage<T>& destMask, const std::vector<int>& columns,
                        int firstRow, const ProjParams& proj, const ImageParams& photo,
                        const ImageParams& pano, const CropInfo& crop, bool hasMask, float gainR,
-                       float gainG, float gainB) {
+                       float gainG, float gainB, const std::vector<char>* where) {
   using namespace VQ::Render;
   detail::RequirePhotoRange(photoLowerRight.x - photoUpperLeft.x,
                             photoLowerRight.y - photoUpperLeft.y, photo);
   const int bw = static_cast<int>(columns.size()), bh = dest.height();
+  vigra_precondition(!where || where->size() == static_cast<std::size_t>(bw) * std::max(bh, 0),
+                     "ProjectPhotoToBox(): the flags differ from the box.");
   vigra_precondition(dest.width() == bw && destMask.width() == bw && destMask.height() == bh,
                      "ProjectPhotoToBox(): the box images differ from the box.");
   if (bw <= 0 || bh <= 0) return;
@@ -106,7 +110,8 @@ void ProjectPhotoToBox(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLe
   });
   detail::ProjectMappedRows<T>(
       photoUpperLeft, photoLowerRight, photoMask, map, bw, bh, baseY, hasMask, gainR, gainG,
-      gainB, [&](int j) { return dest[j]; }, [&](int j) { return destMask[j]; });
+      gainB, [&](int j) { return dest[j]; }, [&](int j) { return destMask[j]; },
+      where ? where->data() : nullptr);
 }
 
 template <class T>

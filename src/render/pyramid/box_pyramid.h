@@ -109,6 +109,26 @@ template <class T>
 void ReduceBoxLevel(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineWidth, int fineHeight,
                     int coarseWidth, int coarseHeight, bool wrap);
 
+// ReduceBoxLevel in two parts, for a photo whose blend mask is known before its image: the
+// blend mask alone into a new coarse box, then the image and coverage into that box at the
+// pixels `need` flags (box-sized, row by row), the others left 0.
+template <class T>
+void ReduceBoxBlend(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineWidth, int fineHeight,
+                    int coarseWidth, int coarseHeight, bool wrap);
+template <class T>
+void ReduceBoxImage(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineHeight, bool wrap,
+                    const std::vector<char>& need);
+
+// The image pixels each level must have for the Laplacians and the top level of a photo whose
+// blend levels (ReduceBoxBlend from level 0 on; the last may be all zero, where the mask has
+// faded) are `levels`, of a pyramid of levelCount levels of the given heights: where a level's
+// blend mask is set, the coarse pixels the expansions there read, and what the reductions to
+// all of those read, down to level 0. needs[k] flags level k's box pixels. Computing only those
+// gives every value the sums read as the whole boxes give it.
+template <class T>
+void NeededImagePixels(const std::vector<BoxLevel<T>>& levels, const uint32_t* heights,
+                       int levelCount, bool wrap, std::vector<std::vector<char>>& needs);
+
 // sums += (fine - expand(coarse)) x fine blend / full and weights += fine blend, at the fine
 // box's pixels whose blend is set; coarse is the next level of the photo (ReduceBoxLevel).
 template <class T>
@@ -130,6 +150,13 @@ void AddBoxTopLevel(const BoxLevel<T>& top, vigra::BasicImage<AccumRgbOf<T>>& su
                                                   int, int, bool);                             \
   EXT template void VQ::Render::AddBoxLaplacian<T>(const BoxLevel<T>&, const BoxLevel<T>&, int, \
                                                    int, bool, SharedLevelSums<T>&);            \
+  EXT template void VQ::Render::ReduceBoxBlend<T>(const BoxLevel<T>&, BoxLevel<T>&, int, int,  \
+                                                  int, int, bool);                             \
+  EXT template void VQ::Render::ReduceBoxImage<T>(const BoxLevel<T>&, BoxLevel<T>&, int, bool, \
+                                                  const std::vector<char>&);                   \
+  EXT template void VQ::Render::NeededImagePixels<T>(                                          \
+      const std::vector<BoxLevel<T>>&, const uint32_t*, int, bool,                             \
+      std::vector<std::vector<char>>&);                                                        \
   EXT template void VQ::Render::AddBoxTopLevel<T>(                                             \
       const BoxLevel<T>&, vigra::BasicImage<AccumRgbOf<T>>&, vigra::BasicImage<WeightOf<T>>&);
 

@@ -128,12 +128,12 @@ SharedLevelSums<T>::SharedLevelSums(vigra::BasicImage<AccumRgbOf<T>>& sums,
                      "SharedLevelSums: level images smaller than the level.");
 }
 
+namespace box_detail {
+
+// The coarse box of a reduce of `fine`, allocated and zero.
 template <class T>
-void ReduceBoxLevel(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineWidth, int fineHeight,
-                    int coarseWidth, int coarseHeight, bool wrap) {
-  using namespace box_detail;
-  vigra_precondition(fine.columns.levelWidth == fineWidth,
-                     "ReduceBoxLevel(): the box is not of the fine level.");
+void AllocateReducedBox(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int coarseWidth,
+                        int coarseHeight, bool wrap) {
   if (fine.Empty()) {
     coarse.Allocate(ColumnSpan{0, 0, coarseWidth, wrap}, 0, 0);
     return;
@@ -143,32 +143,43 @@ void ReduceBoxLevel(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineWidth,
   const int y0 = std::max(0, (fine.firstRow - 1) / 2);
   const int y1 = std::min(coarseHeight - 1, (fine.firstRow + fine.rows - 1 + 2) / 2);
   coarse.Allocate(span, y0, y1 - y0 + 1);
-  if (coarse.Empty()) return;
+}
 
+// The reduce into an allocated coarse box: the blend mask (with `blend`) and the image with its
+// coverage (with `image`, only at the pixels `need` flags when it is given).
+template <class T>
+void ReduceInto(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineHeight, bool wrap,
+                bool blend, bool image, const std::vector<char>* need) {
+  if (coarse.Empty() || fine.Empty()) return;
   const std::vector<BoxTaps> cols = ReduceColumnTable(coarse.columns, fine.columns, wrap);
   const std::vector<BoxTaps> rows =
       ReduceRowTable(coarse.firstRow, coarse.rows, fine.firstRow, fine.rows, fineHeight);
   std::vector<int> blendFirst, blendLast, coverFirst, coverLast;
-  detail::NonZeroSpans<T>(fine.blend.upperLeft(), fine.columns.count, fine.rows, blendFirst,
-                          blendLast);
-  detail::NonZeroSpans<T>(fine.coverage.upperLeft(), fine.columns.count, fine.rows, coverFirst,
-                          coverLast);
+  const int fw = fine.columns.count;
+  if (blend) detail::NonZeroSpans<T>(fine.blend.upperLeft(), fw, fine.rows, blendFirst, blendLast);
+  if (image)
+    detail::NonZeroSpans<T>(fine.coverage.upperLeft(), fw, fine.rows, coverFirst, coverLast);
   const T full = FullValue<T>();
   const int cw = coarse.columns.count;
 #pragma omp parallel for schedule(static)
   for (int i = 0; i < coarse.rows; ++i) {
     const BoxTaps& rt = rows[static_cast<std::size_t>(i)];
-    int blendLo = fine.columns.count, blendHi = -1, coverLo = fine.columns.count, coverHi = -1;
+    int blendLo = fw, blendHi = -1, coverLo = fw, coverHi = -1;
     for (int r = 0; r < rt.count; ++r) {
       const std::size_t k = static_cast<std::size_t>(rt.taps[r].index);
-      blendLo = std::min(blendLo, blendFirst[k]);
-      blendHi = std::max(blendHi, blendLast[k]);
-      coverLo = std::min(coverLo, coverFirst[k]);
-      coverHi = std::max(coverHi, coverLast[k]);
+      if (blend) {
+        blendLo = std::min(blendLo, blendFirst[k]);
+        blendHi = std::max(blendHi, blendLast[k]);
+      }
+      if (image) {
+        coverLo = std::min(coverLo, coverFirst[k]);
+        coverHi = std::max(coverHi, coverLast[k]);
+      }
     }
     T* outBlend = coarse.blend[i];
     vigra::RGBValue<T>* out = coarse.image[i];
     T* outCover = coarse.coverage[i];
+    const char* needed = need ? need->data() + static_cast<std::size_t>(i) * cw : nullptr;
     for (int j = 0; j < cw; ++j) {
       const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
       if (ct.count == 0) continue;
@@ -184,7 +195,7 @@ void ReduceBoxLevel(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineWidth,
         outBlend[j] = s ? static_cast<T>(v / s) : T(0);
       }
       // The image over its covered taps; taps outside the box are not covered.
-      if (ct.hi >= coverLo && ct.lo <= coverHi) {
+      if (ct.hi >= coverLo && ct.lo <= coverHi && (!needed || needed[j])) {
         int32_t s = 0, v0 = 0, v1 = 0, v2 = 0;
         for (int r = 0; r < rt.count; ++r) {
           const T* mask = fine.coverage[rt.taps[r].index];
@@ -207,6 +218,101 @@ void ReduceBoxLevel(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineWidth,
         }
       }
     }
+  }
+}
+
+// Flags the box pixels of `to` that the taps of the flagged pixels of `from` reach.
+inline void FlagTaps(const std::vector<char>& from, int fromWidth, int fromRows,
+                     const std::vector<BoxTaps>& cols, const std::vector<BoxTaps>& rows,
+                     std::vector<char>& to, int toWidth) {
+  for (int i = 0; i < fromRows; ++i) {
+    const BoxTaps& rt = rows[static_cast<std::size_t>(i)];
+    const char* f = from.data() + static_cast<std::size_t>(i) * fromWidth;
+    for (int j = 0; j < fromWidth; ++j) {
+      if (!f[j]) continue;
+      const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
+      for (int r = 0; r < rt.count; ++r) {
+        char* t = to.data() + static_cast<std::size_t>(rt.taps[r].index) * toWidth;
+        for (int c = 0; c < ct.count; ++c) t[ct.taps[c].index] = 1;
+      }
+    }
+  }
+}
+
+template <class T>
+std::vector<char> BlendFlags(const BoxLevel<T>& level) {
+  const int w = level.columns.count;
+  std::vector<char> flags(static_cast<std::size_t>(w) * static_cast<std::size_t>(level.rows), 0);
+  for (int i = 0; i < level.rows; ++i)
+    for (int j = 0; j < w; ++j)
+      flags[static_cast<std::size_t>(i) * w + j] = level.blend(j, i) != 0;
+  return flags;
+}
+
+}  // namespace box_detail
+
+template <class T>
+void ReduceBoxLevel(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineWidth, int fineHeight,
+                    int coarseWidth, int coarseHeight, bool wrap) {
+  vigra_precondition(fine.columns.levelWidth == fineWidth,
+                     "ReduceBoxLevel(): the box is not of the fine level.");
+  box_detail::AllocateReducedBox(fine, coarse, coarseWidth, coarseHeight, wrap);
+  box_detail::ReduceInto(fine, coarse, fineHeight, wrap, true, true, nullptr);
+}
+
+template <class T>
+void ReduceBoxBlend(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineWidth, int fineHeight,
+                    int coarseWidth, int coarseHeight, bool wrap) {
+  vigra_precondition(fine.columns.levelWidth == fineWidth,
+                     "ReduceBoxBlend(): the box is not of the fine level.");
+  box_detail::AllocateReducedBox(fine, coarse, coarseWidth, coarseHeight, wrap);
+  box_detail::ReduceInto(fine, coarse, fineHeight, wrap, true, false, nullptr);
+}
+
+template <class T>
+void ReduceBoxImage(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineHeight, bool wrap,
+                    const std::vector<char>& need) {
+  box_detail::ReduceInto(fine, coarse, fineHeight, wrap, false, true, &need);
+}
+
+template <class T>
+void NeededImagePixels(const std::vector<BoxLevel<T>>& levels, const uint32_t* heights,
+                       int levelCount, bool wrap, std::vector<std::vector<char>>& needs) {
+  using namespace box_detail;
+  const int m = static_cast<int>(levels.size());
+  needs.assign(static_cast<std::size_t>(m), std::vector<char>());
+  for (int k = 0; k < m; ++k)
+    needs[static_cast<std::size_t>(k)].assign(
+        static_cast<std::size_t>(levels[k].columns.count) * std::max(levels[k].rows, 0), 0);
+  for (int k = 0; k < m; ++k) {
+    const BoxLevel<T>& level = levels[static_cast<std::size_t>(k)];
+    if (level.Empty()) continue;
+    const bool top = k == levelCount - 1;
+    if (k + 1 >= m && !top) continue;  // a level past the blend mask adds nothing
+    const std::vector<char> blends = BlendFlags(level);
+    // Its blended pixels: the Laplacian's fine values, or the top level's sums.
+    std::vector<char>& own = needs[static_cast<std::size_t>(k)];
+    for (std::size_t q = 0; q < own.size(); ++q) own[q] |= blends[q];
+    if (top) continue;
+    // The coarse pixels their expansions read.
+    const BoxLevel<T>& coarse = levels[static_cast<std::size_t>(k) + 1];
+    if (coarse.Empty()) continue;
+    FlagTaps(blends, level.columns.count, level.rows,
+             ExpandColumnTable(level.columns, coarse.columns, wrap),
+             ExpandRowTable(level.firstRow, level.rows, coarse.firstRow, coarse.rows,
+                            static_cast<int>(heights[k + 1])),
+             needs[static_cast<std::size_t>(k) + 1], coarse.columns.count);
+  }
+  // What the reductions of the needed pixels read, from the top down.
+  for (int k = m - 1; k >= 1; --k) {
+    const BoxLevel<T>& coarse = levels[static_cast<std::size_t>(k)];
+    const BoxLevel<T>& fine = levels[static_cast<std::size_t>(k) - 1];
+    if (coarse.Empty() || fine.Empty()) continue;
+    FlagTaps(needs[static_cast<std::size_t>(k)], coarse.columns.count, coarse.rows,
+             ReduceColumnTable(coarse.columns, fine.columns, wrap),
+             ReduceRowTable(coarse.firstRow, coarse.rows, fine.firstRow, fine.rows,
+                            static_cast<int>(heights[k - 1])),
+             needs[static_cast<std::size_t>(k) - 1], fine.columns.count);
   }
 }
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <vigra/basicimage.hxx>
@@ -147,14 +148,20 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   };
   void BlendPhotosSideBySide();
   void PlanPhoto(int i, PhotoPlan& plan);
-  // Photo i projected into level 0 of its boxes (image and coverage; blend mask 0).
-  void ProjectIntoBox(int i, const PhotoPlan& plan, BoxLevel& level0);
+  // Level 0 of the photo's boxes, all 0.
+  void AllocatePlanBox(const PhotoPlan& plan, BoxLevel& level0) const;
+  // Photo i projected into level 0 of its boxes (image and coverage), at the flagged pixels
+  // only with `where`.
+  void ProjectIntoBox(int i, BoxLevel& level0, const std::vector<char>* where);
   // The photo's levels from level0 on, their Laplacians added into the shared levels; the top
   // level is left in `top` (empty when the blend mask fades out below it). level0 is used up.
   void AddBoxPyramid(BoxLevel& level0, BoxLevel& top);
   void BlendPhotoInBoxes(int i, const PhotoPlan& plan, const Mask& seamMask, PhotoPart& part);
   // BlendUnassignedPixels over the photos' own boxes; `left` counts the pixels not taken.
   void HandOverSideBySide(long long& left);
+  // Photo i handing over the `taken` pixels; `box` receives its level-0 box.
+  void HandOverPhoto(int i, const std::vector<std::pair<int, int>>& taken, PhotoPart& part,
+                     IntRect& box);
   // The photo's coverage and blend mask into the output coverage, as UpdateMasks marks it.
   void MarkCoverage(const BoxLevel& level0);
   // The photo's samples of the pole views (through viewReads), when it reaches them.

@@ -804,16 +804,23 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AddViewPatch(bool zenith,
 }
 
 template <class ImageType, class AlphaType>
-void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(int i, const PhotoPlan& plan,
-                                                                     BoxLevel& level0) {
-  Director& d = *this->director;
-  const RenderImage<T>& photo = (*d.images)[i];
-  const int pw = photo.image.width(), ph = photo.image.height();
-  const bool hasMask = d.GetUseMask(i);
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AllocatePlanBox(const PhotoPlan& plan,
+                                                                      BoxLevel& level0) const {
+  const Director& d = *this->director;
   VQ::Render::ColumnSpan span = plan.columns;
   span.levelWidth = d.cropWidth;
   span.wraps = d.wrapsAround;
   level0.Allocate(span, plan.firstRow, plan.rows);
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(
+    int i, BoxLevel& level0, const std::vector<char>* where) {
+  Director& d = *this->director;
+  const RenderImage<T>& photo = (*d.images)[i];
+  const int pw = photo.image.width(), ph = photo.image.height();
+  const bool hasMask = d.GetUseMask(i);
+  const VQ::Render::ColumnSpan& span = level0.columns;
   RgbImage src(pw, ph);
   Mask alpha(hasMask ? pw : 1, hasMask ? ph : 1, T(0));
   {
@@ -829,9 +836,9 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(int i, cons
   const float gain = PhotoExposureGain(d, i, false);
   const auto ul = src.upperLeft();
   ProjectPhotoToBox<T>(ul, ul + vigra::Diff2D(pw, ph), alpha.upperLeft(), level0.image,
-                       level0.coverage, span.Columns(), plan.firstRow, d.panoTransforms[i],
+                       level0.coverage, span.Columns(), level0.firstRow, d.panoTransforms[i],
                        d.rotatedImageParams[i], d.panoParams, d.GetCropInfo(), hasMask, gain, gain,
-                       gain);
+                       gain, where);
 }
 
 template <class ImageType, class AlphaType>
@@ -865,7 +872,8 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotoInBoxes(int i,
                                                                         PhotoPart& part) {
   Director& d = *this->director;
   BoxLevel level0;
-  ProjectIntoBox(i, plan, level0);
+  AllocatePlanBox(plan, level0);
+  ProjectIntoBox(i, level0, nullptr);
   cpu_nb_detail::StopIfCancelled(cancelled);
   std::vector<int> fullColumns = level0.columns.Columns();
   for (int& c : fullColumns) c += d.cropLeft;
@@ -875,6 +883,65 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotoInBoxes(int i,
   TakeViewSamples(level0, part);
   cpu_nb_detail::StopIfCancelled(cancelled);
   AddBoxPyramid(level0, part.top);
+}
+
+// One photo of the hand-over: its blend mask is the pixels it takes, known before its image,
+// so its blend levels come first, and the image is projected and reduced only where the sums
+// read it (NeededImagePixels) and where the pole views sample it.
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
+    int i, const std::vector<std::pair<int, int>>& taken, PhotoPart& part, IntRect& box) {
+  const Director& d = *this->director;
+  const T full = VQ::Render::FullValue<T>();
+  const int levelCount = d.pyramidLevels;
+  const bool wrap = d.wrapsAround;
+  std::vector<BoxLevel> levels(static_cast<std::size_t>(std::max(levelCount, 1)));
+  BoxLevel& level0 = levels[0];
+  AllocatePlanBox(photoPlans[static_cast<std::size_t>(i)], level0);
+  for (const auto& p : taken)
+    level0.blend(level0.columns.Index(p.first), p.second - level0.firstRow) = full;
+  box = IntRect{level0.columns.first, level0.firstRow,
+                level0.columns.first + level0.columns.count - 1,
+                level0.firstRow + level0.rows - 1};
+  // The blend levels, up to the first that is all zero.
+  int count = 1;
+  for (int k = 1; k < levelCount; ++k) {
+    VQ::Render::ReduceBoxBlend(levels[k - 1], levels[k], static_cast<int>(levelWidths[k - 1]),
+                               static_cast<int>(levelHeights[k - 1]),
+                               static_cast<int>(levelWidths[k]),
+                               static_cast<int>(levelHeights[k]), wrap);
+    count = k + 1;
+    const BoxLevel& l = levels[k];
+    bool blends = false;
+    for (int y = 0; y < l.rows && !blends; ++y)
+      blends = std::any_of(l.blend[y], l.blend[y] + l.columns.count, [](T v) { return v != 0; });
+    if (!blends) break;
+  }
+  levels.resize(static_cast<std::size_t>(count));
+  std::vector<std::vector<char>> needs;
+  VQ::Render::NeededImagePixels(levels, levelHeights.data(), levelCount, wrap, needs);
+  // The pole views take the photo's samples wherever it covers what they read.
+  const int64_t pw = static_cast<int64_t>(d.equirectParams.width);
+  for (const std::vector<int64_t>& reads : viewReads)
+    for (const int64_t at : reads) {
+      if (at < 0) continue;
+      const int row = static_cast<int>(at / pw) - level0.firstRow;
+      const int col = level0.columns.Index(static_cast<int>(at % pw));
+      if (row >= 0 && row < level0.rows && col >= 0)
+        needs[0][static_cast<std::size_t>(row) * level0.columns.count + col] = 1;
+    }
+  ProjectIntoBox(i, level0, &needs[0]);
+  cpu_nb_detail::StopIfCancelled(cancelled);
+  TakeViewSamples(level0, part);
+  for (int k = 1; k < count; ++k) {
+    VQ::Render::ReduceBoxImage(levels[k - 1], levels[k], static_cast<int>(levelHeights[k - 1]),
+                               wrap, needs[static_cast<std::size_t>(k)]);
+    VQ::Render::AddBoxLaplacian(levels[k], levels[k - 1], static_cast<int>(levelWidths[k]),
+                                static_cast<int>(levelHeights[k]), wrap, sharedLevels[k - 1]);
+    cpu_nb_detail::StopIfCancelled(cancelled);
+    BoxLevel().Swap(levels[k - 1]);
+  }
+  if (count == levelCount && levelCount >= 2) part.top.Swap(levels[count - 1]);
 }
 
 // The hand-over of BlendUnassignedPixels over the photos' own boxes: which photo takes which
@@ -945,17 +1012,8 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
       k0,
       [&](int k) {
         const int i = order[static_cast<std::size_t>(k)];
-        const PhotoPlan& plan = photoPlans[static_cast<std::size_t>(i)];
-        BoxLevel level0;
-        ProjectIntoBox(i, plan, level0);
-        for (const auto& p : takes[static_cast<std::size_t>(i)])
-          level0.blend(level0.columns.Index(p.first), p.second - level0.firstRow) = full;
-        boxes[static_cast<std::size_t>(i)] =
-            IntRect{level0.columns.first, level0.firstRow,
-                    level0.columns.first + level0.columns.count - 1,
-                    level0.firstRow + level0.rows - 1};
-        TakeViewSamples(level0, parts[static_cast<std::size_t>(i)]);
-        AddBoxPyramid(level0, parts[static_cast<std::size_t>(i)].top);
+        HandOverPhoto(i, takes[static_cast<std::size_t>(i)], parts[static_cast<std::size_t>(i)],
+                      boxes[static_cast<std::size_t>(i)]);
       },
       [&](int k) {
         return photoPlans[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])].bytes;
