@@ -7,7 +7,8 @@
 //   5 (y, x)   6 (y, W-1-x)   7 (H-1-y, W-1-x)   8 (H-1-y, x)            (H x W)
 // Codes outside 1..8 mean 1.
 //
-// Instances: RGB of 8-bit and of 16-bit samples. Threads: one thread per image at a time.
+// Instances: RGB of 8-bit and of 16-bit samples; the orientation also for 32-bit samples.
+// Threads: one thread per image at a time.
 #include <string>
 
 #include "cached_file_image/cachedfileimage.h"
@@ -20,8 +21,9 @@ inline int NormalizeOrientationCode(int code) { return (code >= 1 && code <= 8) 
 // with black when it differs) and orients it. RGB files import as they are, RGBA files without
 // their alpha. A file that is not a supported photo (photo_file.h), is damaged, or is larger
 // than the import limit throws PhotoImportError naming the file, before any pixel is allocated
-// when its header tells. Other band counts throw std::runtime_error "bands number error!" and
-// a failed orientation "rotate image content error!".
+// when its header tells. A grey file (one band, or two with alpha) throws PhotoImportError
+// "<file>: greyscale photos are not supported", other band counts std::runtime_error "bands
+// number error!", and a failed orientation "rotate image content error!".
 // The picture streams row by row into the tiles, so it is never held in memory whole.
 template <class Sample>
 void ImportCachedImage(const std::wstring& path, const int& code,
@@ -41,3 +43,5 @@ extern template bool ApplyExifOrientation<unsigned char>(
     vigra::CachedFileImage<vigra::RGBValue<unsigned char>>&, int);
 extern template bool ApplyExifOrientation<unsigned short>(
     vigra::CachedFileImage<vigra::RGBValue<unsigned short>>&, int);
+extern template bool ApplyExifOrientation<unsigned int>(
+    vigra::CachedFileImage<vigra::RGBValue<unsigned int>>&, int);

@@ -104,6 +104,7 @@ void ImportCachedImage(const std::wstring& path, const int& code,
   if (image.width() != w || image.height() != h)
     image.Resize(w, h, vigra::RGBValue<Sample>(0, 0, 0));
   // The alpha band of an RGBA file is dropped as it is read.
+  CheckColourPhoto(name, info);
   if (info.bands != 3 && info.bands != 4) throw std::runtime_error("bands number error!");
   CachedImageSink<Sample> sink(image);
   try {

@@ -65,6 +65,10 @@ std::uint64_t PhotoImportBytes(const PhotoHeader& header, int sampleBytes, int c
 void CheckPhotoImportSize(const std::string& file, const PhotoHeader& header, int sampleBytes,
                           int code);
 
+// Throws PhotoImportError "<file>: greyscale photos are not supported" for a grey photo (one
+// band, or two with alpha): the import reads colour photos only.
+void CheckColourPhoto(const std::string& file, const PhotoHeader& header);
+
 // The most bytes one photo import may take. 0 (the default) means automatic: what the memory
 // status allows (the figure the render's memory planner works with) plus the free space of the
 // cached images' swap folder.

@@ -10,9 +10,9 @@ PACKAGES=(
   libjpeg-dev libpng-dev libtiff-dev
   libexiv2-dev libraw-dev libcminpack-dev libglu1-mesa-dev libgl1-mesa-dri
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
-  libsecret-1-dev xdg-utils locales gettext
-  xvfb xauth adwaita-icon-theme fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libsecret-1-dev xdg-utils locales gettext zlib1g-dev python3
+  xvfb xauth adwaita-icon-theme fonts-dejavu-core imagemagick
+  libgtest-dev libgmock-dev libbenchmark-dev curl chromium
   clang libclang-rt-dev libomp-dev llvm
 )
 

@@ -23,6 +23,12 @@ asan() {
   LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP/ubsan.supp" \
     ctest --test-dir build-asan -L unit -j"$JOBS" --output-on-failure --timeout 1800
+  # The update check's relay and dialog in real windows, where a reply must never reach a
+  # dialog that is gone; without the leak check (the GUI toolkit keeps allocations until exit).
+  ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:strict_string_checks=1" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP/ubsan.supp" \
+    ctest --test-dir build-asan -R '^(test_velquin_update_net|test_velquin_shell_dialogs)$' \
+      --output-on-failure --timeout 1800
   # The OpenCL code on PoCL's CPU device, without the leak check: its exit-time scan of the
   # runtime's threads crashes now and then, and the runtime keeps allocations until exit anyway.
   # Overflows, double releases and use after free still show; the unit run checks for leaks.

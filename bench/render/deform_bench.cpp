@@ -9,7 +9,8 @@
 //                           writes the seam band of both blends as PNG files into --images
 //                           (default: the working folder)
 //
-// --small uses layers of 800 x 400 (the CTest smoke run).
+// --small uses layers of 800 x 400 (the CTest smoke run). A failed run (deformation,
+// resampling, the fixture, the image files) makes the program exit with status 1.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "bench/render/layers_bench_job.h"
+#include "bench/support/run_errors.h"
 #include "platform/tempdir.h"
 #include "render/deform/struct_deform.h"
 #include "support/synthetic_scene.h"
@@ -182,10 +184,11 @@ int main(int argc, char** argv) {
   }
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 2;
   Register();
-  benchmark::RunSpecifiedBenchmarks();
+  const int status = VQ::Bench::RunBenchmarksFailingOnErrors();
   benchmark::Shutdown();
   g_job.reset();
   VQ::Platform::RemoveProgramTempDir();
-  return 0;
+  return status;
 }

@@ -34,7 +34,8 @@
 // The device runs use the first OpenCL device (PoCL's CPU device when VELQUIN_OPENCL_ALLOW_CPU=1
 // admits it) and are skipped with a message when there is none.
 // --small renders 400 x 300 photos into 1000 x 500 instead (the CTest smoke run; of the device
-// runs only four photos in mode 2).
+// runs only four photos in mode 2). A run whose check fails (render failed, world not shown,
+// memory above the limit or the plan) makes the program exit with status 1.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,6 +50,7 @@
 #include "bench/render/exec_bench_gpu.h"
 #include "bench/render/exec_bench_job.h"
 #include "bench/render/exec_bench_opencv.h"
+#include "bench/support/run_errors.h"
 #include "platform/memory.h"
 #include "platform/tempdir.h"
 #include "render/director/pano_director.h"
@@ -189,7 +191,7 @@ void BM_RenderGpuStrips(benchmark::State& state, int width) {
   const char* why = nullptr;
   GpuDeviceInfo* gpu = vqbench::BenchGpuDevice(&why);
   if (!gpu) {
-    state.SkipWithError(why);
+    VQ::Bench::EndRunWithoutDevice(state, why);
     return;
   }
   vqbench::ExecJob<T> job = vqbench::MakeExecJob<T>(width, PhotoWidth(), PhotoHeight());
@@ -263,7 +265,7 @@ void BM_Whole(benchmark::State& state, int mode, int photos, int width) {
   const char* why = nullptr;
   GpuDeviceInfo* gpu = vqbench::BenchGpuDevice(&why);
   if (!gpu) {
-    state.SkipWithError(why);
+    VQ::Bench::EndRunWithoutDevice(state, why);
     return;
   }
   vqbench::ExecJob<T> job = vqbench::MakeExecJob<T>(width, PhotoWidth(), PhotoHeight(), photos);
@@ -336,7 +338,7 @@ void BM_OpenCv(benchmark::State& state, int width, bool feather, Blend&& blend) 
   double seconds = 0, peak = 0;
   for (auto _ : state) seconds = blend(director, peak);
   if (seconds < 0) {
-    state.SkipWithError("built without OpenCV's stitching module");
+    VQ::Bench::SkipRun(state, "built without OpenCV's stitching module");
     return;
   }
   state.counters["s_per_MP"] = seconds / (static_cast<double>(width) * (width / 2) / 1e6);
@@ -438,9 +440,10 @@ int main(int argc, char** argv) {
   }
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 2;
   Register();
-  benchmark::RunSpecifiedBenchmarks();
+  const int status = VQ::Bench::RunBenchmarksFailingOnErrors();
   benchmark::Shutdown();
   VQ::Platform::RemoveProgramTempDir();
-  return 0;
+  return status;
 }

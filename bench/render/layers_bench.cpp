@@ -17,7 +17,8 @@
 // at the start of the run), swap_read_MiB and swap_write_MiB (bytes through
 // read and write calls), psnr_dB (the blend against the world), levels (of the pyramid),
 // device_MiB (device buffers the GPU executor created).
-// --small blends layers of 800 x 400 instead (the CTest smoke run).
+// --small blends layers of 800 x 400 instead (the CTest smoke run). A run whose check fails
+// (blend failed, world not shown) makes the program exit with status 1.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,6 +31,7 @@
 #include "bench/render/exec_bench_job.h"
 #include "bench/render/layers_bench_job.h"
 #include "bench/render/layers_bench_opencv.h"
+#include "bench/support/run_errors.h"
 #include "cached_file_image/cfimage_manager.h"
 #include "oclgpubaseitem/cl_api.h"
 #include "oclgpubaseitem/gpu_startup.h"
@@ -117,7 +119,8 @@ void BM_Blend(benchmark::State& state, LayerExecutorKind kind) {
   RenderImage<T> pano;
   GpuDeviceInfo* gpu = nullptr;
   if (kind == LayerExecutorKind::kGpuWhole && !(gpu = Device())) {
-    state.SkipWithError("no OpenCL device (VELQUIN_OPENCL_ALLOW_CPU=1 admits PoCL's CPU)");
+    VQ::Bench::EndRunWithoutDevice(state, "no OpenCL device (VELQUIN_OPENCL_ALLOW_CPU=1 admits "
+                                          "PoCL's CPU)");
     return;
   }
   double seconds = 0, peak = 0, start = 0, read = 0, written = 0, device = 0;
@@ -181,7 +184,7 @@ void BM_OpenCv(benchmark::State& state) {
   double seconds = 0, peak = 0;
   for (auto _ : state) seconds = vqbench::OpenCvLayerBlendSeconds(job, bands, peak);
   if (seconds < 0) {
-    state.SkipWithError("built without OpenCV's stitching module");
+    VQ::Bench::SkipRun(state, "built without OpenCV's stitching module");
     return;
   }
   state.counters["s_per_MP"] = seconds / (static_cast<double>(job.width) * job.height / 1e6);
@@ -217,10 +220,11 @@ int main(int argc, char** argv) {
   }
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 2;
   Register();
-  benchmark::RunSpecifiedBenchmarks();
+  const int status = VQ::Bench::RunBenchmarksFailingOnErrors();
   benchmark::Shutdown();
   g_job.reset();
   VQ::Platform::RemoveProgramTempDir();
-  return 0;
+  return status;
 }

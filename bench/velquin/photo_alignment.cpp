@@ -181,7 +181,7 @@ bool LoadPhotos(DataModel& model, const WorkFolder& work, const std::vector<std:
   // A bad photo at the end of a long list is found before the first is read.
   for (const std::string& p : photos) {
     try {
-      ReadPhotoHeader(p);
+      CheckColourPhoto(p, ReadPhotoHeader(p));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "error: %s\n", e.what());
       return false;

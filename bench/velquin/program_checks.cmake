@@ -55,6 +55,21 @@ check(ValueMissing "${STITCH}" 2 "error: --bits needs a value" --out ${out}/p.ti
 check(OptionUnknown "${ALIGN}" 2 "error: unknown option --width" --width 100 ${photo})
 check(LayersOnlyForStitch "${ALIGN}" 2 "error: unknown option --layers" --layers ${photo})
 check(OutMissing "${STITCH}" 2 "error: --out PANO.tif is missing" ${photo})
+# Options the run would ignore.
+check(LayersTakeNoBlend "${STITCH}" 2
+      "error: --layers takes no --blend: the layered blend is multi-band over its mosaic masks"
+      --layers --blend feather --out ${out}/p.tif ${photo})
+check(LayersTakeNoBlendEvenMultiband "${STITCH}" 2 "error: --layers takes no --blend:"
+      --blend multiband --layers --out ${out}/p.tif ${photo})
+check(LayersTakeNoSeamMode "${STITCH}" 2 "error: --layers takes no --seam-mode: the layered blend"
+      --layers --seam-mode 1 --out ${out}/p.tif ${photo})
+foreach(m 2 3)
+  check(Mode${m}WithoutGpu "${STITCH}" 2
+        "error: --mode 2 and 3 render on an OpenCL device: add --gpu" --mode ${m}
+        --out ${out}/p.tif ${photo})
+endforeach()
+check(LayersMode2WithoutGpu "${STITCH}" 2 "add --gpu" --layers --mode 2 --out ${out}/p.tif
+      ${photo})
 check(NoPhoto "${ALIGN}" 2 "error: no photo given" --lens normal)
 # The output path, before the alignment.
 check(OutInMissingFolder "${STITCH}" 2 "error: --out ${out}/none/p.tif: the folder ${out}/none does not exist"
@@ -68,6 +83,16 @@ check(PanoramaLargerThanTheDisk "${STITCH}" 2 "GiB free" --width 200000 --bits 1
 file(WRITE "${DIR}/photos/bad.jpg" "P6#                ")
 check(BadPhotoLast "${STITCH}" 2 "error: ${DIR}/photos/bad.jpg: the content is not JPEG"
       --out ${out}/p.tif ${good} ${DIR}/photos/bad.jpg)
+# A greyscale photo is named with the reason, before the first photo is read.
+execute_process(COMMAND "${SCENE}" grey "${DIR}/photos" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "making the greyscale photo failed (${rc})")
+endif()
+set(grey_photo "${DIR}/photos/grey.jpg")
+check(GreyPhotoAlign "${ALIGN}" 2 "error: ${grey_photo}: greyscale photos are not supported"
+      ${good} ${grey_photo})
+check(GreyPhotoStitch "${STITCH}" 2 "error: ${grey_photo}: greyscale photos are not supported"
+      --out ${out}/p.tif ${good} ${grey_photo})
 
 # A run that fails leaves the earlier output as it was.
 file(WRITE "${out}/keep.tif" "earlier panorama")

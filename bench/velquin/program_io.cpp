@@ -158,6 +158,20 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
             std::to_string(o.mem_limit_mb);
     return false;
   }
+  // Options a run would otherwise ignore.
+  if (o.layers && o.blend_mode >= 0) {
+    error = "--layers takes no --blend: the layered blend is multi-band over its mosaic masks";
+    return false;
+  }
+  if (o.layers && o.seam_mode >= 0) {
+    error = "--layers takes no --seam-mode: the layered blend is multi-band over its mosaic "
+            "masks and cuts no seams";
+    return false;
+  }
+  if (o.mode >= 2 && !o.gpu) {
+    error = "--mode 2 and 3 render on an OpenCL device: add --gpu";
+    return false;
+  }
   if (o.photos.empty()) {
     error = "no photo given";
     return false;

@@ -11,13 +11,14 @@
 // "H-Version GC") unless --seam-mode names the smart seams (0) or the "C-Version GC" (1).
 // The panorama is W x W/2 (default W 4000), written as a TIFF with its coverage as alpha, 8 or
 // 16 bits per sample (default 8). --mode forces render mode N (0 CPU whole-image, 1 CPU
-// strip-wise, 2 and 3 the GPU modes); without it the memory plan chooses. --cache-mb sets the
-// cached-image memory budget to M MiB (default 256). --mem-limit-mb makes L MiB the memory the
-// run plans from (the render planner's figure, where the machine has more available, and that
-// of the photo searches), with a cached-image budget of L / 4 unless --cache-mb sets one below
-// L. --layers renders every photo alone into a
-// panorama-sized layer and blends the layers with the layered render (mosaic masks computed
-// from the layers); --seam-mode and --mode then apply to the single-photo renders only.
+// strip-wise, 2 and 3 the GPU modes, which need --gpu); without it the memory plan chooses.
+// --cache-mb sets the cached-image memory budget to M MiB (default 256). --mem-limit-mb makes
+// L MiB the memory the run plans from (the render planner's figure, where the machine has more
+// available, and that of the photo searches), with a cached-image budget of L / 4 unless
+// --cache-mb sets one below L. --layers renders every photo alone into a panorama-sized layer
+// and blends the layers with the layered render (multi-band over mosaic masks computed from the
+// layers, so it takes neither --blend nor --seam-mode); --mode then applies to the single-photo
+// renders, and a line names the layer executor that blended.
 // --busy K runs K spinning processes alongside for the length of the run (default 0).
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R busy=K
@@ -70,11 +71,12 @@ const char* kUsage =
     "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]\n"
     "  [--blend multiband|feather] [--layers] [--gpu] [--busy K] --out PANO.tif PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
-    "  N: forced render mode 0..3 (default: the memory plan chooses).\n"
+    "  N: forced render mode 0..3 (default: the memory plan chooses); 2 and 3 need --gpu.\n"
     "  M: cached-image memory budget in MiB (default 256; with L, L/4).\n"
     "  L: the memory in MiB the run plans from (default: what the machine has available).\n"
     "  Blend: multi-band pyramids or feathering; default the parameter set's own.\n"
-    "  --layers: one layer per photo, blended by the layered render.\n"
+    "  --layers: one layer per photo, blended by the layered render (multi-band over its\n"
+    "  mosaic masks: no --blend, no --seam-mode).\n"
     "  --gpu: render on the first usable OpenCL device (modes 2 and 3; the render falls back\n"
     "  to the CPU modes where the device cannot).\n"
     "  K: spinning processes run alongside (default 0).\n"
@@ -112,6 +114,18 @@ struct RenderTimes {
   double layers_s = -1;  // --layers: the single-photo renders; the rest of render_s blends them
 };
 
+const char* LayerExecutorName(VigraPanoRender::LayerExecutorKind kind) {
+  switch (kind) {
+    case VigraPanoRender::LayerExecutorKind::kGpuWhole:
+      return "the GPU whole-image layer executor";
+    case VigraPanoRender::LayerExecutorKind::kCpuWhole:
+      return "the CPU whole-image layer executor";
+    case VigraPanoRender::LayerExecutorKind::kCpuStrips:
+      break;
+  }
+  return "the CPU strip-wise layer executor";
+}
+
 // One layer per photo, then the layered blend of the layers into `pano`.
 template <class T>
 bool RenderLayered(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
@@ -132,10 +146,16 @@ bool RenderLayered(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
   times.layers_s = SecondsSince(t);
   if (!ok) return false;
   photos.clear();
-  if constexpr (sizeof(T) == 1)
-    return LayersPanoRender_8bit(layers, pano, nullptr, nullptr, gpu);
-  else
-    return LayersPanoRender_16bit(layers, pano, nullptr, nullptr, gpu);
+  // The engine of the layered render entries, here so that its executor can be named.
+  LayersPanoRenderEngine<T> engine(&layers, &pano, nullptr, nullptr, gpu);
+  struct Release {
+    LayersPanoRenderEngine<T>& engine;
+    ~Release() { ReleaseLayersPanoRenderEngine(engine); }
+  } release{engine};
+  ok = engine.Initialize() && engine.RenderWithFallback();
+  if (const auto by = engine.BlendedBy())
+    std::printf("layers blended by: %s\n", LayerExecutorName(*by));
+  return ok;
 }
 
 template <class T>
@@ -278,9 +298,12 @@ int main(int argc, char** argv) {
   }
 
   if (opt.seam_mode >= 0) params.seam_mode = opt.seam_mode;
-  std::printf("seam mode: %d\n", params.seam_mode);
   if (opt.blend_mode >= 0) params.blend_mode = opt.blend_mode;
-  std::printf("blend mode: %s\n", params.blend_mode == 1 ? "feather" : "multiband");
+  // The layered blend has neither.
+  if (!opt.layers) {
+    std::printf("seam mode: %d\n", params.seam_mode);
+    std::printf("blend mode: %s\n", params.blend_mode == 1 ? "feather" : "multiband");
+  }
   // The device list as the application builds it at start-up, its kernel cache in the work
   // folder; the first device is used.
   std::vector<GpuDeviceInfo> devices;

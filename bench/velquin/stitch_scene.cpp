@@ -4,6 +4,7 @@
 //                                  procedural world into DIR (photo0.jpg ... photo7.jpg)
 //   stitch_scene tiny DIR          writes two photos too small for features into DIR: a
 //                                  1 x 1 dot.png and a 65285 x 4 strip.png
+//   stitch_scene grey DIR          writes a one-band (greyscale) JPEG grey.jpg into DIR
 //   stitch_scene check PANO.tif W  checks the stitched panorama against the world
 //   stitch_scene same A.tif B.tif  checks that two panoramas hold the same pixels (decoded
 //                                  colour and alpha; the files' bytes may differ)
@@ -56,6 +57,14 @@ int MakeTiny(const std::string& dir) {
     std::fprintf(stderr, "error: cannot write the tiny photos into %s\n", dir.c_str());
     return 1;
   }
+  return 0;
+}
+
+int MakeGrey(const std::string& dir) {
+  vigra::BasicImage<vigra::UInt8> grey(320, 240);
+  for (int y = 0; y < grey.height(); ++y)
+    for (int x = 0; x < grey.width(); ++x) grey(x, y) = static_cast<vigra::UInt8>((x ^ y) & 255);
+  vigra::exportImage(vigra::srcImageRange(grey), vigra::ImageExportInfo((dir + "/grey.jpg").c_str()));
   return 0;
 }
 
@@ -198,6 +207,7 @@ int main(int argc, char** argv) {
   try {
     if (argc == 3 && std::string(argv[1]) == "make") return Make(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "tiny") return MakeTiny(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "grey") return MakeGrey(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "check") {
       const int width = std::atoi(argv[3]);
       if (width >= 16) return Check(argv[2], width);
@@ -208,7 +218,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr,
-               "usage: stitch_scene make DIR | stitch_scene tiny DIR | stitch_scene check "
-               "PANO.tif W | stitch_scene same A.tif B.tif\n");
+               "usage: stitch_scene make DIR | stitch_scene tiny DIR | stitch_scene grey DIR | "
+               "stitch_scene check PANO.tif W | stitch_scene same A.tif B.tif\n");
   return 2;
 }

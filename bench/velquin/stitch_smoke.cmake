@@ -1,9 +1,9 @@
 # Smoke run of stitch_photos on the synthetic ring: make the photos, stitch them, check the
 # panorama. Run as: cmake -DSCENE=... -DSTITCH=... -DDIR=... -DWIDTH=... [-DEXTRA="options"]
-# [-DEXPECT="text"] [-DSTRIPS=1] [-DSAME_AS_PLAIN=1] -P stitch_smoke.cmake; EXTRA holds further
-# stitch_photos options, EXPECT a text the run must print; STRIPS asks that the run render strip
-# by strip in more than one strip, SAME_AS_PLAIN that its pixels be those of a stitch without
-# EXTRA.
+# [-DEXPECT="text;text"] [-DSTRIPS=1] [-DSAME_AS_PLAIN=1] -P stitch_smoke.cmake; EXTRA holds
+# further stitch_photos options, EXPECT texts the run must print; STRIPS asks that the run render
+# strip by strip in more than one strip, SAME_AS_PLAIN that its pixels be those of a stitch
+# without EXTRA. The run's output is passed on, for the test's own output checks.
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
 execute_process(COMMAND "${SCENE}" make "${DIR}" RESULT_VARIABLE rc)
@@ -15,17 +15,18 @@ list(SORT photos)
 separate_arguments(extra UNIX_COMMAND "${EXTRA}")
 execute_process(COMMAND "${STITCH}" --width ${WIDTH} ${extra} --out "${DIR}/pano.tif" ${photos}
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+message(NOTICE "${out}")
 string(REGEX MATCH "photos=[^\n]*" last "${out}")
 message(STATUS "${last}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "stitch_photos failed (${rc})")
 endif()
-if(DEFINED EXPECT)
-  string(FIND "${out}" "${EXPECT}" at)
+foreach(text IN LISTS EXPECT)
+  string(FIND "${out}" "${text}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "stitch_photos did not print \"${EXPECT}\"")
+    message(FATAL_ERROR "stitch_photos did not print \"${text}\"")
   endif()
-endif()
+endforeach()
 if(STRIPS)
   string(REGEX MATCH "block_lines = ([0-9]+)" lines "${out}")
   if(NOT lines)

@@ -221,6 +221,11 @@ std::uint64_t PhotoImportBytes(const PhotoHeader& header, int sampleBytes, int c
   return SaturatingMul(bytes, static_cast<std::uint64_t>(copies));
 }
 
+void CheckColourPhoto(const std::string& file, const PhotoHeader& header) {
+  if (header.bands == 1 || header.bands == 2)
+    throw PhotoImportError(file, "greyscale photos are not supported");
+}
+
 void CheckPhotoImportSize(const std::string& file, const PhotoHeader& header, int sampleBytes,
                           int code) {
   const std::uint64_t need = PhotoImportBytes(header, sampleBytes, code);

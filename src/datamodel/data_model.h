@@ -165,8 +165,9 @@ class DataModel : public OptimizeResultStore {
 
   // ---- Mask files of the project ----
   // Saves the mask of every photo that has one as "<name>_mask.png" in `folder` (name: the
-  // photo's file name without folder and extension); a later photo with a name used before
-  // gets "<name>_<index>_mask.png".
+  // photo's file name without folder and extension); a later photo with the name of an earlier
+  // one, masked or not, gets "<name>_<index>_mask.png". The file of a photo without mask is
+  // deleted, so a mask removed since the last save stays removed.
   void SaveMasks(const std::string& folder) const;
 
   // The feature region size (source size) of the photo's stored set.
@@ -195,5 +196,5 @@ class DataModel : public OptimizeResultStore {
 };
 
 // Gives every record of `images` the mask that DataModel::SaveMasks wrote for it into
-// `folder` ("<name>_<index>_mask.png" tried first, index the record's position in the list).
+// `folder`: the file named by the same rule over the same list.
 void LoadImageMasks(const std::vector<SourceImage>& images, const std::string& folder);

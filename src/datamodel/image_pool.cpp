@@ -130,28 +130,47 @@ wxImage ImagePoolItem::GetImage() {
   return work_image_;
 }
 
+void ImagePoolItem::LoadFromSwapFile() {
+  wxImage image(width_, height_, false);
+  const VQ::Platform::SwapFile f = OpenFile(swap_file_);
+  if (!f.ReadAt(0, image.GetData(), Bytes(width_, height_, 3)))
+    FileError("cannot read the swap file", swap_file_);
+  work_image_ = image;
+}
+
+void ImagePoolItem::LoadFromPhoto() {
+  work_image_ = wxImage();
+  // The import's errors name the file already.
+  wxImage image = ReadPhotoRGB8(path_);
+  if (image.GetWidth() != width_ || image.GetHeight() != height_)
+    throw std::runtime_error(path_ + " is now " + std::to_string(image.GetWidth()) + "x" +
+                             std::to_string(image.GetHeight()) + ", it was registered as " +
+                             std::to_string(width_) + "x" + std::to_string(height_));
+  work_image_ = image;
+}
+
 void ImagePoolItem::Reload() {
   if (!swap_file_.empty()) {
-    wxImage image(width_, height_, false);
-    const VQ::Platform::SwapFile f = OpenFile(swap_file_);
-    if (!f.ReadAt(0, image.GetData(), Bytes(width_, height_, 3)))
-      FileError("cannot read the swap file", swap_file_);
-    work_image_ = image;
+    LoadFromSwapFile();
     return;
   }
-  work_image_ = wxImage();
   try {
-    wxImage image = ReadPhotoRGB8(path_);
-    if (image.GetWidth() != width_ || image.GetHeight() != height_) {
-      wxLogError("%s is now %dx%d, it was registered as %dx%d", wxString::FromUTF8(path_.c_str()),
-                 image.GetWidth(), image.GetHeight(), width_, height_);
-      return;
-    }
-    work_image_ = image;
+    LoadFromPhoto();
   } catch (const std::exception& e) {
     wxLogError("cannot load %s: %s", wxString::FromUTF8(path_.c_str()),
                wxString::FromUTF8(e.what()));
   }
+}
+
+void ImagePoolItem::ReadPixels() {
+  if (!work_image_.IsOk()) {
+    if (swap_file_.empty()) {
+      LoadFromPhoto();
+    } else {
+      LoadFromSwapFile();
+    }
+  }
+  Touch();
 }
 
 std::string ImagePoolItem::MakeSwapFileName() {
@@ -386,7 +405,7 @@ wxImage ImagePool::GetImage(const std::string& path) {
 void ImagePool::ReadPixels(const std::string& path) {
   ImagePoolItem* item = FindItem(path);
   if (!item) return;
-  item->GetImage();
+  item->ReadPixels();
   SortAndFlush();
 }
 

@@ -45,6 +45,9 @@ class ImagePoolItem {
   // Reloads the working picture: from the swap file once written, else from the photo file.
   // A photo that cannot be read leaves it empty (logged).
   void Reload();
+  // The working picture in memory now (read as Reload reads it); stamps the last use. A photo
+  // that cannot be read throws, the error naming the file, and leaves the picture empty.
+  void ReadPixels();
   // Drops the working picture, writing the swap file first when none exists yet.
   void Flush();
   // A copy of the stored rectangle `r`; from the swap file row by row when swapped out, without
@@ -85,6 +88,9 @@ class ImagePoolItem {
 
  private:
   void Touch();
+  // Reload's two sources; both throw.
+  void LoadFromSwapFile();
+  void LoadFromPhoto();
   std::string MakeSwapFileName();
   std::string MakeMaskFileName();
   bool Inside(const ImageRect& r) const;
@@ -135,6 +141,7 @@ class ImagePool {
   // The working picture (loaded when needed), then the budget enforced; empty when unknown.
   wxImage GetImage(const std::string& path);
   // What GetImage does, without handing out the picture: the import reads the pixels now.
+  // Throws, the error naming the file, when they cannot be read (the item stays registered).
   void ReadPixels(const std::string& path);
   wxImage GetSubImage(const std::string& path, const ImageRect& r);
   wxImage GetThumbnail(const std::string& path, int width, int height);

@@ -1,9 +1,11 @@
 // The project's mask files (PNG pictures with alpha, one per photo) and blend-mask files (one
 // TIFF per mask).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include <vigra/impex.hxx>
 #include <wx/filename.h>
@@ -66,18 +68,35 @@ std::shared_ptr<std::vector<vigra::BasicImage<Pixel>>> LoadMaskList(const std::s
   return list;
 }
 
+// The mask file of every photo, decided from the whole list, so that saving and loading agree
+// whichever photos have masks: the first photo of a name (letter case aside) gets
+// "<name>_mask.png", a later photo of that name in another folder "<name>_<index>_mask.png".
+std::vector<std::string> MaskFileNames(const std::vector<SourceImage>& images,
+                                       const std::string& folder) {
+  std::vector<std::string> files;
+  std::set<wxString> used;
+  for (size_t i = 0; i < images.size(); ++i) {
+    const std::string base = BaseName(images[i].FileName);
+    const bool taken = !used.insert(wxString::FromUTF8(base.c_str()).Lower()).second;
+    files.push_back(taken ? IndexedMaskFileName(folder, base, i) : MaskFileName(folder, base));
+  }
+  return files;
+}
+
 }  // namespace
 
 void DataModel::SaveMasks(const std::string& folder) const {
   EnsurePngHandler();
-  std::set<wxString> used;
+  const std::vector<std::string> files = MaskFileNames(image_list_, folder);
   for (size_t i = 0; i < image_list_.size(); ++i) {
     const SourceImage& s = image_list_[i];
-    if (!s.HasMask()) continue;
-    const std::string base = BaseName(s.FileName);
-    // Photos of one name in different folders: the later ones get their index in the name.
-    const bool taken = !used.insert(wxString::FromUTF8(base.c_str()).Lower()).second;
-    const std::string file = taken ? IndexedMaskFileName(folder, base, i) : MaskFileName(folder, base);
+    const std::string& file = files[i];
+    if (!s.HasMask()) {
+      // A mask removed since the last save must not come back on the next opening.
+      if (IsFile(file) && ::unlink(file.c_str()) != 0)
+        wxLogError("cannot delete the old mask file %s", wxString::FromUTF8(file.c_str()));
+      continue;
+    }
     const wxImage mask = s.GetMaskedImage();
     if (!mask.IsOk() || !mask.SaveFile(wxString::FromUTF8(file.c_str()), wxBITMAP_TYPE_PNG))
       wxLogError("cannot save the mask of %s as %s", wxString::FromUTF8(s.FileName.c_str()),
@@ -87,15 +106,13 @@ void DataModel::SaveMasks(const std::string& folder) const {
 
 void LoadImageMasks(const std::vector<SourceImage>& images, const std::string& folder) {
   EnsurePngHandler();
+  const std::vector<std::string> files = MaskFileNames(images, folder);
   for (size_t i = 0; i < images.size(); ++i) {
-    const std::string base = BaseName(images[i].FileName);
-    std::string file = IndexedMaskFileName(folder, base, i);
-    if (!IsFile(file)) file = MaskFileName(folder, base);
-    if (!IsFile(file)) continue;
+    if (!IsFile(files[i])) continue;
     wxImage mask;
     {
       wxLogNull quiet;  // an unreadable mask file is the same as none
-      mask.LoadFile(wxString::FromUTF8(file.c_str()), wxBITMAP_TYPE_ANY);
+      mask.LoadFile(wxString::FromUTF8(files[i].c_str()), wxBITMAP_TYPE_ANY);
     }
     if (mask.IsOk()) images[i].SetMask(mask, 0, 0);
   }

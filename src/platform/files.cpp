@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -79,19 +82,71 @@ bool EnsurePrivateDir(const std::string& path) {
   return (st.st_mode & 0777) == 0700 || ::chmod(dir.c_str(), 0700) == 0;
 }
 
-bool WritePrivateFile(const std::string& path, const void* data, std::size_t size) {
-  std::string tmp = path + ".tmpXXXXXX";
-  std::vector<char> name(tmp.begin(), tmp.end());
-  name.push_back('\0');
-  const int out = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
-  if (out < 0) return false;
-  bool ok = WriteAll(out, static_cast<const char*>(data), size) && ::fsync(out) == 0;
-  const int savedErrno = errno;
-  ok = (::close(out) == 0) && ok;
-  if (ok && ::rename(name.data(), path.c_str()) == 0) return true;
-  ::unlink(name.data());
-  errno = savedErrno ? savedErrno : EIO;
+ReplacingFile::ReplacingFile(const std::string& path, unsigned mode) : path_(path) {
+  static std::atomic<unsigned> counter{0};
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  // mkostemp would fix the mode at 0600; this file keeps the mode new files get here.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint64_t n = (static_cast<std::uint64_t>(::getpid()) << 20) ^ (counter++ * 2654435761u) ^
+                      static_cast<std::uint64_t>(
+                          std::chrono::steady_clock::now().time_since_epoch().count());
+    std::string suffix;
+    for (int i = 0; i < 6; ++i, n /= 62) suffix.push_back(kLetters[n % 62]);
+    temp_ = path + ".tmp" + suffix;
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                 static_cast<mode_t>(mode));
+    if (fd_ >= 0 || errno != EEXIST) break;
+  }
+  if (fd_ < 0) temp_.clear();
+}
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+void ReplacingFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+bool ReplacingFile::Write(const void* data, std::size_t size) {
+  if (fd_ < 0 || error_ != 0) {
+    errno = fd_ < 0 ? EBADF : error_;
+    return false;
+  }
+  if (!WriteAll(fd_, static_cast<const char*>(data), size)) error_ = errno ? errno : EIO;
+  return error_ == 0;
+}
+
+bool ReplacingFile::Commit() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  int error = error_;
+  bool ok = error == 0 && ::fsync(fd_) == 0;
+  if (!ok && error == 0) error = errno;
+  if (::close(fd_) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  fd_ = -1;
+  if (ok && ::rename(temp_.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (ok) {
+    temp_.clear();
+    return true;
+  }
+  Discard();
+  errno = error ? error : EIO;
   return false;
+}
+
+bool WritePrivateFile(const std::string& path, const void* data, std::size_t size) {
+  ReplacingFile file(path, 0600);
+  return file.Write(data, size) && file.Commit();
 }
 
 bool CopyRegularFile(const std::string& from, const std::string& to, bool overwrite) {

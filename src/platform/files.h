@@ -14,9 +14,37 @@ std::string MakePrivateDir(const std::string& base, const std::string& prefix);
 // false (errno set) otherwise.
 bool EnsurePrivateDir(const std::string& path);
 
-// Writes `size` bytes as the whole content of `path` with mode 0600: into a temporary file
-// beside it, flushed and renamed over it, so readers see the old file or the new one, never a
-// part. A link at `path` is replaced, not followed. Returns false (errno set) on failure.
+// The whole new content of a file, written piece by piece into a temporary file beside it
+// ("<path>.tmp" and six characters) and put in its place by Commit: readers see the old file
+// or the whole new one, never a part. Until Commit the old file stays as it was; a write that
+// fails or is given up removes the temporary file when the object goes (a killed process
+// leaves it beside the old file). A link at `path` is replaced, not followed. One thread.
+class ReplacingFile {
+ public:
+  // Creates the temporary file with `mode` less the umask; IsOpen tells (errno set).
+  explicit ReplacingFile(const std::string& path, unsigned mode = 0666);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Appends all `size` bytes; false (errno set) otherwise, and every later call fails too.
+  bool Write(const void* data, std::size_t size);
+  // Flushes the content to the disk and renames the temporary file over `path`. False (errno
+  // set) on failure, the old file then unchanged and the temporary file removed.
+  bool Commit();
+
+ private:
+  void Discard();
+
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
+  int error_ = 0;  // errno of the first failed write
+};
+
+// Writes `size` bytes as the whole content of `path` with mode 0600 through a ReplacingFile.
+// Returns false (errno set) on failure.
 bool WritePrivateFile(const std::string& path, const void* data, std::size_t size);
 
 // Copies a regular file. Symlinks are not followed, neither as source nor as target;

@@ -8,7 +8,9 @@
 // in place, one row per call. Every file call is checked for the bytes it moved: a short file
 // is an error, never silent garbage. Errors are std::runtime_error: "open file error",
 // "roi error" (before the file is opened), "read file error", "write file error"; the file is
-// closed on every path. Nothing is rolled back: a failed whole-file write leaves a partial file.
+// closed on every path. A whole file is written beside the old one and renamed over it, so a
+// failed or interrupted write leaves the old file as it was; a failed rectangle write is not
+// rolled back.
 //
 // Also the preview (at most 2^23 pixels), the bilinear sampler over a cached region, the copy
 // of an in-memory block into a cached image and the 32-bit bilinear resample.
@@ -48,7 +50,7 @@ typedef vigra::RGBValue<unsigned int> RGB32;
 // Fills `image`, already sized W x H by the caller, from the raw file.
 template <class Pixel>
 void ReadRawImageFile(const wxString& path, vigra::CachedFileImage<Pixel>& image);
-// Writes the image as a complete raw file of its size (an existing file is truncated).
+// Writes the image as a complete raw file of its size, replacing an existing file whole.
 template <class Pixel>
 void WriteRawImageFile(const vigra::CachedFileImage<Pixel>& image, const wxString& path);
 // Sizes the preview (at most 2^23 pixels, 2:1 and 6:1 kept exact) and fills it bilinearly.

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/files.h"
 #include "scubicsphere/image_blocks.h"
 #include "scubicsphere/raw_cache.h"
 
@@ -127,8 +128,10 @@ void ReadRawImageFile(const wxString& path, vigra::CachedFileImage<Pixel>& image
 template <class Pixel>
 void WriteRawImageFile(const vigra::CachedFileImage<Pixel>& image, const wxString& path) {
   using namespace VQ::SCubicSphere::detail;
-  wxFile file;
-  OpenOrThrow(file, path, wxFile::write);
+  // Written beside the old file and renamed over it: a failed or interrupted write leaves the
+  // old cache whole.
+  VQ::Platform::ReplacingFile file(path.utf8_string());
+  if (!file.IsOpen()) throw std::runtime_error("open file error");
   const int W = image.width(), H = image.height();
   std::vector<Pixel> buffer(static_cast<std::size_t>(W) * kRawBlockRows, Pixel(0, 0, 0));
   for (int remaining = H; remaining > 0;) {
@@ -139,9 +142,11 @@ void WriteRawImageFile(const vigra::CachedFileImage<Pixel>& image, const wxStrin
       ForEachTileRun(image, first + r, 0, W,
                      [&](const Pixel* p, int at, int n) { std::copy(p, p + n, line + at); });
     }
-    WriteExactly(file, buffer.data(), static_cast<std::size_t>(W) * rows * sizeof(Pixel));
+    if (!file.Write(buffer.data(), static_cast<std::size_t>(W) * rows * sizeof(Pixel)))
+      throw std::runtime_error("write file error");
     remaining -= rows;
   }
+  if (!file.Commit()) throw std::runtime_error("write file error");
 }
 
 template <class Pixel>

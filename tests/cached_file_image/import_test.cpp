@@ -98,20 +98,27 @@ TEST(CFImport, RgbaDropsTheAlpha) {
   EXPECT_EQ(CFImageManager::Instance().ImageCount(), 1u) << "the alpha image is gone";
 }
 
-TEST(CFImport, OtherBandCountsFail) {
+// Grey files are refused by name, in words the user can act on, not with the band count.
+TEST(CFImport, GreyFilesAreRefusedByName) {
   VQ::Test::TempDir dir;
   vigra::BasicImage<unsigned char> grey(8, 6, 100);
   vigra::exportImage(vigra::srcImageRange(grey), vigra::ImageExportInfo(dir.file("grey.png").c_str()));
+  vigra::exportImage(vigra::srcImageRange(grey), vigra::ImageExportInfo(dir.file("grey.jpg").c_str()));
   vigra::BasicImage<vigra::TinyVector<unsigned char, 2>> twoBands(9, 7);
   vigra::exportImage(vigra::srcImageRange(twoBands),
                      vigra::ImageExportInfo(dir.file("two.tif").c_str()));
-  for (const char* name : {"grey.png", "two.tif"}) {
+  vigra::exportImage(vigra::srcImageRange(twoBands),
+                     vigra::ImageExportInfo(dir.file("alpha.png").c_str()));
+  for (const char* name : {"grey.png", "grey.jpg", "two.tif", "alpha.png"}) {
+    ASSERT_LE(vigra::ImageImportInfo(dir.file(name).c_str()).numBands(), 2) << name;
     vigra::CachedFileImage<Rgb8> img;
     try {
       ImportCachedImage(Wide(dir.file(name)), 1, img);
       ADD_FAILURE() << name << " imported";
-    } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), "bands number error!") << name;
+    } catch (const PhotoImportError& e) {
+      EXPECT_EQ(std::string(e.what()), dir.file(name) + ": greyscale photos are not supported");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << name << ": " << e.what();
     }
     EXPECT_EQ(img.width(), name[0] == 'g' ? 8 : 9) << "the image took the file's size";
   }

@@ -61,7 +61,7 @@ long long Misplaced(vigra::CachedFileImage<vigra::RGBValue<Sample>>& out, int co
 
 template <class Sample>
 class CFOrientation : public ::testing::Test {};
-using Samples = ::testing::Types<unsigned char, unsigned short>;
+using Samples = ::testing::Types<unsigned char, unsigned short, unsigned int>;
 TYPED_TEST_SUITE(CFOrientation, Samples);
 
 TYPED_TEST(CFOrientation, EveryCodeOnAThreeByTwoImage) {

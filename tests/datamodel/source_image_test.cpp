@@ -269,4 +269,73 @@ TEST_F(SourceImageTest, ProjectMaskFilesRoundTripAndNeverCollide) {
   EXPECT_FALSE(again[2].HasMask());
 }
 
+// Two photos of one name in two folders, masked in every combination, saved, then loaded by
+// fresh records: each photo gets back the mask it had at the last save, and only that one.
+struct MaskFileCase {
+  const char* name;
+  std::vector<bool> first_save;   // which of the two photos have a mask at the first save
+  std::vector<bool> second_save;  // and at a second save into the same folder (empty: none)
+};
+const MaskFileCase kMaskFiles[] = {
+    {"OnlyTheFirstMasked", {true, false}, {}},
+    {"OnlyTheSecondMasked", {false, true}, {}},
+    {"BothMasked", {true, true}, {}},
+    {"FirstUnmaskedAndSavedAgain", {true, true}, {false, true}},
+    {"SecondUnmaskedAndSavedAgain", {true, true}, {true, false}},
+    {"SecondMaskedInstead", {true, false}, {false, true}},
+};
+
+void PrintTo(const MaskFileCase& c, std::ostream* os) { *os << c.name; }
+
+class ProjectMaskFiles : public SourceImageTest,
+                         public ::testing::WithParamInterface<MaskFileCase> {};
+
+TEST_P(ProjectMaskFiles, ComeBackOnTheirOwnPhoto) {
+  const MaskFileCase& c = GetParam();
+  ASSERT_EQ(::mkdir(photos.file("one").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(photos.file("two").c_str(), 0700), 0);
+  DataModel model;
+  // The records are handles: the masks live in the pool, under the photo's path.
+  const std::vector<SourceImage> records{Record("one/a.png", PoolTest::Pattern(10, 8), 1),
+                                         Record("two/a.png", PoolTest::Pattern(10, 8), 1)};
+  for (const SourceImage& r : records) model.AppendImage(r);
+  // Each photo's own mask: a colour and an alpha no other photo has.
+  const unsigned char alpha[2] = {77, 99};
+  auto apply = [&](const std::vector<bool>& masked) {
+    for (size_t i = 0; i < 2; ++i) {
+      records[i].ClearMask();
+      if (!masked[i]) continue;
+      wxImage m(3, 3);
+      m.SetRGB(wxRect(0, 0, 3, 3), i == 0 ? 200 : 10, i == 0 ? 10 : 200, 10);
+      m.SetAlpha();
+      memset(m.GetAlpha(), alpha[i], 9);
+      records[i].SetMask(m, 1, 1);
+    }
+  };
+  TempDir project;
+  apply(c.first_save);
+  model.SaveMasks(project.path());
+  std::vector<bool> last = c.first_save;
+  if (!c.second_save.empty()) {
+    apply(c.second_save);
+    model.SaveMasks(project.path());
+    last = c.second_save;
+  }
+
+  ImagePool::Instance()->Clear();
+  std::vector<SourceImage> again{SourceImage(records[0].FileName),
+                                 SourceImage(records[1].FileName)};
+  LoadImageMasks(again, project.path());
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(again[i].HasMask(), last[i]) << "photo " << i;
+    if (!last[i]) continue;
+    const wxImage m = again[i].GetMaskedImage();
+    EXPECT_EQ(m.GetAlpha(2, 2), alpha[i]) << "photo " << i << " got another photo's mask";
+    EXPECT_EQ(m.GetRed(2, 2), i == 0 ? 200 : 10) << "photo " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ProjectMaskFiles, ::testing::ValuesIn(kMaskFiles),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace

@@ -50,7 +50,8 @@ const ProgramCase kPrograms[] = {
       "FeatherBlendVZNtoPanorama_USHORT4"}},
     {"NonBlockMask", -1, VQ::Ocl::kNonBlockMaskFile, VQ::Ocl::kMaskCacheName,
      {"ResizeMaskBL_UCHAR", "ResizeMaskBL_USHORT", "CropMask_UCHAR", "CropMask_USHORT",
-      "UpdateMasks_UCHAR", "UpdateMasks_USHORT"}},
+      "UpdateMasks_UCHAR", "UpdateMasks_USHORT", "SplitProjMask_UCHAR",
+      "SplitProjMask_USHORT"}},
     {"BlockPyramid", -1, VQ::Ocl::kBlockPyramidFile, VQ::Ocl::kPyramidCacheName,
      {"GaussianDownSampleMaskBlockWise_UCHAR", "GaussianDownSampleMaskBlockWise_USHORT",
       "GaussainDownSampleImageBlockWise_UCHAR4", "GaussainDownSampleImageBlockWise_USHORT4",
@@ -65,6 +66,12 @@ const ProgramCase kPrograms[] = {
       "FillZero_USHORT4", "FillZero_INT4", "FillZero_UINT4"}},
     {"FormatConvert", -1, VQ::Ocl::kFormatConvertFile, VQ::Ocl::kFormatConvertCacheName,
      {"RGB_A_2_RGBA_8bit", "RGB_A_2_RGBA_16bit", "RGBA_2_RGB_A_8bit", "RGBA_2_RGB_A_16bit"}},
+    {"Expand", -1, VQ::Ocl::kExpandFile, VQ::Ocl::kExpandCacheName,
+     {"CreateSphereImage_MASK_UCHAR4"}},
+    {"NonBlockProjVc", -1, VQ::Ocl::kNonBlockProjVcFile, VQ::Ocl::kProjVcCacheName,
+     {"viewCorrectImage2Pano_UCHAR4", "panoProjMask_UCHAR4"}},
+    {"FormatYuv", -1, VQ::Ocl::kFormatYuvFile, VQ::Ocl::kFormatYuvCacheName,
+     {"YUV_2_RGBA_8bit", "RGBA_2_YUV_8bit"}},
 };
 
 class KernelPrograms : public VQ::Test::Ocl::KernelTest,

@@ -19,6 +19,7 @@
 #include "oclgpubaseitem/wrappers/projection_kernels.h"
 #include "oclgpubaseitem/wrappers/pyramid_kernels.h"
 #include "oclgpubaseitem/wrappers/video_kernels.h"
+#include "oclgpubaseitem/wrappers/yuv_kernels.h"
 #include "render/records/crop_info.h"
 #include "render/records/render_params.h"
 #include "tests/panocoordstrans/camera_fixtures.h"
@@ -77,7 +78,7 @@ SPHERE_TEST(CreateSphereImage_USHORT4)
 // Where a wrapper's kernel comes from.
 enum class Source {
   kProj, kZeroFill, kMaskDown, kImageDown, kLaplacian, kNormalize, kReconstruct,  // strip
-  kNonBlockProj, kNonBlockMask, kBlockPyramid, kFormatConvert, kFillZero, kVideo,
+  kNonBlockProj, kNonBlockMask, kBlockPyramid, kFormatConvert, kFillZero, kVideo, kFormatYuv,
 };
 
 class Wrappers : public KernelTest {
@@ -109,6 +110,8 @@ class Wrappers : public KernelTest {
       case Source::kVideo:
         if (!video_) video_ = FromText(kVideoTestProgram, "VQTEST_VIDEO.kernel");
         return *video_;
+      case Source::kFormatYuv:
+        return Enciphered(VQ::Ocl::kFormatYuvFile, VQ::Ocl::kFormatYuvCacheName);
     }
     return *video_;
   }
@@ -510,6 +513,23 @@ const RunCase kRuns[] = {
        return k.Run(Fx(t).B(), Fx(t).B(), 10, 10, 17, 33, 0, 0, 0.1f, 0.2f, 0.3f, 0.4f);
      }),
      {32, 48}, "set param m_src_h error!\n", nullptr},
+    {"YuvToRgbaSource", Source::kFormatYuv, MakeW<YUVToRGBAKernel>,
+     As<YUVToRGBAKernel>([](auto& k, Wrappers& t) { return k.Run(Fx(t).B(), Fx(t).B(), 34, 6); }),
+     {48, 16}, "set param src_yuv error!\n", nullptr, 0},
+    {"YuvToRgbaDestination", Source::kFormatYuv, MakeW<YUVToRGBAKernel>,
+     As<YUVToRGBAKernel>([](auto& k, Wrappers& t) { return k.Run(Fx(t).B(), Fx(t).B(), 34, 6); }),
+     {48, 16}, "set param dst_rgba error!\n", nullptr, 1},
+    {"RgbaToYuvDestination", Source::kFormatYuv, MakeW<RGBAToYUVKernel>,
+     As<RGBAToYUVKernel>([](auto& k, Wrappers& t) { return k.Run(Fx(t).B(), Fx(t).B(), 34, 6); }),
+     {48, 16}, "set param dst_yuv error!\n",
+     [](const ClCallRecorder& rec) {
+       EXPECT_EQ(rec.Arg<cl_uint>(2), 34u);
+       EXPECT_EQ(rec.Arg<cl_uint>(3), 6u);
+     },
+     1},
+    {"RgbaToYuvHeight", Source::kFormatYuv, MakeW<RGBAToYUVKernel>,
+     As<RGBAToYUVKernel>([](auto& k, Wrappers& t) { return k.Run(Fx(t).B(), Fx(t).B(), 34, 6); }),
+     {48, 16}, "set param img_h error!\n", nullptr},
 };
 
 TEST_P(WrapperRuns, EnqueueTheirWorkSizeAndRebindAfterAFailedBinding) {
@@ -575,6 +595,50 @@ TEST_F(Wrappers, ARunWithoutAKernelReturnsMinusOneAndBindsNothing) {
   EXPECT_EQ(out, "set param m_proj_mask error!\n") << "the first argument finds no kernel";
   EXPECT_TRUE(rec.args.empty());
   EXPECT_TRUE(rec.enqueues.empty());
+}
+
+// The coverage split of the layer blend, at both depths: the fourth channel of every pixel of
+// a w x h image lands in the mask, nothing beyond w x h is written, the work size rounds up to
+// 16, and a failed binding names its argument.
+TEST_F(Wrappers, SplitProjMaskTakesTheFourthChannelAtBothDepths) {
+  const Program& p = From(Source::kNonBlockMask);
+  const int w = 21, h = 5;
+  for (int depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    SplitProjMaskKernel k(env_.get(), depth, p.binary(), p.size());
+    EXPECT_STREQ(k.KernelName(), depth == 8 ? "SplitProjMask_UCHAR" : "SplitProjMask_USHORT");
+    Built(k);
+    auto check = [&](auto zero) {
+      using T = decltype(zero);
+      std::vector<T> rgba(w * h * 4);
+      for (int o = 0; o < w * h * 4; ++o) rgba[o] = T((o * 37 + o / 4) % 250);
+      auto src = Upload(rgba);
+      auto des = Upload(std::vector<T>(w * (h + 1), T(7)));
+      RunOnce(k, [&] { return k.Run(src.get(), des.get(), w, h); });
+      const std::vector<T> got = Download<T>(des.get(), w * (h + 1));
+      for (int o = 0; o < w * h; ++o) ASSERT_EQ(got[o], rgba[o * 4 + 3]) << o;
+      for (int o = w * h; o < w * (h + 1); ++o) ASSERT_EQ(got[o], T(7)) << o;
+    };
+    if (depth == 8)
+      check(cl_uchar{});
+    else
+      check(cl_ushort{});
+    EXPECT_EQ(k.globalWorkSize(), (std::vector<size_t>{32, 16}));
+  }
+  SplitProjMaskKernel k(env_.get(), 8, p.binary(), p.size());
+  Built(k);
+  Ready(k);
+  const cl_mem a = Buf(), b = Buf();
+  for (int failIndex = 0; failIndex < 4; ++failIndex) {
+    ClCallRecorder rec;
+    rec.failIndex = failIndex;
+    float result = 0.0f;
+    const std::string out = CaptureStdout([&] { result = k.Run(a, b, w, h); });
+    EXPECT_EQ(result, -1.0f);
+    const char* names[] = {"m_src_mask", "m_des_mask", "m_src_mask_w", "m_src_mask_h"};
+    EXPECT_EQ(out, std::string("set param ") + names[failIndex] + " error!\n");
+    EXPECT_TRUE(rec.enqueues.empty());
+  }
 }
 
 // ---- Video wrappers against the signature program ----

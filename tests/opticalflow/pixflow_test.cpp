@@ -2,7 +2,9 @@
 // previous-flow blend and determinism.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,78 @@ TEST_P(SweepThreshold, SweepsOnlyAboveNineTenths) {
 
 INSTANTIATE_TEST_SUITE_P(All, SweepThreshold, ::testing::ValuesIn(kThresholds),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The filters of a level: the median after each sweep, the diffusion into low alpha
+
+// One level over a flat grey (no gradient pulls any vector) in which the field is (2, 0) and
+// `mark` pixels of image 0 have alpha `markAlpha`; those carry `markFlow` into the level.
+cv::Mat RefineMarked(const std::function<bool(int, int)>& mark, float markAlpha,
+                     cv::Vec2f markFlow, int w = 60, int h = 40) {
+  const cv::Mat grey(h, w, CV_32F, cv::Scalar(0.5f));
+  cv::Mat alpha0(h, w, CV_32F, cv::Scalar(1.0f));
+  const cv::Mat alpha1(h, w, CV_32F, cv::Scalar(1.0f));
+  cv::Mat field(h, w, CV_32FC2, cv::Scalar(2.0f, 0.0f));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (mark(x, y)) {
+        alpha0.at<float>(y, x) = markAlpha;
+        field.at<cv::Vec2f>(y, x) = markFlow;
+      }
+  MakeLow().refineLevel(grey, grey, alpha0, alpha1, field, 0);
+  return field;
+}
+
+struct OutlierCase {
+  const char* name;
+  int side;     // a side x side block of outlier vectors
+  bool removed;
+};
+// One 5 x 5 median leaves the 2 x 2 middle of a 4 x 4 block (16 of its 25 values there), the
+// second removes that; a 6 x 6 block is a region of its own and keeps its middle.
+const OutlierCase kOutliers[] = {
+    {"SingleVector", 1, true}, {"Block3", 3, true}, {"Block4", 4, true}, {"Block6", 6, false}};
+
+class OutlierVectors : public ::testing::TestWithParam<OutlierCase> {};
+
+// Pixels at alpha 0.9 are not swept, so only the medians can replace their vectors.
+TEST_P(OutlierVectors, TheMedianAfterEachSweepRemovesThem) {
+  const OutlierCase& c = GetParam();
+  const int x0 = 28, y0 = 18;
+  const cv::Mat field = RefineMarked(
+      [&](int x, int y) { return x >= x0 && x < x0 + c.side && y >= y0 && y < y0 + c.side; },
+      0.9f, cv::Vec2f(20.0f, -15.0f));
+  float worst = 0.0f;
+  for (int y = y0; y < y0 + c.side; ++y)
+    for (int x = x0; x < x0 + c.side; ++x) {
+      const cv::Vec2f f = field.at<cv::Vec2f>(y, x);
+      worst = std::max(worst, std::hypot(f[0] - 2.0f, f[1]));
+    }
+  if (c.removed)
+    EXPECT_LT(worst, 0.5f);
+  else
+    EXPECT_GT(worst, 10.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, OutlierVectors, ::testing::ValuesIn(kOutliers),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// No pixel of a band where image 0 is transparent is swept, and the band is too wide for the
+// medians: its zero vectors take most of the flow of its neighbours from the diffusion alone.
+TEST(LowAlpha, ABandTakesItsNeighboursFlow) {
+  const cv::Mat field =
+      RefineMarked([](int x, int) { return x >= 28 && x < 33; }, 0.0f, cv::Vec2f(0.0f, 0.0f));
+  for (int y = 0; y < field.rows; ++y) {
+    for (int x = 28; x < 33; ++x) {
+      const cv::Vec2f f = field.at<cv::Vec2f>(y, x);
+      EXPECT_GT(f[0], 1.0f) << x << ", " << y;
+      EXPECT_NEAR(f[1], 0.0f, 0.05f) << x << ", " << y;
+    }
+    // The neighbours themselves keep theirs.
+    EXPECT_NEAR(field.at<cv::Vec2f>(y, 10)[0], 2.0f, 0.05f) << y;
+    EXPECT_NEAR(field.at<cv::Vec2f>(y, 50)[0], 2.0f, 0.05f) << y;
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Pyramid levels and sizes

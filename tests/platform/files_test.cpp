@@ -101,6 +101,38 @@ TEST(ProgramTempDir, PrivateAndRemovedWhole) {
   EXPECT_TRUE(Exists(configured.file("user-file")));
 }
 
+// Run folders in one temporary folder: only one whose owner file nobody holds goes; this
+// process's own, one without owner file, a link and other files stay.
+TEST(ProgramTempDir, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
+  TempDir base;
+  ASSERT_TRUE(VQ::Platform::RemoveProgramTempDir());
+  const std::string own = VQ::Platform::InitProgramTempDir(base.path());
+  ASSERT_FALSE(own.empty());
+  EXPECT_TRUE(Exists(own + "/owner.lock"));
+  const std::string stale = base.file("velquin-Stale1");
+  ASSERT_EQ(mkdir(stale.c_str(), 0700), 0);
+  ASSERT_TRUE(WriteFileText(stale + "/owner.lock", "12345\n"));  // held by no process
+  ASSERT_TRUE(WriteFileText(stale + "/_photo_jpg_1", "swap"));
+  const std::string unowned = base.file("velquin-NoLock");
+  ASSERT_EQ(mkdir(unowned.c_str(), 0700), 0);
+  // A link to a stale run folder elsewhere: neither is the temporary folder's to remove.
+  TempDir elsewhere;
+  const std::string away = elsewhere.file("velquin-Away00");
+  ASSERT_EQ(mkdir(away.c_str(), 0700), 0);
+  ASSERT_TRUE(WriteFileText(away + "/owner.lock", "1\n"));
+  ASSERT_EQ(symlink(away.c_str(), base.file("velquin-Link00").c_str()), 0);
+  ASSERT_TRUE(WriteFileText(base.file("velquin-notes"), "the user's"));
+
+  EXPECT_EQ(VQ::Platform::RemoveStaleRunDirs(base.path()), 1);
+  EXPECT_FALSE(Exists(stale));
+  EXPECT_TRUE(Exists(own)) << "this process holds its own";
+  EXPECT_TRUE(Exists(unowned));
+  EXPECT_TRUE(Exists(away));
+  EXPECT_TRUE(Exists(base.file("velquin-Link00")));
+  EXPECT_TRUE(Exists(base.file("velquin-notes")));
+  EXPECT_TRUE(VQ::Platform::RemoveProgramTempDir());
+}
+
 TEST(UserDataDir, FollowsXdg) {
   const char* old = getenv("XDG_DATA_HOME");
   const std::string saved = old ? old : "";
@@ -142,6 +174,41 @@ TEST(WritePrivateFile, ReplacesWholeAndLeavesNoTemporary) {
   const auto entries = std::distance(std::filesystem::directory_iterator(t.path()),
                                      std::filesystem::directory_iterator());
   EXPECT_EQ(entries, 2) << "only the file and the link target, no temporary";
+}
+
+// Content written piece by piece and given up before Commit: the old file is untouched and the
+// temporary file is gone; committed, the new content replaces it whole with the usual mode.
+TEST(ReplacingFile, GivenUpKeepsTheOldFileCommittedReplacesIt) {
+  TempDir t;
+  const std::string f = t.file("pano.raw");
+  ASSERT_TRUE(WriteFileText(f, "old content"));
+  {
+    VQ::Platform::ReplacingFile file(f);
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_TRUE(file.Write("new ", 4));
+    EXPECT_EQ(ReadFileText(f), "old content") << "nothing reaches the file before Commit";
+  }
+  EXPECT_EQ(ReadFileText(f), "old content");
+  auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(t.path()),
+                         std::filesystem::directory_iterator());
+  };
+  EXPECT_EQ(entries(), 1) << "the temporary file of a given-up write is removed";
+  const mode_t mask = ::umask(022);
+  {
+    VQ::Platform::ReplacingFile file(f);
+    ASSERT_TRUE(file.Write("new ", 4));
+    ASSERT_TRUE(file.Write("content", 7));
+    ASSERT_TRUE(file.Commit());
+  }
+  ::umask(mask);
+  EXPECT_EQ(ReadFileText(f), "new content");
+  EXPECT_EQ(ModeOf(f), 0644u) << "the mode new files get, not a private one";
+  EXPECT_EQ(entries(), 1);
+  VQ::Platform::ReplacingFile nowhere(t.file("missing/x"));
+  EXPECT_FALSE(nowhere.IsOpen());
+  EXPECT_FALSE(nowhere.Write("y", 1));
+  EXPECT_FALSE(nowhere.Commit());
 }
 
 TEST(ExecutableDir, HoldsThisProgram) {

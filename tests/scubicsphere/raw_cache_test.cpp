@@ -1,14 +1,19 @@
-// The raw panorama cache file: whole-file round trips in 512-row blocks, truncated files,
-// rectangles (checked before the file is opened, 64-bit offsets on a sparse file of more than
-// 2^31 pixels), the preview size, the bilinear sampler, the block copy and the 32-bit resample.
+// The raw panorama cache file: whole-file round trips in 512-row blocks, truncated files, a
+// failed rewrite that keeps the old file, rectangles (checked before the file is opened, 64-bit
+// offsets on a sparse file of more than 2^31 pixels), the preview size, the bilinear sampler,
+// the block copy and the 32-bit resample.
 #include "scubicsphere/raw_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -101,6 +106,35 @@ TEST(RawFile, MissingOrUnwritablePathsFailToOpen) {
               WriteRawImageFile(img, wxString::FromUTF8(dir.file("no/such/folder/x.raw")));
             }),
             "open file error");
+}
+
+// A write that fails part-way (here: the file-size limit of the process, as a full disk would)
+// leaves the old cache file whole and no temporary file beside it.
+TEST(RawFile, AFailedRewriteKeepsTheOldFile) {
+  TempDir dir;
+  const std::string path = dir.file("pano.raw");
+  const auto original = Pattern<unsigned char>(300, 200);
+  WriteRawImageFile(ToCached(original), wxString::FromUTF8(path));
+  const std::string before = FileBytes(path);
+  ASSERT_EQ(before.size(), 300u * 200 * 3);
+
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 * 1024;  // a third of the file
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string error = ErrorOf(
+      [&] { WriteRawImageFile(ToCached(Pattern<unsigned char>(300, 200, 5)), wxString::FromUTF8(path)); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(error, "write file error");
+  EXPECT_TRUE(FileBytes(path) == before) << "the old cache file changed";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "a temporary file stayed behind";
 }
 
 TEST(RawFile, NonAsciiPath) {

@@ -265,7 +265,7 @@ void PointerSteps::Tick(int which) {
 
 ModalWatchdog::ModalWatchdog(wxDialog* dialog, int ms) : dialog_(dialog) {
   timer_.Bind(wxEVT_TIMER, [this, ms](wxTimerEvent&) {
-    if (!dialog_->IsModal()) return;
+    if (!dialog_ || !dialog_->IsModal()) return;
     ADD_FAILURE() << "dialog still modal after " << ms << " ms; ended by the test";
     dialog_->EndModal(wxID_CANCEL);
   });

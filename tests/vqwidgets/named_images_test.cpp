@@ -29,6 +29,7 @@ const PictureCase kPictures[] = {
     {W::kImageFoldChevron, 7, 10, true},
     {W::kImageOpenHand, 32, 32, true},      {W::kImageClosedHand, 32, 32, true},
     {W::kImageCrosshair, 15, 15, true},     {W::kImageCaptionStrip, 148, 15, false},
+    {W::kImageHandNormal, 16, 16, true},    {W::kImageHandDrag, 16, 16, true},
     {W::kImageThumbnailCheck, 10, 10, true},
     {W::kImageNavigatorLeft, 20, 60, false},
     {W::kImageNavigatorLeftPressed, 20, 60, false},
@@ -38,6 +39,69 @@ const PictureCase kPictures[] = {
     {W::kImageNavigatorRightPressed, 20, 60, false},
     {W::kImageNavigatorRightHover, 20, 60, false},
     {W::kImageNavigatorRightDisabled, 20, 60, false},
+    {W::kImageNadirBig, 54, 40, true},      {W::kImageZenithBig, 42, 42, true},
+    {W::kImagePanoTypeSpherical, 16, 16, true},
+    {W::kImagePanoTypeCubic, 16, 16, true},
+    {W::kImagePanoTypeCylindrical, 16, 16, true},
+    {W::kImagePanoTypeLittlePlanet, 16, 16, true},
+    {W::kImageNadir, 16, 16, true},
+    {W::kImageZenith, 16, 16, true},
+    {W::kImageBrowseFolder, 16, 16, true},
+    {W::kImageBrowseFolderDisabled, 16, 16, true},
+    {W::kImageLensCircularFisheye, 53, 79, false},
+    {W::kImageLensDrumFisheye, 53, 79, false},
+    {W::kImageLensFullFrameFisheye, 53, 79, false},
+    {W::kImageLensNormal, 53, 79, false},
+    {W::kImageToolCollapse, 10, 10, true},
+    {W::kImageYprDrag, 28, 28, true},
+    {W::kImageYprReset, 25, 25, true},
+
+    {W::kImageCropCenterUp, 14, 14, true},
+    {W::kImageCropCenterLeft, 14, 14, true},
+    {W::kImageCropCenterRight, 14, 14, true},
+    {W::kImageCropCenterDown, 14, 14, true},
+    {W::kImageCropRadiusDecrease, 14, 14, true},
+    {W::kImageCropRadiusIncrease, 14, 14, true},
+    {W::kImageCropCenterUpDisabled, 14, 14, true},
+    {W::kImageCropCenterLeftDisabled, 14, 14, true},
+    {W::kImageCropCenterRightDisabled, 14, 14, true},
+    {W::kImageCropCenterDownDisabled, 14, 14, true},
+    {W::kImageCropRadiusDecreaseDisabled, 14, 14, true},
+    {W::kImageCropRadiusIncreaseDisabled, 14, 14, true},
+    {W::kImageHideMask, 25, 25, true},
+    {W::kImageShowMask, 25, 25, true},
+    {W::kImageEraser, 25, 25, true},
+
+    {W::kImageThumbnailView, 20, 15, true},
+    {W::kImageThumbnailViewDisabled, 20, 15, true},
+    {W::kImageOriginalView, 20, 15, true},
+    {W::kImageOriginalViewDisabled, 20, 15, true},
+    {W::kImageMatchView, 20, 15, true},
+    {W::kImageMatchViewDisabled, 20, 15, true},
+    {W::kImageSortImages, 20, 15, true},
+    {W::kImageSortImagesDisabled, 20, 15, true},
+    {W::kImageDisableImage, 16, 16, true},
+    {W::kImageDisableImageDisabled, 16, 16, true},
+    {W::kImageEnableImage, 16, 16, true},
+    {W::kImageEnableImageDisabled, 16, 16, true},
+    {W::kImageAddImages, 16, 16, true},
+    {W::kImageAddImagesDisabled, 16, 16, true},
+    {W::kImageRemoveImages, 16, 16, true},
+    {W::kImageRemoveImagesDisabled, 16, 16, true},
+    {W::kImageRotateCcw, 16, 16, true},
+    {W::kImageRotateCcwDisabled, 16, 16, true},
+    {W::kImageRotateCw, 16, 16, true},
+    {W::kImageRotateCwDisabled, 16, 16, true},
+    {W::kImageAutoMatch, 14, 15, true},
+    {W::kImageAutoMatchDisabled, 14, 15, true},
+    {W::kImageOverviewBox, 14, 14, true},
+    {W::kImageOverviewBoxDisabled, 14, 14, true},
+    {W::kImageDeletePoints, 14, 14, true},
+    {W::kImageDeletePointsDisabled, 14, 14, true},
+    {W::kImageShiftNormal, 16, 16, true},
+    {W::kImageShiftDisabled, 16, 16, true},
+    {W::kImageUnshiftNormal, 16, 16, true},
+    {W::kImageUnshiftDisabled, 16, 16, true},
 };
 class NamedPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(NamedPicture, DecodesWithItsSizeAndMask) {
@@ -60,6 +124,145 @@ TEST(NamedImages, TableListsEveryPictureOnce) {
   const std::set<wxString> unique(names.begin(), names.end());
   EXPECT_EQ(unique.size(), names.size());
   for (const PictureCase& c : kPictures) EXPECT_EQ(unique.count(c.name), 1u) << c.name;
+}
+
+bool IsBlack(const wxImage& image, int x, int y) {
+  return image.GetRed(x, y) == 0 && image.GetGreen(x, y) == 0 && image.GetBlue(x, y) == 0;
+}
+
+// The lens samples: the circular fisheye's whole image circle on black, the drum's circle
+// cut off at the left and right edges, the full-frame fisheye and the normal lens filled to
+// every edge.
+TEST(NamedImages, LensSamplesShowTheirImageCircles) {
+  struct Sample {
+    const char* name;
+    bool corners_black, top_black, sides_black;
+  };
+  const Sample samples[] = {{W::kImageLensCircularFisheye, true, true, true},
+                            {W::kImageLensDrumFisheye, true, true, false},
+                            {W::kImageLensFullFrameFisheye, false, false, false},
+                            {W::kImageLensNormal, false, false, false}};
+  for (const Sample& s : samples) {
+    const wxImage image = W::NamedImage(s.name);
+    ASSERT_TRUE(image.IsOk()) << s.name;
+    const int w = image.GetWidth(), h = image.GetHeight();
+    EXPECT_EQ(IsBlack(image, 0, 0) && IsBlack(image, w - 1, h - 1), s.corners_black) << s.name;
+    EXPECT_EQ(IsBlack(image, w / 2, 0) && IsBlack(image, w / 2, h - 1), s.top_black) << s.name;
+    EXPECT_EQ(IsBlack(image, 0, h / 2) && IsBlack(image, w - 1, h / 2), s.sides_black) << s.name;
+    EXPECT_FALSE(IsBlack(image, w / 2, h / 2)) << s.name;
+  }
+}
+
+// The browse button's disabled face is a grey copy: same shape, no colour.
+TEST(NamedImages, TheDisabledBrowsePictureIsGrey) {
+  const wxImage normal = W::NamedImage(W::kImageBrowseFolder);
+  const wxImage grey = W::NamedImage(W::kImageBrowseFolderDisabled);
+  int inked = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      ASSERT_EQ(IsTeal(normal, x, y), IsTeal(grey, x, y)) << x << "," << y;
+      if (IsTeal(grey, x, y)) continue;
+      ++inked;
+      EXPECT_EQ(grey.GetRed(x, y), grey.GetGreen(x, y));
+      EXPECT_EQ(grey.GetGreen(x, y), grey.GetBlue(x, y));
+    }
+  }
+  EXPECT_GT(inked, 100);
+}
+
+// The crop circle pad: left, right and down are the up arrow turned, and every disabled face
+// is a grey copy of its picture.
+TEST(NamedImages, TheCropArrowsAreOneArrowTurnedWithGreyDisabledFaces) {
+  const wxImage up = W::NamedImage(W::kImageCropCenterUp);
+  ASSERT_TRUE(up.IsOk());
+  struct Turn {
+    const char* name;
+    wxImage expected;
+  };
+  const Turn turns[] = {{W::kImageCropCenterLeft, up.Rotate90(false)},
+                        {W::kImageCropCenterRight, up.Rotate90(true)},
+                        {W::kImageCropCenterDown, up.Rotate180()}};
+  for (const Turn& t : turns) {
+    const wxImage image = W::NamedImage(t.name);
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 14; ++x)
+        ASSERT_EQ(IsTeal(image, x, y), IsTeal(t.expected, x, y)) << t.name << " " << x << "," << y;
+  }
+  const std::pair<const char*, const char*> faces[] = {
+      {W::kImageCropCenterUp, W::kImageCropCenterUpDisabled},
+      {W::kImageCropCenterLeft, W::kImageCropCenterLeftDisabled},
+      {W::kImageCropCenterRight, W::kImageCropCenterRightDisabled},
+      {W::kImageCropCenterDown, W::kImageCropCenterDownDisabled},
+      {W::kImageCropRadiusDecrease, W::kImageCropRadiusDecreaseDisabled},
+      {W::kImageCropRadiusIncrease, W::kImageCropRadiusIncreaseDisabled}};
+  for (const auto& [normal_name, grey_name] : faces) {
+    const wxImage normal = W::NamedImage(normal_name), grey = W::NamedImage(grey_name);
+    int inked = 0;
+    for (int y = 0; y < 14; ++y) {
+      for (int x = 0; x < 14; ++x) {
+        ASSERT_EQ(IsTeal(normal, x, y), IsTeal(grey, x, y)) << grey_name << " " << x << "," << y;
+        if (IsTeal(grey, x, y)) continue;
+        ++inked;
+        EXPECT_EQ(grey.GetRed(x, y), grey.GetBlue(x, y)) << grey_name;
+      }
+    }
+    EXPECT_GT(inked, 20) << grey_name;
+  }
+  // Shrinking and growing the radius are told apart.
+  EXPECT_FALSE(VQ::Test::DifferenceBox(W::NamedImage(W::kImageCropRadiusDecrease),
+                                       W::NamedImage(W::kImageCropRadiusIncrease))
+                   .IsEmpty());
+}
+
+// The source images workspace: every disabled face is a grey copy of its picture, the two
+// quarter turns are mirror images, and the struck-out shift mark is the shift mark plus a
+// stroke.
+TEST(NamedImages, TheSourceImagesPicturesHaveGreyFacesAndMirroredTurns) {
+  const std::pair<const char*, const char*> faces[] = {
+      {W::kImageThumbnailView, W::kImageThumbnailViewDisabled},
+      {W::kImageOriginalView, W::kImageOriginalViewDisabled},
+      {W::kImageMatchView, W::kImageMatchViewDisabled},
+      {W::kImageSortImages, W::kImageSortImagesDisabled},
+      {W::kImageDisableImage, W::kImageDisableImageDisabled},
+      {W::kImageEnableImage, W::kImageEnableImageDisabled},
+      {W::kImageAddImages, W::kImageAddImagesDisabled},
+      {W::kImageRemoveImages, W::kImageRemoveImagesDisabled},
+      {W::kImageRotateCcw, W::kImageRotateCcwDisabled},
+      {W::kImageRotateCw, W::kImageRotateCwDisabled},
+      {W::kImageShiftNormal, W::kImageShiftDisabled},
+      {W::kImageUnshiftNormal, W::kImageUnshiftDisabled},
+      {W::kImageAutoMatch, W::kImageAutoMatchDisabled},
+      {W::kImageOverviewBox, W::kImageOverviewBoxDisabled},
+      {W::kImageDeletePoints, W::kImageDeletePointsDisabled}};
+  for (const auto& [normal_name, grey_name] : faces) {
+    const wxImage normal = W::NamedImage(normal_name), grey = W::NamedImage(grey_name);
+    ASSERT_EQ(normal.GetSize(), grey.GetSize()) << grey_name;
+    int inked = 0, coloured = 0;
+    for (int y = 0; y < normal.GetHeight(); ++y) {
+      for (int x = 0; x < normal.GetWidth(); ++x) {
+        ASSERT_EQ(IsTeal(normal, x, y), IsTeal(grey, x, y)) << grey_name << " " << x << "," << y;
+        if (IsTeal(grey, x, y)) continue;
+        ++inked;
+        EXPECT_EQ(grey.GetRed(x, y), grey.GetBlue(x, y)) << grey_name;
+        coloured += normal.GetRed(x, y) != normal.GetBlue(x, y);
+      }
+    }
+    EXPECT_GT(inked, 15) << normal_name;
+    EXPECT_GT(coloured, 0) << normal_name << " has colour";
+  }
+  const wxImage ccw = W::NamedImage(W::kImageRotateCcw), cw = W::NamedImage(W::kImageRotateCw);
+  EXPECT_TRUE(VQ::Test::DifferenceBox(ccw.Mirror(true), cw).IsEmpty());
+  EXPECT_FALSE(VQ::Test::DifferenceBox(ccw, cw).IsEmpty());
+  const wxImage shift = W::NamedImage(W::kImageShiftNormal);
+  const wxImage unshift = W::NamedImage(W::kImageUnshiftNormal);
+  int stroke = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      if (!IsTeal(shift, x, y)) continue;
+      stroke += !IsTeal(unshift, x, y);
+    }
+  }
+  EXPECT_GT(stroke, 5) << "the unshift look strikes the mark out";
 }
 
 // Non-teal pixels per row: the triangle's width in that row.

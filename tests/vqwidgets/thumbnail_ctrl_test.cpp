@@ -599,6 +599,7 @@ TEST_F(ThumbnailCtrlTest, ARealDragReordersTheSelection) {
   PumpPending();
   const wxPoint from = ctrl_->ClientToScreen(Centre(1));
   const wxPoint to = ctrl_->ClientToScreen(Centre(4));
+  const std::vector<unsigned long> popups = VQ::Test::PopupWindows();
   wxUIActionSimulator sim;
   std::vector<std::function<void()>> steps;
   steps.push_back([&] { sim.MouseMove(from); });
@@ -617,6 +618,9 @@ TEST_F(ThumbnailCtrlTest, ARealDragReordersTheSelection) {
   EXPECT_TRUE(ctrl_->IsSelected(4));
   EXPECT_EQ(marker, 4) << "the item under the pointer was the drop target during the drag";
   EXPECT_EQ(ctrl_->GetDropTargetItem(), -1);
+  // The drop is refused by design, so the drag icon slides back; the next test must not find it.
+  EXPECT_TRUE(PumpUntil([&] { return VQ::Test::PopupWindows() == popups; }, 10000))
+      << "the drag icon stayed";
 }
 
 // Every look of a cell on screen, for the eye (test-output/thumbnail-looks.png).

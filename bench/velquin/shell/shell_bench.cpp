@@ -1,16 +1,21 @@
 // The shell's own costs: the program started until its frame is shown (per start-up step, from
-// its log) and the settings file loaded and saved.
+// its log), a later start handing its project to the running instance, and the settings file
+// loaded and saved.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <wx/init.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <thread>
 #include <optional>
 #include <regex>
 #include <string>
 
+#include "bench/support/run_errors.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "velquin/app/configuration.h"
@@ -35,7 +40,7 @@ Env PrivateWorld(const VQ::Test::TempDir& t) {
 void BM_StartToFrameShown(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
-    state.SkipWithError("no X display (run under xvfb-run)");
+    VQ::Bench::SkipRun(state, "no X display (run under xvfb-run)");
     return;
   }
   VQ::Test::TempDir t;
@@ -74,6 +79,76 @@ void BM_StartToFrameShown(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFrameShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+std::size_t Count(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// A later start given a project, from its launch until the running instance has received the
+// path (its "hand-over:" log line, polled every millisecond); the later start's own run until
+// it ended is reported apart. Target: 300 ms.
+void BM_HandOverRoundTrip(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    VQ::Bench::SkipRun(state, "no X display (run under xvfb-run)");
+    return;
+  }
+  VQ::Test::TempDir t;
+  Env env = PrivateWorld(t);
+  env["VELQUIN_QUIT_AFTER_START"] = std::nullopt;
+  const std::string log_path =
+      t.file("data") + "/Zedadudazev Skeinmark/Professional/main_runtime.log";
+  const std::string project = t.file("home") + "/trip.vq";
+  VQ::Test::WriteFileText(project, "project");
+  VQ::Test::ChildProcess first({VQ_PROGRAM}, env);
+  if (!first.Start()) {
+    state.SkipWithError("the first instance did not start");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto wait_for = [&](const std::string& needle, std::size_t count, Clock::time_point until) {
+    while (Clock::now() < until) {
+      if (Count(VQ::Test::ReadFileText(log_path), needle) >= count) return true;
+      if (!first.Running()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  if (!wait_for("start-up done", 1, Clock::now() + std::chrono::seconds(60))) {
+    state.SkipWithError("the first instance did not show its frame");
+    first.Wait(0);
+    return;
+  }
+  const std::string line = "hand-over: " + project;
+  std::size_t handed = 0;
+  double second_ms = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    VQ::Test::ChildProcess second({VQ_PROGRAM, project}, PrivateWorld(t));
+    if (!second.Start() || !wait_for(line, ++handed, start + std::chrono::seconds(30))) {
+      state.SkipWithError("the project was not handed over");
+      break;
+    }
+    const Clock::time_point received = Clock::now();
+    const VQ::Test::ChildResult r = second.Wait(30000);
+    if (r.code != 0) {
+      state.SkipWithError(("the later start failed: " + r.err).c_str());
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(received - start).count());
+    second_ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  ::kill(first.pid(), SIGTERM);
+  first.Wait(10000);
+  if (state.iterations() > 0) {
+    state.counters["later_start_ended_ms"] = second_ms / static_cast<double>(state.iterations());
+  }
+}
+BENCHMARK(BM_HandOverRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // A settings file with every key: loaded into a fresh object and written back.
 void BM_SettingsLoadSave(benchmark::State& state) {
   VQ::Test::TempDir t;
@@ -101,7 +176,7 @@ BENCHMARK(BM_SettingsLoadSave)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   wxInitializer init;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  const int status = VQ::Bench::RunBenchmarksFailingOnErrors();
   benchmark::Shutdown();
-  return 0;
+  return status;
 }

@@ -1,5 +1,5 @@
 // Masks of the whole-image executors: the bilinear resize, the crop and the update of one
-// photo's masks. Work sizes are rounded up to 16; items beyond the destination do nothing.
+// photo's masks; and the coverage of a four-channel layer as a mask (the video engines). Work sizes are rounded up to 16; items beyond the destination do nothing.
 //
 // Bilinear resize: destination pixel (x, y) samples the source mask at (x * m_ratio_x,
 // y * m_ratio_y), so corners land on corners, and rounds half up.
@@ -83,3 +83,16 @@ CROP_MASK(CropMask_USHORT, ushort)
 
 UPDATE_MASKS(UpdateMasks_UCHAR, uchar, 255)
 UPDATE_MASKS(UpdateMasks_USHORT, ushort, 65535)
+
+// The fourth channel (the coverage) of a w x h four-channel image into a one-channel mask.
+#define SPLIT_PROJ_MASK(NAME, T)                                                            \
+  __kernel void NAME(__global const T##4* restrict src, __global T* des, int w, int h) {    \
+    const int x = (int)get_global_id(0);                                                    \
+    const int y = (int)get_global_id(1);                                                    \
+    if (x >= w || y >= h) return;                                                           \
+    const size_t o = (size_t)y * w + x;                                                     \
+    des[o] = src[o].w;                                                                      \
+  }
+
+SPLIT_PROJ_MASK(SplitProjMask_UCHAR, uchar)
+SPLIT_PROJ_MASK(SplitProjMask_USHORT, ushort)

@@ -32,10 +32,22 @@ inline constexpr char kNonBlockMaskFile[] = "enGPUNonBlockMask.cl";
 inline constexpr char kBlockPyramidFile[] = "enGPUBlockPyramid.cl";
 inline constexpr char kFillZeroFile[] = "enGPUFillZero.cl";
 inline constexpr char kFormatConvertFile[] = "enGPUFormatConvert.cl";
+// The preview's panorama rotation ("SpherePanoRotate_UCHAR4" / "_UCHAR").
+inline constexpr char kPanoRotationFile[] = "enGPUPanoRotation.cl";
 inline constexpr char kProjCacheName[] = "VQGPU_PROJ.kernel";
 inline constexpr char kMaskCacheName[] = "VQGPU_MASK.kernel";
 inline constexpr char kPyramidCacheName[] = "VQGPU_PYR.kernel";
 inline constexpr char kFillZeroCacheName[] = "VQGPU_F.kernel";
 inline constexpr char kFormatConvertCacheName[] = "VQGPU_CV.kernel";
+inline constexpr char kPanoRotateCacheName[] = "VQGPU_PANOROTATE.kernel";
+
+// The video engines' own programs: the sphere cut of circular-fisheye frames, the view
+// correction with the band coverage, and the YUV frame formats.
+inline constexpr char kExpandFile[] = "enGPUExpand.cl";
+inline constexpr char kNonBlockProjVcFile[] = "enGPUNonBlockProj_VC.cl";
+inline constexpr char kFormatYuvFile[] = "enGPUFormatYUV.cl";
+inline constexpr char kExpandCacheName[] = "VQGPU_AUXSPHERE.kernel";
+inline constexpr char kProjVcCacheName[] = "VQGPU_PROJ_VC_IMG.kernel";
+inline constexpr char kFormatYuvCacheName[] = "VQGPU_FORMAT.kernel";
 
 }  // namespace VQ::Ocl

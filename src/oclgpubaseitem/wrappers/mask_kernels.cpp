@@ -41,3 +41,20 @@ float CropMaskKernel::Run(cl_mem src, cl_mem des, cl_int srcW, cl_int srcH, cl_i
                      VQ_KERNEL_ARG(m_src_offset_y, "&m_src_offset_y")},
                     {Round16(desW), Round16(desH)});
 }
+
+SplitProjMaskKernel::SplitProjMaskKernel(OCLGPUEnv* env, int depth, const unsigned char* binary,
+                                         std::size_t binarySize)
+    : KernelWrapper(env, 2, depth, binary, binarySize, "SplitProjMask_UCHAR",
+                    "SplitProjMask_USHORT") {}
+
+float SplitProjMaskKernel::Run(cl_mem src, cl_mem des, cl_int w, cl_int h) {
+  m_src_mask = src;
+  m_des_mask = des;
+  m_src_mask_w = w;
+  m_src_mask_h = h;
+  return BindAndRun({VQ_KERNEL_ARG(m_src_mask, "m_src_mask"),
+                     VQ_KERNEL_ARG(m_des_mask, "m_des_mask"),
+                     VQ_KERNEL_ARG(m_src_mask_w, "m_src_mask_w"),
+                     VQ_KERNEL_ARG(m_src_mask_h, "m_src_mask_h")},
+                    {Round16(w), Round16(h)});
+}

@@ -35,3 +35,16 @@ class CropMaskKernel : public KernelWrapper {
   cl_int m_src_mask_w = 0, m_src_mask_h = 0, m_des_mask_w = 0, m_des_mask_h = 0;
   cl_int m_src_offset_x = 0, m_src_offset_y = 0;
 };
+
+// The coverage of a w x h four-channel image (its fourth channel) into a one-channel mask of
+// the same size: "SplitProjMask_UCHAR" at depth 8, "SplitProjMask_USHORT" otherwise.
+class SplitProjMaskKernel : public KernelWrapper {
+ public:
+  SplitProjMaskKernel(OCLGPUEnv* env, int depth, const unsigned char* binary,
+                      std::size_t binarySize);
+  float Run(cl_mem src, cl_mem des, cl_int w, cl_int h);
+
+ private:
+  cl_mem m_src_mask = nullptr, m_des_mask = nullptr;
+  cl_int m_src_mask_w = 0, m_src_mask_h = 0;
+};

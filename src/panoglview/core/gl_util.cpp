@@ -21,12 +21,18 @@ void LogErrorIn(const wxString& function, const wxString& text) {
 
 bool UploadRgbTexture(GLuint name, GLenum wrap, int w, int h, const std::uint8_t* rgb,
                       const wxString& function) {
+  return UploadTexture(name, wrap, GL_LINEAR, GL_LINEAR, w, h, GL_RGB, rgb, function);
+}
+
+bool UploadTexture(GLuint name, GLenum wrap, GLint minFilter, GLint magFilter, int w, int h,
+                   GLenum format, const std::uint8_t* pixels, const wxString& function) {
   glBindTexture(GL_TEXTURE_2D, name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, 3, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, format, GL_UNSIGNED_BYTE,
+               pixels);
   const GLenum error = glGetError();
   if (error == GL_NO_ERROR) return true;
   LogErrorIn(function, wxString::Format("texture upload failed (GL error 0x%x)", error));

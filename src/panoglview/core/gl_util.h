@@ -24,6 +24,10 @@ void LogErrorIn(const wxString& function, const wxString& text);
 // False (and an error logged in `function`) when the driver refuses it.
 bool UploadRgbTexture(GLuint name, GLenum wrap, int w, int h, const std::uint8_t* rgb,
                       const wxString& function);
+// The same for unsigned bytes of `format` (GL_RGB or GL_RGBA, also the internal format) with
+// the given minification and magnification filters.
+bool UploadTexture(GLuint name, GLenum wrap, GLint minFilter, GLint magFilter, int w, int h,
+                   GLenum format, const std::uint8_t* pixels, const wxString& function);
 
 // Sends the vertices between glBegin(mode) and glEnd, white.
 void SendVertices(GLenum mode, const std::vector<MeshVertex>& vertices);

@@ -116,23 +116,28 @@ bool LayersPanoRenderEngine<T>::RenderWithFallback(const Factory& factory) {
     return factory ? factory(kind, *this)
                    : VigraPanoRender::CreateLayersPanoCreationExecutor<T>(kind, *this);
   };
-  // All three exist for the whole render; they go in the reverse order: strip-wise, GPU,
-  // whole-image.
+  // All exist for the whole render; they go in the reverse order: strip-wise, GPU,
+  // whole-image. Without a GPU request there is no GPU executor (nor its release line).
   auto cpuWhole = make(LayerExecutorKind::kCpuWhole);
-  auto gpuWhole = make(LayerExecutorKind::kGpuWhole);
+  auto gpuWhole = gpu_ ? make(LayerExecutorKind::kGpuWhole) : nullptr;
   auto cpuStrips = make(LayerExecutorKind::kCpuStrips);
 
   bool result = false;
+  blendedBy_.reset();
   // True when the executor rendered the panorama. A failed execute is not final as long as an
   // executor is left: the output is cleared for it. A whole-image executor answers a
   // cancellation with false; the check after it ends the render all the same.
-  auto attempt = [&](VigraPanoRender::CachedLayersExecutor<T>* e, bool last) {
+  auto attempt = [&](VigraPanoRender::CachedLayersExecutor<T>* e, LayerExecutorKind kind,
+                     bool last) {
     if (!e || !e->initialize()) {
       CheckLayerRenderCancelled(listener_);
       return false;
     }
     result = e->execute();
-    if (result) return true;
+    if (result) {
+      blendedBy_ = kind;
+      return true;
+    }
     CheckLayerRenderCancelled(listener_);
     if (!last) ClearOutput();
     return false;
@@ -140,12 +145,12 @@ bool LayersPanoRenderEngine<T>::RenderWithFallback(const Factory& factory) {
   bool done = false;
   if (gpu_) {
     std::printf("GPU_NB prior\n");
-    done = attempt(gpuWhole.get(), false);
+    done = attempt(gpuWhole.get(), LayerExecutorKind::kGpuWhole, false);
   } else {
     std::printf("CPU_NB prior\n");
   }
-  if (!done) done = attempt(cpuWhole.get(), false);
-  if (!done) attempt(cpuStrips.get(), true);
+  if (!done) done = attempt(cpuWhole.get(), LayerExecutorKind::kCpuWhole, false);
+  if (!done) attempt(cpuStrips.get(), LayerExecutorKind::kCpuStrips, true);
   cpuStrips.reset();
   gpuWhole.reset();
   cpuWhole.reset();

@@ -14,6 +14,7 @@
 //
 // Threads: one engine is used by the render job's thread; the steps parallelise inside.
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include <vigra/sized_int.hxx>
@@ -44,8 +45,12 @@ class LayersPanoRenderEngine {
   // per layer.
   bool Initialize();
   // The result of the executor that finished; false when none did. The factory defaults to
-  // CreateLayersPanoCreationExecutor.
+  // CreateLayersPanoCreationExecutor; it is not asked for the GPU executor without a GPU
+  // request.
   bool RenderWithFallback(const Factory& factory = {});
+  // The kind of the executor whose execute succeeded in the last RenderWithFallback; empty
+  // when none did.
+  std::optional<VigraPanoRender::LayerExecutorKind> BlendedBy() const { return blendedBy_; }
   // Frees the masks and the level tables; the layers and the output belong to the caller.
   void Release();
 
@@ -83,6 +88,7 @@ class LayersPanoRenderEngine {
   VigraPanoRender::CachedPanoAlpha<T>* panoAlpha_;
   GpuDeviceInfo* gpu_;
   Listener* listener_;
+  std::optional<VigraPanoRender::LayerExecutorKind> blendedBy_;
 };
 
 extern template class LayersPanoRenderEngine<vigra::UInt8>;

@@ -18,6 +18,7 @@ void SetConsoleColour(ConsoleColour colour) {
     case ConsoleColour::kBrightGreen: code = "\033[1;92m"; break;
     case ConsoleColour::kBrightMagenta: code = "\033[1;95m"; break;
     case ConsoleColour::kBrightBlue: code = "\033[1;94m"; break;
+    case ConsoleColour::kBrightCyan: code = "\033[1;96m"; break;
   }
   std::fputs(code, stdout);
 }
@@ -25,6 +26,8 @@ void SetConsoleColour(ConsoleColour colour) {
 void EraseConsoleText(int count) {
   for (int i = 0; i < count; ++i) std::fputc('\b', stdout);
 }
+
+ConsoleLineEnd::~ConsoleLineEnd() { std::fputc('\n', stdout); }
 
 namespace {
 constexpr int kBandTextWidth = 15;  // "[%6d-%6d]"

@@ -8,13 +8,23 @@
 namespace VQ::Render {
 
 enum class ConsoleColour { kBrightWhite, kBrightYellow, kBrightRed, kBrightGreen,
-                           kBrightMagenta, kBrightBlue };
+                           kBrightMagenta, kBrightBlue, kBrightCyan };
 
 // kBrightWhite returns to the terminal's normal text.
 void SetConsoleColour(ConsoleColour colour);
 
 // Erases the last `count` characters of an in-place progress text: that many backspaces.
 void EraseConsoleText(int count);
+
+// Ends the line of in-place progress texts when it goes out of scope, whichever way, so that
+// the lines printed after it start on a line of their own.
+class ConsoleLineEnd {
+ public:
+  ConsoleLineEnd() = default;
+  ~ConsoleLineEnd();
+  ConsoleLineEnd(const ConsoleLineEnd&) = delete;
+  ConsoleLineEnd& operator=(const ConsoleLineEnd&) = delete;
+};
 
 // The in-place text of one band-wise step: its name and "[%6d-%6d]" with 0 and 0, the bracket
 // replaced by each band's rows, all erased again when the step ends.

@@ -141,6 +141,11 @@ void VisitBuiltIns(BuiltInSettings& b, const BuiltInSettings& d, Fn&& fn) {
   fn("ScrambleKeyD", b.ScrambleKeyD, d.ScrambleKeyD);
   fn("UpdateHost", b.UpdateHost, d.UpdateHost);
   fn("UpdatePort", b.UpdatePort, d.UpdatePort);
+  fn("ShareHost", b.ShareHost, d.ShareHost);
+  fn("SharePort", b.SharePort, d.SharePort);
+  fn("ShareLoginPage", b.ShareLoginPage, d.ShareLoginPage);
+  fn("MakerShareHost", b.MakerShareHost, d.MakerShareHost);
+  fn("MakerSharePort", b.MakerSharePort, d.MakerSharePort);
   fn("CompanyWebSite", b.CompanyWebSite, d.CompanyWebSite);
   fn("BrandWebSite", b.BrandWebSite, d.BrandWebSite);
   fn("DownloadPage", b.DownloadPage, d.DownloadPage);
@@ -199,6 +204,11 @@ BuiltInSettings::BuiltInSettings()
       ScrambleKeyD(VQ::Util::Keys::kScrambleKeyD),
       UpdateHost("update.zedadudazev.example"),
       UpdatePort(80),
+      ShareHost("share.plazo.example"),
+      SharePort(80),
+      ShareLoginPage("https://share.plazo.example/vtm/vtm.html"),
+      MakerShareHost("share.tavelle.example"),
+      MakerSharePort(80),
       CompanyWebSite("https://www.zedadudazev.example/"),
       BrandWebSite("https://www.tavelle.example/"),
       DownloadPage("https://www.zedadudazev.example/download/"),
@@ -208,7 +218,9 @@ BuiltInSettings::BuiltInSettings()
 bool BuiltInSettings::operator==(const BuiltInSettings& o) const {
   return ProjectCipherKey == o.ProjectCipherKey && ScrambleKeyC == o.ScrambleKeyC &&
          ScrambleKeyD == o.ScrambleKeyD && UpdateHost == o.UpdateHost &&
-         UpdatePort == o.UpdatePort && CompanyWebSite == o.CompanyWebSite &&
+         UpdatePort == o.UpdatePort && ShareHost == o.ShareHost && SharePort == o.SharePort &&
+         ShareLoginPage == o.ShareLoginPage && MakerShareHost == o.MakerShareHost &&
+         MakerSharePort == o.MakerSharePort && CompanyWebSite == o.CompanyWebSite &&
          BrandWebSite == o.BrandWebSite && DownloadPage == o.DownloadPage &&
          TourProductPage == o.TourProductPage && SupportForm == o.SupportForm;
 }

@@ -31,6 +31,11 @@ struct BuiltInSettings {
   std::uint32_t ScrambleKeyD;
   wxString UpdateHost;  // the update server
   int UpdatePort;
+  wxString ShareHost;       // the partner hosting service: uploads (plain HTTP on SharePort)
+  int SharePort;
+  wxString ShareLoginPage;  // its sign-in page, scheme included
+  wxString MakerShareHost;  // the maker's hosting service (plain HTTP on MakerSharePort)
+  int MakerSharePort;
   wxString CompanyWebSite;   // the maker's company web site (Help menu; publish web link)
   wxString BrandWebSite;     // the maker's brand site (the Help menu label after a relabel)
   wxString DownloadPage;     // the maker's download page

@@ -4,7 +4,10 @@
 #include <wx/intl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
+
+#include "vqwidgets/images/named_images.h"
 
 namespace {
 // The radio buttons' ids, one per lens type from 0.
@@ -21,11 +24,18 @@ ImageTypeDlg::ImageTypeDlg(wxWindow* parent, const wxString& caption, const wxSi
            wxEXPAND | wxALL, 5);
   const wxString labels[4] = {_("Circular Fisheye"), _("Drum Fisheye"), _("FullFrame Fisheye"),
                               _("Wide-angle/ Normal")};
+  const char* const pictures[4] = {
+      VQ::Widgets::kImageLensCircularFisheye, VQ::Widgets::kImageLensDrumFisheye,
+      VQ::Widgets::kImageLensFullFrameFisheye, VQ::Widgets::kImageLensNormal};
   for (int i = 0; i < 4; ++i) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticBitmap(this, wxID_STATIC, VQ::Widgets::NamedBitmap(pictures[i])), 0,
+             wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* radio = new wxRadioButton(this, kFirstLensId + i, labels[i], wxDefaultPosition,
                                     wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
     radio->SetValue(i == 3);
-    top->Add(radio, 0, wxALIGN_LEFT | wxALL, 5);
+    row->Add(radio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    top->Add(row, 0, wxEXPAND);
     radio->Bind(wxEVT_RADIOBUTTON, &ImageTypeDlg::OnLensRadio, this);
   }
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -35,6 +45,8 @@ ImageTypeDlg::ImageTypeDlg(wxWindow* parent, const wxString& caption, const wxSi
   top->Add(buttons, 0, wxALIGN_RIGHT);
   SetSizerAndFit(top);
   CentreOnParent();
+  // Without a Cancel button the library would take the close box for OK.
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndDialog(wxID_CANCEL); });
 }
 
 void ImageTypeDlg::OnLensRadio(wxCommandEvent& event) {

@@ -1,7 +1,8 @@
 #pragma once
-// The lens-type dialog: four choices, "Wide-angle/ Normal" preselected, and OK; its window's
-// close box cancels. The choice is the lens type code (0 circular fisheye, 1 drum fisheye,
-// 2 full-frame fisheye, 3 wide-angle or normal). GUI thread.
+// The lens-type dialog: four choices, each beside a sample photo taken with that lens,
+// "Wide-angle/ Normal" preselected, and OK; its window's close box cancels. The choice is the
+// lens type code (0 circular fisheye, 1 drum fisheye, 2 full-frame fisheye, 3 wide-angle or
+// normal). GUI thread.
 #include <wx/dialog.h>
 
 class ImageTypeDlg : public wxDialog {

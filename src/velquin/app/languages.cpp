@@ -60,13 +60,20 @@ wxString VelquinApp::GetEnglishDescription() {
   return GetLanguageDescription(wxLANGUAGE_ENGLISH_US);
 }
 
-bool VelquinApp::SelectLanguage(int language) {
+bool VelquinApp::SelectLanguage(int language, wxString* problem) {
+  const wxLanguageInfo* info = wxLocale::GetLanguageInfo(language);
   // The program's own language needs no system locale: without one the "C" locale serves.
   if (language != wxLANGUAGE_ENGLISH_US && !wxLocale::IsAvailable(language)) {
     wxLogMessage("This language is not supported by the system.");
+    if (problem && info) {
+      *problem = wxString::Format(
+          _("%s cannot be selected: the system has no %s locale. Add it (on Debian with "
+            "\"dpkg-reconfigure locales\", or install the package locales-all), then choose the "
+            "language again."),
+          info->Description, info->CanonicalName + ".UTF-8");
+    }
     return false;
   }
-  const wxLanguageInfo* info = wxLocale::GetLanguageInfo(language);
   if (!info) return false;
   std::unique_ptr<wxLocale>& current = CurrentLocale();
   current.reset();
@@ -84,6 +91,10 @@ bool VelquinApp::SelectLanguage(int language) {
   if (!ok) {
     wxLogMessage("This language file error!");
     current.reset();
+    if (problem) {
+      *problem = wxString::Format(_("%s cannot be selected: its language file %s cannot be read."),
+                                  info->Description, CatalogueFile(info->CanonicalName));
+    }
   }
   KeepCNumbers();
   return ok;

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdio>
 
-#include <wx/intl.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/msgdlg.h>
 
 #include "velquin/app/image_type_dlg.h"
@@ -30,6 +32,12 @@ wxString UiPrompts::SelectFile(wxWindow*, const wxString&, const wxString&, cons
   return wxString();
 }
 
+wxString UiPrompts::SelectFolder(wxWindow*, const wxString&, const wxString&) { return wxString(); }
+
+wxString UiPrompts::SelectSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&) {
+  return wxString();
+}
+
 bool DialogPrompts::ChooseImageType(wxWindow* parent, int& type) {
   ImageTypeDlg dlg(parent, _("Image Type"), wxSize(300, -1));
   dlg.SetSize(wxSize(400, -1));
@@ -52,6 +60,21 @@ wxString DialogPrompts::SelectFile(wxWindow* parent, const wxString& title,
   return wxFileSelectorEx(title, folder, wxEmptyString, &filter_index, filter, wxFD_OPEN, parent);
 }
 
+wxString DialogPrompts::SelectFolder(wxWindow* parent, const wxString& message,
+                                     const wxString& folder) {
+  wxDirDialog dialog(parent, message, folder, wxDD_DEFAULT_STYLE);
+  return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+wxString DialogPrompts::SelectSaveFile(wxWindow* parent, const wxString& title,
+                                       const wxString& default_name, const wxString& filter) {
+  const wxFileName proposed(default_name);
+  wxFileDialog dialog(parent, title, proposed.GetPath(), proposed.GetFullName(), filter,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
+  return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
 bool StderrPrompts::ChooseImageType(wxWindow*, int&) {
   std::fprintf(stderr, "[prompt] Image Type: cancelled\n");
   return false;
@@ -71,6 +94,17 @@ wxString StderrPrompts::SelectFile(wxWindow*, const wxString& title, const wxStr
                                    const wxString&, int& filter_index) {
   std::fprintf(stderr, "[prompt] %s: cancelled\n", title.utf8_string().c_str());
   filter_index = 0;
+  return wxString();
+}
+
+wxString StderrPrompts::SelectFolder(wxWindow*, const wxString& message, const wxString&) {
+  std::fprintf(stderr, "[prompt] %s: cancelled\n", message.utf8_string().c_str());
+  return wxString();
+}
+
+wxString StderrPrompts::SelectSaveFile(wxWindow*, const wxString& title, const wxString&,
+                                       const wxString&) {
+  std::fprintf(stderr, "[prompt] %s: cancelled\n", title.utf8_string().c_str());
   return wxString();
 }
 

@@ -29,6 +29,17 @@ class UiPrompts {
   virtual wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
                               const wxString& filter, int& filter_index);
 
+  // The folder chooser with a message, starting at `folder`: the chosen folder ("" when
+  // cancelled). Stand-ins that do not script it cancel.
+  virtual wxString SelectFolder(wxWindow* parent, const wxString& message,
+                                const wxString& folder);
+
+  // The file selector for saving a file, which asks before it replaces one: the chosen path
+  // ("" when cancelled). `default_name` is the proposed file name, or a path whose folder the
+  // selector starts in. Stand-ins that do not script it cancel.
+  virtual wxString SelectSaveFile(wxWindow* parent, const wxString& title,
+                                  const wxString& default_name, const wxString& filter);
+
   // The prompts in force.
   static UiPrompts& Get();
   // Makes `prompts` (not owned; null: the real dialogs) the prompts in force and returns the
@@ -44,6 +55,10 @@ class DialogPrompts : public UiPrompts {
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
                       const wxString& filter, int& filter_index) override;
+  wxString SelectFolder(wxWindow* parent, const wxString& message,
+                        const wxString& folder) override;
+  wxString SelectSaveFile(wxWindow* parent, const wxString& title, const wxString& default_name,
+                          const wxString& filter) override;
 };
 
 // For runs without a user (the program started by tests and tools with VELQUIN_PROMPTS=stderr):
@@ -56,6 +71,10 @@ class StderrPrompts : public UiPrompts {
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
                       const wxString& filter, int& filter_index) override;
+  wxString SelectFolder(wxWindow* parent, const wxString& message,
+                        const wxString& folder) override;
+  wxString SelectSaveFile(wxWindow* parent, const wxString& title, const wxString& default_name,
+                          const wxString& filter) override;
 };
 
 }  // namespace velquin

@@ -147,9 +147,3 @@ void VelquinApp::OpenFolder(const wxString& folder) {
   VQ::Platform::OpenWithDesktop(folder.utf8_string());
 }
 
-void VelquinApp::CheckForUpdate() {
-  wxLogMessage("The update check is not part of this build.");
-  velquin::UiPrompts::Get().ShowMessage(nullptr,
-                                        _("Checking for updates is not available in this build."),
-                                        GetAppTitle(), wxOK | wxICON_INFORMATION);
-}

@@ -26,6 +26,7 @@ namespace VQ::Platform {
 class InstanceLock;
 }
 namespace velquin {
+class CAppServer;
 class VelquinDocManager;
 }
 
@@ -87,9 +88,14 @@ class VelquinApp : public wxApp {
   // ---- GPU devices (filled by start-up step 11). ----
   static std::vector<GpuDeviceInfo> GetGpuDevices();
 
+  // True once this start has handed its project to the running instance (it then ends
+  // without a frame, and its exit status is 0).
+  static bool HandedOver();
+
   // Opens the folder in the desktop's file manager; the result is not checked.
   static void OpenFolder(const wxString& folder);
-  // The manual update check: not part of this build yet, so it says so.
+  // The manual update check (command 6249): the update dialog, shown modally. Defined with the
+  // dialog, in velquin/update.
   static void CheckForUpdate();
 
   // ---- Interface languages (the current locale is one per process). ----
@@ -104,9 +110,10 @@ class VelquinApp : public wxApp {
   // The description the program's own texts are written in (English, United States).
   static wxString GetEnglishDescription();
   // Makes the language current: its locale and catalogue. False (and the current locale
-  // unchanged, or gone when only the catalogue failed) when that cannot be done. Numbers keep
-  // the "C" form whatever the language.
-  static bool SelectLanguage(int language);
+  // unchanged, or gone when only the catalogue failed) when that cannot be done, with what is
+  // missing in words for the user in `problem` when given. Numbers keep the "C" form whatever
+  // the language.
+  static bool SelectLanguage(int language, wxString* problem = nullptr);
   // Deletes the current locale and the language subject.
   static void ReleaseLanguage();
 
@@ -128,8 +135,8 @@ class VelquinApp : public wxApp {
   static void OnInitLanguage();
   // 11.
   static void OnInitGPUDevices();
-  // 12: the run folder inside TempPath becomes the swap folder of the image pool and of the
-  // cached images.
+  // 12: run folders in TempPath left by runs that are gone are removed; this run's folder
+  // inside TempPath becomes the swap folder of the image pool and of the cached images.
   static void OnInitTempFolder();
   // 15.
   static void OnLogQuickTimeInstallMsg();
@@ -137,8 +144,10 @@ class VelquinApp : public wxApp {
   static void CloseLog();
 
  private:
-  // 10: one instance per user.
+  // 10: one instance per user. The first start serves the hand-over and shows the splash; a
+  // later one hands its project over (and start-up ends quietly) or throws.
   void OnInitApplicationServer();
+  void ShowSplash();
   // 16: the document manager with its two templates, and the main frame.
   void OnInitDocManager();
   void ReleaseInstanceServer();
@@ -151,6 +160,7 @@ class VelquinApp : public wxApp {
   std::chrono::steady_clock::time_point created_;
   velquin::VelquinDocManager* doc_manager_ = nullptr;
   std::unique_ptr<VQ::Platform::InstanceLock> instance_checker_;
+  std::unique_ptr<velquin::CAppServer> app_server_;
   bool has_project_arg_ = false;
   wxString project_path_;  // the command-line argument, made absolute when parsed
   std::unique_ptr<wxTimer> quit_timer_;

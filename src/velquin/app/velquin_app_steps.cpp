@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/tempdir.h"
 #include "publishdatamodel/publish_param.h"
-#include "publishdialogs/publish_dialog_folders.h"
+#include "publishdialogs/folders/publish_dialog_folders.h"
 #include "util/log.h"
 #include "velquin/app/build_stamp.h"
 #include "velquin/app/configuration.h"
@@ -116,6 +116,9 @@ void VelquinApp::OnInitGPUDevices() {
 
 void VelquinApp::OnInitTempFolder() {
   const wxString configured = Configuration::Instance()->TempPath;
+  // Runs that were killed left their run folders, swap files and all; a live run keeps its own.
+  if (const int stale = VQ::Platform::RemoveStaleRunDirs(Narrow(configured)); stale > 0)
+    wxLogMessage("Removed %d run folders of earlier runs that ended without removing them", stale);
   std::string run = VQ::Platform::InitProgramTempDir(Narrow(configured));
   if (run.empty()) {
     run = VQ::Platform::ProgramTempDir();

@@ -84,6 +84,7 @@ wxDEFINE_EVENT(vqEVT_DO_SEAM_ADJUST, vqDoSeamAdjustEvent);
 wxDEFINE_EVENT(vqEVT_SEAM_ADJUST_OVER, vqSeamAdjustOverEvent);
 wxDEFINE_EVENT(vqEVT_TASK_QUEUE, taskQueueEvent);
 wxDEFINE_EVENT(vqEVT_LOGIN_DONE, vqEventLoginDone);
+wxDEFINE_EVENT(vqEVT_UPLOAD_CANCEL, wxCommandEvent);
 
 wxIMPLEMENT_DYNAMIC_CLASS(vqNullFilenameEvent, wxNotifyEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(taskQueueEvent, wxNotifyEvent);
@@ -158,6 +159,15 @@ vqAddImageOverEvent::vqAddImageOverEvent(const vqAddImageOverEvent& other)
       Message(other.Message.Clone()),
       FirstPath(other.FirstPath.Clone()),
       UserValue(other.UserValue) {}
+
+vqConversionOverEvent::vqConversionOverEvent(const vqConversionOverEvent& other)
+    : wxNotifyEvent(other),
+      previewPath(other.previewPath.Clone()),
+      width(other.width),
+      height(other.height),
+      result(other.result),
+      message(other.message.Clone()),
+      userValue(other.userValue) {}
 
 vqOptimizeOverEvent::vqOptimizeOverEvent(wxEventType, int id) : wxNotifyEvent(wxEVT_NULL, id) {
   SetEventType(vqEVT_OPTIMIZE_OVER);

@@ -120,8 +120,40 @@ VQ_DECLARE_EVENT_CLASS(vqPublishStitchPanoOverEvent, wxNotifyEvent,
 // Drops the stitched result of the stitch project.
 VQ_DECLARE_EVENT_CLASS(vqPanoRemoveEvent, wxNotifyEvent, vqEVT_PANO_REMOVE);
 VQ_DECLARE_EVENT_CLASS(vqLoadPanoOverEvent, wxNotifyEvent, vqEVT_LOAD_PANO_OVER);
-VQ_DECLARE_EVENT_CLASS(vqConvSCOverEvent, wxNotifyEvent, vqEVT_CONV_SC_OVER);
-VQ_DECLARE_EVENT_CLASS(vqConvSLOverEvent, wxNotifyEvent, vqEVT_CONV_SL_OVER);
+
+// What the two conversion jobs report at their end (sphere/cube, little planet).
+class vqConversionOverEvent : public wxNotifyEvent {
+ public:
+  vqConversionOverEvent(wxEventType type, int id) : wxNotifyEvent(type, id) {}
+  vqConversionOverEvent(const vqConversionOverEvent& other);
+
+  wxString previewPath;  // the preview "pano.tif" the job wrote (scrambled)
+  int32_t width = 0;     // the converted panorama's size; 0 unless it replaced the old one
+  int32_t height = 0;
+  int32_t result = 0;    // 0 success, -1 failure
+  wxString message;      // the failure, empty on success
+  int32_t userValue = -1;
+};
+
+class vqConvSCOverEvent;
+wxDECLARE_EVENT(vqEVT_CONV_SC_OVER, vqConvSCOverEvent);
+// The end of a sphere/cube conversion of a panorama project's full-size picture.
+class vqConvSCOverEvent : public vqConversionOverEvent {
+ public:
+  explicit vqConvSCOverEvent(wxEventType type = vqEVT_CONV_SC_OVER, int id = 0)
+      : vqConversionOverEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqConvSCOverEvent(*this); }
+};
+
+class vqConvSLOverEvent;
+wxDECLARE_EVENT(vqEVT_CONV_SL_OVER, vqConvSLOverEvent);
+// The end of a little-planet conversion.
+class vqConvSLOverEvent : public vqConversionOverEvent {
+ public:
+  explicit vqConvSLOverEvent(wxEventType type = vqEVT_CONV_SL_OVER, int id = 0)
+      : vqConversionOverEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqConvSLOverEvent(*this); }
+};
 VQ_DECLARE_EVENT_CLASS(vqSingleRawDecodedEvent, wxNotifyEvent, vqEVT_SINGLE_RAW_DECODED);
 VQ_DECLARE_EVENT_CLASS(vqRawDecodedOverEvent, wxNotifyEvent, vqEVT_RAW_DECODED_OVER);
 class vqSetStatusBarTextEvent;
@@ -145,8 +177,28 @@ class vqSetStatusBarTextEvent : public wxNotifyEvent {
   wxString Texts[kFieldCount];
   wxString KeepMarker = "__NO_VALUE__";
 };
-VQ_DECLARE_EVENT_CLASS(vqUpdateImageStatusBarEvent, wxNotifyEvent,
-                       vqEVT_UPDATE_IMAGE_STATUS_BAR);
+class vqUpdateImageStatusBarEvent;
+wxDECLARE_EVENT(vqEVT_UPDATE_IMAGE_STATUS_BAR, vqUpdateImageStatusBarEvent);
+// A panel asks for the status-bar description of the image it shows: queued to its own handler,
+// it climbs through the parents to the view, whose document fills fields 1 to 4 of Status; the
+// view (stitch project) or the document (panorama project) then forwards Status to the main
+// frame. Fields left empty clear theirs.
+class vqUpdateImageStatusBarEvent : public wxNotifyEvent {
+ public:
+  // Senders.
+  static constexpr int32_t kSourceImage = 0;  // a photo of the stitch project
+  static constexpr int32_t kPanorama = 1;     // the panorama
+
+  explicit vqUpdateImageStatusBarEvent(int32_t sender = kSourceImage,
+                                       wxEventType type = vqEVT_UPDATE_IMAGE_STATUS_BAR,
+                                       int id = 0)
+      : wxNotifyEvent(type, id), Sender(sender) {}
+  wxEvent* Clone() const override { return new vqUpdateImageStatusBarEvent(*this); }
+
+  int32_t Index = -1;  // the photo's index in the project; -1 for the panorama
+  int32_t Sender;
+  vqSetStatusBarTextEvent Status;  // empty texts and the keep marker until the document fills it
+};
 VQ_DECLARE_EVENT_CLASS(vqSmartBlendEvent, wxNotifyEvent, vqEVT_SMART_BLEND);
 
 class vqSmartBlendOverEvent;

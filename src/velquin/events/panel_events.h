@@ -24,12 +24,79 @@ class vqNullFilenameEvent : public wxNotifyEvent {
   wxDECLARE_DYNAMIC_CLASS(vqNullFilenameEvent);
 };
 
-VQ_DECLARE_EVENT_CLASS(vqGetCenterApplyEvent, wxCommandEvent, vqEVT_GET_CENTER_APPLY);
-VQ_DECLARE_EVENT_CLASS(vqGetCropPanelSelectEvent, wxCommandEvent, vqEVT_GET_CROP_PANEL_SELECT);
-VQ_DECLARE_EVENT_CLASS(vqHttpProtoResponseEvent, wxCommandEvent, vqEVT_HTTP_PROTO_RESPONSE);
-VQ_DECLARE_EVENT_CLASS(vqCropPanelDragModeEvent, wxNotifyEvent, vqEVT_CROP_PANEL_DRAG_MODE);
-VQ_DECLARE_EVENT_CLASS(vqCropPanelBrushTypeEvent, wxNotifyEvent, vqEVT_CROP_PANEL_BRUSH_TYPE);
-VQ_DECLARE_EVENT_CLASS(vqCropPanelMaskEvent, wxNotifyEvent, vqEVT_CROP_PANEL_MASK);
+// The crop and mask view asks whether a dragged circle's centre goes to every photo; the
+// stitch view answers from the crop circle panel's "Apply Center To All".
+class vqGetCenterApplyEvent;
+wxDECLARE_EVENT(vqEVT_GET_CENTER_APPLY, vqGetCenterApplyEvent);
+class vqGetCenterApplyEvent : public wxCommandEvent {
+ public:
+  explicit vqGetCenterApplyEvent(wxEventType type = vqEVT_GET_CENTER_APPLY, int id = 0)
+      : wxCommandEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqGetCenterApplyEvent(*this); }
+
+  bool Apply = false;  // out
+};
+
+// The crop circle panel asks for the crop view's current photo; the stitch view answers.
+class vqGetCropPanelSelectEvent;
+wxDECLARE_EVENT(vqEVT_GET_CROP_PANEL_SELECT, vqGetCropPanelSelectEvent);
+class vqGetCropPanelSelectEvent : public wxCommandEvent {
+ public:
+  explicit vqGetCropPanelSelectEvent(wxEventType type = vqEVT_GET_CROP_PANEL_SELECT, int id = 0)
+      : wxCommandEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqGetCropPanelSelectEvent(*this); }
+
+  int32_t Index = -1;  // out: the photo among the enabled photos; -1 none
+};
+class vqHttpProtoResponseEvent;
+wxDECLARE_EVENT(vqEVT_HTTP_PROTO_RESPONSE, vqHttpProtoResponseEvent);
+// The reply to an asynchronous form POST, queued to the sender's owner: the text between the
+// reply's first "{" and its first "}".
+class vqHttpProtoResponseEvent : public wxCommandEvent {
+ public:
+  explicit vqHttpProtoResponseEvent(wxEventType type = vqEVT_HTTP_PROTO_RESPONSE, int id = 0)
+      : wxCommandEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqHttpProtoResponseEvent(*this); }
+
+  int32_t Code = 0;  // always 0 from the relay
+  wxString Text;
+};
+// The crop circle panel's page: 0 circle editing ("Crop"), 1 mask painting ("Mask").
+class vqCropPanelDragModeEvent;
+wxDECLARE_EVENT(vqEVT_CROP_PANEL_DRAG_MODE, vqCropPanelDragModeEvent);
+class vqCropPanelDragModeEvent : public wxNotifyEvent {
+ public:
+  explicit vqCropPanelDragModeEvent(wxEventType type = vqEVT_CROP_PANEL_DRAG_MODE, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqCropPanelDragModeEvent(*this); }
+
+  int32_t Mode = 0;
+};
+
+// The mask brush: pencil size 1..100; type 1 hides, 2 shows, 3 erases, -1 none chosen.
+class vqCropPanelBrushTypeEvent;
+wxDECLARE_EVENT(vqEVT_CROP_PANEL_BRUSH_TYPE, vqCropPanelBrushTypeEvent);
+class vqCropPanelBrushTypeEvent : public wxNotifyEvent {
+ public:
+  explicit vqCropPanelBrushTypeEvent(wxEventType type = vqEVT_CROP_PANEL_BRUSH_TYPE, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqCropPanelBrushTypeEvent(*this); }
+
+  int32_t Size = 0;
+  int32_t Type = -1;
+};
+
+// A mask command for the crop view: 0 unmask, 1 export, 2 import.
+class vqCropPanelMaskEvent;
+wxDECLARE_EVENT(vqEVT_CROP_PANEL_MASK, vqCropPanelMaskEvent);
+class vqCropPanelMaskEvent : public wxNotifyEvent {
+ public:
+  explicit vqCropPanelMaskEvent(wxEventType type = vqEVT_CROP_PANEL_MASK, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqCropPanelMaskEvent(*this); }
+
+  int32_t Command = 0;
+};
 VQ_DECLARE_EVENT_CLASS(vqShowTripodProgEvent, wxNotifyEvent, vqEVT_SHOW_TRIPOD_PROG);
 VQ_DECLARE_EVENT_CLASS(vqShowTripodEndEvent, wxNotifyEvent, vqEVT_SHOW_TRIPOD_END);
 VQ_DECLARE_EVENT_CLASS(vqShowTripodPercEvent, wxNotifyEvent, vqEVT_SHOW_TRIPOD_PERC);
@@ -40,7 +107,17 @@ VQ_DECLARE_EVENT_CLASS(vqTaskBeginEvent, wxNotifyEvent, vqEVT_TASK_BEGIN);
 VQ_DECLARE_EVENT_CLASS(vqTaskOverEvent, wxNotifyEvent, vqEVT_TASK_OVER);
 VQ_DECLARE_EVENT_CLASS(vqTaskProgressEvent, wxNotifyEvent, vqEVT_TASK_PROGRESS);
 VQ_DECLARE_EVENT_CLASS(vqCurrentCenterRadiusEvent, wxNotifyEvent, vqEVT_CURRENT_CENTER_RADIUS);
-VQ_DECLARE_EVENT_CLASS(vqCropPanelZoomEvent, wxNotifyEvent, vqEVT_CROP_PANEL_ZOOM);
+// The crop view's zoom, for the source images panel's zoom box.
+class vqCropPanelZoomEvent;
+wxDECLARE_EVENT(vqEVT_CROP_PANEL_ZOOM, vqCropPanelZoomEvent);
+class vqCropPanelZoomEvent : public wxNotifyEvent {
+ public:
+  explicit vqCropPanelZoomEvent(wxEventType type = vqEVT_CROP_PANEL_ZOOM, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqCropPanelZoomEvent(*this); }
+
+  int32_t Zoom = -1;  // percent, -1 in fit mode
+};
 class vqEventLoginDone;
 wxDECLARE_EVENT(vqEVT_LOGIN_DONE, vqEventLoginDone);
 // A sharing login has succeeded; queued to the main frame.
@@ -53,6 +130,9 @@ class vqEventLoginDone : public wxNotifyEvent {
   wxString Nickname;  // the name the service knows the user by
   int32_t Kind = 0;   // 0 the partner hosting service, 1 the maker's own service
 };
+
+// The progress dialog of an upload asks its owner to stop (a plain command event, id wxID_CANCEL).
+wxDECLARE_EVENT(vqEVT_UPLOAD_CANCEL, wxCommandEvent);
 
 class taskQueueEvent;
 wxDECLARE_EVENT(vqEVT_TASK_QUEUE, taskQueueEvent);

@@ -4,7 +4,8 @@
 // of highest priority (confidence plus structure), each from the nearest-matching wholly known
 // patch within the search area. Regions of more than 300 pixels both ways are searched on a
 // copy reduced by the scale, and every step is repeated at full size over the scale's spread
-// of offsets. A 3 x 3 smoothing of the filled positions ends a run.
+// of offsets; smaller ones are searched at full size over area x scale and copy blocks of the
+// patch's size. A 3 x 3 smoothing of the filled positions ends a run.
 //
 // Entry points, for RGB pixels of unsigned 8-, 16- and 32-bit channels:
 // - InpaintExemplar on in-memory images, changed in place (left partly filled on a failure);

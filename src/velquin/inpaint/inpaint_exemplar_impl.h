@@ -87,32 +87,37 @@ class ExemplarRun {
 
   // The start of a step on the level: the done test, the stall rule, the target and its
   // source. False when nothing is left unfilled; `count` is the number of inner hole pixels.
-  bool NextStep(InpaintLevel& lv, const Image& source, std::int64_t& previous, std::int64_t& count,
-                int& x, int& y, int& sx, int& sy) {
+  bool NextStep(InpaintLevel& lv, const Image& source, int area, std::int64_t& previous,
+                std::int64_t& count, int& x, int& y, int& sx, int& sy) {
     if (!HasUnfilledPixels(lv.box, lv.status)) return false;
     count = lv.status.HoleCount();
     Stall(lv, previous);
     Select(lv, x, y);
-    FindSourcePatch(source, x, y, sx, sy, lv.status, lv.candidates, p_, area_);
+    FindSourcePatch(source, x, y, sx, sy, lv.status, lv.candidates, p_, area);
     return true;
   }
 
-  // The block copy and the updates of front and priorities on the level.
-  void Fill(InpaintLevel& lv, Image& source, Image& mask, int x, int y, int sx, int sy,
-            float scale) {
-    CopyPatch(source, mask, x, y, sx, sy, p_, scale, lv.confidence, lv.status);
+  // The copy of the patch-sized block and the updates of front and priorities on the level.
+  void Fill(InpaintLevel& lv, Image& source, Image& mask, int x, int y, int sx, int sy) {
+    CopyPatch(source, mask, x, y, sx, sy, p_, 1.0f, lv.confidence, lv.status);
     UpdateFillFront(mask, x, y, p_, lv.status, lv.front);
     UpdatePriorities(source, mask, x, y, p_, lv.front, lv.status, lv.confidence);
   }
 
+  // Blocks of the patch's size, searched as far as the crop's margin (trunc(area x scale)), as
+  // the reduced search reaches. A block larger than the compared patch would carry unfilled
+  // pixels of its source and leave filled ones that the front update never sees, and hole
+  // pixels walled in by those stall the run; an unscaled search runs out of candidates in a
+  // hole much wider than the area.
   void FullResolution() {
     InpaintLevel& lv = full_;
+    const int area = std::max(area_, static_cast<int>(static_cast<float>(area_) * s_));
     MarkSourceCandidates(lv.status, lv.candidates, p_);
     InitialPriorities(lv, source_, mask_);
     std::int64_t previous = -1, count = 0;
     int x = 0, y = 0, sx = 0, sy = 0;
-    while (NextStep(lv, source_, previous, count, x, y, sx, sy)) {
-      Fill(lv, source_, mask_, x, y, sx, sy, s_);
+    while (NextStep(lv, source_, area, previous, count, x, y, sx, sy)) {
+      Fill(lv, source_, mask_, x, y, sx, sy);
       ++stats_.steps;
       stats_.frontLength = lv.front.size();
       CancelCheck();
@@ -138,9 +143,9 @@ class ExemplarRun {
 
     std::int64_t previous = -1, count = 0;
     int x = 0, y = 0, sx = 0, sy = 0;
-    while (NextStep(lv, smallSource, previous, count, x, y, sx, sy)) {
+    while (NextStep(lv, smallSource, area_, previous, count, x, y, sx, sy)) {
       CancelCheck();
-      Fill(lv, smallSource, smallMask, x, y, sx, sy, 1.0f);
+      Fill(lv, smallSource, smallMask, x, y, sx, sy);
       Transfer(x, y, sx, sy);
       ++stats_.steps;
       stats_.smallFrontLength = lv.front.size();

@@ -15,5 +15,7 @@ wxAppInitializer g_app_initializer(&VelquinApp::Create);
 int main(int argc, char** argv) {
   VQ::Platform::ChoosePassiveWaiting(argv);
   VQ::Platform::ReturnLargeBlocksAtOnce();
-  return wxEntry(argc, argv);
+  const int code = wxEntry(argc, argv);
+  // A start that handed its project to the running instance has done its work.
+  return VelquinApp::HandedOver() ? 0 : code;
 }

@@ -1,6 +1,7 @@
-// The application object's life: start-up in its fixed steps, shut-down in reverse, the clean-up
-// of a failed start, exceptions and crashes.
+// The application object's life: start-up in its fixed steps, shut-down in reverse (also on
+// SIGTERM and SIGHUP), the clean-up of a failed start, exceptions and crashes.
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -14,19 +15,22 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/splash.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
 #include "datamodel/image_pool.h"
 #include "platform/instance_lock.h"
 #include "platform/tempdir.h"
-#include "publishdialogs/publish_dialog_folders.h"
+#include "publishdialogs/folders/publish_dialog_folders.h"
 #include "threadpool/threadpool.h"
 #include "util/log.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/paths.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
+#include "velquin/shell/app_server.h"
+#include "velquin/shell/shell_images.h"
 #include "velquin/shell/velquin_doc_manager.h"
 #include "velquin/shell/velquin_frame.h"
 
@@ -49,6 +53,9 @@ std::vector<wxString>& PendingStepLines() {
   return lines;
 }
 bool g_log_open = false;
+bool g_handed_over = false;
+
+constexpr int kSplashMs = 2000;
 
 void ShowStartFailure(const wxString& text) {
   velquin::UiPrompts::Get().ShowMessage(nullptr, text, VelquinApp::GetAppTitle(),
@@ -64,6 +71,29 @@ class AppTraits : public wxGUIAppTraits {
     delete target->SetFormatter(new VQ::Util::VqLogFormatter);
     return target;
   }
+};
+
+// SIGTERM (log-out, system shut-down, kill) and SIGHUP (the terminal went): the frame is
+// closed as the Exit command closes it, so the shut-down steps run and the run folder goes.
+// Called from the event loop, not from the signal itself.
+void CloseOnSignal(int signal) {
+  wxLogMessage("signal %d: closing the main frame", signal);
+  if (!wxTheApp) return;
+  if (wxWindow* top = wxTheApp->GetTopWindow()) {
+    top->Close();
+  } else {
+    wxTheApp->ExitMainLoop();
+  }
+  // The closed frame is deleted, and the loop left, at idle time; nothing else may come to
+  // wake the loop up for it.
+  wxWakeUpIdle();
+}
+
+// The splash never keeps the program running: closing the frame ends it, splash or not.
+class StartSplash : public wxSplashScreen {
+ public:
+  using wxSplashScreen::wxSplashScreen;
+  bool ShouldPreventAppExit() const override { return false; }
 };
 
 void StopThreadPool() {
@@ -88,6 +118,8 @@ VelquinApp::VelquinApp() : created_(Clock::now()) {
 VelquinApp::~VelquinApp() = default;
 
 wxAppConsole* VelquinApp::Create() { return new VelquinApp; }
+
+bool VelquinApp::HandedOver() { return g_handed_over; }
 
 wxAppTraits* VelquinApp::CreateTraits() { return new AppTraits; }
 
@@ -173,6 +205,11 @@ bool VelquinApp::OnInit() {
       t = Clock::now();
       step.run();
       LogStep(number++, step.name, t);
+      if (g_handed_over) {
+        // The running instance has the project now: this start ends without a word.
+        CleanUpFailedStart();
+        return false;
+      }
     }
   } catch (const std::exception& e) {
     wxLogError("start-up failed: %s", e.what());
@@ -184,6 +221,10 @@ bool VelquinApp::OnInit() {
     ShowStartFailure(wxGetTranslation(kUnknownError));
     CleanUpFailedStart();
     return false;
+  }
+
+  for (int signal : {SIGTERM, SIGHUP}) {
+    if (!SetSignalHandler(signal, CloseOnSignal)) wxLogError("signal %d is not handled", signal);
   }
 
   const Clock::time_point created = created_;
@@ -206,12 +247,34 @@ bool VelquinApp::OnInit() {
 }
 
 void VelquinApp::OnInitApplicationServer() {
-  if (!AnotherInstanceRuns()) return;
-  if (has_project_arg_) {
-    wxLogMessage("Handing %s to the running instance is not available in this build",
-                 project_path_);
+  const std::string runtime = VQ::Platform::RuntimeDir("velquin");
+  const wxString socket = velquin::HandOver::SocketPath(wxString::FromUTF8(runtime.c_str()));
+  if (AnotherInstanceRuns()) {
+    if (!has_project_arg_ || !velquin::HandOverProject(socket, project_path_)) {
+      throw std::runtime_error("You have already run this application on your computer.");
+    }
+    instance_checker_.reset();
+    g_handed_over = true;
+    return;
   }
-  throw std::runtime_error("You have already run this application on your computer.");
+  if (runtime.empty()) {
+    wxLogMessage("No private runtime folder: later starts cannot hand their projects over");
+  } else {
+    auto server = std::make_unique<velquin::CAppServer>();
+    if (!server->Listen(socket)) throw std::runtime_error("Failed to create an IPC service.");
+    app_server_ = std::move(server);
+  }
+  wxSetWorkingDirectory(GetLaunchDir());
+  ShowSplash();
+}
+
+void VelquinApp::ShowSplash() {
+  const wxBitmap picture = velquin::ShellBitmap("start_splash");
+  if (!picture.IsOk()) return;
+  // It deletes itself when its time is up.
+  new StartSplash(picture, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, kSplashMs, nullptr,
+                  wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+  Yield(true);
 }
 
 void VelquinApp::OnInitDocManager() {
@@ -231,7 +294,10 @@ void VelquinApp::OnInitDocManager() {
   if (has_project_arg_) doc_manager_->CreateDocument(project_path_, wxDOC_SILENT);
 }
 
-void VelquinApp::ReleaseInstanceServer() { instance_checker_.reset(); }
+void VelquinApp::ReleaseInstanceServer() {
+  instance_checker_.reset();
+  app_server_.reset();
+}
 
 void VelquinApp::CleanUpFailedStart() {
   delete doc_manager_;

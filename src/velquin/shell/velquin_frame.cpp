@@ -26,6 +26,8 @@
 #include "velquin/events/job_events.h"
 #include "velquin/events/panel_events.h"
 #include "velquin/http/vq_http_uploader.h"
+#include "velquin/shell/about_splash_wnd.h"
+#include "velquin/shell/adv_sets_dlg.h"
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/shell_images.h"
 #include "velquin/shell/velquin_doc_manager.h"
@@ -49,9 +51,18 @@ wxString Literal(const wxString& text) {
 
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
 
-void NotAvailable(wxWindow* parent, const wxString& text) {
+// A command that could not do its work says what is missing.
+void Missing(wxWindow* parent, const wxString& text) {
   wxLogMessage("%s", text);
-  UiPrompts::Get().ShowMessage(parent, text, VelquinApp::GetAppTitle(), wxOK | wxICON_INFORMATION);
+  UiPrompts::Get().ShowMessage(parent, text, VelquinApp::GetAppTitle(), wxOK | wxICON_WARNING);
+}
+
+// Opens a file or web address with the desktop, or tells the user why it did not happen.
+void OpenOrTell(wxWindow* parent, const wxString& target) {
+  if (VQ::Platform::OpenWithDesktop(Utf8(target))) return;
+  Missing(parent, wxString::Format(_("%s cannot be opened: the desktop's opener (xdg-open, "
+                                     "from the package xdg-utils) did not start."),
+                                   target));
 }
 
 }  // namespace
@@ -246,7 +257,11 @@ void VelquinFrame::OnExcuteBatchPro(wxCommandEvent&) { LaunchSibling("SkeinmarkB
 void VelquinFrame::OnExcuteHdr(wxCommandEvent&) { LaunchSibling("SkeinmarkHDR"); }
 
 void VelquinFrame::OnAdvancedSettings(wxCommandEvent&) {
-  NotAvailable(this, _("The advanced settings are not available in this build."));
+  Configuration* settings = Configuration::Instance();
+  AdvancedSettings values = AdvancedSettings::From(*settings);
+  CAdvSetsDlg dlg(this, &values, wxID_ANY, _("Advanced Settings"));
+  // A changed temporary folder takes effect at the next start.
+  if (dlg.ShowModal() == wxID_OK) values.WriteTo(*settings);
 }
 
 void VelquinFrame::OnStandardization(wxCommandEvent&) {
@@ -256,12 +271,14 @@ void VelquinFrame::OnStandardization(wxCommandEvent&) {
 }
 
 bool VelquinFrame::SwitchLanguage(int language, const wxString& description) {
-  const bool ok = VelquinApp::SelectLanguage(language);
+  wxString problem;
+  const bool ok = VelquinApp::SelectLanguage(language, &problem);
   if (ok) {
     Configuration::Instance()->Language = description;
     LanguageSubject::Instance()->Notify();
   }
   SyncLanguageItems();
+  if (!ok && !problem.empty()) Missing(this, problem);
   return ok;
 }
 
@@ -285,7 +302,11 @@ void VelquinFrame::OnSelectLanguage(wxCommandEvent& event) {
 void VelquinFrame::OnHelp(wxCommandEvent&) {
   const wxString path = JoinPath(VelquinApp::GetHelpDir(), "skeinmark.chm");
   wxLogMessage("%s", path);
-  if (!path.empty() && wxFileName::FileExists(path)) VQ::Platform::OpenWithDesktop(Utf8(path));
+  if (!wxFileName::FileExists(path)) {
+    Missing(this, wxString::Format(_("The help file %s is not installed."), path));
+    return;
+  }
+  OpenOrTell(this, path);
 }
 
 void VelquinFrame::OpenWebAddress(const wxString& address) {
@@ -293,7 +314,7 @@ void VelquinFrame::OpenWebAddress(const wxString& address) {
     wxLogMessage("Not a web address, not opened: %s", address);
     return;
   }
-  VQ::Platform::OpenWithDesktop(Utf8(address));
+  OpenOrTell(this, address);
 }
 
 void VelquinFrame::OnWebSite(wxCommandEvent&) {
@@ -324,9 +345,12 @@ void VelquinFrame::OnBugReport(wxCommandEvent&) {
 }
 
 void VelquinFrame::OnAbout(wxCommandEvent&) {
-  NotAvailable(this, wxString::Format(_("Tavelle Velquin %s.%s\n\nThe about window is not "
-                                        "available in this build."),
-                                      VelquinApp::GetVersionNum(), VelquinApp::GetBuildNum()));
+  const wxBitmap picture = ShellBitmap("start_splash");
+  AboutSplashWnd about(picture, VelquinApp::GetVersionNum() + "." + VelquinApp::GetBuildNum(),
+                       wxPoint(30, 130), this, wxString(),
+                       picture.IsOk() ? picture.GetSize() : wxSize(480, 300), wxString());
+  about.Centre();
+  about.ShowModal();
 }
 
 int VelquinFrame::StatusFieldWidth(const wxString& text) const {

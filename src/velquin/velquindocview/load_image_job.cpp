@@ -56,7 +56,13 @@ void LoadImageJob::execute() {
         ImagePool* pool = ImagePool::Instance();
         if (pool->FindImage(utf8) == -1) {
           pool->LoadImage(utf8);
-          pool->ReadPixels(utf8);  // now, not while the GUI waits for them
+          try {
+            pool->ReadPixels(utf8);  // now, not while the GUI waits for them
+          } catch (...) {
+            // A header that reads but pixels that do not: the photo is not taken.
+            pool->RemoveImage(utf8);
+            throw;
+          }
           registered = true;
         }
       }

@@ -5,7 +5,9 @@
 // photo and released it (Unblock), so the document and the thumbnail strip change in list
 // order and the job never runs more than one photo ahead. One vqAddImageOverEvent ends the
 // import: result 0 when every photo was handled or the job was cancelled, -1 with the error
-// when it broke off (the photos handled before stay).
+// when it broke off (the photos handled before stay). A photo whose header registers but whose
+// pixels cannot be read (truncated, greyscale) breaks off too, with the reading's error, which
+// names the file; it is taken out of the pool again and never announced.
 //
 // Progress: "loading %s" (the file name) at (i + 1) x 100 / n per cent. Cancellation is seen
 // before each photo and right after a release: a job cancelled while it waits ends at once

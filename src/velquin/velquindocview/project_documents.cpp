@@ -43,6 +43,12 @@ void CloseLater(wxView& view) {
   });
 }
 
+// The document's name went into the frame's title when the view took the frame; with the
+// project closed the frame shows the application's title again.
+void ShowAppTitle(wxView& view) {
+  if (wxWindow* frame = view.GetFrame()) frame->SetLabel(VelquinApp::GetAppTitle());
+}
+
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(StitchDocument, wxDocument);
@@ -88,6 +94,7 @@ void StitchView::OnDraw(wxDC*) {}
 
 bool StitchView::OnClose(bool delete_window) {
   if (!wxView::OnClose(delete_window)) return false;
+  ShowAppTitle(*this);
   SetFrame(nullptr);
   return true;
 }
@@ -111,6 +118,7 @@ void PanoView::OnDraw(wxDC*) {}
 
 bool PanoView::OnClose(bool delete_window) {
   if (!wxView::OnClose(delete_window)) return false;
+  ShowAppTitle(*this);
   SetFrame(nullptr);
   return true;
 }

@@ -168,6 +168,11 @@ int vqImageCtrl::HitTest(const wxPoint& point) const {
   return IsImageOk() ? model_.HitTest(point.x, point.y) : kHitNone;
 }
 
+void vqImageCtrl::ReleaseMaskCopy() {
+  source_.MaskChanged();
+  Refresh();
+}
+
 wxRect vqImageCtrl::GetDirtyRect() const { return ToWx(model_.dirty()); }
 
 void vqImageCtrl::BeginStroke() {

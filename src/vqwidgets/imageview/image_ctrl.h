@@ -77,6 +77,9 @@ class vqImageCtrl : public wxScrolledWindow {
   // Writes the strokes painted since the press into the agent's mask.
   void CommitBrushStrokes();
   bool HasMaskOverlay() const { return overlay_.IsOk(); }
+  // Forgets what was drawn from the agent's mask, so the next paint reads it afresh (the mask
+  // changed behind the view: cleared or replaced); repaints.
+  void ReleaseMaskCopy();
   wxRect GetDirtyRect() const;
 
   // Draws the client area into `dc` (the paint handler draws through a back buffer).

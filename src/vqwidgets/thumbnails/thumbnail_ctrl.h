@@ -128,6 +128,8 @@ class vqThumbnailCtrl : public wxScrolledWindow {
   bool IsSelected(int index) const { return positions_.IsSelected(index); }
   // First selected position (in the order of selection), or -1.
   int GetSelection() const;
+  // Every selected position, in the order of selection.
+  const std::vector<int>& GetSelections() const { return positions_.selection(); }
   void TagItem(int index);
   bool IsTagged(int index) const { return positions_.IsTagged(index); }
   void EnableItem(int index, bool enable = true);

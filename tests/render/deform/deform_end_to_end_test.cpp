@@ -1,7 +1,7 @@
 // Layers that disagree by 2 pixels along their seam: deformed, resampled and blended, the seam
-// band is closer to the fixed layer than the plain blend of the same layers and masks. Even
-// aligned layers differ a little (each photo samples the world on its own grid); that part of
-// the error is measured on aligned layers and left out of both.
+// band is closer to the fixed layer than the plain blend of the same layers and masks: its
+// error is at most half, as measured and also with the part that even aligned layers show
+// (each photo samples the world on its own grid) left out of both.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +28,9 @@ TEST(DeformEndToEnd, DeformationHalvesTheSeamError) {
   const double deformed = run.errorDeformed - run.errorAligned;
   EXPECT_GT(plain, 1.0);
   EXPECT_LE(deformed, 0.5 * plain) << plain << " -> " << deformed;
+  // The raw errors too, the aligned layers' part included.
+  EXPECT_LE(run.errorDeformed, 0.5 * run.errorPlain)
+      << run.errorPlain << " -> " << run.errorDeformed;
 }
 
 }  // namespace

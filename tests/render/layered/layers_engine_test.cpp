@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -218,8 +219,18 @@ TEST_P(LayersEngineOrder, TriesTheExecutorsInTurn) {
   const std::string text = CaptureOutput([&] { ok = engine.RenderWithFallback(factory); });
   EXPECT_EQ(ok, c.result);
   EXPECT_EQ(text, c.gpu ? "GPU_NB prior\n" : "CPU_NB prior\n");
+  // The executor that blended is the one whose execute came last.
+  const char* names[] = {"GPU", "NB", "BW"};
+  const auto by = engine.BlendedBy();
+  ASSERT_EQ(by.has_value(), c.result);
+  if (by) {
+    EXPECT_EQ(std::string(names[int(*by)]) + " execute", c.log.back());
+  }
+  // Without a GPU request no GPU executor is made.
   std::vector<std::string> want = c.log;
-  want.insert(want.end(), {"BW destroyed", "GPU destroyed", "NB destroyed"});
+  want.push_back("BW destroyed");
+  if (c.gpu) want.push_back("GPU destroyed");
+  want.push_back("NB destroyed");
   EXPECT_EQ(log, want);
 }
 INSTANTIATE_TEST_SUITE_P(All, LayersEngineOrder, ::testing::ValuesIn(kOrders),
@@ -246,7 +257,8 @@ TEST(LayersEngine, ACancelledExecuteEndsTheRender) {
     EXPECT_STREQ(e.what(), "LAYER-PanoRender cancelled!");
   }
   EXPECT_EQ(log, (std::vector<std::string>{"NB init", "NB execute", "BW destroyed",
-                                           "GPU destroyed", "NB destroyed"}));
+                                           "NB destroyed"}));
+  EXPECT_FALSE(engine.BlendedBy());
 }
 
 // With the real executors: a GPU request naming no device fails the GPU executor's initialize;
@@ -254,18 +266,23 @@ TEST(LayersEngine, ACancelledExecuteEndsTheRender) {
 // pixels are the whole-image executor's.
 TEST(LayersEngine, RealExecutorsFallBackToTheSamePixels) {
   MemoryFigures memory(kPlentyOfMemory);
-  auto blend = [](GpuDeviceInfo* gpu, std::string& text) {
+  std::optional<LayerExecutorKind> by;
+  auto blend = [&by](GpuDeviceInfo* gpu, std::string& text) {
     std::vector<RenderImage8> layers = TwoLayers(300, 150);
     RenderImage8 out;
     Engine8 engine(&layers, &out, nullptr, nullptr, gpu);
     text = CaptureOutput([&] { EXPECT_TRUE(engine.Initialize() && engine.RenderWithFallback()); });
+    by = engine.BlendedBy();
     return std::make_pair(MemoryCopy(out.image), MemoryCopy(out.alpha));
   };
   std::string plain, withGpu, lowMemory;
   const auto want = blend(nullptr, plain);
   EXPECT_NE(plain.find("CPU_NB prior\n\t Blend the 1th image\n"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("GPUNBLayers"), std::string::npos) << plain;  // no GPU executor's lines
+  EXPECT_EQ(by, LayerExecutorKind::kCpuWhole);
   GpuDeviceInfo device;
   const auto gpu = blend(&device, withGpu);
+  EXPECT_EQ(by, LayerExecutorKind::kCpuWhole);
   EXPECT_NE(withGpu.find("GPU_NB prior\n"), std::string::npos) << withGpu;
   EXPECT_NE(withGpu.find("FAIL TO INIT OCL ENV\n\t Blend the 1th image\n"), std::string::npos)
       << withGpu;
@@ -276,6 +293,7 @@ TEST(LayersEngine, RealExecutorsFallBackToTheSamePixels) {
     MemoryFigures little(64 << 10);
     strips = blend(nullptr, lowMemory);
   }
+  EXPECT_EQ(by, LayerExecutorKind::kCpuStrips);
   EXPECT_NE(lowMemory.find("not enough memory for the whole-image layer blend"),
             std::string::npos);
   EXPECT_NE(lowMemory.find("[CPU BLOCK-WISE] proj and blend img1\n"), std::string::npos);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -17,7 +19,6 @@
 #include <vector>
 
 class wxDC;
-class wxDialog;
 
 namespace VQ::Test {
 
@@ -81,6 +82,12 @@ wxPoint ClientCentre(const wxWindow* window);
 // input simulator), handling what has arrived after each step; wait for the effect with
 // PumpUntil.
 void SimulateClick(wxWindow* window, const wxPoint& point);
+
+// The windows the display keeps above the others, outside the window manager's care, shown or
+// not: menus, tooltips, the icon of a drag. The icon of a refused drop slides back to where the
+// drag started after the drop, for half a second, and leaves its pixels where a later test's
+// window may read them: a drag test waits until the list is as it was before the drag.
+std::vector<unsigned long> PopupWindows();
 
 // Folder for pictures the tests leave behind: $VQ_TEST_OUTPUT, else "test-output" under the
 // working folder (the test's build folder under CTest); created on demand.
@@ -149,7 +156,7 @@ class PointerSteps {
 };
 
 // Ends a dialog that is still modal after `ms` and fails the running test, so that a broken
-// close path cannot hang the test program.
+// close path cannot hang the test program. A dialog destroyed before then is left alone.
 class ModalWatchdog {
  public:
   ModalWatchdog(wxDialog* dialog, int ms = 10000);
@@ -158,7 +165,7 @@ class ModalWatchdog {
   ModalWatchdog& operator=(const ModalWatchdog&) = delete;
 
  private:
-  wxDialog* dialog_;
+  wxWeakRef<wxDialog> dialog_;
   wxTimer timer_;
 };
 

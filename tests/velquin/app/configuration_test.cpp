@@ -18,6 +18,7 @@
 
 #include "app_fixture.h"
 #include "support/log_capture.h"
+#include "support/python.h"
 #include "velquin/app/configuration.h"
 #include "xml/xmlnode.h"
 
@@ -74,9 +75,41 @@ const char kDefaultFile[] = R"x(<?xml version="1.0" encoding="UTF-8" ?>
     <Acceleration PreferUsingGPU="true" />
     <Map ZoomLevel="14" ShowType="0" />
     <PublishParam>
-        <Format FilePath="{HOME}/Velquin/output" />
-        <General PanMin="-180" PanIni="0" PanMax="180" TilMin="-90" TilIni="0" TilMax="90" FovMin="30" FovIni="75" FovMax="150" SphereViewParams="-180,0,180,-90,0,90,30,75,150" SingleEyeViewParams="-90,0,90,-90,0,90,30,75,150" CylinderViewParams="-180,0,180,-60,0,60,30,75,150" />
-        <Flash WebLink="https://www.zedadudazev.example/" />
+        <Format html5="true" FlashVr="true" Swf="false" FileName="pano1" FilePath="{HOME}/Velquin/output" OpenFileAfterPub="true" CreateAutoRun="false" />
+        <General SoundFilePath="" SoundLoop="false" AutoPlayDirection="1" PlaySpeed="3" DragRotateDirection="1" JpegCompressionValue="90" ViewerSizeWidth="640" ViewerSizeHeight="480" ViewerSizeUseSpecify="false" PanMin="-180" PanIni="0" PanMax="180" TilMin="-90" TilIni="0" TilMax="90" FovMin="30" FovIni="75" FovMax="150" SphereViewParams="-180,0,180,-90,0,90,30,75,150" SingleEyeViewParams="-90,0,90,-90,0,90,30,75,150" CylinderViewParams="-180,0,180,-60,0,60,30,75,150">
+            <LoadingWndSettings BackgroundColor="white" BackgroundImgPath="" ProgressBarType="1" IsDisplayProgress="true" ProgressBarContainerColor="rgb(45, 91, 141)" ProgressBarForeColor="rgb(130, 170, 215)" StandardProBarPosX="0" StandardProBarPosY="0" StandardProBarWidth="200" StandardProBarHeight="8" CustomProBarFilePath="{APP}/resource/flash/loading/loading1.swf" />
+            <ControlButtons>
+                <ControlButtons>
+                    <Toolbar IsCreate="false" ButtonTicIndex="7" DefaultOpenDir="{DOCS}" ToolbarFile="{APP}/resource/flash/toolbar/vqflashbar8-0.swf" />
+                    <PrintBtn IsCreate="false" ButtonPosX="0" ButtonPosY="0" ButtonWidth="0" ButtonHeight="0" ButtonAnchorIndex="7">
+                        <Hint Text="" FontFaceName="Arial" FontSize="10" TextColor="black" IsBold="90" IsItalic="90" BorderColor="black" BackgroundColor="white" />
+                        <DefaultImagePath Over="{APP}/Libraries/Image/Control Button/print/print2.png" Normal="{APP}/Libraries/Image/Control Button/print/print1.png" Down="{APP}/Libraries/Image/Control Button/print/print3.png" />
+                    </PrintBtn>
+                    <EmailBtn IsCreate="false" ButtonPosX="0" ButtonPosY="0" ButtonWidth="0" ButtonHeight="0" ButtonAnchorIndex="7" EmailAddress="">
+                        <Hint Text="" FontFaceName="Arial" FontSize="10" TextColor="black" IsBold="90" IsItalic="90" BorderColor="black" BackgroundColor="white" />
+                        <DefaultImagePath Over="{APP}/Libraries/Image/Control Button/email/email2.png" Normal="{APP}/Libraries/Image/Control Button/email/email1.png" Down="{APP}/Libraries/Image/Control Button/email/email3.png" />
+                    </EmailBtn>
+                    <HelpBtn IsCreate="false" ButtonPosX="0" ButtonPosY="0" ButtonWidth="0" ButtonHeight="0" ButtonAnchorIndex="7" SourceFile="" SourceAnchor="4">
+                        <Hint Text="" FontFaceName="Arial" FontSize="10" TextColor="black" IsBold="90" IsItalic="90" BorderColor="black" BackgroundColor="white" />
+                        <DefaultImagePath Over="{APP}/Libraries/Image/Control Button/help/help2.png" Normal="{APP}/Libraries/Image/Control Button/help/help1.png" Down="{APP}/Libraries/Image/Control Button/help/help3.png" />
+                    </HelpBtn>
+                    <SoundBtn IsCreate="false" ButtonPosX="0" ButtonPosY="0" ButtonWidth="0" ButtonHeight="0" ButtonAnchorIndex="7">
+                        <Hint Text="" FontFaceName="Arial" FontSize="10" TextColor="black" IsBold="90" IsItalic="90" BorderColor="black" BackgroundColor="white" />
+                        <DefaultImagePath Over="{APP}/Libraries/Image/Control Button/start/start2.png" Normal="{APP}/Libraries/Image/Control Button/start/start1.png" Down="{APP}/Libraries/Image/Control Button/start/start3.png" />
+                        <SwitchedHint Text="" FontFaceName="Arial" FontSize="10" TextColor="black" IsBold="90" IsItalic="90" BorderColor="black" BackgroundColor="white" />
+                        <SwitchedImagePath Over="{APP}/Libraries/Image/Control Button/stop/stop2.png" Normal="{APP}/Libraries/Image/Control Button/stop/stop1.png" Down="{APP}/Libraries/Image/Control Button/stop/stop3.png" />
+                    </SoundBtn>
+                    <MapBtn IsCreate="false" ButtonPosX="0" ButtonPosY="0" ButtonWidth="0" ButtonHeight="0" ButtonAnchorIndex="7">
+                        <Hint Text="" FontFaceName="Arial" FontSize="10" TextColor="black" IsBold="90" IsItalic="90" BorderColor="black" BackgroundColor="white" />
+                        <DefaultImagePath Over="{APP}/Libraries/Image/Control Button/googlemap/googlemap2.png" Normal="{APP}/Libraries/Image/Control Button/googlemap/googlemap1.png" Down="{APP}/Libraries/Image/Control Button/googlemap/googlemap3.png" />
+                        <ShowWindow Width="400" Height="300" Location="0" />
+                        <MapSettings APIKey="Enter your maps API key" Longitude="116.397" Latitude="39.917" MapType="0" IsShowToolbar="true" MapName="google" />
+                        <MapSettigns ZoomLevel="14" />
+                    </MapBtn>
+                </ControlButtons>
+            </ControlButtons>
+        </General>
+        <Flash InitLitPlanet="false" LitPlanetDuration="3" AutoResume="true" ResumePlayTime="3" MultiRes="false" DragSpeed="20" WebLink="https://www.zedadudazev.example/" />
     </PublishParam>
 </VelquinConfig>
 )x";
@@ -90,6 +123,34 @@ TEST_F(Settings, AFirstStartWritesEveryDefaultInTheOrderOfTheFile) {
   struct stat st {};
   ASSERT_EQ(::stat(path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Python's own parser reads the file of a first start: the publish settings' whole tree.
+TEST_F(Settings, AFirstStartFileReadsBackInPython) {
+  MakeDataFolder();
+  ASSERT_TRUE(Configuration::Instance()->Initalize(wxString::FromUTF8(path().c_str())));
+  const char kScript[] = R"py(
+import sys, xml.etree.ElementTree as E
+root = E.parse(sys.argv[1]).getroot()
+p = root.find('PublishParam')
+g = p.find('General')
+buttons = g.find('ControlButtons/ControlButtons')
+print(root.tag, p.find('Format').get('FileName'), g.get('FovIni'), g.get('SphereViewParams'))
+print(' '.join(b.tag for b in buttons))
+print(buttons.find('Toolbar').get('ToolbarFile'))
+print(buttons.find('SoundBtn/SwitchedImagePath').get('Normal'))
+print(buttons.find('MapBtn/MapSettigns').get('ZoomLevel'), buttons.find('MapBtn/MapSettings').get('Longitude'))
+print(g.find('LoadingWndSettings').get('ProgressBarForeColor'), p.find('Flash').get('WebLink'))
+)py";
+  const VQ::Test::ChildResult py = VQ::Test::RunPython(kScript, {path()});
+  ASSERT_EQ(py.code, 0) << py.err;
+  EXPECT_EQ(py.out, Fill("VelquinConfig pano1 75 -180,0,180,-90,0,90,30,75,150\n"
+                         "Toolbar PrintBtn EmailBtn HelpBtn SoundBtn MapBtn\n"
+                         "{APP}/resource/flash/toolbar/vqflashbar8-0.swf\n"
+                         "{APP}/Libraries/Image/Control Button/stop/stop1.png\n"
+                         "14 116.397\n"
+                         "rgb(130, 170, 215) https://www.zedadudazev.example/\n",
+                         Places()));
 }
 
 // Every key with a value other than its default: read from a file, written back unchanged.
@@ -142,11 +203,20 @@ const KeyCase kEveryKey[] = {
     {"PublishParam/General/PanMin", "-170"},
     {"PublishParam/General/FovMax", "140"},
     {"PublishParam/Flash/WebLink", "https://www.example.org/"},
+    {"PublishParam/Format/FileName", "Lake tour"},
+    {"PublishParam/General/LoadingWndSettings/BackgroundColor", "rgb(1, 2, 3)"},
+    {"PublishParam/General/ControlButtons/ControlButtons/PrintBtn/Hint/IsBold", "92"},
+    {"PublishParam/General/ControlButtons/ControlButtons/MapBtn/MapSettigns/ZoomLevel", "9"},
     {"PublishParam/General/SphereViewParams", "-170,0,170,-80,0,80,30,70,140"},
     {"PublishParam/General/SingleEyeViewParams", "-80,0,80,-80,0,80,30,70,140"},
     {"PublishParam/General/CylinderViewParams", "-170,0,170,-50,0,50,30,70,140"},
     {"BuiltIn/UpdateHost", "updates.example.org"},
     {"BuiltIn/UpdatePort", "8080"},
+    {"BuiltIn/ShareHost", "127.0.0.1"},
+    {"BuiltIn/SharePort", "8081"},
+    {"BuiltIn/ShareLoginPage", "http://127.0.0.1:8081/vtm/vtm.html"},
+    {"BuiltIn/MakerShareHost", "localhost"},
+    {"BuiltIn/MakerSharePort", "8082"},
     {"BuiltIn/SupportForm", "https://support.example.org/?"},
     {"BuiltIn/ProjectCipherKey", "AbCdEf"},
     {"BuiltIn/ScrambleKeyC", "12345"},

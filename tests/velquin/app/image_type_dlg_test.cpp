@@ -1,22 +1,22 @@
-// The lens-type dialog: its preselected choice and the radio buttons' lens types.
+// The lens-type dialog: its preselected choice, the radio buttons' lens types, its four
+// pictures, and the answer through the real prompts when shown modally; the folder chooser of
+// the prompts for runs without a user.
 #include <gtest/gtest.h>
 
-#include <wx/app.h>
-#include <wx/init.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
 
+#include "support/panel_fixture.h"
 #include "velquin/app/image_type_dlg.h"
+#include "velquin/app/ui_prompts.h"
 
 namespace {
 
 void Choose(ImageTypeDlg& dlg, int id) {
   auto* radio = wxDynamicCast(dlg.FindWindow(id), wxRadioButton);
   ASSERT_NE(radio, nullptr) << id;
-  radio->SetValue(true);
-  wxCommandEvent e(wxEVT_RADIOBUTTON, id);
-  e.SetEventObject(radio);
-  e.SetInt(1);
-  radio->GetEventHandler()->ProcessEvent(e);
+  VQ::Test::SelectRadio(radio);
 }
 
 TEST(ImageTypeDlg, NormalLensUnlessAnotherIsChosen) {
@@ -33,21 +33,83 @@ TEST(ImageTypeDlg, NormalLensUnlessAnotherIsChosen) {
   EXPECT_EQ(dlg.GetLensType(), 2);
 }
 
-class DialogApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
+// Each lens row: a 53 x 79 picture, then its radio button; the pictures differ.
+TEST(ImageTypeDlg, EveryChoiceSitsBesideItsPicture) {
+  ImageTypeDlg dlg(nullptr, "Image Type", wxSize(300, -1));
+  std::vector<wxImage> pictures;
+  for (int id = 6799; id <= 6802; ++id) {
+    wxWindow* radio = dlg.FindWindow(id);
+    ASSERT_NE(radio, nullptr);
+    wxSizer* row = radio->GetContainingSizer();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->GetItemCount(), 2u) << id;
+    auto* picture = dynamic_cast<wxStaticBitmap*>(row->GetItem(std::size_t(0))->GetWindow());
+    ASSERT_NE(picture, nullptr) << id;
+    EXPECT_EQ(row->GetItem(1)->GetWindow(), radio);
+    const wxBitmap bitmap = picture->GetBitmap();
+    ASSERT_TRUE(bitmap.IsOk()) << id;
+    EXPECT_EQ(bitmap.GetWidth(), 53);
+    EXPECT_EQ(bitmap.GetHeight(), 79);
+    pictures.push_back(bitmap.ConvertToImage());
+  }
+  for (std::size_t a = 0; a < pictures.size(); ++a) {
+    for (std::size_t b = a + 1; b < pictures.size(); ++b) {
+      EXPECT_FALSE(VQ::Test::DifferenceBox(pictures[a], pictures[b]).IsEmpty()) << a << b;
+    }
+  }
+}
+
+class ImageTypePrompt : public VQ::Test::PanelTest {
+ protected:
+  // The real prompts, not the fixture's script.
+  void SetUp() override {
+    PanelTest::SetUp();
+    scripted_ = velquin::UiPrompts::Install(&real_);
+  }
+  void TearDown() override {
+    velquin::UiPrompts::Install(scripted_);
+    PanelTest::TearDown();
+  }
+  velquin::DialogPrompts real_;
+  velquin::UiPrompts* scripted_ = nullptr;
 };
 
-}  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(DialogApp);
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  wxApp::SetInstance(new DialogApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
+TEST_F(ImageTypePrompt, OkUntouchedAnswersTheNormalLens) {
+  VQ::Test::WhenModal<ImageTypeDlg> answer(
+      [](ImageTypeDlg& d) { VQ::Test::Click(d.FindWindow(wxID_OK)); });
+  int type = -1;
+  EXPECT_TRUE(velquin::UiPrompts::Get().ChooseImageType(frame(), type));
+  EXPECT_TRUE(answer.done());
+  EXPECT_EQ(type, 3);
 }
+
+TEST_F(ImageTypePrompt, TheCloseBoxIsNoAnswer) {
+  wxString caption;
+  VQ::Test::WhenModal<ImageTypeDlg> answer([&](ImageTypeDlg& d) {
+    caption = d.GetTitle();
+    VQ::Test::SelectRadio(wxDynamicCast(d.FindWindow(6799), wxRadioButton));
+    d.Close();
+  });
+  int type = -1;
+  EXPECT_FALSE(velquin::UiPrompts::Get().ChooseImageType(frame(), type));
+  EXPECT_TRUE(answer.done());
+  EXPECT_EQ(type, -1) << "left as it was";
+  EXPECT_EQ(caption, "Image Type");
+}
+
+TEST(StderrPrompts, TheFolderChooserCancels) {
+  velquin::StderrPrompts prompts;
+  EXPECT_EQ(prompts.SelectFolder(nullptr, "pick directory", "/tmp"), "");
+}
+
+TEST(StderrPrompts, TheSaveChooserCancels) {
+  velquin::StderrPrompts prompts;
+  EXPECT_EQ(prompts.SelectSaveFile(nullptr, "Export mask image", "/tmp/mask.png",
+                                   "mask file (*.png)|*.png"),
+            "");
+  velquin::UiPrompts* base = &prompts;
+  EXPECT_EQ(base->UiPrompts::SelectSaveFile(nullptr, "t", "n", "f"), "")
+      << "a stand-in that does not script it cancels";
+}
+
+}  // namespace

@@ -135,13 +135,15 @@ TEST_F(Languages, AnUnreadableCatalogueFallsBackToTheProgramsTexts) {
   const auto run = RunBounded(
       [] {
         VQ::Test::LogCapture log;
-        const bool ok = VelquinApp::SelectLanguage(wxLANGUAGE_FRENCH_FRANCE);
+        wxString problem;
+        const bool ok = VelquinApp::SelectLanguage(wxLANGUAGE_FRENCH_FRANCE, &problem);
         return std::string(ok ? "selected" : "refused") +
                (log.Contains("This language file error!") ? "|logged|" : "|") +
-               wxGetTranslation("Exit").utf8_string();
+               wxGetTranslation("Exit").utf8_string() + "|" + problem.utf8_string();
       },
       1024u << 20, 60);
-  EXPECT_EQ(run.output, "refused|logged|Exit");
+  EXPECT_EQ(run.output, "refused|logged|Exit|French (France) cannot be selected: its language "
+                        "file " + app() + "/Languages/fr_FR/fr_FR.mo cannot be read.");
 }
 
 TEST_F(Languages, AFrenchInterfaceKeepsThePointInOptimiserScripts) {

@@ -11,7 +11,7 @@
 #include "app_fixture.h"
 #include "platform/tempdir.h"
 #include "publishdatamodel/publish_param.h"
-#include "publishdialogs/publish_dialog_folders.h"
+#include "publishdialogs/folders/publish_dialog_folders.h"
 #include "support/bounded_run.h"
 #include "support/log_capture.h"
 #include "velquin/app/configuration.h"

@@ -42,13 +42,13 @@ const std::vector<wxEventType>& AllTypes() {
       vqEVT_SINGLE_RAW_DECODED, vqEVT_RAW_DECODED_OVER, vqEVT_SET_STATUS_BAR_TEXT,
       vqEVT_UPDATE_IMAGE_STATUS_BAR, vqEVT_SMART_BLEND, vqEVT_SMART_BLEND_OVER,
       vqEVT_OPEN_DOCUMENT, vqEVT_OPEN_DOCUMENT_OVER, vqEVT_DO_SEAM_ADJUST,
-      vqEVT_SEAM_ADJUST_OVER, vqEVT_TASK_QUEUE, vqEVT_LOGIN_DONE};
+      vqEVT_SEAM_ADJUST_OVER, vqEVT_TASK_QUEUE, vqEVT_LOGIN_DONE, vqEVT_UPLOAD_CANCEL};
   return types;
 }
 
-TEST(EventTypes, SeventyNineDistinctTypesApartFromTheLibrarys) {
+TEST(EventTypes, EightyDistinctTypesApartFromTheLibrarys) {
   const auto& types = AllTypes();
-  EXPECT_EQ(types.size(), 79u);
+  EXPECT_EQ(types.size(), 80u);
   std::set<wxEventType> unique(types.begin(), types.end());
   EXPECT_EQ(unique.size(), types.size());
   const wxEventType library_types[] = {wxEVT_NULL, wxEVT_ANY,    wxEVT_BUTTON, wxEVT_IDLE,
@@ -426,8 +426,41 @@ std::vector<CloneCase> Cases() {
   c.push_back(Bare<vqPublishStitchPanoOverEvent>("PublishOver", vqEVT_PUBLISH_STITCH_PANO_OVER));
   c.push_back(Bare<vqPanoRemoveEvent>("PanoRemove", vqEVT_PANO_REMOVE));
   c.push_back(Bare<vqLoadPanoOverEvent>("LoadPanoOver", vqEVT_LOAD_PANO_OVER));
-  c.push_back(Bare<vqConvSCOverEvent>("ConvSCOver", vqEVT_CONV_SC_OVER));
-  c.push_back(Bare<vqConvSLOverEvent>("ConvSLOver", vqEVT_CONV_SL_OVER));
+  c.push_back({"ConvSCOver", [] {
+                 auto* e = new vqConvSCOverEvent;
+                 EXPECT_EQ(e->userValue, -1);
+                 e->previewPath = "/t/pano.tif";
+                 e->width = 7638;
+                 e->height = 1273;
+                 e->result = -1;
+                 e->message = "convert sphere to cubic error";
+                 e->userValue = 4;
+                 return e;
+               }, vqEVT_CONV_SC_OVER, [](const wxEvent& w) {
+                 const auto& e = As<vqConvSCOverEvent>(w);
+                 EXPECT_EQ(e.previewPath, "/t/pano.tif");
+                 EXPECT_EQ(e.width, 7638);
+                 EXPECT_EQ(e.height, 1273);
+                 EXPECT_EQ(e.result, -1);
+                 EXPECT_EQ(e.message, "convert sphere to cubic error");
+                 EXPECT_EQ(e.userValue, 4);
+               }});
+  c.push_back({"ConvSLOver", [] {
+                 auto* e = new vqConvSLOverEvent;
+                 EXPECT_TRUE(e->IsAllowed());
+                 e->previewPath = "/t/pano.tif";
+                 e->width = e->height = 4751;
+                 e->message = "Operation has been cancelled.";
+                 return e;
+               }, vqEVT_CONV_SL_OVER, [](const wxEvent& w) {
+                 const auto& e = As<vqConvSLOverEvent>(w);
+                 EXPECT_EQ(e.previewPath, "/t/pano.tif");
+                 EXPECT_EQ(e.width, 4751);
+                 EXPECT_EQ(e.height, 4751);
+                 EXPECT_EQ(e.result, 0);
+                 EXPECT_EQ(e.message, "Operation has been cancelled.");
+                 EXPECT_EQ(e.userValue, -1);
+               }});
   c.push_back(Bare<vqSingleRawDecodedEvent>("SingleRaw", vqEVT_SINGLE_RAW_DECODED));
   c.push_back(Bare<vqRawDecodedOverEvent>("RawOver", vqEVT_RAW_DECODED_OVER));
   c.push_back({"StatusText", [] {
@@ -444,7 +477,30 @@ std::vector<CloneCase> Cases() {
                  EXPECT_TRUE(e.Keeps(4));
                  EXPECT_FALSE(e.Keeps(1));
                }});
-  c.push_back(Bare<vqUpdateImageStatusBarEvent>("ImageStatus", vqEVT_UPDATE_IMAGE_STATUS_BAR));
+  c.push_back({"ImageStatus", [] {
+                 auto* e = new vqUpdateImageStatusBarEvent(1);
+                 EXPECT_EQ(e->Index, -1);
+                 EXPECT_EQ(e->Sender, 1);
+                 EXPECT_EQ(e->Status.GetEventType(), vqEVT_SET_STATUS_BAR_TEXT);
+                 EXPECT_EQ(e->Status.KeepMarker, "__NO_VALUE__");
+                 for (const wxString& t : e->Status.Texts) EXPECT_TRUE(t.empty());
+                 EXPECT_TRUE(e->IsAllowed());
+                 e->Index = 3;
+                 e->Status.Texts[1] = "a.jpg";
+                 e->Status.Texts[4] = e->Status.KeepMarker;
+                 return e;
+               }, vqEVT_UPDATE_IMAGE_STATUS_BAR, [](const wxEvent& w) {
+                 const auto& e = As<vqUpdateImageStatusBarEvent>(w);
+                 EXPECT_EQ(e.Index, 3);
+                 EXPECT_EQ(e.Sender, 1);
+                 EXPECT_EQ(e.Status.Texts[1], "a.jpg");
+                 EXPECT_TRUE(e.Status.Keeps(4));
+                 EXPECT_FALSE(e.Status.Keeps(1));
+               }});
+  c.push_back({"ImageStatusOfAPhoto", [] { return new vqUpdateImageStatusBarEvent; },
+               vqEVT_UPDATE_IMAGE_STATUS_BAR, [](const wxEvent& w) {
+                 EXPECT_EQ(As<vqUpdateImageStatusBarEvent>(w).Sender, 0) << "the default sender";
+               }});
   c.push_back(Bare<vqSmartBlendEvent>("SmartBlend", vqEVT_SMART_BLEND));
   c.push_back({"SmartBlendOver", [] {
                  auto* e = new vqSmartBlendOverEvent;
@@ -469,12 +525,49 @@ std::vector<CloneCase> Cases() {
                  return e;
                }, vqEVT_NULL_FILENAME,
                [](const wxEvent& w) { EXPECT_TRUE(As<vqNullFilenameEvent>(w).Empty); }});
-  c.push_back(Bare<vqGetCenterApplyEvent>("CenterApply", vqEVT_GET_CENTER_APPLY));
-  c.push_back(Bare<vqGetCropPanelSelectEvent>("CropSelect", vqEVT_GET_CROP_PANEL_SELECT));
-  c.push_back(Bare<vqHttpProtoResponseEvent>("HttpResponse", vqEVT_HTTP_PROTO_RESPONSE));
-  c.push_back(Bare<vqCropPanelDragModeEvent>("DragMode", vqEVT_CROP_PANEL_DRAG_MODE));
-  c.push_back(Bare<vqCropPanelBrushTypeEvent>("BrushType", vqEVT_CROP_PANEL_BRUSH_TYPE));
-  c.push_back(Bare<vqCropPanelMaskEvent>("CropMask", vqEVT_CROP_PANEL_MASK));
+  c.push_back({"CenterApply", [] {
+                 auto* e = new vqGetCenterApplyEvent;
+                 e->Apply = true;
+                 return e;
+               }, vqEVT_GET_CENTER_APPLY,
+               [](const wxEvent& w) { EXPECT_TRUE(As<vqGetCenterApplyEvent>(w).Apply); }});
+  c.push_back({"CropSelect", [] {
+                 auto* e = new vqGetCropPanelSelectEvent;
+                 EXPECT_EQ(e->Index, -1) << "unanswered: no photo";
+                 e->Index = 4;
+                 return e;
+               }, vqEVT_GET_CROP_PANEL_SELECT,
+               [](const wxEvent& w) { EXPECT_EQ(As<vqGetCropPanelSelectEvent>(w).Index, 4); }});
+  c.push_back({"HttpResponse", [] {
+                 auto* e = new vqHttpProtoResponseEvent;
+                 e->Code = 3;
+                 e->Text = "SUCCESS=1";
+                 return e;
+               }, vqEVT_HTTP_PROTO_RESPONSE, [](const wxEvent& w) {
+                 EXPECT_EQ(As<vqHttpProtoResponseEvent>(w).Code, 3);
+                 EXPECT_EQ(As<vqHttpProtoResponseEvent>(w).Text, "SUCCESS=1");
+               }});
+  c.push_back({"DragMode", [] {
+                 auto* e = new vqCropPanelDragModeEvent;
+                 e->Mode = 1;
+                 return e;
+               }, vqEVT_CROP_PANEL_DRAG_MODE,
+               [](const wxEvent& w) { EXPECT_EQ(As<vqCropPanelDragModeEvent>(w).Mode, 1); }});
+  c.push_back({"BrushType", [] {
+                 auto* e = new vqCropPanelBrushTypeEvent;
+                 e->Size = 45;
+                 e->Type = 3;
+                 return e;
+               }, vqEVT_CROP_PANEL_BRUSH_TYPE, [](const wxEvent& w) {
+                 EXPECT_EQ(As<vqCropPanelBrushTypeEvent>(w).Size, 45);
+                 EXPECT_EQ(As<vqCropPanelBrushTypeEvent>(w).Type, 3);
+               }});
+  c.push_back({"CropMask", [] {
+                 auto* e = new vqCropPanelMaskEvent;
+                 e->Command = 2;
+                 return e;
+               }, vqEVT_CROP_PANEL_MASK,
+               [](const wxEvent& w) { EXPECT_EQ(As<vqCropPanelMaskEvent>(w).Command, 2); }});
   c.push_back(Bare<vqShowTripodProgEvent>("TripodProg", vqEVT_SHOW_TRIPOD_PROG));
   c.push_back(Bare<vqShowTripodEndEvent>("TripodEnd", vqEVT_SHOW_TRIPOD_END));
   c.push_back(Bare<vqShowTripodPercEvent>("TripodPerc", vqEVT_SHOW_TRIPOD_PERC));
@@ -484,7 +577,12 @@ std::vector<CloneCase> Cases() {
   c.push_back(Bare<vqTaskOverEvent>("TaskOver", vqEVT_TASK_OVER));
   c.push_back(Bare<vqTaskProgressEvent>("TaskProgress", vqEVT_TASK_PROGRESS));
   c.push_back(Bare<vqCurrentCenterRadiusEvent>("CurrentCenter", vqEVT_CURRENT_CENTER_RADIUS));
-  c.push_back(Bare<vqCropPanelZoomEvent>("CropZoom", vqEVT_CROP_PANEL_ZOOM));
+  c.push_back({"CropZoom", [] {
+                 auto* e = new vqCropPanelZoomEvent;
+                 e->Zoom = 37;
+                 return e;
+               }, vqEVT_CROP_PANEL_ZOOM,
+               [](const wxEvent& w) { EXPECT_EQ(As<vqCropPanelZoomEvent>(w).Zoom, 37); }});
   c.push_back({"LoginDone", [] {
                  auto* e = new vqEventLoginDone;
                  e->Nickname = "ina";
@@ -521,8 +619,8 @@ TEST(EventClasses, EveryClassBuildsWithItsTypeAndClonesWhole) {
     c.check(*copy);
     covered.insert(c.type);
   }
-  // Every type but the two plain command events has its class here.
-  EXPECT_EQ(covered.size(), AllTypes().size() - 2);
+  // Every type but the three plain command events has its class here.
+  EXPECT_EQ(covered.size(), AllTypes().size() - 3);
 }
 
 TEST(EventClasses, AClonedPictureHasPixelsOfItsOwn) {
@@ -555,11 +653,83 @@ TEST(EventClasses, AQueuedEventIsHandledFromItsCopy) {
     sender->Path = "/p/queued.jpg";
     receiver.AddPendingEvent(*sender);
   }  // the event the sender built is gone
-  ASSERT_TRUE(VQ::Test::WaitFor([&] {
-    receiver.ProcessPendingEvents();
-    return !receiver.paths.empty();
-  }));
+  // WaitFor hands the application's queued events out, the receiver's among them.
+  ASSERT_TRUE(VQ::Test::WaitFor([&] { return !receiver.paths.empty(); }));
   EXPECT_EQ(receiver.paths[0], "/p/queued.jpg");
+}
+
+TEST(HotspotEvent, ZeroWhenBuiltAndClonedWithItsRecordsShared) {
+  std::unique_ptr<wxObject> made(wxCreateDynamicObject("vqHotspotEvent"));
+  auto* fresh = dynamic_cast<vqHotspotEvent*>(made.get());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->Code, 0);
+  EXPECT_TRUE(fresh->Hotspots.empty());
+  for (unsigned char b : fresh->Block) EXPECT_EQ(b, 0);
+  for (int64_t v : fresh->Values) EXPECT_EQ(v, 0);
+
+  const wxEventType type = wxNewEventType();
+  vqHotspotEvent e(type, 9);
+  e.Block[0] = 1;
+  e.Block[15] = 0xFE;
+  e.Values = {1, -2, 3, 1LL << 40};
+  e.Code = 1;
+  auto spot = std::make_shared<vqHotspot>();
+  spot->Id = 7;
+  spot->Name = "Hotspot7";
+  e.Hotspots = {spot, nullptr};
+  std::unique_ptr<wxEvent> copy(e.Clone());
+  auto& c = dynamic_cast<vqHotspotEvent&>(*copy);
+  EXPECT_EQ(c.GetEventType(), type);
+  EXPECT_EQ(c.GetId(), 9);
+  EXPECT_EQ(c.Block, e.Block);
+  EXPECT_EQ(c.Values, e.Values);
+  EXPECT_EQ(c.Code, 1);
+  ASSERT_EQ(c.Hotspots.size(), 2u);
+  EXPECT_EQ(c.Hotspots[0].get(), spot.get()) << "the same record, not a copy";
+  EXPECT_EQ(c.Hotspots[1], nullptr);
+}
+
+std::shared_ptr<vqHotspot> Spot(int64_t id, const char* name) {
+  auto h = std::make_shared<vqHotspot>();
+  h->Id = id;
+  h->Name = name;
+  return h;
+}
+
+TEST(HotspotHolder, UniqueNamesFillTheFirstGapAndCaseCounts) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> held;
+    const char* unique;
+  };
+  const Case cases[] = {
+      {"none", {}, "Hotspot1"},
+      {"gap", {"Hotspot1", "Hotspot3"}, "Hotspot2"},
+      {"run", {"Hotspot2", "Hotspot1", "Hotspot3"}, "Hotspot4"},
+      {"other case", {"hotspot1", "HOTSPOT1"}, "Hotspot1"},
+      {"longer", {"Hotspot1 ", "Hotspot10"}, "Hotspot1"},
+  };
+  for (const Case& c : cases) {
+    vqHotspotHolder holder;
+    for (const char* n : c.held) holder.Hotspots().push_back(Spot(0, n));
+    EXPECT_EQ(holder.MakeUniqueName(), c.unique) << c.name;
+  }
+}
+
+TEST(HotspotHolder, IdsCountOnAndLookUpsTakeTheFirstMatch) {
+  vqHotspotHolder holder;
+  EXPECT_EQ(holder.FindById(1), nullptr);
+  EXPECT_EQ(holder.FindByName(""), nullptr);
+  EXPECT_EQ(holder.NextId(), 1);
+  EXPECT_EQ(holder.NextId(), 2);
+  const auto a = Spot(5, "Door"), b = Spot(6, "Door"), c = Spot(5, "Window");
+  holder.Hotspots() = {a, b, c};
+  EXPECT_EQ(holder.FindById(5), a.get());
+  EXPECT_EQ(holder.FindById(6), b.get());
+  EXPECT_EQ(holder.FindById(7), nullptr);
+  EXPECT_EQ(holder.FindByName("Door"), a.get());
+  EXPECT_EQ(holder.FindByName("door"), nullptr);
+  EXPECT_EQ(holder.FindByName("Window"), c.get());
 }
 
 TEST(ProjectionNames, BothWays) {

@@ -4,12 +4,13 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <cstdint>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 
 #include "inpaint_fixtures.h"
-#include "support/bounded_run.h"
 #include "support/stdout_capture.h"
 #include "velquin/inpaint/inpaint_front.h"
 
@@ -102,18 +103,87 @@ TEST(InpaintStall, ThinHoleIsFilledThoughNoStepLowersTheInnerCount) {
   EXPECT_TRUE(SameImage(s.source, s.truth));
 }
 
-// On a flat picture, copies larger than the refreshed window (scale 2) leave pixels that no
-// front reaches; without the stall rule the full-resolution loop would repeat for ever.
-TEST(InpaintStall, FullResolutionStepsThatFillNothingFail) {
-  const VQ::Test::BoundedRun run = VQ::Test::RunBounded(
-      [] {
-        Scene<unsigned char> s = CentredHole(Constant<unsigned char>(200, 200, Rgb<unsigned char>(40, 50, 60)), 80);
-        return ErrorText([&] { s.Run(9, 35, 2.0f); });
-      },
-      std::uint64_t(1) << 30, 120);
-  ASSERT_TRUE(run.finished) << VQ::Test::Describe(run);
-  EXPECT_EQ(run.output, kStalled);
+// Holes of the tripod job's sizes at its scale (face / 300) with the dialog's patch 9 and area
+// 35: crops of 300 pixels or less run at full resolution, copying blocks of half-size
+// trunc(9 x scale), larger than the refreshed window; the larger faces search a reduced copy.
+struct FaceCase {
+  const char* name;
+  int face, hole;
+  bool multiScale;
+};
+const FaceCase kFaces[] = {{"Face600Hole40", 600, 40, false},   {"Face600Hole80", 600, 80, false},
+                           {"Face900Hole40", 900, 40, false},   {"Face900Hole80", 900, 80, false},
+                           {"Face1200Hole40", 1200, 40, true},  {"Face1200Hole80", 1200, 80, true},
+                           {"Face1800Hole80", 1800, 80, true}};
+enum class Picture { kFlat, kNoisy };
+constexpr int kNoiseLow = 60, kNoiseHigh = 140;
+
+Mem<unsigned char> FacePicture(int side, Picture picture) {
+  if (picture == Picture::kFlat) return Constant<unsigned char>(side, side, Rgb<unsigned char>(90, 100, 110));
+  Mem<unsigned char> img(side, side);
+  std::uint32_t state = 12345;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      unsigned char v[3];
+      for (unsigned char& c : v) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<unsigned char>(kNoiseLow + (state >> 16) % (kNoiseHigh - kNoiseLow + 1));
+      }
+      img(x, y) = Rgb<unsigned char>(v[0], v[1], v[2]);
+    }
+  return img;
 }
+
+class InpaintTripodFaces
+    : public ::testing::TestWithParam<std::tuple<FaceCase, Picture>> {};
+
+TEST_P(InpaintTripodFaces, HoleIsFilledAtTheJobsScale) {
+  const auto& [c, picture] = GetParam();
+  const int x0 = (c.face - c.hole) / 2, x1 = x0 + c.hole;
+  const Mem<unsigned char> truth = FacePicture(c.face, picture);
+  const Mem<unsigned char> mask = RectMask<unsigned char>(c.face, c.face, x0, x0, x1, x1);
+  auto source = ToCached(Damaged(truth, mask));
+  const auto cachedMask = ToCached(mask);
+  bool ok = false;
+  std::string error;
+  const std::string printed = VQ::Test::CaptureStdout([&] {
+    error = ErrorText([&] {
+      ok = RunTripodInpainting(TripodInpaintParams<Rgb<unsigned char>>(
+          source, cachedMask, 9, 35, static_cast<float>(c.face) / 300.0f, nullptr));
+    });
+  });
+  ASSERT_EQ(error, "");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(LastRunStats().multiScale, c.multiScale);
+  EXPECT_EQ(LastRunStats().stalls, 0);
+  EXPECT_NE(printed.find("Remove end!\n"), std::string::npos);
+  const Mem<unsigned char> result = ToMemory(source);
+  if (picture == Picture::kFlat) {
+    EXPECT_TRUE(SameImage(result, truth));
+    return;
+  }
+  // Every hole pixel holds the picture's noise, none the paint; nothing outside the crop moved.
+  long painted = 0, moved = 0;
+  const int g = static_cast<int>(35.0f * static_cast<float>(c.face) / 300.0f);
+  for (int y = 0; y < c.face; ++y)
+    for (int x = 0; x < c.face; ++x) {
+      const Rgb<unsigned char> p = result(x, y);
+      const bool inHole = x >= x0 && x < x1 && y >= x0 && y < x1;
+      const bool inCrop = x >= x0 - g && x < x1 + g && y >= x0 - g && y < x1 + g;
+      if (inHole)
+        for (int k = 0; k < 3; ++k) painted += p[k] < kNoiseLow || p[k] > kNoiseHigh;
+      if (!inCrop) moved += p != truth(x, y);
+    }
+  EXPECT_EQ(painted, 0);
+  EXPECT_EQ(moved, 0);
+}
+INSTANTIATE_TEST_SUITE_P(All, InpaintTripodFaces,
+                         ::testing::Combine(::testing::ValuesIn(kFaces),
+                                            ::testing::Values(Picture::kFlat, Picture::kNoisy)),
+                         [](const auto& i) {
+                           return std::string(std::get<0>(i.param).name) +
+                                  (std::get<1>(i.param) == Picture::kFlat ? "Flat" : "Noisy");
+                         });
 
 TEST(InpaintSearch, NoCandidateInReachFailsAfterEarlierSteps) {
   // The centre of a 100-pixel hole lies further than area - patch from anything known.

@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
@@ -20,6 +21,7 @@
 #include "platform/secret_store.h"
 #include "support/gui.h"
 #include "support/locales.h"
+#include "support/panel_fixture.h"
 #include "support/temp_dir.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/language_subject.h"
@@ -27,6 +29,7 @@
 #include "velquin/app/velquin_app.h"
 #include "velquin/events/job_events.h"
 #include "velquin/events/panel_events.h"
+#include "velquin/events/status_routing.h"
 #include "velquin/http/vq_http_uploader.h"
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/velquin_doc_manager.h"
@@ -42,9 +45,10 @@ class Recorder : public VQ::Platform::Launcher {
  public:
   bool Launch(const std::vector<std::string>& argv) override {
     launches.push_back(argv);
-    return true;
+    return starts;
   }
   std::vector<std::vector<std::string>> launches;
+  bool starts = true;  // false: as if the program were not installed
 };
 
 class Scripted : public velquin::UiPrompts {
@@ -92,7 +96,10 @@ class MainFrame : public ::testing::Test {
     manager_ = std::make_unique<velquin::VelquinDocManager>();
     velquin::RegisterProjectTemplates(*manager_);
     manager_->SetMaxDocsOpen(1);
-    frame_ = new VelquinFrame(manager_.get(), nullptr, wxID_ANY, "Tavelle Velquin");
+    // The title start-up gives the application and its frame.
+    previous_title_ = VelquinApp::GetAppTitle();
+    VelquinApp::SetAppTitle("Tavelle Velquin");
+    frame_ = new VelquinFrame(manager_.get(), nullptr, wxID_ANY, VelquinApp::GetAppTitle());
     wxTheApp->SetTopWindow(frame_);
     ASSERT_TRUE(VQ::Test::ShowAndWait(frame_));
   }
@@ -112,6 +119,7 @@ class MainFrame : public ::testing::Test {
     VQ::Platform::InstallSecretStore(previous_store_);
     velquin::UiPrompts::Install(previous_prompts_);
     VQ::Platform::InstallLauncher(previous_launcher_);
+    VelquinApp::SetAppTitle(previous_title_);
   }
   void Command(int id) {
     wxCommandEvent e(wxEVT_MENU, id);
@@ -151,6 +159,7 @@ class MainFrame : public ::testing::Test {
   VQ::Platform::SecretStore* previous_store_ = nullptr;
   std::unique_ptr<velquin::VelquinDocManager> manager_;
   VelquinFrame* frame_ = nullptr;
+  wxString previous_title_;
 };
 
 TEST_F(MainFrame, StatusTextsFollowTheKeepMarker) {
@@ -183,6 +192,62 @@ TEST_F(MainFrame, StatusTextsFollowTheKeepMarker) {
     EXPECT_EQ(bar->GetStatusWidth(2), 0) << "an empty field has no width";
     EXPECT_GT(bar->GetStatusWidth(1), 10);
   }
+}
+
+// A panel in the frame asks for the texts of the image it shows; the request climbs through
+// the frame and the document manager to the active view, whose document fills it, and the
+// view sends the texts back to the frame's fields.
+TEST_F(MainFrame, AStatusRequestOfAPanelComesBackFilledToTheFields) {
+  auto* fake = new wxDocTemplate(manager_.get(), "Fake stitch project", "*.fake", "", "fake",
+                                 "Fake", "FakeView", CLASSINFO(VQ::Test::FakeStitchDocument),
+                                 CLASSINFO(VQ::Test::FakeStitchView));
+  auto* doc = dynamic_cast<VQ::Test::FakeStitchDocument*>(
+      fake->CreateDocument(wxEmptyString, wxDOC_NEW));
+  ASSERT_NE(doc, nullptr);
+  doc->GetFirstView()->SetFrame(frame_);
+  doc->GetFirstView()->Activate(true);
+  SourceImage photo;
+  photo.FileName = "/photos/IMG_0042.JPG";
+  photo.BitDepth = 8;
+  photo.Enable = true;
+  photo.Orientation = 6;
+  photo.Rect = ImageRect{0, 0, 4000, 3000};
+  doc->model.AppendImage(photo);
+  auto* panel = new wxPanel(frame_);
+
+  wxStatusBar* bar = frame_->GetStatusBar();
+  vqSetStatusBarTextEvent old;
+  for (int f = 0; f < 5; ++f) old.Texts[f] = wxString::Format("old %d", f);
+  Post(old);
+  const wxString times(wxUniChar(0x00D7));
+  auto shown = [&] {
+    std::vector<wxString> texts;
+    for (int f = 0; f < 5; ++f) texts.push_back(bar->GetStatusText(f));
+    return texts;
+  };
+
+  velquin::PostImageStatusRequest(panel, vqUpdateImageStatusBarEvent::kSourceImage, 0);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return bar->GetStatusText(1) == "IMG_0042.JPG"; }));
+  EXPECT_EQ(shown(), (std::vector<wxString>{"", "IMG_0042.JPG",
+                                            "3000 " + times + " 4000 " + times + " 24b", "",
+                                            "old 4"}))
+      << "the photo turned by its orientation; field 4 kept";
+  EXPECT_EQ(bar->GetStatusWidth(0), 300);
+  EXPECT_EQ(bar->GetStatusWidth(2), frame_->StatusFieldWidth(bar->GetStatusText(2)));
+  EXPECT_EQ(bar->GetStatusWidth(3), 0);
+  EXPECT_EQ(bar->GetStatusWidth(4), frame_->StatusFieldWidth("old 4"));
+
+  velquin::PostImageStatusRequest(panel, vqUpdateImageStatusBarEvent::kSourceImage, -1);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return bar->GetStatusText(1).empty(); }));
+  EXPECT_EQ(shown(), std::vector<wxString>(5, "")) << "no image clears all five fields";
+
+  doc->pano.ready = true;
+  doc->pano.stitched_width = 8000;
+  doc->pano.stitched_height = 4000;
+  velquin::PostImageStatusRequest(panel, vqUpdateImageStatusBarEvent::kPanorama);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return bar->GetStatusText(1) == "unnamed1"; }));
+  EXPECT_EQ(bar->GetStatusText(2), "8000 " + times + " 4000 " + times + " 24b");
+  doc->Modify(false);
 }
 
 TEST_F(MainFrame, MenusToolsAndTheLanguageItems) {
@@ -253,7 +318,7 @@ TEST_F(MainFrame, ALanguageSwitchRelabelsEveryWindowAndChecksItsItem) {
   LanguageSubject::Instance()->Detach(&panel);
 }
 
-TEST_F(MainFrame, ARefusedLanguageChangesNothing) {
+TEST_F(MainFrame, ARefusedLanguageChangesNothingAndSaysWhatIsMissing) {
   // French without its system locale: the system refuses it.
   ::setenv("LOCPATH", dir_.file("no-locales").c_str(), 1);
   const int english = LanguageItem(VelquinApp::GetEnglishDescription());
@@ -263,7 +328,56 @@ TEST_F(MainFrame, ARefusedLanguageChangesNothing) {
   EXPECT_EQ(Configuration::Instance()->Language, VelquinApp::GetEnglishDescription());
   EXPECT_EQ(CheckedLanguages(), std::vector<int>{english}) << "the clicked item is unchecked again";
   EXPECT_EQ(Label(Id::kStandardization), "&Standardization...");
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].rfind("French (France) cannot be selected: the system has no "
+                                       "fr_FR.UTF-8 locale. Add it (on Debian with",
+                                       0),
+            0u)
+      << prompts_.messages[0];
 }
+
+// Commands that cannot do their work tell the user what is missing, and start nothing.
+struct MissingCase {
+  const char* name;
+  int command;
+  bool help_file;        // an application folder of the test's own, with the help file
+  bool opener_starts;    // the desktop's opener can be started
+  const char* message;   // "%s": the help file's path
+};
+const MissingCase kMissing[] = {
+    {"HelpWithoutItsFile", Id::kHelpTopics, false, true, "The help file %s is not installed."},
+    {"HelpWithoutTheOpener", Id::kHelpTopics, true, false,
+     "%s cannot be opened: the desktop's opener (xdg-open, from the package xdg-utils) did not "
+     "start."},
+    {"WebSiteWithoutTheOpener", Id::kWebSite, false, false,
+     "https://www.zedadudazev.example/ cannot be opened: the desktop's opener (xdg-open, from "
+     "the package xdg-utils) did not start."},
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+class MainFrameMissing : public MainFrame, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MainFrameMissing, SaysWhatIsMissing) {
+  const MissingCase& c = GetParam();
+  VQ::Test::TempDir app;
+  std::string help = std::string(VQ_APP_DIR) + "/help/skeinmark.chm";
+  if (c.help_file) {
+    std::system(("mkdir -p '" + app.file("help") + "'").c_str());
+    help = app.file("help/skeinmark.chm");
+    ASSERT_TRUE(VQ::Test::WriteFileText(help, "help"));
+    VelquinApp::SetAppDir(wxString::FromUTF8(app.path().c_str()));
+  }
+  launcher_.starts = c.opener_starts;
+  Command(c.command);
+  VelquinApp::SetAppDir(VQ_APP_DIR);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0], wxString::Format(c.message, help).utf8_string());
+  EXPECT_EQ(launcher_.launches.size(), c.opener_starts ? 0u : 1u) << "only the opener was tried";
+}
+
+INSTANTIATE_TEST_SUITE_P(All, MainFrameMissing, ::testing::ValuesIn(kMissing),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(MainFrame, TheLoginBadgeAppearsOnceAndLogoutRemovesIt) {
   wxToolBar* tools = frame_->GetToolBar();
@@ -340,7 +454,7 @@ TEST_F(MainFrame, CommandsStartTheirProgramsAndPages) {
   Command(Id::kWebSite);
   Command(Id::kDownloadPage);
   Command(Id::kTourProductPage);
-  Command(Id::kHelpTopics);  // no help file: nothing
+  Command(Id::kHelpTopics);  // no help file: it says so, and nothing starts
   Command(Id::kBugReport);
   const std::string app = VQ_APP_DIR;
   const std::string english = VelquinApp::GetEnglishDescription().utf8_string();
@@ -386,9 +500,12 @@ TEST_F(MainFrame, NewProjectsStartTheirImport) {
   EXPECT_EQ(prompts_.messages[0], "Importing source images is not available in this build.");
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }))
       << "the empty project is closed again";
+  EXPECT_EQ(frame_->GetTitle().utf8_string(), "Tavelle Velquin") << "the closed project's name stays";
   Command(Id::kImportPanoramicImage);
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 2; }));
   EXPECT_EQ(prompts_.messages[1], "Importing panoramic images is not available in this build.");
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }));
+  EXPECT_EQ(frame_->GetTitle().utf8_string(), "Tavelle Velquin");
 }
 
 TEST_F(MainFrame, OpeningAProjectReachesItsDocument) {
@@ -423,16 +540,6 @@ TEST_F(MainFrame, LayoutConversionOpensItsDialogModally) {
   EXPECT_TRUE(closer.done());
   EXPECT_EQ(title, "Standardization");
   EXPECT_EQ(folder, wxString::FromUTF8((dir_.path() + "/Velquin/output/").c_str()));
-}
-
-TEST_F(MainFrame, DialogsNotInThisBuildSaySo) {
-  Command(Id::kAdvancedSettings);
-  Command(wxID_ABOUT);
-  Command(Id::kCheckForUpdate);
-  ASSERT_EQ(prompts_.messages.size(), 3u);
-  EXPECT_EQ(prompts_.messages[0], "The advanced settings are not available in this build.");
-  EXPECT_NE(prompts_.messages[1].find("10.03.5436"), std::string::npos);
-  EXPECT_EQ(prompts_.messages[2], "Checking for updates is not available in this build.");
 }
 
 }  // namespace

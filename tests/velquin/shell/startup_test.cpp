@@ -1,11 +1,19 @@
 // The program itself, started as a child process with its own home, data and runtime folders:
-// its start-up steps in order, shut-down in reverse, and the starts that must fail.
+// its start-up steps in order, shut-down in reverse (also on a termination signal), the run
+// folders of killed runs, and the starts that must fail.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <wx/ipc.h>
+
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -13,6 +21,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/gui.h"
 #include "support/locales.h"
 #include "support/temp_dir.h"
 
@@ -88,8 +97,35 @@ class Program : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     return VQ::Test::RunChild(argv, env, 60000);
   }
-  std::string data() const { return dir_.file("data") + "/Zedadudazev Skeinmark/Professional"; }
+  std::string data() const { return DataOf(dir_.file("data")); }
+  static std::string DataOf(const std::string& xdg) {
+    return xdg + "/Zedadudazev Skeinmark/Professional";
+  }
   std::string Log() const { return ReadFileText(data() + "/main_runtime.log"); }
+  // Waits until the program of `child` has shown its frame (its log in `data` says so) and
+  // made its run folder in `temp`, a folder not listed in `known`; "" when it did not start.
+  static std::string WaitForRunFolder(ChildProcess& child, const std::string& data,
+                                      const std::string& temp,
+                                      const std::vector<std::string>& known = {}) {
+    for (int i = 0; i < 3000 && child.Running(); ++i) {
+      if (ReadFileText(data + "/main_runtime.log").find("start-up done") != std::string::npos) {
+        for (const std::string& e : Entries(temp)) {
+          const std::string run = temp + "/" + e;
+          if (e.rfind("velquin-", 0) == 0 &&
+              std::find(known.begin(), known.end(), run) == known.end())
+            return run;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+  }
+
+  std::string Socket() const { return dir_.file("run") + "/velquin/Velquin7"; }
+  // Waits (handling the test program's own events) until the log holds `text`.
+  bool WaitForLog(const std::string& text, int ms = 30000) const {
+    return VQ::Test::PumpUntil([&] { return Log().find(text) != std::string::npos; }, ms);
+  }
 
   VQ::Test::TempDir dir_;
 };
@@ -121,8 +157,14 @@ TEST_F(Program, ACleanStartRunsItsStepsInOrderAndShutsDownInReverse) {
                                           "shut-down step 8 (temporary folder)"})))
       << r.err;
   EXPECT_TRUE(Entries(data() + "/temp").empty()) << "the run folder is gone, temp stays";
-  EXPECT_NE(ReadFileText(data() + "/sk7Config.xml").find("<VelquinConfig Language=\"English"),
-            std::string::npos);
+  const std::string settings = ReadFileText(data() + "/sk7Config.xml");
+  EXPECT_NE(settings.find("<VelquinConfig Language=\"English"), std::string::npos);
+  // The publish settings' whole tree, down to the map button's zoom level.
+  for (const char* part : {"<Format html5=\"true\"", "<LoadingWndSettings BackgroundColor=\"white\"",
+                           "<ControlButtons>", "<SwitchedImagePath ", "<MapSettigns ZoomLevel=\"14\" />",
+                           "<Flash InitLitPlanet=\"false\""}) {
+    EXPECT_NE(settings.find(part), std::string::npos) << part;
+  }
 }
 
 TEST_F(Program, TheVersionFileOfTheApplicationFolder) {
@@ -201,11 +243,13 @@ TEST_F(Program, TheSystemLanguageIsTakenWhenTheSettingSaysSo) {
       << ReadFileText(data() + "/sk7Config.xml");
 }
 
-// One instance runs for a while; a second start meets it, and the first one's exit removes its
-// own run folder with the swap files in it, nothing else.
-TEST_F(Program, ASecondStartLeavesTheRunningOneAlone) {
+// One instance runs for a while; later starts meet it: one without a project ends with the
+// message and leaves the first and its logs alone, one with a project hands it over and ends
+// quietly. The first one's exit removes its own run folder with the swap files in it, nothing
+// else.
+TEST_F(Program, ASecondStartHandsItsProjectOverOrLeavesTheRunningOneAlone) {
   Env env = Environment();
-  env["VELQUIN_QUIT_AFTER_START"] = "3000";
+  env["VELQUIN_QUIT_AFTER_START"] = "6000";
   ChildProcess first({kProgram}, env);
   ASSERT_TRUE(first.Start());
   const std::string temp = data() + "/temp";
@@ -221,20 +265,192 @@ TEST_F(Program, ASecondStartLeavesTheRunningOneAlone) {
   ASSERT_TRUE(WriteFileText(temp + "/notes.txt", "the user's own file"));
   const std::string log_before = Log();
 
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{dir_.file("home/trip.vq")}}) {
-    const ChildResult second = Run(args);
-    EXPECT_NE(second.code, 0);
-    EXPECT_NE(second.err.find(
-                  "[prompt] Tavelle Velquin: You have already run this application on your computer."),
-              std::string::npos)
-        << second.err;
-    EXPECT_EQ(Log().substr(0, log_before.size()), log_before) << "its log is left alone";
-  }
+  const ChildResult alone = Run({});
+  EXPECT_NE(alone.code, 0);
+  EXPECT_NE(alone.err.find(
+                "[prompt] Tavelle Velquin: You have already run this application on your computer."),
+            std::string::npos)
+      << alone.err;
+  EXPECT_EQ(Log(), log_before) << "its log is left alone";
+
+  const std::string project = dir_.file("home/trip.vq");
+  ASSERT_TRUE(WriteFileText(project, "project"));
+  const ChildResult handing = Run({project});
+  EXPECT_EQ(handing.code, 0) << handing.err;
+  EXPECT_EQ(handing.err.find("[prompt]"), std::string::npos) << "a quiet end: " << handing.err;
+  EXPECT_EQ(handing.err.find("start-up step 11"), std::string::npos) << "no further steps";
+  EXPECT_TRUE(WaitForLog("hand-over: " + project));
+  EXPECT_TRUE(WaitForLog("Opening stitch projects is not available in this build: " + project))
+      << "the first instance opens it";
+  EXPECT_EQ(Log().substr(0, log_before.size()), log_before);
+
   const ChildResult r = first.Wait(30000);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_FALSE(Exists(run));
   EXPECT_EQ(ReadFileText(temp + "/notes.txt"), "the user's own file");
+  EXPECT_FALSE(Exists(Socket())) << "the server's socket goes with it";
+}
+
+// While the first instance shows a modal dialog (here the library's own message box, as the
+// real prompts show it), a hand-over is refused.
+TEST_F(Program, AHandOverIsRefusedWhileTheFirstShowsAModalDialog) {
+  const std::string first_project = dir_.file("home/first.vq");
+  ASSERT_TRUE(WriteFileText(first_project, "project"));
+  Env env = Environment();
+  env["VELQUIN_PROMPTS"] = std::nullopt;
+  env["VELQUIN_QUIT_AFTER_START"] = std::nullopt;
+  ChildProcess first({kProgram, first_project}, env);
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(WaitForLog("Opening stitch projects is not available in this build: " + first_project))
+      << "its message box is about to show";
+  const std::string project = dir_.file("home/trip.vq");
+  ASSERT_TRUE(WriteFileText(project, "project"));
+  const ChildResult second = Run({project});
+  EXPECT_NE(second.code, 0);
+  EXPECT_NE(second.err.find("MakeConnection failed!"), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find(
+                "[prompt] Tavelle Velquin: You have already run this application on your computer."),
+            std::string::npos)
+      << second.err;
+  EXPECT_TRUE(WaitForLog("hand-over: refused while a modal dialog is shown"));
+  EXPECT_EQ(Log().find("hand-over: " + project), std::string::npos);
+  first.Wait(0);
+}
+
+// The running instance's server, spoken to directly: the topic in any case, other topics
+// refused, and requests that are too long or no absolute path refused while the next good one
+// still works.
+TEST_F(Program, TheServerTakesItsTopicInAnyCaseAndOnlyAbsolutePathsWithinItsCap) {
+  Env env = Environment();
+  env["VELQUIN_QUIT_AFTER_START"] = std::nullopt;
+  ChildProcess first({kProgram}, env);
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(WaitForLog("start-up done"));
+  EXPECT_EQ(::access(Socket().c_str(), F_OK), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(Socket().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u) << "the user's own";
+
+  wxClient client;
+  auto send = [&](const std::string& topic, const std::string& bytes) {
+    std::unique_ptr<wxConnectionBase> c(client.MakeConnection("localhost", Socket(), topic));
+    if (!c) return false;
+    c->Execute(bytes.data(), bytes.size(), wxIPC_UTF8TEXT);
+    c->Disconnect();
+    return true;
+  };
+  using namespace std::string_literals;
+  EXPECT_FALSE(send("other", "/x.vq\0"s)) << "another topic";
+  EXPECT_TRUE(WaitForLog("hand-over: refused the topic other"));
+  EXPECT_TRUE(send("only-one", "relative/trip.vq\0"s));
+  EXPECT_TRUE(WaitForLog("hand-over: refused a request that is no absolute path"));
+  EXPECT_TRUE(send("only-one", "/" + std::string(5000, 'a') + ".vq\0"s)) << "connects, then refused";
+  EXPECT_TRUE(WaitForLog("hand-over: a request was refused"));
+  const std::string project = dir_.file("home/trip.vq");
+  EXPECT_TRUE(send("ONLY-ONE", project + "\0"s));
+  EXPECT_TRUE(WaitForLog("hand-over: " + project));
+  EXPECT_TRUE(WaitForLog("Opening stitch projects is not available in this build: " + project));
+  first.Wait(0);
+}
+
+// A killed instance leaves its socket file, but its lock went with it: the next start is the
+// first again and opens its project itself.
+TEST_F(Program, AKilledFirstInstanceDoesNotBlockTheNextStart) {
+  Env env = Environment();
+  env["VELQUIN_QUIT_AFTER_START"] = std::nullopt;
+  {
+    ChildProcess first({kProgram}, env);
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(WaitForLog("start-up done"));
+    ::kill(first.pid(), SIGKILL);
+    first.Wait(10000);
+  }
+  ASSERT_EQ(::access(Socket().c_str(), F_OK), 0) << "left behind";
+  const std::string project = dir_.file("home/trip.vq");
+  ASSERT_TRUE(WriteFileText(project, "project"));
+  const ChildResult next = Run({project});
+  EXPECT_EQ(next.code, 0) << next.err;
+  EXPECT_EQ(next.err.find("MakeConnection failed!"), std::string::npos) << next.err;
+  EXPECT_NE(next.err.find("Opening stitch projects is not available in this build: " + project),
+            std::string::npos)
+      << next.err;
+}
+
+// SIGTERM (log-out, shut-down) and SIGHUP (the terminal closed) close the frame: the shut-down
+// steps run in their order and the run folder goes with its swap files.
+TEST_F(Program, TerminationSignalsShutDownInTheNormalSteps) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    Env env = Environment();
+    env["VELQUIN_QUIT_AFTER_START"] = "120000";
+    ChildProcess program({kProgram}, env);
+    ASSERT_TRUE(program.Start());
+    const std::string run = WaitForRunFolder(program, data(), data() + "/temp");
+    ASSERT_FALSE(run.empty()) << "the program did not start";
+    ASSERT_TRUE(WriteFileText(run + "/.graph_tmp00Ab12Cd", "swap"));
+    ASSERT_EQ(::kill(program.pid(), signal), 0);
+    const ChildResult r = program.Wait(60000);
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Ascending(Positions(
+        Log(), {"start-up done", "signal " + std::to_string(signal) + ": closing the main frame",
+                "shut-down step 1 (documents)", "shut-down step 5 (settings)"})))
+        << Log();
+    EXPECT_NE(r.err.find("shut-down step 8 (temporary folder)"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(run)) << "the run folder stayed";
+  }
+}
+
+// Two users' programs share one temporary folder. One is killed: the next start removes its run
+// folder with the swap file in it, and leaves alone the run folder of the other, live program,
+// a folder without an owner file and the user's own file.
+TEST_F(Program, ARunFolderOfAKilledRunGoesAtTheNextStart) {
+  const std::string temp = dir_.file("shared-temp");
+  ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+  const std::string other_xdg = dir_.file("other-data");
+  const std::string other_run = dir_.file("other-run");
+  ASSERT_EQ(::mkdir(other_run.c_str(), 0700), 0);
+  for (const std::string& d : {data(), DataOf(other_xdg)}) {
+    std::system(("mkdir -p '" + d + "'").c_str());
+    ASSERT_TRUE(WriteFileText(d + "/sk7Config.xml",
+                              "<VelquinConfig TempPath=\"" + temp + "\"/>"));
+  }
+  Env other = Environment();
+  other["XDG_DATA_HOME"] = other_xdg;
+  other["XDG_RUNTIME_DIR"] = other_run;
+  other["VELQUIN_QUIT_AFTER_START"] = "120000";
+  ChildProcess live({kProgram}, other);
+  ASSERT_TRUE(live.Start());
+  const std::string live_folder = WaitForRunFolder(live, DataOf(other_xdg), temp);
+  ASSERT_FALSE(live_folder.empty()) << "the live program did not start";
+
+  Env env = Environment();
+  env["VELQUIN_QUIT_AFTER_START"] = "120000";
+  ChildProcess killed({kProgram}, env);
+  ASSERT_TRUE(killed.Start());
+  const std::string killed_folder = WaitForRunFolder(killed, data(), temp, {live_folder});
+  ASSERT_FALSE(killed_folder.empty()) << "the second program did not start";
+  ASSERT_TRUE(WriteFileText(killed_folder + "/.graph_tmp00Ab12Cd", std::string(1 << 20, 's')));
+  ASSERT_EQ(::kill(killed.pid(), SIGKILL), 0);
+  ASSERT_EQ(killed.Wait(30000).code, 128 + SIGKILL);
+  ASSERT_TRUE(Exists(killed_folder + "/.graph_tmp00Ab12Cd")) << "a killed run cleans nothing";
+
+  const std::string unowned = temp + "/velquin-Ab12Cd";
+  ASSERT_EQ(::mkdir(unowned.c_str(), 0700), 0);
+  ASSERT_TRUE(WriteFileText(temp + "/notes.txt", "the user's own file"));
+
+  const ChildResult next = Run({});
+  EXPECT_EQ(next.code, 0) << next.err;
+  EXPECT_FALSE(Exists(killed_folder)) << "the killed run's folder stayed";
+  EXPECT_NE(Log().find("Removed 1 run folders of earlier runs"), std::string::npos) << Log();
+  EXPECT_TRUE(Exists(live_folder)) << "a live program's run folder was removed";
+  EXPECT_TRUE(Exists(unowned)) << "a folder without owner file is not the program's to judge";
+  EXPECT_EQ(ReadFileText(temp + "/notes.txt"), "the user's own file");
+
+  ASSERT_EQ(::kill(live.pid(), SIGTERM), 0);
+  EXPECT_EQ(live.Wait(60000).code, 0);
+  EXPECT_FALSE(Exists(live_folder)) << "the live program removes its own at its end";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The photo import on the real job pool against a GUI-side handler: the per-photo hand-shake,
-// progress, duplicates, a broken photo, cancellation and the empty list.
+// progress, duplicates, a broken photo, photos whose pixels cannot be read, cancellation and the
+// empty list.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <vigra/impex.hxx>
 #include <wx/arrstr.h>
 #include <wx/event.h>
 
@@ -152,6 +154,72 @@ TEST_F(LoadImageJobTest, ABrokenThirdPhotoOfFiveEndsTheImport) {
   EXPECT_TRUE(ImagePool::Instance()->Contains(paths[1].utf8_string())) << "done photos stay";
   EXPECT_FALSE(ImagePool::Instance()->Contains(paths[3].utf8_string()));
 }
+
+// Photos whose header registers but whose pixels cannot be read: the import breaks off with
+// the reading's error naming the file, the photo is not taken, the photos before it stay.
+struct UnreadableCase {
+  const char* name;
+  const char* file;
+  const char* reason;  // part of the error after "<path>: "
+};
+const UnreadableCase kUnreadable[] = {
+    {"HalfLengthJpeg", "half.jpg", "truncated"},
+    {"GreyscaleJpeg", "grey.jpg", "greyscale photos are not supported"},
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadablePhoto : public LoadImageJobTest,
+                        public ::testing::WithParamInterface<UnreadableCase> {
+ protected:
+  // A 640 x 480 JPEG: cut to half its length, or written with one grey band.
+  std::string Write(const UnreadableCase& c) {
+    const std::string path = photos.file(c.file);
+    VQ::Test::SceneImage8 scene(640, 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        scene(x, y) = vigra::RGBValue<vigra::UInt8>(static_cast<vigra::UInt8>(x * 3 + y),
+                                                    static_cast<vigra::UInt8>(x ^ y),
+                                                    static_cast<vigra::UInt8>(y * 5));
+    if (std::string(c.file) == "half.jpg") {
+      EXPECT_TRUE(VQ::Test::SavePhoto(scene, path));
+      const std::string whole = VQ::Test::ReadFileText(path);
+      EXPECT_GT(whole.size(), 1000u);
+      EXPECT_TRUE(VQ::Test::WriteFileText(path, whole.substr(0, whole.size() / 2)));
+    } else {
+      vigra::BasicImage<vigra::UInt8> grey(640, 480);
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) grey(x, y) = static_cast<vigra::UInt8>((x * 7 + y) & 255);
+      vigra::exportImage(vigra::srcImageRange(grey), vigra::ImageExportInfo(path.c_str()));
+    }
+    return path;
+  }
+};
+
+TEST_P(UnreadablePhoto, EndsTheImportNamingTheFile) {
+  const UnreadableCase& c = GetParam();
+  wxArrayString paths;
+  paths.Add(Photo("1.png"));
+  paths.Add(Photo("2.png"));
+  paths.Add(wxString::FromUTF8(Write(c).c_str()));
+  paths.Add(Photo("4.png"));
+  Run(paths);
+  ASSERT_EQ(gui.photos.size(), 2u) << "the unreadable photo is never announced";
+  EXPECT_EQ(gui.over->Result, -1);
+  const std::string message = gui.over->Message.utf8_string();
+  EXPECT_EQ(message.rfind(paths[2].utf8_string() + ": ", 0), 0u) << message;
+  EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+  EXPECT_EQ(gui.over->FirstPath, paths[0]);
+  ScopedImageLock lock;
+  ImagePool* pool = ImagePool::Instance();
+  EXPECT_TRUE(pool->Contains(paths[0].utf8_string())) << "done photos stay";
+  EXPECT_TRUE(pool->Contains(paths[1].utf8_string())) << "done photos stay";
+  EXPECT_FALSE(pool->Contains(paths[2].utf8_string())) << "no record without pixels";
+  EXPECT_FALSE(pool->Contains(paths[3].utf8_string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, UnreadablePhoto, ::testing::ValuesIn(kUnreadable),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(LoadImageJobTest, CancelledWhileWaitingItEndsAtOnce) {
   wxArrayString paths;

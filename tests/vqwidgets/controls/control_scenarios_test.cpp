@@ -47,11 +47,26 @@ TEST(ControlScenario, HeldNudgeButtonRepeatsUntilReleasedOutside) {
                     [&](wxCommandEvent& e) { extras.push_back(e.GetExtraLong()); });
   ASSERT_TRUE(stage.Show());
   VQ::Test::SnapshotOnFailure snapshot(stage.frame.get(), "scenario-nudge");
+  // A press soon after an earlier test's click at the same spot of its window arrives as a
+  // double click, which the button ignores by design: a click on the panel ends any such pair.
+  bool panel_clicked = false;
+  stage.panel->Bind(wxEVT_LEFT_UP, [&](wxMouseEvent& e) {
+    panel_clicked = true;
+    e.Skip();
+  });
+  SimulateClick(stage.panel, wxPoint(160, 95));
+  ASSERT_TRUE(PumpUntil([&] { return panel_clicked; })) << "the panel never saw its click";
+  int double_clicks = 0;
+  nudge->Bind(wxEVT_LEFT_DCLICK, [&](wxMouseEvent& e) {
+    ++double_clicks;
+    e.Skip();
+  });
   wxUIActionSimulator sim;
   sim.MouseMove(nudge->ClientToScreen(ClientCentre(nudge)));
   ASSERT_TRUE(PumpUntil([&] { return nudge->IsHovered(); })) << "the pointer never reached it";
   sim.MouseDown();
-  ASSERT_TRUE(PumpUntil([&] { return extras.size() >= 3; })) << "no repeats while held";
+  ASSERT_TRUE(PumpUntil([&] { return extras.size() >= 3; }))
+      << "no repeats while held (the press came as a double click: " << double_clicks << ")";
   VQ::Test::SaveWindowPng(stage.frame.get(), "scenario-nudge-held");
   sim.MouseMove(stage.panel->ClientToScreen(wxPoint(180, 100)));
   PumpPending();

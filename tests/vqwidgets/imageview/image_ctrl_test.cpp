@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/gui.h"
@@ -292,6 +293,25 @@ TEST_F(ImageCtrlTest, BrushStrokeWritesTheMaskInsideItsRectangle) {
   EXPECT_NE(PixelAt(Paint(), 150, 130), wxColour(250, 250, 250));
   ctrl_->SetEditMode(1);
   EXPECT_EQ(PixelAt(Paint(), 150, 130), wxColour(250, 250, 250));
+}
+
+// A mask changed through the agent behind the view's back shows once the view lets go of
+// what it drew from the old one.
+TEST_F(ImageCtrlTest, ReleasingTheMaskCopyRedrawsAChangedMask) {
+  Show(Solid(800, 600, 250, 250, 250));
+  ctrl_->SetEditMode(2);
+  ctrl_->SetBrush(20, 1);
+  Drag({{100, 100}, {200, 100}});
+  ASSERT_TRUE(PumpUntil([&] { return masks_ == 1; }));
+  const wxColour plain(250, 250, 250);
+  ASSERT_NE(PixelAt(Paint(), 150, 100), plain);
+  wxImage clear(800, 600, true);
+  clear.InitAlpha();
+  std::fill(clear.GetAlpha(), clear.GetAlpha() + 800 * 600, 0);
+  ctrl_->GetImageAgent()->PasteMask(clear, wxRect(0, 0, 800, 600));
+  EXPECT_NE(PixelAt(Paint(), 150, 100), plain) << "the drawn copy is kept while unchanged";
+  ctrl_->ReleaseMaskCopy();
+  EXPECT_EQ(PixelAt(Paint(), 150, 100), plain);
 }
 
 TEST_F(ImageCtrlTest, BrushClickWithoutMotionPaintsNothing) {

@@ -305,6 +305,7 @@ TEST_F(NotebookDropTest, DragWithThePointerMovesATabToTheOtherBar) {
   VQ::Test::SnapshotOnFailure snapshot(frame(), "notebook-drag");
   const wxPoint start = from->ClientToScreen(TabCentre(from, 1));
   const wxPoint end = into->ClientToScreen(TabCentre(into, 0));
+  const std::vector<unsigned long> popups = VQ::Test::PopupWindows();
   wxUIActionSimulator sim;
   std::vector<std::function<void()>> steps;
   steps.push_back([&] { sim.MouseMove(start); });
@@ -321,6 +322,9 @@ TEST_F(NotebookDropTest, DragWithThePointerMovesATabToTheOtherBar) {
   EXPECT_EQ(source_->GetPageCount(), 3);
   ASSERT_EQ(target_->GetPageCount(), 3);
   EXPECT_EQ(into->GetPageText(0), "2");
+  // The drag icon must be gone before the next test's window takes the screen.
+  EXPECT_TRUE(PumpUntil([&] { return VQ::Test::PopupWindows() == popups; }, 10000))
+      << "the drag icon stayed";
 }
 
 }  // namespace

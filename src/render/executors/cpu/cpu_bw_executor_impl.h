@@ -147,6 +147,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::AllocatePoleStrips() {
 
 template <class ImageType, class AlphaType>
 bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
+  const VQ::Render::ConsoleLineEnd endLine;  // after the in-place progress texts
   Director& d = *this->director;
   const unsigned int n = d.imageCount;
   progressStep = CpuProgressStep(n);

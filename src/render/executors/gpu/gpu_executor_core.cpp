@@ -80,17 +80,19 @@ bool GpuExecutorCore::CreateKernels(const std::vector<std::function<bool()>>& cr
                                     const std::function<void()>& freeBinaries,
                                     const std::function<void()>& dropProbe) {
   if (!env || create.empty()) return false;
+  auto createAll = [&create] {
+    for (const auto& c : create)
+      if (!c()) return false;
+    return true;
+  };
   LoadBinaries(false);
-  if (!create[0]()) {
-    // A cached binary another driver wrote, or a damaged one: rebuild everything once.
-    freeBinaries();
-    dropProbe();
-    LoadBinaries(true);
-    if (!create[0]()) return false;
-  }
-  for (std::size_t i = 1; i < create.size(); ++i)
-    if (!create[i]()) return false;
-  return true;
+  if (createAll()) return true;
+  // A cached binary another driver wrote, or a damaged one, of any program: rebuild every
+  // program once and make every kernel again (each new wrapper replaces the old one).
+  freeBinaries();
+  dropProbe();
+  LoadBinaries(true);
+  return createAll();
 }
 
 void GpuExecutorCore::FreeSources() {

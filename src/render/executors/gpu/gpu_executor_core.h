@@ -38,10 +38,10 @@ class GpuExecutorCore {
   void LoadBinaries(bool force);
   // Frees the records' binaries in `order` (array order when empty).
   void FreeBinaries(const std::vector<int>& order = {});
-  // Kernel creation with the cache check: `create[0]` is the probe; when it fails the
-  // binaries are freed (`freeBinaries`), the probe's wrapper dropped (`dropProbe`), every
-  // program rebuilt with force and the probe tried once more. Then the others in order; the
-  // first failure is false.
+  // Kernel creation with the cache check: every `create` in order (`create[0]` is the probe);
+  // when any fails, the binaries are freed (`freeBinaries`), the probe's wrapper dropped
+  // (`dropProbe`), every program rebuilt with force and every kernel created once more; a
+  // failure then is false.
   bool CreateKernels(const std::vector<std::function<bool()>>& create,
                      const std::function<void()>& freeBinaries,
                      const std::function<void()>& dropProbe);

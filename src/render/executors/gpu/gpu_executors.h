@@ -251,8 +251,9 @@ class GPUNBFBPanoCreationExecutor final : public GpuExecutorBase<T> {
 // Renders like the CPU strip-wise executor, with the same masks, strips and pole views, but
 // projects every strip and walks the main pyramid on the device: one photo and W-wide strips
 // of block lines / up lines rows live there, everything render-sized stays in cached images.
-// The pole views' pyramids are blended on the host. Any failed transfer, kernel run or buffer
-// makes initialize or execute false (the failing step is printed); cancellation throws.
+// The pole views' pyramids go through the device too, in strip buffers of their own sized to
+// the view. Any failed transfer, kernel run or buffer makes initialize or execute false (the
+// failing step is printed); cancellation throws.
 template <class T>
 class GPUBWPanoCreationExecutor final : public GpuExecutorBase<T> {
  public:

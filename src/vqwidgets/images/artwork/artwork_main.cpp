@@ -4,6 +4,7 @@
 #include <wx/init.h>
 #include <wx/mstream.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -23,6 +24,36 @@ wxImage KeyedCanvas(int width, int height) {
 
 void Put(wxImage& image, int x, int y, unsigned rgb) {
   image.SetRGB(x, y, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+wxImage Greyed(wxImage image) {
+  for (int y = 0; y < image.GetHeight(); ++y) {
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+      if (r == 0 && g == 128 && b == 128) continue;
+      const int grey = 120 + (r * 299 + g * 587 + b * 114) / 1000 / 2;
+      image.SetRGB(x, y, grey, grey, grey);
+    }
+  }
+  return image;
+}
+
+wxImage DrawShape(int width, int height, const Shape& shape) {
+  wxImage image = KeyedCanvas(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const long rgb = shape(x + 0.5, y + 0.5);
+      if (rgb >= 0) Put(image, x, y, static_cast<unsigned>(rgb));
+    }
+  }
+  return image;
+}
+
+double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
+  const double vx = bx - ax, vy = by - ay;
+  double t = ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy);
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  return std::hypot(x - (ax + t * vx), y - (ay + t * vy));
 }
 
 }  // namespace VQ::Widgets::Artwork
@@ -75,6 +106,13 @@ int main(int argc, char** argv) {
   VQ::Widgets::Artwork::AddControlArtwork(pictures);
   VQ::Widgets::Artwork::AddStripArtwork(pictures);
   VQ::Widgets::Artwork::AddNotebookArtwork(pictures);
+  VQ::Widgets::Artwork::AddPanelArtwork(pictures);
+  VQ::Widgets::Artwork::AddToolPanelArtwork(pictures);
+
+  VQ::Widgets::Artwork::AddCropArtwork(pictures);
+  VQ::Widgets::Artwork::AddPlanetArtwork(pictures);
+  VQ::Widgets::Artwork::AddPublishArtwork(pictures);
+  VQ::Widgets::Artwork::AddSourceImagesArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;
   }

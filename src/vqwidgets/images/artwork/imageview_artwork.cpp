@@ -1,6 +1,8 @@
 // Pictures of the zoomable image views: the open and grabbing hand cursors, the point view's
-// crosshair cursor and the overview box's caption strip.
+// crosshair cursor and the overview box's caption strip; and the small hand cursors of the
+// panorama drag rotation.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "vqwidgets/images/artwork/artwork.h"
@@ -75,6 +77,37 @@ wxImage ClosedHand() {
               {13, 17, 21}, 11, 15);
 }
 
+// A picture from rows of '.' (key colour), '#' (black) and 'o' (white).
+wxImage FromRows(const std::vector<const char*>& rows) {
+  const int h = static_cast<int>(rows.size()), w = static_cast<int>(std::strlen(rows[0]));
+  wxImage image = KeyedCanvas(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (rows[y][x] == '#') Put(image, x, y, kBlack);
+      if (rows[y][x] == 'o') Put(image, x, y, kWhite);
+    }
+  return image;
+}
+
+// 16 x 16 hands of the panorama drag rotation: open over the image, closed while turning it.
+wxImage SmallOpenHand() {
+  return FromRows({"......##........", "..##.#oo###.....", ".#oo##oo#oo#....",
+                   ".#oo##oo#oo#.#..", "..#oo#oo#oo##o#.", "..#oo#oo#oo#oo#.",
+                   "##.#ooooooo#oo#.", "#oo##oooooooooo#", "#ooo#ooooooooo#.",
+                   ".#oooooooooooo#.", "..#ooooooooooo#.", "..#oooooooooo#..",
+                   "...#ooooooooo#..", "....#oooooooo#..", "....#oooooooo#..",
+                   "................"});
+}
+
+wxImage SmallClosedHand() {
+  return FromRows({"................", "................", "................",
+                   "....##.##.##....", "...#oo#oo#oo##..", "...#oooooooo#o#.",
+                   "....#ooooooooo#.", "...##ooooooooo#.", "..#oooooooooo#..",
+                   "..#oooooooooo#..", "...#ooooooooo#..", "....#oooooooo#..",
+                   "....#oooooooo#..", "................", "................",
+                   "................"});
+}
+
 // 15 x 15: a black one-pixel cross with a white border on both sides of each arm.
 wxImage Crosshair() {
   wxImage image = KeyedCanvas(15, 15);
@@ -125,6 +158,8 @@ void AddImageViewArtwork(std::vector<Picture>& out) {
   out.push_back({"imageview_closed_hand", ClosedHand(), true});
   out.push_back({"imageview_crosshair", Crosshair(), true});
   out.push_back({"imageview_caption_strip", CaptionStrip(), false});
+  out.push_back({"hand_normal", SmallOpenHand(), true});
+  out.push_back({"hand_drag", SmallClosedHand(), true});
 }
 
 }  // namespace VQ::Widgets::Artwork

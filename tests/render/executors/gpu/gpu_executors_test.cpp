@@ -44,28 +44,33 @@ struct Case {
   std::size_t sourceFiles;     // enciphered files deciphered at construction
   int programs;                // program records, all rebuilt after a stale probe
   const char* probeCacheName;  // the cache file of the first kernel's program
+  const char* laterCacheName;  // the cache file of a program only later kernels use
   const char* freshLines;      // destroyed right after construction
   const char* readyLines;      // destroyed with environment and kernels
 };
 
 const Case kCases[] = {
     {"WholeMultiBand", kNB, "GPUNBPanoCreationExecutor", 4, 11, "VQGPU_F.kernel",
+     "VQGPU_PYR.kernel",
      "Release KBOs of GPUNBPanoCreationExecutor in success!\n"
      "Release OCL Impls of GPUNB in success!\nRelease OCL Mems of GPUNB in success!\n",
      "Release KBOs of GPUNBPanoCreationExecutor in success!\n"
      "Release OCL Impls of GPUNB in success!\nRelease OCL Mems of GPUNB in success!\n"},
     {"WholeFeather", kNBFB, "GPUNBFBPanoCreationExecutor", 4, 4, "VQGPU_F.kernel",
+     "VQGPU_PYR.kernel",
      "Release KBOs of GPUNBFB in success!\n"
      "Release OCL Impls of GPUNBFB in success!\nRelease OCL Mems of GPUNBFB in success!\n",
      "Release KBOs of GPUNBFB in success!\n"
      "Release OCL Impls of GPUNBFB in success!\nRelease OCL Mems of GPUNBFB in success!\n"},
     {"StripsMultiBand", kBW, "GPUBWPanoCreationExecutor", 0, 7, "VQGPU_BF.kernel",
+     "VQGPU_BPR.kernel",
      "[console vq] times for data trans in  GPU-B 0.000000 s\n"
      "Release KBOs of GPUBW in success!\n",
      "[console vq] times for data trans in  GPU-B 0.000000 s\n"
      "Release KBOs of GPUBW in success!\nRelease OCL Impls of GPUBW in success!\n"
      "Release OCL Mems of GPUBW stage 1 in success!\nRelease OCL Mems of GPUBW in success!\n"},
     {"StripsFeather", kBWFB, "GPUBWFBPanoCreationExecutor", 3, 4, "VQGPU_F.kernel",
+     "VQGPU_CV.kernel",
      "Release KBOs of GPU-BW-FB in success!\nRelease OCL Impls of GPU-BW-FB in success!\n",
      "Release KBOs of GPU-BW-FB in success!\nRelease OCL Impls of GPU-BW-FB in success!\n"},
 };
@@ -116,22 +121,26 @@ TEST_P(GpuExecutorLifecycle, CreatesItsKernelsAndReleasesInOrderForBothDepths) {
   EXPECT_EQ(out16, GetParam().readyLines);
 }
 
-TEST_P(GpuExecutorLifecycle, StaleProbeBinaryRebuildsEveryProgramOnce) {
+// A damaged cached binary, of the first kernel's program or of one only later kernels use:
+// every program is rebuilt once, the kernels are made, and the repaired cache serves the next
+// executor without a build.
+TEST_P(GpuExecutorLifecycle, DamagedCachedBinaryRebuildsEveryProgramOnce) {
   const Case& c = GetParam();
   VQ::Test::TempDir cache;
   GpuDeviceInfo device = device_;
   device.kernelCacheFolder = cache.path() + "/";
   std::string out;
   InitAndDestroy<vigra::UInt8>(device, &out);  // fills the private cache
-  const std::string probe = VQ::Ocl::CacheFilePath(device.kernelCacheFolder, *env_,
-                                                   c.probeCacheName);
-  ASSERT_FALSE(probe.empty());
-  { std::ofstream(probe, std::ios::binary | std::ios::trunc) << "not a device binary"; }
-
-  const std::uint64_t builds = OCLProgramSource::BuildCount();
-  InitAndDestroy<vigra::UInt8>(device, &out);
-  EXPECT_EQ(OCLProgramSource::BuildCount() - builds, static_cast<std::uint64_t>(c.programs));
-  // The rebuilt cache serves the next executor without a build.
+  for (const char* damaged : {c.probeCacheName, c.laterCacheName}) {
+    SCOPED_TRACE(damaged);
+    const std::string path = VQ::Ocl::CacheFilePath(device.kernelCacheFolder, *env_, damaged);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(std::ifstream(path, std::ios::binary).good()) << path << " was not cached";
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a device binary"; }
+    const std::uint64_t builds = OCLProgramSource::BuildCount();
+    InitAndDestroy<vigra::UInt8>(device, &out);
+    EXPECT_EQ(OCLProgramSource::BuildCount() - builds, static_cast<std::uint64_t>(c.programs));
+  }
   const std::uint64_t again = OCLProgramSource::BuildCount();
   InitAndDestroy<vigra::UInt8>(device, &out);
   EXPECT_EQ(OCLProgramSource::BuildCount(), again);

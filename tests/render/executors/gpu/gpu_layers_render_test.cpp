@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -20,6 +22,7 @@
 #include "oclgpubaseitem/ocl_program_source.h"
 #include "render/layered/layers_engine.h"
 #include "render/pyramid/pyramid_levels.h"
+#include "support/temp_dir.h"
 #include "tests/render/support/layers_test_support.h"
 #include "tests/render/support/render_fixtures.h"
 
@@ -170,6 +173,36 @@ TEST(GpuLayersProgress, ACancellationDuringTheBlendEndsTheRender) {
     EXPECT_STREQ(e.what(), "LAYER-PanoRender cancelled!");
   }
   EXPECT_EQ(listener.reports, (std::vector<int>{21, 23, 0, 11, 23}));
+}
+
+// A damaged cached binary of a program that only later kernels use (the pyramid steps; the
+// zero fill comes first) is rebuilt, and the device still blends.
+TEST(GpuLayersCache, DamagedBinaryOfALaterProgramIsRebuilt) {
+  GpuDeviceInfo device;
+  VQ_REQUIRE_DEVICE(device);
+  std::vector<RenderImage8> layers = TwoOverlappingLayers<vigra::UInt8>(240, 120);
+  // The shared cache (filled now unless other tests did), copied into a private one.
+  const Blend<vigra::UInt8> first = RenderLayers<vigra::UInt8>(layers, &device);
+  ASSERT_TRUE(first.ok) << first.console;
+  VQ::Test::TempDir cache;
+  std::filesystem::copy(device.kernelCacheFolder, cache.path(),
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing);
+  device.kernelCacheFolder = cache.path() + "/";
+  std::string why;
+  const auto env = VQ::Test::Ocl::MakeReadyEnv(device, &why);
+  ASSERT_TRUE(env) << why;
+  const std::string path =
+      VQ::Ocl::CacheFilePath(device.kernelCacheFolder, *env, VQ::Ocl::kPyramidCacheName);
+  ASSERT_TRUE(FileExists(path)) << path;
+  { std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a device binary"; }
+  const std::uint64_t builds = OCLProgramSource::BuildCount();
+  const std::uint64_t enqueued = OCLGPUBaseItem::EnqueueCount();
+  const Blend<vigra::UInt8> got = RenderLayers<vigra::UInt8>(layers, &device);
+  ASSERT_TRUE(got.ok) << got.console;
+  EXPECT_GT(OCLProgramSource::BuildCount(), builds);
+  ExpectGpuBlend(got, enqueued, 2, device, *env);
+  EXPECT_TRUE(SameImage(got.image, first.image));
 }
 
 TEST(GpuLayersRequest, WithoutARequestTheCpuBlends) {

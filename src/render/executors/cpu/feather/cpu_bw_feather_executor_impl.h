@@ -106,6 +106,7 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
 
 template <class ImageType, class AlphaType>
 bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::execute() {
+  const VQ::Render::ConsoleLineEnd endLine;  // after the in-place progress texts
   Director& d = *this->director;
   const unsigned int n = d.imageCount;
   progressStep = CpuProgressStep(n);

@@ -98,6 +98,7 @@ bool CPUBWLayersPanoCreationExecutor<ImageType, AlphaType>::initialize() {
 
 template <class ImageType, class AlphaType>
 bool CPUBWLayersPanoCreationExecutor<ImageType, AlphaType>::execute() {
+  const VQ::Render::ConsoleLineEnd endLine;  // after the in-place progress texts
   const Engine& e = *this->engine;
   const std::size_t n = e.LayerCount();
   progressStep = LayersProgressStep(n);

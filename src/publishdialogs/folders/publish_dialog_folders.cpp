@@ -1,4 +1,4 @@
-#include "publishdialogs/publish_dialog_folders.h"
+#include "publishdialogs/folders/publish_dialog_folders.h"
 
 namespace {
 
