@@ -10,7 +10,8 @@ class wxWindow;
 namespace VQ::Platform {
 
 // A web view child of `parent` that starts loading `url`; null when the desktop has no web
-// engine.
+// engine. Pages it later loads from files read no other file (the engine's file access from
+// file addresses stays off).
 wxWebView* CreateWebView(wxWindow* parent, int id, const wxString& url, const wxSize& size,
                          const wxString& name);
 

@@ -40,6 +40,13 @@ inline constexpr int kBrowseClickedDown = 6821;
 inline constexpr int kClickedHintText = 6822;
 inline constexpr int kClickedHintStyle = 6823;
 
+// The map panel's key, its button to the map settings dialog, and the map window's place.
+inline constexpr int kMapApiKey = 6813;
+inline constexpr int kMapSettings = 6814;
+inline constexpr int kMapWindowLocation = 6815;
+inline constexpr int kMapWindowWidth = 6816;
+inline constexpr int kMapWindowHeight = 6817;
+
 inline constexpr const char kAnchorSelectorName[] = "TicTacToeMIDletCtrl";
 inline constexpr const char kPanelName[] = "panel";
 inline constexpr const char kDialogName[] = "dialog";

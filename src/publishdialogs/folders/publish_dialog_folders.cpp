@@ -17,7 +17,6 @@ wxString& ToolbarResourceDir() {
 
 }  // namespace
 
-wxString wxGoogleMapParamSetDlg::PageFolder;
 wxString PublishPanoramaDlg::DefaultOutputDir;
 wxString PublishPanoramaDlg::MessageCaption;
 

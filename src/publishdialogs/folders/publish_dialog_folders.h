@@ -2,14 +2,10 @@
 // The process-wide folders and caption of the publishing dialogs, set once by start-up before
 // any of the dialogs exists and only read afterwards. The dialogs themselves come with the
 // publishing dialogs; until then these classes hold their class-wide values, under their
-// names. Written on the GUI thread during start-up, before any other thread runs.
+// names. (The map settings dialog keeps its page folder itself, as an inline member that
+// start-up reaches through the dialog's header.) Written on the GUI thread during start-up,
+// before any other thread runs.
 #include <wx/string.h>
-
-// The map settings dialog: the folder of its map pages.
-class wxGoogleMapParamSetDlg {
- public:
-  static wxString PageFolder;
-};
 
 // The control-button settings dialog: the folder of the control buttons' images.
 class FlashControlButtonSettingsDlg {

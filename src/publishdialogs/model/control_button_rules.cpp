@@ -3,7 +3,9 @@
 #include <wx/filename.h>
 #include <wx/regex.h>
 
+#include <cctype>
 #include <climits>
+#include <string>
 
 namespace VQ::PublishDialogs {
 
@@ -34,6 +36,25 @@ FilteredText FilterOffsetText(const wxString& text, long caret) {
 int ReadNumberText(const wxString& text) {
   wxLongLong_t value = 0;
   if (!text.ToLongLong(&value, 10)) return 0;
+  if (value < INT_MIN || value > INT_MAX) return 0;
+  return static_cast<int>(value);
+}
+
+int ReadLeadingNumberText(const wxString& text) {
+  const std::string s = text.utf8_string();
+  std::size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  long long value = 0;
+  bool digits = false;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    digits = true;
+    value = value * 10 + (s[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) return 0;
+  }
+  if (!digits) return 0;
+  if (negative) value = -value;
   if (value < INT_MIN || value > INT_MAX) return 0;
   return static_cast<int>(value);
 }

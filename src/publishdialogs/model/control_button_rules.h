@@ -23,6 +23,10 @@ bool IsOffsetText(const wxString& text);
 // A number field's text as a 32-bit integer: 0 for a text that holds no number ("", "-",
 // "12a") and for a number outside the 32-bit range.
 int ReadNumberText(const wxString& text);
+// A field read from its start as a base-10 integer: leading blanks and a sign are accepted and
+// whatever follows the digits is ignored ("640px" reads as 640); 0 for a text that does not
+// begin with a number and for a number outside the 32-bit range.
+int ReadLeadingNumberText(const wxString& text);
 
 // The over and down images that lie beside a picked normal image: when the last character of
 // the file's name before its extension is a digit n, the same name with n + 1 and n + 2 in its

@@ -15,6 +15,7 @@
 #include "platform/tempdir.h"
 #include "publishdatamodel/publish_param.h"
 #include "publishdialogs/folders/publish_dialog_folders.h"
+#include "publishdialogs/mapsettings/google_map_param_set_dlg.h"
 #include "util/log.h"
 #include "velquin/app/build_stamp.h"
 #include "velquin/app/configuration.h"

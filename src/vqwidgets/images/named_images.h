@@ -86,14 +86,16 @@ inline constexpr const char kImageHideMask[] = "hidemask";
 inline constexpr const char kImageShowMask[] = "showmask";
 inline constexpr const char kImageEraser[] = "eraser";
 
-// The control-button property panels (masked): the 32 x 32 headings of the print, e-mail, help
-// and sound buttons (a printer, an envelope, a question mark in a circle, a play triangle);
+// The control-button property panels (masked): the 32 x 32 headings of the print, e-mail, help,
+// sound and map buttons (a printer, an envelope, a question mark in a circle, a play triangle,
+// a folded map with a pin);
 // 16 x 16 pictures of a button at rest, under the pointer and pressed; the hint style button.
 // The hint style dialog's letters (16 x 16, masked): a plain A, a bold B and a slanted I.
 inline constexpr const char kImageHeadingPrint[] = "heading_print";
 inline constexpr const char kImageHeadingEmail[] = "heading_email";
 inline constexpr const char kImageHeadingHelp[] = "heading_help";
 inline constexpr const char kImageHeadingSound[] = "heading_sound";
+inline constexpr const char kImageHeadingMap[] = "heading_map";
 inline constexpr const char kImageStateNormal[] = "button_state_normal";
 inline constexpr const char kImageStateOver[] = "button_state_over";
 inline constexpr const char kImageStateDown[] = "button_state_down";
@@ -101,6 +103,9 @@ inline constexpr const char kImageHintStyle[] = "hint_style";
 inline constexpr const char kImageHintLetter[] = "hint_letter_a";
 inline constexpr const char kImageHintBold[] = "hint_bold";
 inline constexpr const char kImageHintItalic[] = "hint_italic";
+// The icon of the publishing dialogs' windows (32 x 32, masked): a panorama strip of hills
+// under a sky, in a rounded frame.
+inline constexpr const char kImageAppIcon[] = "APPICON";
 
 // The source images workspace, each with its grey disabled face: the workspace buttons and the
 // sort button (20 x 15, masked), the photo commands (16 x 16, masked) with the shift marks

@@ -112,3 +112,23 @@ TEST(StartFolder, IsTheFieldsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map panel's window size fields read from their start.
+struct LeadingCase {
+  const char* text;
+  int reads;
+};
+const LeadingCase kLeading[] = {
+    {"640abc", 640}, {"", 0},         {"abc", 0},           {"  +480", 480},
+    {"-12px", -12},  {"- 3", 0},      {"2147483647x", 2147483647}, {"2147483648", 0},
+    {"-2147483648", -2147483647 - 1}, {"99999999999999999999", 0},  {"\t7", 7},
+};
+TEST(NumberText, LeadingNumbersIgnoreWhatFollows) {
+  for (const LeadingCase& c : kLeading) {
+    EXPECT_EQ(VQ::PublishDialogs::ReadLeadingNumberText(c.text), c.reads) << '"' << c.text << '"';
+  }
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
-// The print, e-mail, help and sound panels over their records: one transfer round trip through
-// a host that transfers recursively, with each panel's own fields; the measured button size;
-// what loading a record announces; the log without a record.
+// The print, e-mail, help, sound and map panels over their records: one transfer round trip
+// through a host that transfers recursively, with each panel's own fields; the measured button
+// size; what loading a record announces; the log without a record.
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -17,6 +17,7 @@
 #include "publishdialogs/controlbuttons/control_button_ids.h"
 #include "publishdialogs/propertypanels/email_property_panel.h"
 #include "publishdialogs/propertypanels/help_property_panel.h"
+#include "publishdialogs/propertypanels/map_property_panel.h"
 #include "publishdialogs/propertypanels/print_property_panel.h"
 #include "publishdialogs/propertypanels/sound_property_panel.h"
 #include "support/log_capture.h"
@@ -131,6 +132,45 @@ const PanelKind kKinds[] = {
        EXPECT_EQ(got.SoundBtn.SwitchedImagePath.Over, want.SoundBtn.SwitchedImagePath.Over);
        EXPECT_EQ(got.SoundBtn.SwitchedImagePath.Down, want.SoundBtn.SwitchedImagePath.Down);
        ExpectSameHint(got.SoundBtn.SwitchedHint, want.SoundBtn.SwitchedHint, "clicked hint");
+     }},
+    {"Map", Ids::kMapComponent, "map",
+     [](wxWindow* parent) { return new GoogleMapPropertyPanel(parent); },
+     [](ControlButtonSet& s) -> ControlButton& { return s.MapBtn; },
+     [](CtrlBtnPropertyPanelBase* p, ControlButtonSet* s) {
+       static_cast<GoogleMapPropertyPanel*>(p)->SetControlButton(s ? &s->MapBtn : nullptr);
+     },
+     [](ControlButtonSet& s, const VQ::Test::TempDir&) {
+       s.MapBtn.MapSettings.APIKey = "key-123";
+       s.MapBtn.MapSettings.Longitude = 2.35;
+       s.MapBtn.MapSettings.Latitude = 48.85;
+       s.MapBtn.MapSettings.ZoomLevel = 11;
+       s.MapBtn.MapSettings.MapType = 1;
+       s.MapBtn.MapSettings.IsShowToolbar = false;
+       s.MapBtn.ShowWindow.Width = 320;
+       s.MapBtn.ShowWindow.Height = 240;
+       s.MapBtn.ShowWindow.Location = 8;
+     },
+     [](wxWindow* panel, const ControlButtonSet& s) {
+       EXPECT_EQ(Text(panel, Ids::kMapApiKey), s.MapBtn.MapSettings.APIKey);
+       EXPECT_EQ(Text(panel, Ids::kMapWindowWidth), "320");
+       EXPECT_EQ(Text(panel, Ids::kMapWindowHeight), "240");
+       auto* location = Find<wxTicTacToeMIDletCtrl>(panel, Ids::kMapWindowLocation);
+       ASSERT_NE(location, nullptr);
+       EXPECT_EQ(location->GetSelection(), 8);
+     },
+     [](const ControlButtonSet& got, const ControlButtonSet& want) {
+       const ControlBtnMap& g = got.MapBtn;
+       const ControlBtnMap& w = want.MapBtn;
+       EXPECT_EQ(g.MapSettings.APIKey, w.MapSettings.APIKey);
+       EXPECT_EQ(g.MapSettings.Longitude, w.MapSettings.Longitude);
+       EXPECT_EQ(g.MapSettings.Latitude, w.MapSettings.Latitude);
+       EXPECT_EQ(g.MapSettings.ZoomLevel, w.MapSettings.ZoomLevel);
+       EXPECT_EQ(g.MapSettings.MapType, w.MapSettings.MapType) << "inverted twice";
+       EXPECT_EQ(g.MapSettings.IsShowToolbar, w.MapSettings.IsShowToolbar);
+       EXPECT_EQ(g.MapSettings.MapName, "baidu");
+       EXPECT_EQ(g.ShowWindow.Width, w.ShowWindow.Width);
+       EXPECT_EQ(g.ShowWindow.Height, w.ShowWindow.Height);
+       EXPECT_EQ(g.ShowWindow.Location, w.ShowWindow.Location);
      }},
 };
 

@@ -12,6 +12,7 @@
 #include "platform/tempdir.h"
 #include "publishdatamodel/publish_param.h"
 #include "publishdialogs/folders/publish_dialog_folders.h"
+#include "publishdialogs/mapsettings/google_map_param_set_dlg.h"
 #include "support/bounded_run.h"
 #include "support/log_capture.h"
 #include "velquin/app/configuration.h"

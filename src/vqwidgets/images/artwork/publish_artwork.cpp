@@ -1,7 +1,8 @@
 // Pictures of the publishing dialogs (all masked): the control-button panels' 32 x 32 headings
-// (a printer, an envelope, a question mark in a circle, a play triangle), the 16 x 16 faces of
-// a button at rest, under the pointer and pressed, the hint style button's tip balloon, and
-// the hint style dialog's 16 x 16 letters A, B (bold) and I (slanted).
+// (a printer, an envelope, a question mark in a circle, a play triangle, a folded map with a
+// pin), the 16 x 16 faces of a button at rest, under the pointer and pressed, the hint style
+// button's tip balloon, the hint style dialog's 16 x 16 letters A, B (bold) and I (slanted),
+// and the dialogs' 32 x 32 window icon (hills under a sky in a rounded frame).
 #include <algorithm>
 #include <cmath>
 
@@ -117,6 +118,41 @@ long PlayTriangle(double x, double y) {
   return std::fabs(y - 16) < reach * 0.5 && x < 18 ? 0x62C47A : 0x3CA65A;
 }
 
+// A map folded in three panels, with a red pin over the middle one.
+long FoldedMap(double x, double y) {
+  // The pin: a round head and a point below it.
+  const double head = std::hypot(x - 17, y - 9);
+  const bool point = y >= 11 && y <= 20 && std::fabs(x - 17) <= (20 - y) * 0.45;
+  if (head <= 5.2 || point) {
+    if (head <= 1.8) return 0xFFFFFF;
+    return head > 4.2 && !point ? 0x8E1B1B : 0xD63A2F;
+  }
+  if (x < 3 || x > 29 || y < 6 || y > 28) return -1;
+  // Panels of 26 / 3 pixels, the middle one set back (darker), with dark outer edges.
+  const int panel = std::min(2, static_cast<int>((x - 3) / (26.0 / 3)));
+  const double top = panel == 1 ? 8 : 6, bottom = panel == 1 ? 28 : 26;
+  if (y < top || y > bottom) return -1;
+  if (x < 4 || x > 28 || y < top + 1 || y > bottom - 1) return 0x3D5A44;
+  // A road across the panels.
+  if (std::fabs(y - (22 - (x - 4) * 0.35)) < 1.0) return 0xF2C14E;
+  return panel == 1 ? 0x8CC08F : 0xB5DDB0;
+}
+
+// A panorama strip: sky, a far and a near ridge, in a rounded frame.
+long PanoramaIcon(double x, double y) {
+  if (!InRoundedRect(x, y, 1, 5, 31, 27, 4)) return -1;
+  if (!InRoundedRect(x, y, 2.2, 6.2, 29.8, 25.8, 3)) return 0x1F3550;
+  const double far_ridge = 17 - 4 * std::sin(x * 0.35) - 2 * std::sin(x * 0.9 + 1);
+  const double near_ridge = 21 - 3 * std::sin(x * 0.22 + 2);
+  if (y > near_ridge) return 0x2E6B3A;
+  if (y > far_ridge) return 0x5E8F6A;
+  if (std::hypot(x - 23, y - 11) <= 2.6) return 0xFFD27A;  // the sun
+  const double t = std::clamp((y - 6) / 12.0, 0.0, 1.0);
+  const unsigned g = static_cast<unsigned>(0x7A + (0xC8 - 0x7A) * t);
+  const unsigned b = static_cast<unsigned>(0xD8 + (0xF0 - 0xD8) * t);
+  return static_cast<long>((0x4Au << 16) | (g << 8) | b);
+}
+
 }  // namespace
 
 void AddPublishArtwork(std::vector<Picture>& out) {
@@ -124,6 +160,8 @@ void AddPublishArtwork(std::vector<Picture>& out) {
   out.push_back({"heading_email", DrawShape(32, 32, Envelope), true});
   out.push_back({"heading_help", DrawShape(32, 32, HelpMark), true});
   out.push_back({"heading_sound", DrawShape(32, 32, PlayTriangle), true});
+  out.push_back({"heading_map", DrawShape(32, 32, FoldedMap), true});
+  out.push_back({"APPICON", DrawShape(32, 32, PanoramaIcon), true});
   out.push_back({"button_state_normal", DrawShape(16, 16, [](double x, double y) {
                    return ButtonFace(x, y, 0xE8EEF5, 0xB9C6D4, 0x56677A, 0);
                  }), true});

@@ -122,11 +122,14 @@ void SpinPresenter::TextEdited() {
   long long n = 0;
   // Empty text or a lone minus sign holds no number: the value stays as it was.
   if (ParseInteger(text, &n)) {
-    if (RangeValid() && (n > maximum_ || n < minimum_)) {
+    const bool outside = RangeValid() && (n > maximum_ || n < minimum_);
+    if (outside && clamp_) {
       n = static_cast<long long>(n > maximum_ ? maximum_ : minimum_);
       text = std::to_string(n);
     }
-    value_ = static_cast<double>(n);
+    // Without clamping an out-of-range number stays as typed and the value as it was: the
+    // commit then takes the fallback value for it.
+    if (!outside || clamp_) value_ = static_cast<double>(n);
   }
   if (text != field) view_.SetFieldText(text, false);
   view_.MoveCaretToEnd();

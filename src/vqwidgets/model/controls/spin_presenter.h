@@ -70,7 +70,9 @@ class SpinPresenter {
   void NotifyChange();
 
   // The text field's text changed (also by ShowValue): integer modes cut the text back to
-  // the mode's pattern, clamp it to the range and store it.
+  // the mode's pattern, clamp it to the range and store it. Without clamping (SetLimits) a
+  // number outside the range stays in the field unstored, for the commit to replace by the
+  // fallback value.
   void TextEdited();
   // The arrows of the spin button: nothing happens, and nothing is sent, past the range.
   void SpinUp() { Spin(+1); }

@@ -91,6 +91,24 @@ TEST_P(SpinTyping, CutsAndClampsIntegerText) {
 INSTANTIATE_TEST_SUITE_P(All, SpinTyping, ::testing::ValuesIn(kTyping),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST(SpinPresenter, WithoutClampingTypedIntegersOutsideTheRangeTakeTheFallbackOnCommit) {
+  // The map dialog's zoom field: 0 to 19, created with 14, a typed 30 becomes 14.
+  Spin s(0, 19, 14, 1, -2);
+  s.presenter.SetLimits(false, 14);
+  s.field.Type("7");
+  EXPECT_EQ(s.presenter.value(), 7);
+  s.field.Type("30");
+  EXPECT_EQ(s.field.text, "30") << "not clamped while typed";
+  EXPECT_EQ(s.presenter.value(), 7) << "an out-of-range number is not stored";
+  s.presenter.CommitText(true, true);
+  EXPECT_EQ(s.presenter.value(), 14);
+  EXPECT_EQ(s.field.text, "14");
+  ASSERT_EQ(s.field.events.size(), 1u);
+  EXPECT_EQ(s.field.events[0], std::make_pair(14, std::string("14")));
+  s.field.Type("12");
+  EXPECT_EQ(s.presenter.value(), 12) << "numbers in range are stored as before";
+}
+
 struct CommitCase {
   const char* name;
   bool clamp;
