@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libvigraimpex-dev libopencv-dev libtinyxml-dev libboost-dev
-  libjpeg-dev libpng-dev libtiff-dev
+  libjpeg-dev libpng-dev libtiff-dev libtiff-tools
   libexiv2-dev libraw-dev libcminpack-dev libglu1-mesa-dev libgl1-mesa-dri
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
   libsecret-1-dev xdg-utils locales gettext zlib1g-dev python3

@@ -25,7 +25,6 @@
 #include <wx/init.h>
 
 #include "bench/velquin/photo_alignment.h"
-#include "bench/velquin/render_photos.h"
 #include "render/director/pano_director.h"
 #include "render/entries/pano_creation.h"
 #include "render/pixels/box_blur.h"
@@ -33,6 +32,7 @@
 #include "render/seams/graph_cut_pair.h"
 #include "render/seams/seam_graph_cut.h"
 #include "support/sample_data.h"
+#include "velquin/production/render_inputs.h"
 
 namespace {
 
@@ -268,8 +268,10 @@ void Prepare(PhotoStage& s) {
   OptimizerParams params = model.GetOptimizerParams();
   std::vector<SourceImage> sources;
   model.GetEnabledImages(sources);
-  if (!vqbench::LoadRenderImages<vigra::UInt8>(sources, s.photos)) {
-    s.error = "the photos could not be read";
+  try {
+    s.photos = velquin::BuildRenderImages8(sources, {}, nullptr);
+  } catch (const std::exception& e) {
+    s.error = std::string("the photos could not be read: ") + e.what();
     return;
   }
   FillPanoOutputParams(params, s.output);

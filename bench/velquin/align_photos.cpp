@@ -32,6 +32,7 @@
 #include "bench/velquin/photo_alignment.h"
 #include "bench/velquin/program_io.h"
 #include "datamodel/data_model.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/threads.h"
 
@@ -121,29 +122,28 @@ int main(int argc, char** argv) {
   std::printf("control-point error px: median %.3f p90 %.3f p99 %.3f max %.3f, mean %.3f std %.3f\n",
               pct(0.5), pct(0.9), pct(0.99), pct(1.0), P.all_mean_error, P.all_std_error);
 
-  std::unique_ptr<vqbench::AtomicOutput> file;
-  std::FILE* out = nullptr;
+  // The table appears whole or not at all: a failed run keeps the old one.
+  std::unique_ptr<VQ::Platform::ReplacingFile> file;
+  std::string table = "file\tyaw\tpitch\troll\thfov\n";
   if (!opt.out.empty()) {
-    file = std::make_unique<vqbench::AtomicOutput>(opt.out);
-    out = file->ok() ? file->stream() : nullptr;
-    if (!out) {
-      std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(),
-                   file->error().c_str());
+    file = std::make_unique<VQ::Platform::ReplacingFile>(opt.out);
+    if (!file->IsOpen()) {
+      std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(), std::strerror(errno));
       return 2;
     }
-    std::fprintf(out, "file\tyaw\tpitch\troll\thfov\n");
   }
   int aligned = 0;
   for (size_t i = 0; i < placed.size(); ++i) {
     ImageParam ip;
     if (!held[i] || model.GetImageParam(placed[i].FileName, ip) != 1) continue;
     ++aligned;
-    if (out)
-      std::fprintf(out, "%s\t%.6f\t%.6f\t%.6f\t%.6f\n", placed[i].FileName.c_str(), ip.Yaw,
-                   ip.Pitch, ip.Roll, ip.Hfov);
+    char line[64];
+    std::snprintf(line, sizeof line, "\t%.6f\t%.6f\t%.6f\t%.6f\n", ip.Yaw, ip.Pitch, ip.Roll,
+                  ip.Hfov);
+    table += placed[i].FileName + line;
   }
-  if (file && !file->Commit()) {
-    std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(), file->error().c_str());
+  if (file && !(file->Write(table.data(), table.size()) && file->Commit())) {
+    std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(), std::strerror(errno));
     return 2;
   }
   std::printf("aligned=%d/%d cp_count=%zu cp_rms_px=%.3f time_s=%.3f peak_rss_mb=%.1f busy=%d\n",

@@ -48,6 +48,13 @@ check(CacheNotBelowMemLimit "${STITCH}" 2 "error: --cache-mb 512: not below --me
       --cache-mb 512 --mem-limit-mb 512 --out ${out}/p.tif ${photo})
 check(BlendOnlyForStitching "${ALIGN}" 2 "error: unknown option --blend" --blend feather
       ${photo})
+check(CompressionUnknown "${STITCH}" 2
+      "error: --compression JPEG: not NONE, LZW, DEFLATE or PACKBITS" --compression JPEG
+      --out ${out}/p.tif ${photo})
+check(CompressionOnlyForStitching "${ALIGN}" 2 "error: unknown option --compression"
+      --compression LZW ${photo})
+check(OutNotTiff "${STITCH}" 2 "error: --out ${out}/p.png: not a .tif or .tiff file"
+      --out ${out}/p.png ${photo})
 check(LensUnknown "${ALIGN}" 2 "error: --lens fish: not one of normal, wide, circular" --lens
       fish ${photo})
 check(ValueMissing "${STITCH}" 2 "error: --bits needs a value" --out ${out}/p.tif ${photo}

@@ -67,7 +67,8 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
     const bool takesValue =
         a == "--lens" || a == "--out" || a == "--busy" ||
         (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode" || a == "--mode" ||
-                    a == "--cache-mb" || a == "--mem-limit-mb" || a == "--blend"));
+                    a == "--cache-mb" || a == "--mem-limit-mb" || a == "--blend" ||
+                    a == "--compression"));
     if (!takesValue) {
       if (a.size() > 1 && a[0] == '-') {
         error = "unknown option " + a;
@@ -131,6 +132,12 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
         return false;
       }
       o.mem_limit_mb = static_cast<int>(n);
+    } else if (a == "--compression") {
+      if (v != "NONE" && v != "LZW" && v != "DEFLATE" && v != "PACKBITS") {
+        error = shown + "not NONE, LZW, DEFLATE or PACKBITS";
+        return false;
+      }
+      o.compression = v;
     } else if (a == "--blend") {
       if (v == "multiband") {
         o.blend_mode = 0;
@@ -215,59 +222,6 @@ bool CheckOutputPath(const std::string& path, std::uint64_t bytes, std::string& 
     }
   }
   return true;
-}
-
-AtomicOutput::AtomicOutput(const std::string& target) : target_(target) {
-  const std::size_t slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string name = folder + "." + base + ".part-XXXXXX";
-  std::vector<char> buf(name.begin(), name.end());
-  buf.push_back('\0');
-  fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    error_ = std::strerror(errno);
-    return;
-  }
-  temp_ = buf.data();
-  // Readable by others as a newly created file would be.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd_, 0666 & ~mask);
-}
-
-AtomicOutput::~AtomicOutput() {
-  if (stream_) {
-    std::fclose(stream_);
-  } else if (fd_ >= 0) {
-    ::close(fd_);
-  }
-  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
-}
-
-std::FILE* AtomicOutput::stream() {
-  if (!stream_ && fd_ >= 0) stream_ = ::fdopen(fd_, "w");
-  return stream_;
-}
-
-bool AtomicOutput::Commit() {
-  if (fd_ < 0) return false;
-  bool ok = true;
-  if (stream_) {
-    ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    if (!ok) error_ = std::strerror(errno);
-  }
-  // Whatever wrote by name wrote through its own descriptor; syncing ours syncs the file.
-  if (ok && ::fsync(fd_) != 0) {
-    error_ = std::strerror(errno);
-    ok = false;
-  }
-  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
-    error_ = std::strerror(errno);
-    ok = false;
-  }
-  committed_ = ok;
-  return ok;
 }
 
 }  // namespace vqbench

@@ -1,8 +1,8 @@
 #pragma once
-// What align_photos and stitch_photos check before any work, and how they write their output:
-// the command line (each mistake named with its argument and the reason), the output path
-// (folder present and writable, room for the file), and output files that appear whole or not
-// at all.
+// What align_photos and stitch_photos check before any work: the command line (each mistake
+// named with its argument and the reason) and the output path (folder present and writable,
+// room for the file). Their output files appear whole or not at all (VQ::Platform::
+// ReplacingFile).
 //
 // Threads: the program's main thread.
 #include <cstdint>
@@ -23,6 +23,7 @@ struct ProgramOptions {
   int blend_mode = -1;  // --blend (stitch_photos): multiband 0, feather 1; -1 the parameter set's
   bool layers = false;  // --layers (stitch_photos): one layer per photo, then the layered blend
   bool gpu = false;     // --gpu (stitch_photos): render on the first usable OpenCL device
+  std::string compression = "LZW";  // --compression (stitch_photos): NONE, LZW, DEFLATE, PACKBITS
   int busy = 0;         // --busy: spinning processes alongside the run, 0 .. 4096
   std::string out;    // --out (required by stitch_photos)
   std::vector<std::string> photos;
@@ -30,8 +31,8 @@ struct ProgramOptions {
 
 // Parses the arguments of align_photos (`stitch` false: --lens, --out, --busy) or stitch_photos
 // (`stitch` true: also --width, --bits, --seam-mode, --mode, --cache-mb, --mem-limit-mb, --blend,
-// --layers and --gpu,
-// and --out is required). False with `error` naming the argument and what is wrong with it.
+// --layers, --gpu and --compression, and --out is required). False with `error` naming the
+// argument and what is wrong with it.
 bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& options,
                          std::string& error);
 
@@ -39,34 +40,6 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& opt
 // folder, can be written, and has the room; the path is not a folder itself. False with the
 // reason.
 bool CheckOutputPath(const std::string& path, std::uint64_t bytes, std::string& error);
-
-// An output file that appears complete or not at all: it is written under a temporary name in
-// the target's folder and renamed over the target by Commit, so a failure on the way leaves
-// whatever the target held before. The temporary file is removed unless committed.
-class AtomicOutput {
- public:
-  explicit AtomicOutput(const std::string& target);
-  ~AtomicOutput();
-  AtomicOutput(const AtomicOutput&) = delete;
-  AtomicOutput& operator=(const AtomicOutput&) = delete;
-
-  // False (with the reason in error()) when the temporary file could not be made.
-  bool ok() const { return fd_ >= 0; }
-  const std::string& error() const { return error_; }
-  // Where to write: by name (libraries that open the file themselves) or through stream().
-  const std::string& temp_path() const { return temp_; }
-  std::FILE* stream();
-  // Flushes the data to disk and renames the file over the target; false with the reason.
-  bool Commit();
-
- private:
-  std::string target_;
-  std::string temp_;
-  std::string error_;
-  int fd_ = -1;
-  std::FILE* stream_ = nullptr;
-  bool committed_ = false;
-};
 
 // "1.5 GiB" style.
 std::string FormatBytes(std::uint64_t bytes);

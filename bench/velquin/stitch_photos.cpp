@@ -3,22 +3,27 @@
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
 //                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]
-//                 [--blend multiband|feather] [--layers] [--busy K] --out PANO.tif PHOTO...
+//                 [--blend multiband|feather] [--layers] [--gpu] [--compression TEXT] [--busy K]
+//                 --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
 // correction and the parameter set's blending (multi-band; --blend feather: feathering over the
 // parameter set's feather width, 50 by default), and with the seams of the parameter set (seam mode 2,
 // "H-Version GC") unless --seam-mode names the smart seams (0) or the "C-Version GC" (1).
-// The panorama is W x W/2 (default W 4000), written as a TIFF with its coverage as alpha, 8 or
-// 16 bits per sample (default 8). --mode forces render mode N (0 CPU whole-image, 1 CPU
+// The panorama is W x W/2 (default W 4000), rendered and written by the stitch job's entry
+// (velquin::ProjectPano::MakePanoWithAlpha: the photos upright, fisheyes cut to their circle,
+// edited masks and shift images applied) as a TIFF with its coverage as alpha, 8 or 16 bits per
+// sample (default 8), its strips compressed side by side with --compression (NONE, LZW,
+// DEFLATE or PACKBITS; default LZW). --mode forces render mode N (0 CPU whole-image, 1 CPU
 // strip-wise, 2 and 3 the GPU modes, which need --gpu); without it the memory plan chooses.
-// --cache-mb sets the cached-image memory budget to M MiB (default 256). --mem-limit-mb makes
-// L MiB the memory the run plans from (the render planner's figure, where the machine has more
-// available, and that of the photo searches), with a cached-image budget of L / 4 unless
-// --cache-mb sets one below L. --layers renders every photo alone into a panorama-sized layer
-// and blends the layers with the layered render (multi-band over mosaic masks computed from the
-// layers, so it takes neither --blend nor --seam-mode); --mode then applies to the single-photo
-// renders, and a line names the layer executor that blended.
+// --cache-mb pins the cached-image memory budget to M MiB (default: the application's, three
+// quarters of the physical memory). --mem-limit-mb makes L MiB the memory the run plans from
+// (the render planner's figure, where the machine has more available, and that of the photo
+// searches), with a cached-image budget of L / 4 unless --cache-mb sets one below L. --layers
+// renders every photo alone into a panorama-sized layer and blends the layers with the layered
+// render (multi-band over mosaic masks computed from the layers, so it takes neither --blend nor
+// --seam-mode); --mode then applies to the single-photo renders, and a line names the layer
+// executor that blended.
 // --busy K runs K spinning processes alongside for the length of the run (default 0).
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R busy=K
@@ -41,22 +46,23 @@
 #include <string>
 #include <vector>
 
-#include <vigra/impex.hxx>
-#include <vigra/impexalpha.hxx>
 #include <wx/init.h>
 #include <wx/string.h>
 
 #include "bench/velquin/busy_load.h"
 #include "bench/velquin/photo_alignment.h"
 #include "bench/velquin/program_io.h"
-#include "bench/velquin/render_photos.h"
-#include "cached_file_image/cfimage_manager.h"
 #include "datamodel/data_model.h"
 #include "oclgpubaseitem/gpu_startup.h"
 #include "platform/memory.h"
 #include "platform/threads.h"
 #include "render/entries/pano_creation.h"
 #include "render/layered/layers_render.h"
+#include "velquin/production/cache_file_init.h"
+#include "velquin/production/pano_export.h"
+#include "velquin/production/progress_control.h"
+#include "velquin/production/project_pano.h"
+#include "velquin/production/render_inputs.h"
 
 namespace {
 
@@ -69,11 +75,13 @@ double SecondsSince(Clock::time_point t0) {
 const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
     "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]\n"
-    "  [--blend multiband|feather] [--layers] [--gpu] [--busy K] --out PANO.tif PHOTO...\n"
+    "  [--blend multiband|feather] [--layers] [--gpu] [--compression TEXT] [--busy K]\n"
+    "  --out PANO.tif PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
     "  N: forced render mode 0..3 (default: the memory plan chooses); 2 and 3 need --gpu.\n"
-    "  M: cached-image memory budget in MiB (default 256; with L, L/4).\n"
+    "  M: cached-image memory budget in MiB (default: 3/4 of the physical memory; with L, L/4).\n"
     "  L: the memory in MiB the run plans from (default: what the machine has available).\n"
+    "  TEXT: TIFF compression NONE, LZW, DEFLATE or PACKBITS (default LZW).\n"
     "  Blend: multi-band pyramids or feathering; default the parameter set's own.\n"
     "  --layers: one layer per photo, blended by the layered render (multi-band over its\n"
     "  mosaic masks: no --blend, no --seam-mode).\n"
@@ -89,23 +97,41 @@ std::uint64_t PanoramaBytes(const vqbench::ProgramOptions& o) {
          static_cast<std::uint64_t>(o.bits / 8);
 }
 
-// Notes when the render's preparation (working-scale projection, colour correction, seams)
-// hands over to the executor: the director reports 20 at its end.
-class StageClock : public zedadudazev::createPano::createPanoProgressListener {
+// What the render entry reports, with times: the photos are read before the engine's first
+// report; the director reports 20 when its preparation (working-scale projection, colour
+// correction, seams) hands over to the executor; the core reports 90 once the panorama is
+// rendered, and the file is written after that.
+class StageClock : public velquin::PanoCreatorProgressControl {
  public:
   explicit StageClock(Clock::time_point start) : start_(start) {}
-  void OnProgress(int percent) override {
-    if (percent >= 20 && prepared_s < 0) {
-      prepared_s = SecondsSince(start_);
+  bool IsCancelled() override { return false; }
+  void SetPercent(int percent) override {
+    const double t = SecondsSince(start_);
+    if (loaded_s < 0) loaded_s = t;
+    if (percent >= 20 && percent < 90 && prepared_s < 0) {
+      prepared_s = t;
       prepared_cpu = std::clock();
     }
+    if (percent >= 90) {
+      rendered_s = t;
+      rendered_cpu = std::clock();
+    }
   }
-  bool IsCancelled() override { return false; }
-  double prepared_s = -1;
-  std::clock_t prepared_cpu = 0;  // the process's processor time then
+  void SetRange(int start, int end) override {
+    start_percent_ = start;
+    end_percent_ = end;
+  }
+  void GetRange(int* start, int* end) override {
+    *start = start_percent_;
+    *end = end_percent_;
+  }
+  double loaded_s = -1, prepared_s = -1, rendered_s = -1;
+  // The process's processor time at those two reports.
+  std::clock_t prepared_cpu = 0, rendered_cpu = 0;
 
  private:
   Clock::time_point start_;
+  int start_percent_ = 0, end_percent_ = 100;
 };
 
 struct RenderTimes {
@@ -126,12 +152,45 @@ const char* LayerExecutorName(VigraPanoRender::LayerExecutorKind kind) {
   return "the CPU strip-wise layer executor";
 }
 
-// One layer per photo, then the layered blend of the layers into `pano`.
+// The project's records of the placed photos, as the document hands them to the stitch job.
+struct StitchInputs {
+  std::vector<ImageParam> params;
+  std::vector<ShiftParam> shifts;
+  CommParam comm;
+};
+
+StitchInputs ModelInputs(const DataModel& model, const std::vector<SourceImage>& images) {
+  StitchInputs in;
+  for (const SourceImage& s : images) {
+    ImageParam ip;
+    model.GetImageParam(s.FileName, ip);
+    in.params.push_back(ip);
+    ShiftParam sp;
+    model.GetShiftParam(s.FileName, sp);
+    in.shifts.push_back(sp);
+  }
+  in.comm = model.GetCommParam();
+  return in;
+}
+
+// One layer per photo, then the layered blend of the layers into the panorama, written as the
+// entry writes its files.
 template <class T>
-bool RenderLayered(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
-                   const vqbench::ProgramOptions& opt, GpuDeviceInfo* gpu, RenderImage<T>& pano,
-                   RenderTimes& times) {
-  const Clock::time_point t = Clock::now();
+bool RenderLayered(const std::vector<SourceImage>& images, const StitchInputs& in,
+                   OptimizerParams& params, const vqbench::ProgramOptions& opt,
+                   GpuDeviceInfo* gpu, RenderTimes& times) {
+  Clock::time_point t = Clock::now();
+  const velquin::CacheFileInit pool;
+  std::vector<RenderImage<T>> photos;
+  if constexpr (sizeof(T) == 1)
+    photos = velquin::BuildRenderImages8(images, in.shifts, nullptr);
+  else
+    photos = velquin::BuildRenderImages16(images, in.shifts, nullptr);
+  times.load_s = SecondsSince(t);
+  t = Clock::now();
+  RenderImage<T> pano;
+  pano.image.Resize(1, 1, vigra::RGBValue<T>(T(0), T(0), T(0)));
+  pano.alpha.Resize(1, 1, T(0));
   std::vector<RenderImage<T>> layers;
   const std::vector<int> mask_flags(photos.size(), 0);
   const int height = opt.width / 2;
@@ -146,83 +205,74 @@ bool RenderLayered(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
   times.layers_s = SecondsSince(t);
   if (!ok) return false;
   photos.clear();
-  // The engine of the layered render entries, here so that its executor can be named.
-  LayersPanoRenderEngine<T> engine(&layers, &pano, nullptr, nullptr, gpu);
-  struct Release {
-    LayersPanoRenderEngine<T>& engine;
-    ~Release() { ReleaseLayersPanoRenderEngine(engine); }
-  } release{engine};
-  ok = engine.Initialize() && engine.RenderWithFallback();
-  if (const auto by = engine.BlendedBy())
-    std::printf("layers blended by: %s\n", LayerExecutorName(*by));
-  return ok;
+  {
+    // The engine of the layered render entries, here so that its executor can be named.
+    LayersPanoRenderEngine<T> engine(&layers, &pano, nullptr, nullptr, gpu);
+    struct Release {
+      LayersPanoRenderEngine<T>& engine;
+      ~Release() { ReleaseLayersPanoRenderEngine(engine); }
+    } release{engine};
+    ok = engine.Initialize() && engine.RenderWithFallback();
+    if (const auto by = engine.BlendedBy())
+      std::printf("layers blended by: %s\n", LayerExecutorName(*by));
+  }
+  layers.clear();
+  times.render_s = SecondsSince(t);
+  if (!ok) return false;
+  t = Clock::now();
+  velquin::PanoExportSettings settings;
+  settings.path = opt.out;
+  settings.compression = opt.compression;
+  settings.resolution = 300.0f;
+  velquin::ExportPanorama(pano.image, &pano.alpha, settings);
+  times.write_s = SecondsSince(t);
+  return true;
 }
 
-template <class T>
-bool Render(const std::vector<SourceImage>& images, OptimizerParams& params,
-            const vqbench::ProgramOptions& opt, GpuDeviceInfo* gpu, RenderTimes& times) {
-  Clock::time_point t = Clock::now();
-  std::vector<RenderImage<T>> photos;
-  if (!vqbench::LoadRenderImages<T>(images, photos)) return false;
-  times.load_s = SecondsSince(t);
-
-  RenderImage<T> pano;
-  pano.image.Resize(1, 1, vigra::RGBValue<T>(T(0), T(0), T(0)));
-  pano.alpha.Resize(1, 1, T(0));
-  std::vector<RenderImage<T>> layers;
-  const std::vector<int> mask_flags(photos.size(), 0);
-  const int height = opt.width / 2;
-  t = Clock::now();
-  bool ok = false;
+// The render entry of the stitch job's layered road: the photos through the production
+// inputs, the render and the file with its coverage as the fourth band.
+bool Render(const std::vector<SourceImage>& images, const DataModel& model,
+            OptimizerParams& params, const vqbench::ProgramOptions& opt,
+            const std::vector<GpuDeviceInfo>& devices, RenderTimes& times) {
+  StitchInputs in = ModelInputs(model, images);
+  const Clock::time_point t = Clock::now();
   try {
     if (opt.layers) {
-      ok = RenderLayered(photos, params, opt, gpu, pano, times);
-    } else if constexpr (sizeof(T) == 1) {
-      StageClock clock(t);
-      ok = RunPanoRender8(photos, params, pano, nullptr, nullptr, layers, false, opt.width, height,
-                          0, mask_flags, gpu, nullptr, &clock, nullptr, nullptr,
-                          static_cast<uint32_t>(opt.mode));
-      times.prepare_s = clock.prepared_s;
-      times.blend_cpu_s = static_cast<double>(std::clock() - clock.prepared_cpu) / CLOCKS_PER_SEC;
-    } else {
-      ok = RunPanoRender16(photos, params, pano, nullptr, nullptr, layers, false, opt.width,
-                           height, 0, mask_flags, gpu, static_cast<uint32_t>(opt.mode));
+      GpuDeviceInfo gpu;
+      if (!devices.empty()) gpu = devices.front();
+      const bool ok =
+          opt.bits == 8
+              ? RenderLayered<vigra::UInt8>(images, in, params, opt, devices.empty() ? nullptr : &gpu, times)
+              : RenderLayered<vigra::UInt16>(images, in, params, opt, devices.empty() ? nullptr : &gpu, times);
+      if (!ok) std::fprintf(stderr, "error: the render failed\n");
+      return ok;
     }
+    velquin::PanoOutputSpec spec;
+    spec.type = 0;
+    spec.width = opt.width;
+    spec.height = opt.width / 2;
+    spec.cropWidth = spec.width;
+    spec.cropHeight = spec.height;
+    StageClock clock(t);
+    velquin::ProjectPano::MakePanoWithAlpha(images, in.params, in.shifts, {}, devices, in.comm,
+                                            spec, params, wxString::FromUTF8(opt.out),
+                                            wxString::FromUTF8(opt.compression), opt.bits,
+                                            300.0f, &clock, opt.mode);
+    const double end = SecondsSince(t);
+    times.load_s = clock.loaded_s >= 0 ? clock.loaded_s : 0;
+    if (clock.prepared_s >= 0) times.prepare_s = clock.prepared_s - times.load_s;
+    const double rendered = clock.rendered_s >= 0 ? clock.rendered_s : end;
+    times.render_s = rendered - times.load_s;
+    times.write_s = end - rendered;
+    if (clock.prepared_s >= 0)
+      times.blend_cpu_s =
+          static_cast<double>((clock.rendered_s >= 0 ? clock.rendered_cpu : std::clock()) -
+                              clock.prepared_cpu) /
+          CLOCKS_PER_SEC;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: render: %s\n", e.what());
     return false;
   }
-  times.render_s = SecondsSince(t);
-  if (!ok) {
-    std::fprintf(stderr, "error: the render failed\n");
-    return false;
-  }
-  photos.clear();
-
-  t = Clock::now();
-  // Written beside the target and renamed over it: a failed write leaves the old file.
-  vqbench::AtomicOutput file(opt.out);
-  std::string why = file.error();
-  if (file.ok()) {
-    errno = 0;
-    try {
-      vigra::ImageExportInfo info(file.temp_path().c_str());
-      info.setFileType("TIFF");
-      info.setPixelType(sizeof(T) == 1 ? "UINT8" : "UINT16");
-      vigra::exportImageAlpha(vigra::srcImageRange(pano.image), vigra::srcImage(pano.alpha),
-                              info);
-      if (!file.Commit()) why = file.error();
-    } catch (const std::exception& e) {
-      why = e.what();
-      if (errno != 0) why += std::string(why.empty() ? "" : " ") + "(" + std::strerror(errno) + ")";
-      if (why.empty()) why = "the image library gave no reason";
-    }
-  }
-  if (!file.ok() || !why.empty()) {
-    std::fprintf(stderr, "error: cannot write %s: %s\n", opt.out.c_str(), why.c_str());
-    return false;
-  }
-  times.write_s = SecondsSince(t);
   return true;
 }
 
@@ -241,6 +291,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: --out %s: %s\n", opt.out.c_str(), error.c_str());
     return 2;
   }
+  // The format follows the name, and only TIFF keeps the coverage beside the colour.
+  if (!velquin::IsTiffPath(opt.out)) {
+    std::fprintf(stderr, "error: --out %s: not a .tif or .tiff file\n", opt.out.c_str());
+    return 2;
+  }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
   const vqbench::BusyLoad load(opt.busy);
   if (opt.mem_limit_mb > 0) {
@@ -249,7 +304,7 @@ int main(int argc, char** argv) {
   }
   // Before any cached image exists, or the store refuses the change.
   if (opt.cache_mb > 0 &&
-      !CFImageManager::Instance().SetMemoryBudget(static_cast<std::int64_t>(opt.cache_mb) << 20)) {
+      !velquin::CacheFileInit::PinBudget(static_cast<std::int64_t>(opt.cache_mb) << 20)) {
     std::fprintf(stderr, "error: --cache-mb %d: the cached-image store refuses that budget\n",
                  opt.cache_mb);
     return 2;
@@ -307,19 +362,16 @@ int main(int argc, char** argv) {
   // The device list as the application builds it at start-up, its kernel cache in the work
   // folder; the first device is used.
   std::vector<GpuDeviceInfo> devices;
-  GpuDeviceInfo* gpu = nullptr;
   if (opt.gpu) {
     VQ::Ocl::InitGpuDeviceList(devices, work.path(), VQ_STITCH_KERNEL_APP_DIR);
     if (devices.empty()) {
       std::fprintf(stderr, "error: --gpu: no usable OpenCL device\n");
       return 2;
     }
-    gpu = &devices.front();
-    std::printf("render device: %s\n", gpu->deviceName.c_str());
+    std::printf("render device: %s\n", devices.front().deviceName.c_str());
   }
   RenderTimes times;
-  const bool rendered = opt.bits == 8 ? Render<vigra::UInt8>(images, params, opt, gpu, times)
-                                      : Render<vigra::UInt16>(images, params, opt, gpu, times);
+  const bool rendered = Render(images, model, params, opt, devices, times);
   std::printf("stage render photo load: %.3f s\n", times.load_s);
   if (times.prepare_s >= 0) {
     std::printf("stage render preparation (projection, colour, seams): %.3f s\n", times.prepare_s);

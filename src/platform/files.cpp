@@ -82,7 +82,18 @@ bool EnsurePrivateDir(const std::string& path) {
   return (st.st_mode & 0777) == 0700 || ::chmod(dir.c_str(), 0700) == 0;
 }
 
-ReplacingFile::ReplacingFile(const std::string& path, unsigned mode) : path_(path) {
+ReplacingFile::ReplacingFile(const std::string& path, unsigned mode, TempName naming)
+    : path_(path) {
+  std::string stem = path, extension;
+  if (naming == TempName::kKeepExtension) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    // A leading dot names a hidden file, not an extension.
+    if (dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1)) {
+      stem = path.substr(0, dot);
+      extension = path.substr(dot);
+    }
+  }
   static std::atomic<unsigned> counter{0};
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   // mkostemp would fix the mode at 0600; this file keeps the mode new files get here.
@@ -92,7 +103,7 @@ ReplacingFile::ReplacingFile(const std::string& path, unsigned mode) : path_(pat
                           std::chrono::steady_clock::now().time_since_epoch().count());
     std::string suffix;
     for (int i = 0; i < 6; ++i, n /= 62) suffix.push_back(kLetters[n % 62]);
-    temp_ = path + ".tmp" + suffix;
+    temp_ = stem + ".tmp" + suffix + extension;
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                  static_cast<mode_t>(mode));
     if (fd_ >= 0 || errno != EEXIST) break;

@@ -19,15 +19,23 @@ bool EnsurePrivateDir(const std::string& path);
 // or the whole new one, never a part. Until Commit the old file stays as it was; a write that
 // fails or is given up removes the temporary file when the object goes (a killed process
 // leaves it beside the old file). A link at `path` is replaced, not followed. One thread.
+//
+// Writers that open the file by name themselves (image libraries) write to TempPath() and then
+// Commit; for them the temporary name can keep the target's extension, by which such libraries
+// choose the format ("pano.tif" -> "pano.tmpXXXXXX.tif").
 class ReplacingFile {
  public:
+  enum class TempName { kAppended, kKeepExtension };
   // Creates the temporary file with `mode` less the umask; IsOpen tells (errno set).
-  explicit ReplacingFile(const std::string& path, unsigned mode = 0666);
+  explicit ReplacingFile(const std::string& path, unsigned mode = 0666,
+                         TempName naming = TempName::kAppended);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // The temporary file; "" when it could not be made, and after Commit.
+  const std::string& TempPath() const { return temp_; }
   // Appends all `size` bytes; false (errno set) otherwise, and every later call fails too.
   bool Write(const void* data, std::size_t size);
   // Flushes the content to the disk and renames the temporary file over `path`. False (errno

@@ -13,7 +13,7 @@
 // rolled back.
 //
 // Also the preview (at most 2^23 pixels), the bilinear sampler over a cached region, the copy
-// of an in-memory block into a cached image and the 32-bit bilinear resample.
+// of an in-memory block into a cached image and the bilinear resize.
 //
 // Threads: everything runs on the calling thread; a cached image and a raw file are used by one
 // thread at a time.
@@ -87,17 +87,41 @@ void CopyBlockToCachedImage(typename vigra::BasicImage<Pixel>::const_traverser b
                             const VQ::SCubicSphere::CachedImageRect<Pixel>& destination);
 
 // Each destination pixel (j, i), the destination keeping its size, becomes the bilinear
-// sample of `sampler` (a region of the source) at (j * Ws / Wd, i * Hs / Hd).
-void ResampleIntoCachedRGB32(
+// sample of `region` (a region of the source) at (j * Ws / Wd, i * Hs / Hd), computed in double
+// precision; the source gives only its size Ws x Hs. The mapping is corner-aligned: pixel 0
+// samples source position 0. Rows outer, columns inner, on the calling thread.
+template <class Pixel>
+void ResizeCachedBilinear(const vigra::CachedFileImage<Pixel>& source,
+                          vigra::CachedFileImage<Pixel>& destination,
+                          const VQ::SCubicSphere::CachedImageRegion<Pixel>& region);
+
+inline void ResizeCFImageBilinear8(
+    const vigra::CachedFileImage<VQ::SCubicSphere::RGB8>& source,
+    vigra::CachedFileImage<VQ::SCubicSphere::RGB8>& destination,
+    const VQ::SCubicSphere::CachedImageRegion<VQ::SCubicSphere::RGB8>& region) {
+  ResizeCachedBilinear(source, destination, region);
+}
+inline void ResizeCFImageBilinear16(
+    const vigra::CachedFileImage<VQ::SCubicSphere::RGB16>& source,
+    vigra::CachedFileImage<VQ::SCubicSphere::RGB16>& destination,
+    const VQ::SCubicSphere::CachedImageRegion<VQ::SCubicSphere::RGB16>& region) {
+  ResizeCachedBilinear(source, destination, region);
+}
+inline void ResampleIntoCachedRGB32(
     const vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& source,
     vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& destination,
-    const VQ::SCubicSphere::CachedImageRegion<VQ::SCubicSphere::RGB32>& sampler);
+    const VQ::SCubicSphere::CachedImageRegion<VQ::SCubicSphere::RGB32>& sampler) {
+  ResizeCachedBilinear(source, destination, sampler);
+}
 
 #define VQ_RAW_CACHE_EXTERN(P)                                                                   \
   extern template void ReadRawImageFile<P>(const wxString&, vigra::CachedFileImage<P>&);         \
   extern template void WriteRawImageFile<P>(const vigra::CachedFileImage<P>&, const wxString&);  \
   extern template void MakePreviewImage<P>(const vigra::CachedFileImage<P>&,                     \
                                            vigra::CachedFileImage<P>&);                          \
+  extern template void ResizeCachedBilinear<P>(const vigra::CachedFileImage<P>&,                 \
+                                               vigra::CachedFileImage<P>&,                       \
+                                               const VQ::SCubicSphere::CachedImageRegion<P>&);   \
   extern template P SampleBilinear<P>(const VQ::SCubicSphere::CachedImageRegion<P>&, double,     \
                                       double);                                                   \
   extern template void CopyBlockToCachedImage<P>(typename vigra::BasicImage<P>::const_traverser, \

@@ -187,11 +187,19 @@ void MakePreviewImage(const vigra::CachedFileImage<Pixel>& source,
     w = W % H == 0 ? (W / H) * h : static_cast<int>(W * s + 0.5);
   }
   if (preview.width() != w || preview.height() != h) preview.Resize(w, h, Pixel(0, 0, 0));
-  const VQ::SCubicSphere::CachedImageRegion<Pixel> whole{0, 0, &source, W, H};
-  for (int i = 0; i < h; ++i)
-    for (int j = 0; j < w; ++j) {
-      const Pixel p = SampleBilinear(whole, double(j) * W / w, double(i) * H / h);
-      preview.PixelRef(j, i) = p;
+  ResizeCachedBilinear(source, preview, {0, 0, &source, W, H});
+}
+
+template <class Pixel>
+void ResizeCachedBilinear(const vigra::CachedFileImage<Pixel>& source,
+                          vigra::CachedFileImage<Pixel>& destination,
+                          const VQ::SCubicSphere::CachedImageRegion<Pixel>& region) {
+  const int Ws = source.width(), Hs = source.height();
+  const int Wd = destination.width(), Hd = destination.height();
+  for (int i = 0; i < Hd; ++i)
+    for (int j = 0; j < Wd; ++j) {
+      const Pixel p = SampleBilinear(region, double(j) * Ws / Wd, double(i) * Hs / Hd);
+      destination.PixelRef(j, i) = p;
     }
 }
 
@@ -207,6 +215,9 @@ void CopyBlockToCachedImage(typename vigra::BasicImage<Pixel>::const_traverser b
   template void ReadRawImageFile<P>(const wxString&, vigra::CachedFileImage<P>&);                  \
   template void WriteRawImageFile<P>(const vigra::CachedFileImage<P>&, const wxString&);           \
   template void MakePreviewImage<P>(const vigra::CachedFileImage<P>&, vigra::CachedFileImage<P>&); \
+  template void ResizeCachedBilinear<P>(const vigra::CachedFileImage<P>&,                          \
+                                        vigra::CachedFileImage<P>&,                                \
+                                        const VQ::SCubicSphere::CachedImageRegion<P>&);            \
   template P SampleBilinear<P>(const VQ::SCubicSphere::CachedImageRegion<P>&, double, double);     \
   template void CopyBlockToCachedImage<P>(typename vigra::BasicImage<P>::const_traverser,          \
                                           const VQ::SCubicSphere::CachedImageRect<P>&);

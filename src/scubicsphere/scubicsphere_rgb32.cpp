@@ -19,17 +19,3 @@ void WriteRawRoiRGB32(const vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& ima
                       const wxPoint& position) {
   VQ::SCubicSphere::detail::WriteRawRoi(image, path, fileWidth, fileHeight, position);
 }
-
-void ResampleIntoCachedRGB32(
-    const vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& source,
-    vigra::CachedFileImage<VQ::SCubicSphere::RGB32>& destination,
-    const VQ::SCubicSphere::CachedImageRegion<VQ::SCubicSphere::RGB32>& sampler) {
-  const int Ws = source.width(), Hs = source.height();
-  const int Wd = destination.width(), Hd = destination.height();
-  for (int i = 0; i < Hd; ++i)
-    for (int j = 0; j < Wd; ++j) {
-      const VQ::SCubicSphere::RGB32 p =
-          SampleBilinear(sampler, double(j) * Ws / Wd, double(i) * Hs / Hd);
-      destination.PixelRef(j, i) = p;
-    }
-}

@@ -211,6 +211,46 @@ TEST(ReplacingFile, GivenUpKeepsTheOldFileCommittedReplacesIt) {
   EXPECT_FALSE(nowhere.Commit());
 }
 
+// A library that writes by name gets a temporary file beside the target that keeps its
+// extension (libraries pick the format by it); Commit puts the whole file in place, giving up
+// leaves the old one. Hidden files and folders with dots keep their names whole.
+TEST(ReplacingFile, TemporaryNameKeepsTheExtensionForWritersByName) {
+  TempDir t;
+  const std::string f = t.file("pano.tif");
+  ASSERT_TRUE(WriteFileText(f, "old"));
+  using Naming = VQ::Platform::ReplacingFile::TempName;
+  {
+    VQ::Platform::ReplacingFile file(f, 0666, Naming::kKeepExtension);
+    ASSERT_TRUE(file.IsOpen());
+    const std::string temp = file.TempPath();
+    EXPECT_EQ(temp.rfind(t.file("pano.tmp"), 0), 0u) << temp;
+    EXPECT_EQ(temp.substr(temp.size() - 4), ".tif") << temp;
+    ASSERT_TRUE(WriteFileText(temp, "written by name"));
+  }
+  EXPECT_EQ(ReadFileText(f), "old") << "given up";
+  {
+    VQ::Platform::ReplacingFile file(f, 0666, Naming::kKeepExtension);
+    ASSERT_TRUE(WriteFileText(file.TempPath(), "written by name"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(file.TempPath(), "");
+  }
+  EXPECT_EQ(ReadFileText(f), "written by name");
+  ASSERT_TRUE(std::filesystem::create_directory(t.file("a.b")));
+  struct Case {
+    const char* name;
+    const char* ending;
+  };
+  for (const Case& c : {Case{"a.b/plain", ""}, Case{".hidden", ""}, Case{"x.tar.gz", ".gz"}}) {
+    VQ::Platform::ReplacingFile file(t.file(c.name), 0666, Naming::kKeepExtension);
+    ASSERT_TRUE(file.IsOpen()) << c.name;
+    const std::string temp = file.TempPath();
+    const std::string ending = c.ending;
+    EXPECT_EQ(temp.rfind(t.file(c.name).substr(0, t.file(c.name).size() - ending.size()), 0), 0u)
+        << temp;
+    EXPECT_EQ(temp.substr(temp.size() - ending.size()), ending) << temp;
+  }
+}
+
 TEST(ExecutableDir, HoldsThisProgram) {
   const std::string d = VQ::Platform::ExecutableDir();
   ASSERT_FALSE(d.empty());

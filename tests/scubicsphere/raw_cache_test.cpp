@@ -327,6 +327,32 @@ TEST(CopyBlockToCachedImage, WritesTheRectangleOnly) {
     }
 }
 
+// Halving samples destination pixel (x, y) at source (2x, 2y) exactly, at every depth; another
+// factor interpolates between the two neighbours, corner-aligned (pixel 0 at source 0).
+TEST(ResizeCFImageBilinear, HalvesAtEvenPositionsAndInterpolatesOtherwise) {
+  const auto original8 = Pattern<unsigned char>(400, 200);
+  const CachedRgb<unsigned char> src8 = ToCached(original8);
+  CachedRgb<unsigned char> half8(200, 100);
+  ResizeCFImageBilinear8(src8, half8, {0, 0, &src8, 400, 200});
+  const auto got8 = ToMemory(half8);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(got8(x, y), original8(2 * x, 2 * y)) << x << "," << y;
+
+  vigra::BasicImage<Rgb<unsigned short>> ramp(5, 1);
+  for (int x = 0; x < 5; ++x) ramp(x, 0) = Rgb<unsigned short>(1000 * x, 0, 65535);
+  const CachedRgb<unsigned short> src16 = ToCached(ramp);
+  CachedRgb<unsigned short> wide(8, 1);
+  ResizeCFImageBilinear16(src16, wide, {0, 0, &src16, 5, 1});
+  const auto got16 = ToMemory(wide);
+  for (int x = 0; x < 8; ++x) {
+    const double at = x * 5.0 / 8.0;
+    const int left = static_cast<int>(at), right = std::min(left + 1, 4);  // clamped at the end
+    const double want = 1000 * left + (at - left) * 1000 * (right - left);
+    EXPECT_EQ(got16(x, 0)[0], static_cast<unsigned short>(want + 0.5)) << x;
+    EXPECT_EQ(got16(x, 0)[2], 65535);
+  }
+}
+
 TEST(ResampleIntoCachedRGB32, SamplesTheSourceAtScaledPositions) {
   const auto original = Pattern<unsigned int>(40, 30);
   const CachedRgb<unsigned int> src = ToCached(original);

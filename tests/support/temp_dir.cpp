@@ -1,6 +1,7 @@
 #include "support/temp_dir.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +17,26 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() { VQ::Platform::RemoveTree(path_); }
+
+OutputDir::OutputDir(const std::string& name) {
+  const char* keep = std::getenv("VQ_KEEP_OUTPUT");
+  if (keep && *keep) {
+    kept_ = true;
+    path_ = std::string(keep) + "/" + name;
+    VQ::Platform::RemoveTree(path_);
+    std::error_code ec;
+    std::filesystem::create_directories(path_, ec);
+    if (ec) throw std::runtime_error("cannot create " + path_ + ": " + ec.message());
+    return;
+  }
+  const char* base = std::getenv("TMPDIR");
+  path_ = VQ::Platform::MakePrivateDir(base && *base ? base : "/tmp", "vqout-");
+  if (path_.empty()) throw std::runtime_error("cannot create a test folder");
+}
+
+OutputDir::~OutputDir() {
+  if (!kept_) VQ::Platform::RemoveTree(path_);
+}
 
 bool WriteFileText(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -6,17 +6,24 @@
 //
 // Classes without fields here get theirs with the job or window that sends them.
 #include <cstdint>
+#include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "datamodel/records.h"
 #include "velquin/events/event_base.h"
+#include "velquin/optimize/optimizer_params.h"
 
 namespace velquin {
 class LoadImageJob;
 }
 namespace AlgWrapper {
 class StitchJob;
+}
+namespace VQ::ThreadPool {
+class Job;
 }
 class SmartBlenderProcess;
 
@@ -113,7 +120,26 @@ typedef void (wxEvtHandler::*vqOptimizeOverEventFunction)(vqOptimizeOverEvent&);
 #define EVT_VQ_OPTIMIZE_OVER(id, func) \
   wx__DECLARE_EVT1(vqEVT_OPTIMIZE_OVER, id, vqOptimizeOverEventHandler(func))
 
-VQ_DECLARE_EVENT_CLASS(vqStitchOverEvent, wxNotifyEvent, vqEVT_STITCH_OVER);
+class vqStitchOverEvent;
+wxDECLARE_EVENT(vqEVT_STITCH_OVER, vqStitchOverEvent);
+// The end of the stitch job, with copies of what it stitched.
+class vqStitchOverEvent : public wxNotifyEvent {
+ public:
+  explicit vqStitchOverEvent(wxEventType type = vqEVT_STITCH_OVER, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqStitchOverEvent(*this); }
+
+  int32_t Result = 0;  // 0 success; -2 a standard exception ended the job; -1 any other
+  wxString Message;    // empty on success
+  std::vector<ImageParam> Params;
+  std::vector<SourceImage> Images;
+  std::vector<ShiftParam> Shifts;
+  CommParam Comm;  // after the render (which may store blend masks), mask recording off
+  OptimizerParams Optimizer;
+  double Hfov = 0;  // degrees; 0 from the layered road
+  wxString OutputPath;
+  int32_t ViewTag = 0;
+};
 VQ_DECLARE_EVENT_CLASS(vqSaveStitchPanoOverEvent, wxNotifyEvent, vqEVT_SAVE_STITCH_PANO_OVER);
 VQ_DECLARE_EVENT_CLASS(vqPublishStitchPanoOverEvent, wxNotifyEvent,
                        vqEVT_PUBLISH_STITCH_PANO_OVER);
@@ -199,7 +225,20 @@ class vqUpdateImageStatusBarEvent : public wxNotifyEvent {
   int32_t Sender;
   vqSetStatusBarTextEvent Status;  // empty texts and the keep marker until the document fills it
 };
-VQ_DECLARE_EVENT_CLASS(vqSmartBlendEvent, wxNotifyEvent, vqEVT_SMART_BLEND);
+class vqSmartBlendEvent;
+wxDECLARE_EVENT(vqEVT_SMART_BLEND, vqSmartBlendEvent);
+// The stitch job asks for the external smart blend of its layers and waits until the handler
+// resumes its executer (after cancelling the job when the blend cannot run or fails).
+class vqSmartBlendEvent : public wxNotifyEvent {
+ public:
+  explicit vqSmartBlendEvent(wxEventType type = vqEVT_SMART_BLEND, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqSmartBlendEvent(*this); }
+
+  VQ::ThreadPool::Job* Job = nullptr;  // the waiting job, not owned
+  wxArrayString LayerFiles;            // full paths, in photo order
+  wxString OutputPath;                 // where the blender writes the panorama
+};
 
 class vqSmartBlendOverEvent;
 wxDECLARE_EVENT(vqEVT_SMART_BLEND_OVER, vqSmartBlendOverEvent);

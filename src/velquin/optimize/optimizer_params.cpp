@@ -107,35 +107,39 @@ void OptimizerParams::Reset() {
   vc_status = -1;
 }
 
+void AppendImageValues(OptimizerParams& p, const ImageParam& r) {
+  if (r.Src_Type < 2) {
+    const int32_t side = TruncToInt(r.Radius * 2.0);
+    p.image_widths.push_back(side);
+    p.image_heights.push_back(side);
+  } else {
+    p.image_widths.push_back(r.Width);
+    p.image_heights.push_back(r.Height);
+  }
+  p.res_a.push_back(static_cast<float>(r.Alpha));
+  p.res_b.push_back(static_cast<float>(r.Beta));
+  p.res_c.push_back(static_cast<float>(r.Gamma));
+  p.res_hfov.push_back(static_cast<float>(r.Hfov));
+  p.res_tilt_x.push_back(static_cast<float>(r.Tilt_X));
+  p.res_tilt_y.push_back(static_cast<float>(r.Tilt_Y));
+  p.res_tilt_z.push_back(static_cast<float>(r.Tilt_Z));
+  p.res_tilt_scale.push_back(static_cast<float>(r.Tilt_Scale));
+  p.res_trans_x.push_back(static_cast<float>(r.Trans_X));
+  p.res_trans_y.push_back(static_cast<float>(r.Trans_Y));
+  p.res_trans_z.push_back(static_cast<float>(r.Trans_Z));
+  p.res_d.push_back(static_cast<float>(r.Shift_X));
+  p.res_e.push_back(static_cast<float>(r.Shift_Y));
+  p.res_yaw.push_back(static_cast<float>(r.Yaw));
+  p.res_pitch.push_back(static_cast<float>(r.Pitch));
+  p.res_roll.push_back(static_cast<float>(r.Roll));
+  p.image_type = r.Src_Type;
+}
+
 OptimizerParams BuildOptimizeParams(const std::vector<ImageParam>& records, const CommParam& comm) {
   OptimizerParams p;
   p.image_count = static_cast<int32_t>(records.size());
   for (const ImageParam& r : records) {
-    if (r.Src_Type < 2) {
-      const int32_t side = TruncToInt(r.Radius * 2.0);
-      p.image_widths.push_back(side);
-      p.image_heights.push_back(side);
-    } else {
-      p.image_widths.push_back(r.Width);
-      p.image_heights.push_back(r.Height);
-    }
-    p.res_a.push_back(static_cast<float>(r.Alpha));
-    p.res_b.push_back(static_cast<float>(r.Beta));
-    p.res_c.push_back(static_cast<float>(r.Gamma));
-    p.res_hfov.push_back(static_cast<float>(r.Hfov));
-    p.res_tilt_x.push_back(static_cast<float>(r.Tilt_X));
-    p.res_tilt_y.push_back(static_cast<float>(r.Tilt_Y));
-    p.res_tilt_z.push_back(static_cast<float>(r.Tilt_Z));
-    p.res_tilt_scale.push_back(static_cast<float>(r.Tilt_Scale));
-    p.res_trans_x.push_back(static_cast<float>(r.Trans_X));
-    p.res_trans_y.push_back(static_cast<float>(r.Trans_Y));
-    p.res_trans_z.push_back(static_cast<float>(r.Trans_Z));
-    p.res_d.push_back(static_cast<float>(r.Shift_X));
-    p.res_e.push_back(static_cast<float>(r.Shift_Y));
-    p.res_yaw.push_back(static_cast<float>(r.Yaw));
-    p.res_pitch.push_back(static_cast<float>(r.Pitch));
-    p.res_roll.push_back(static_cast<float>(r.Roll));
-
+    AppendImageValues(p, r);
     // The record read last decides the set-wide values.
     p.expos_correct = r.expos_correct;
     p.expos_correct_valid = r.expos_correct_valid;
@@ -145,7 +149,6 @@ OptimizerParams BuildOptimizeParams(const std::vector<ImageParam>& records, cons
     p.gain_R.push_back(r.gain_R);
     p.gain_G.push_back(r.gain_G);
     p.gain_B.push_back(r.gain_B);
-    p.image_type = r.Src_Type;
   }
   p.vc_image = comm.OptimizerSetting;
   p.sph_pano_hfov_left = comm.sph_pano_hfov_left;

@@ -137,6 +137,11 @@ struct ImagePose {
 // Stores the spherical range of the set without changing any yaw.
 void ComputeSphericalPanoRange(OptimizerParams& params);
 
+// Appends one record's camera values to the per-image lists (size, the square around the
+// circle for fisheyes, radial coefficients, shift, angles, field of view, tilt and translation);
+// the set's lens type becomes the record's.
+void AppendImageValues(OptimizerParams& params, const ImageParam& record);
+
 // A new set from the project's per-photo records and common parameters.
 OptimizerParams BuildOptimizeParams(const std::vector<ImageParam>& records, const CommParam& comm);
 

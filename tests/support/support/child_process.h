@@ -41,6 +41,9 @@ class ChildProcess {
   int status_ = 0;
 };
 
+// The program `name` found on PATH, "" when it is not there.
+std::string FindProgram(const std::string& name);
+
 ChildResult RunChild(const std::vector<std::string>& argv,
                      const std::map<std::string, std::optional<std::string>>& env, int ms);
 

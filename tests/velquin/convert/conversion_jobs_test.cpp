@@ -101,22 +101,9 @@ wxSize PreviewSize(int w, int h) {
   return wxSize(w % h == 0 ? (w / h) * ph : static_cast<int>(w * s + 0.5), ph);
 }
 
-// ImageMagick's identify, from the search path (tools/install-deps.sh installs it).
-std::string IdentifyProgram() {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  for (std::size_t at = 0; at <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', at), dirs.size());
-    const std::string candidate = dirs.substr(at, end - at) + "/identify";
-    if (end > at && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    at = end + 1;
-  }
-  return "";
-}
-
 // "width height depth" of a picture file.
 std::string Identify(const std::string& path) {
-  static const std::string program = IdentifyProgram();
+  static const std::string program = VQ::Test::FindProgram("identify");
   if (program.empty()) {
     ADD_FAILURE() << "ImageMagick's identify is not installed (tools/install-deps.sh)";
     return "";

@@ -421,7 +421,38 @@ std::vector<CloneCase> Cases() {
                  EXPECT_EQ(As<vqOptimizeOverEvent>(w).GetResult(), 2);
                  EXPECT_EQ(As<vqOptimizeOverEvent>(w).GetMessage(), "m");
                }});
-  c.push_back(Bare<vqStitchOverEvent>("StitchOver", vqEVT_STITCH_OVER));
+  c.push_back({"StitchOver", [] {
+                 auto* e = new vqStitchOverEvent;
+                 e->Result = -2;
+                 e->Message = "smartblend failed";
+                 e->Params.resize(2);
+                 e->Params[1].Yaw = 33;
+                 e->Images.push_back(Record("/p/a.jpg"));
+                 e->Shifts.resize(1);
+                 e->Shifts[0].src_img_type = 2;
+                 e->Comm.BitDepth = 8;
+                 e->Comm.Masks8 = std::make_shared<BlendMask8List>(1);
+                 e->Optimizer.image_count = 2;
+                 e->Hfov = 360;
+                 e->OutputPath = "/tmp/pano.tif";
+                 return e;
+               }, vqEVT_STITCH_OVER, [](const wxEvent& w) {
+                 const auto& e = As<vqStitchOverEvent>(w);
+                 EXPECT_TRUE(e.IsAllowed());
+                 EXPECT_EQ(e.Result, -2);
+                 EXPECT_EQ(e.Message, "smartblend failed");
+                 ASSERT_EQ(e.Params.size(), 2u);
+                 EXPECT_EQ(e.Params[1].Yaw, 33);
+                 ASSERT_EQ(e.Images.size(), 1u);
+                 EXPECT_EQ(e.Images[0].FileName, "/p/a.jpg");
+                 EXPECT_EQ(e.Shifts.at(0).src_img_type, 2);
+                 EXPECT_EQ(e.Comm.BitDepth, 8);
+                 EXPECT_EQ(e.Comm.Masks8->size(), 1u);
+                 EXPECT_EQ(e.Optimizer.image_count, 2);
+                 EXPECT_EQ(e.Hfov, 360);
+                 EXPECT_EQ(e.OutputPath, "/tmp/pano.tif");
+                 EXPECT_EQ(e.ViewTag, 0);
+               }});
   c.push_back(Bare<vqSaveStitchPanoOverEvent>("SaveOver", vqEVT_SAVE_STITCH_PANO_OVER));
   c.push_back(Bare<vqPublishStitchPanoOverEvent>("PublishOver", vqEVT_PUBLISH_STITCH_PANO_OVER));
   c.push_back(Bare<vqPanoRemoveEvent>("PanoRemove", vqEVT_PANO_REMOVE));
@@ -501,7 +532,20 @@ std::vector<CloneCase> Cases() {
                vqEVT_UPDATE_IMAGE_STATUS_BAR, [](const wxEvent& w) {
                  EXPECT_EQ(As<vqUpdateImageStatusBarEvent>(w).Sender, 0) << "the default sender";
                }});
-  c.push_back(Bare<vqSmartBlendEvent>("SmartBlend", vqEVT_SMART_BLEND));
+  c.push_back({"SmartBlend", [] {
+                 auto* e = new vqSmartBlendEvent;
+                 e->Job = reinterpret_cast<VQ::ThreadPool::Job*>(0x40);
+                 e->LayerFiles.Add("/tmp/a.tif");
+                 e->LayerFiles.Add("/tmp/b.tif");
+                 e->OutputPath = "/tmp/pano.tif";
+                 return e;
+               }, vqEVT_SMART_BLEND, [](const wxEvent& w) {
+                 const auto& e = As<vqSmartBlendEvent>(w);
+                 EXPECT_EQ(e.Job, reinterpret_cast<VQ::ThreadPool::Job*>(0x40));
+                 ASSERT_EQ(e.LayerFiles.size(), 2u);
+                 EXPECT_EQ(e.LayerFiles[1], "/tmp/b.tif");
+                 EXPECT_EQ(e.OutputPath, "/tmp/pano.tif");
+               }});
   c.push_back({"SmartBlendOver", [] {
                  auto* e = new vqSmartBlendOverEvent;
                  e->Success = true;
