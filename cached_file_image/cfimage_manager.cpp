@@ -119,6 +119,14 @@ cf_detail::HazardSlot* cf_detail::RegisterThisThread() {
   return t_hazardSlot;
 }
 
+void cf_detail::LeaveLastTile() {
+  HazardSlot* slot = t_hazardSlot;
+  if (!slot) return;
+  slot->store.store(nullptr, std::memory_order_seq_cst);
+  slot->tile.store(-1, std::memory_order_seq_cst);
+  CFImageManager::Instance().TilesMayBeFree();
+}
+
 bool CFImageManager::TileInUseElsewhere(const void* store, std::int64_t tile) const {
   std::lock_guard<CFManagerMutex> lock(mutex_);
   const cf_detail::HazardSlot* self = cf_detail::t_hazardSlot;

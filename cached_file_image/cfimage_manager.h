@@ -43,15 +43,10 @@ inline HazardSlot* ThisThreadSlot() {
   return s ? s : RegisterThisThread();
 }
 
-// Ends the calling thread's claim on the tile of its latest pixel access. A worker thread that
-// read a cached image and goes on with other work (or idles in a thread pool) calls it, so that
-// the tile stays evictable, also for a later image that gets the same address.
-inline void ReleaseThisThreadsTile() {
-  if (HazardSlot* s = t_hazardSlot) {
-    s->store.store(nullptr, std::memory_order_seq_cst);
-    s->tile.store(-1, std::memory_order_seq_cst);
-  }
-}
+// The calling thread is done with cached pixels for now: its latest tile may be taken away
+// again. A thread that read an image and goes on with other work calls it, so that its last
+// tile does not stay pinned while other threads need blocks.
+void LeaveLastTile();
 
 // Makes every store of every thread of the process that precedes this call visible to the
 // caller, and the caller's earlier stores visible to every thread. The pixel-access hit path

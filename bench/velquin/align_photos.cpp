@@ -33,6 +33,7 @@
 #include "bench/velquin/program_io.h"
 #include "datamodel/data_model.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/threads.h"
 
 namespace {
@@ -45,6 +46,7 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
   VQ::Platform::ChoosePassiveWaiting(argv);
+  VQ::Platform::ReturnLargeBlocksAtOnce();
   vqbench::ProgramOptions opt;
   std::string error;
   if (!vqbench::ParseProgramOptions(argc, argv, false, opt, error)) {

@@ -9,14 +9,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include "cached_file_image/cfimage_manager.h"
 #include "cached_file_image/photo_file.h"
 #include "features/sift.h"
 #include "platform/memory.h"
+#include "platform/threads.h"
 #include "threadpool/threadpool.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/optimizejob/optimize_job.h"
@@ -85,38 +89,58 @@ std::string LensDbPath() {
   return db && *db ? db : "lens.xml";
 }
 
-bool AddPhoto(DataModel& model, const std::string& path, int fallback_type,
-              const std::string& lens_db) {
-  SourceImage s(path);
+namespace {
+
+// Photo `path` described as AddPhoto describes it, with the lens prompts already answered; false
+// with the reason in `error`.
+bool DescribePhoto(const std::string& path, const std::string& lens_db, SourceImage& s,
+                   std::string& error) {
+  s = SourceImage(path);
   if (s.FileName.empty()) {
-    std::fprintf(stderr, "%s: cannot be read as a photo\n", path.c_str());
+    error = path + ": cannot be read as a photo";
     return false;
   }
   if (s.BitDepth != 8 && s.BitDepth != 16) {
-    std::fprintf(stderr, "%s: unsupported sample depth %d\n", path.c_str(), s.BitDepth);
+    error = path + ": unsupported sample depth " + std::to_string(s.BitDepth);
     return false;
   }
   s.Orientation = StoredOrientation(std::atoi(s.Exif.Text("Exif.Image.Orientation").c_str()));
-  FallbackLens answer(fallback_type);
-  velquin::UiPrompts* previous = velquin::UiPrompts::Install(&answer);
   try {
     s.Info = velquin::EstimateImageInfo(wxString::FromUTF8(path.c_str()),
                                         wxString::FromUTF8(lens_db.c_str()), nullptr,
                                         s.Orientation);
   } catch (const PhotoImportError& e) {
-    velquin::UiPrompts::Install(previous);
-    std::fprintf(stderr, "error: %s\n", e.what());
+    error = std::string("error: ") + e.what();
     return false;
   } catch (const std::exception& e) {
-    velquin::UiPrompts::Install(previous);
-    std::fprintf(stderr, "error: %s: %s\n", path.c_str(), e.what());
+    error = "error: " + path + ": " + e.what();
     return false;
   }
-  velquin::UiPrompts::Install(previous);
+  return true;
+}
+
+void AppendPhoto(DataModel& model, const SourceImage& s) {
   std::printf("photo %s: %dx%d, %d bit, orientation %d, lens type %d, hfov %.3f vfov %.3f\n",
-              path.c_str(), s.ShownWidth(), s.ShownHeight(), s.BitDepth, s.Orientation,
+              s.FileName.c_str(), s.ShownWidth(), s.ShownHeight(), s.BitDepth, s.Orientation,
               s.Info.Type, s.Info.HFov, s.Info.VFov);
   model.AppendImage(s);
+}
+
+}  // namespace
+
+bool AddPhoto(DataModel& model, const std::string& path, int fallback_type,
+              const std::string& lens_db) {
+  FallbackLens answer(fallback_type);
+  velquin::UiPrompts* previous = velquin::UiPrompts::Install(&answer);
+  SourceImage s;
+  std::string error;
+  const bool ok = DescribePhoto(path, lens_db, s, error);
+  velquin::UiPrompts::Install(previous);
+  if (!ok) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  AppendPhoto(model, s);
   return true;
 }
 
@@ -164,8 +188,25 @@ bool LoadPhotos(DataModel& model, const WorkFolder& work, const std::vector<std:
     }
   }
   const std::string lens_db = LensDbPath();
-  for (const std::string& p : photos) {
-    if (!AddPhoto(model, p, fallback_type, lens_db)) return false;
+  // Each description reads its photo whole: photos side by side, added in their order.
+  const int n = static_cast<int>(photos.size());
+  std::vector<SourceImage> described(photos.size());
+  std::vector<std::string> errors(photos.size());
+  std::vector<char> ok(photos.size(), 0);
+  FallbackLens answer(fallback_type);
+  velquin::UiPrompts* previous = velquin::UiPrompts::Install(&answer);
+  VQ::Platform::ForEachSideBySide(n, [&](int i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    ok[k] = DescribePhoto(photos[k], lens_db, described[k], errors[k]);
+    vigra::cf_detail::LeaveLastTile();
+  });
+  velquin::UiPrompts::Install(previous);
+  for (std::size_t k = 0; k < photos.size(); ++k) {
+    if (!ok[k]) {
+      std::fprintf(stderr, "%s\n", errors[k].c_str());
+      return false;
+    }
+    AppendPhoto(model, described[k]);
   }
   return true;
 }

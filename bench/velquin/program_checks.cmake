@@ -42,6 +42,10 @@ check(BitsSeven "${STITCH}" 2 "error: --bits 7: not 8 or 16" --bits 7 --out ${ou
       ${photo})
 check(BlendUnknown "${STITCH}" 2 "error: --blend soft: not multiband or feather" --blend soft
       --out ${out}/p.tif ${photo})
+check(MemLimitZero "${STITCH}" 2 "error: --mem-limit-mb 0: not a number of MiB" --mem-limit-mb 0
+      --out ${out}/p.tif ${photo})
+check(CacheNotBelowMemLimit "${STITCH}" 2 "error: --cache-mb 512: not below --mem-limit-mb 512"
+      --cache-mb 512 --mem-limit-mb 512 --out ${out}/p.tif ${photo})
 check(BlendOnlyForStitching "${ALIGN}" 2 "error: unknown option --blend" --blend feather
       ${photo})
 check(CompressionUnknown "${STITCH}" 2

@@ -71,8 +71,8 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
     const bool takesValue =
         a == "--lens" || a == "--out" || a == "--busy" ||
         (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode" || a == "--mode" ||
-                    a == "--cache-mb" || a == "--blend" || a == "--compression" ||
-                    a == "--tiles"));
+                    a == "--cache-mb" || a == "--mem-limit-mb" || a == "--blend" ||
+                    a == "--compression" || a == "--tiles"));
     if (!takesValue) {
       if (a.size() > 1 && a[0] == '-') {
         error = "unknown option " + a;
@@ -136,6 +136,12 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
         return false;
       }
       o.cache_mb = static_cast<int>(n);
+    } else if (a == "--mem-limit-mb") {
+      if (!ParseInt(v, n) || n < 1 || n > (1 << 20)) {
+        error = shown + "not a number of MiB from 1 to 1048576";
+        return false;
+      }
+      o.mem_limit_mb = static_cast<int>(n);
     } else if (a == "--compression") {
       if (v != "NONE" && v != "LZW" && v != "DEFLATE" && v != "PACKBITS") {
         error = shown + "not NONE, LZW, DEFLATE or PACKBITS";
@@ -161,6 +167,12 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
   }
   if (stitch && o.out.empty()) {
     error = "--out PANO.tif is missing";
+    return false;
+  }
+  // The cached images live within the limit.
+  if (o.mem_limit_mb > 0 && o.cache_mb >= o.mem_limit_mb) {
+    error = "--cache-mb " + std::to_string(o.cache_mb) + ": not below --mem-limit-mb " +
+            std::to_string(o.mem_limit_mb);
     return false;
   }
   // Options a run would otherwise ignore.

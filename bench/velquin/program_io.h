@@ -19,6 +19,7 @@ struct ProgramOptions {
   int seam_mode = -1;  // --seam-mode (stitch_photos): 0, 1 or 2; -1 the parameter set's own
   int mode = -1;       // --mode (stitch_photos): forced render mode 0..3; -1 the memory plan's
   int cache_mb = 0;    // --cache-mb (stitch_photos): cached-image budget in MiB; 0 the default
+  int mem_limit_mb = 0;  // --mem-limit-mb (stitch_photos): the memory the run plans from; 0 none
   int blend_mode = -1;  // --blend (stitch_photos): multiband 0, feather 1; -1 the parameter set's
   bool layers = false;  // --layers (stitch_photos): one layer per photo, then the layered blend
   bool gpu = false;     // --gpu (stitch_photos): render on the first usable OpenCL device
@@ -31,9 +32,9 @@ struct ProgramOptions {
 };
 
 // Parses the arguments of align_photos (`stitch` false: --lens, --out, --busy) or stitch_photos
-// (`stitch` true: also --width, --bits, --seam-mode, --mode, --cache-mb, --blend, --layers,
-// --gpu, --compression, --faces and --tiles, and --out is required). False with `error` naming the argument and
-// what is wrong with it.
+// (`stitch` true: also --width, --bits, --seam-mode, --mode, --cache-mb, --mem-limit-mb, --blend,
+// --layers, --gpu, --compression, --faces and --tiles, and --out is required). False with
+// `error` naming the argument and what is wrong with it.
 bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& options,
                          std::string& error);
 

@@ -2,8 +2,9 @@
 // the real render engine, and reports what each stage cost:
 //
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
-//                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]
-//                 [--layers] [--gpu] [--compression TEXT] [--faces] [--tiles DIR] [--busy K]
+//                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]
+//                 [--blend multiband|feather] [--layers] [--gpu] [--compression TEXT]
+//                 [--faces] [--tiles DIR] [--busy K]
 //                 --out PANO.tif PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
@@ -17,10 +18,13 @@
 // DEFLATE or PACKBITS; default LZW). --mode forces render mode N (0 CPU whole-image, 1 CPU
 // strip-wise, 2 and 3 the GPU modes, which need --gpu); without it the memory plan chooses.
 // --cache-mb pins the cached-image memory budget to M MiB (default: the application's, three
-// quarters of the physical memory). --layers renders every photo alone into a panorama-sized
-// layer and blends the layers with the layered render (multi-band over mosaic masks computed
-// from the layers, so it takes neither --blend nor --seam-mode); --mode then applies to the
-// single-photo renders, and a line names the layer executor that blended.
+// quarters of the physical memory). --mem-limit-mb makes L MiB the memory the run plans from
+// (the render planner's figure, where the machine has more available, and that of the photo
+// searches), with a cached-image budget of L / 4 unless --cache-mb sets one below L. --layers
+// renders every photo alone into a panorama-sized layer and blends the layers with the layered
+// render (multi-band over mosaic masks computed from the layers, so it takes neither --blend nor
+// --seam-mode); --mode then applies to the single-photo renders, and a line names the layer
+// executor that blended.
 // --faces writes, instead of the sphere, a cube of faces W/4 through the entry of the cube
 // faces (velquin::ProjectPano::MakeCubeFaces) as six TIFFs beside --out, named after it with
 // the save job's suffixes: NAME_front, _right, _back, _left, _top, _bottom. --tiles DIR also
@@ -39,8 +43,10 @@
 // photos (found before any work), 77 no photo found.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +67,7 @@
 #include "bench/velquin/program_io.h"
 #include "datamodel/data_model.h"
 #include "oclgpubaseitem/gpu_startup.h"
+#include "platform/memory.h"
 #include "platform/threads.h"
 #include "render/entries/pano_creation.h"
 #include "render/layered/layers_render.h"
@@ -81,12 +88,14 @@ double SecondsSince(Clock::time_point t0) {
 
 const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
-    "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--blend multiband|feather]\n"
-    "  [--layers] [--gpu] [--compression TEXT] [--faces] [--tiles DIR] [--busy K]\n"
+    "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]\n"
+    "  [--blend multiband|feather] [--layers] [--gpu] [--compression TEXT] [--faces]\n"
+    "  [--tiles DIR] [--busy K]\n"
     "  --out PANO.tif PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
     "  N: forced render mode 0..3 (default: the memory plan chooses); 2 and 3 need --gpu.\n"
-    "  M: cached-image memory budget in MiB (default: 3/4 of the physical memory).\n"
+    "  M: cached-image memory budget in MiB (default: 3/4 of the physical memory; with L, L/4).\n"
+    "  L: the memory in MiB the run plans from (default: what the machine has available).\n"
     "  TEXT: TIFF compression NONE, LZW, DEFLATE or PACKBITS (default LZW).\n"
     "  Blend: multi-band pyramids or feathering; default the parameter set's own.\n"
     "  --layers: one layer per photo, blended by the layered render (multi-band over its\n"
@@ -116,8 +125,14 @@ class StageClock : public velquin::PanoCreatorProgressControl {
   void SetPercent(int percent) override {
     const double t = SecondsSince(start_);
     if (loaded_s < 0) loaded_s = t;
-    if (percent >= 20 && percent < 90 && prepared_s < 0) prepared_s = t;
-    if (percent >= 90) rendered_s = t;
+    if (percent >= 20 && percent < 90 && prepared_s < 0) {
+      prepared_s = t;
+      prepared_cpu = std::clock();
+    }
+    if (percent >= 90) {
+      rendered_s = t;
+      rendered_cpu = std::clock();
+    }
   }
   void SetRange(int start, int end) override {
     start_percent_ = start;
@@ -128,6 +143,8 @@ class StageClock : public velquin::PanoCreatorProgressControl {
     *end = end_percent_;
   }
   double loaded_s = -1, prepared_s = -1, rendered_s = -1;
+  // The process's processor time at those two reports.
+  std::clock_t prepared_cpu = 0, rendered_cpu = 0;
 
  private:
   Clock::time_point start_;
@@ -137,6 +154,7 @@ class StageClock : public velquin::PanoCreatorProgressControl {
 struct RenderTimes {
   double load_s = 0, prepare_s = -1, render_s = 0, write_s = 0;
   double tiles_s = -1;  // --tiles
+  double blend_cpu_s = 0;  // processor time of all threads from the preparation's end
   double layers_s = -1;  // --layers: the single-photo renders; the rest of render_s blends them
 };
 
@@ -287,6 +305,11 @@ bool Render(const std::vector<SourceImage>& images, const DataModel& model,
     const double rendered = clock.rendered_s >= 0 ? clock.rendered_s : end;
     times.render_s = rendered - times.load_s;
     times.write_s = end - rendered;
+    if (clock.prepared_s >= 0)
+      times.blend_cpu_s =
+          static_cast<double>((clock.rendered_s >= 0 ? clock.rendered_cpu : std::clock()) -
+                              clock.prepared_cpu) /
+          CLOCKS_PER_SEC;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: render: %s\n", e.what());
     return false;
@@ -333,6 +356,7 @@ bool TilesFolderUsable(const std::string& folder, std::string& error) {
 
 int main(int argc, char** argv) {
   VQ::Platform::ChoosePassiveWaiting(argv);
+  VQ::Platform::ReturnLargeBlocksAtOnce();
   vqbench::ProgramOptions opt;
   std::string error;
   if (!vqbench::ParseProgramOptions(argc, argv, true, opt, error)) {
@@ -354,6 +378,10 @@ int main(int argc, char** argv) {
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
   const vqbench::BusyLoad load(opt.busy);
+  if (opt.mem_limit_mb > 0) {
+    VQ::Platform::SetMemoryLimit(static_cast<std::uint64_t>(opt.mem_limit_mb) << 20);
+    if (opt.cache_mb == 0) opt.cache_mb = std::max(1, opt.mem_limit_mb / 4);
+  }
   // Before any cached image exists, or the store refuses the change.
   if (opt.cache_mb > 0 &&
       !velquin::CacheFileInit::PinBudget(static_cast<std::int64_t>(opt.cache_mb) << 20)) {
@@ -427,7 +455,9 @@ int main(int argc, char** argv) {
   std::printf("stage render photo load: %.3f s\n", times.load_s);
   if (times.prepare_s >= 0) {
     std::printf("stage render preparation (projection, colour, seams): %.3f s\n", times.prepare_s);
-    std::printf("stage render blend: %.3f s\n", times.render_s - times.prepare_s);
+    const double blend_s = times.render_s - times.prepare_s;
+    std::printf("stage render blend: %.3f s (cpu %.0f %%)\n", blend_s,
+                blend_s > 0 ? 100.0 * times.blend_cpu_s / blend_s : 0.0);
   }
   if (times.layers_s >= 0) {
     std::printf("stage render layers (one photo each): %.3f s\n", times.layers_s);

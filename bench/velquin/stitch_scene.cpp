@@ -6,12 +6,14 @@
 //                                  1 x 1 dot.png and a 65285 x 4 strip.png
 //   stitch_scene grey DIR          writes a one-band (greyscale) JPEG grey.jpg into DIR
 //   stitch_scene check PANO.tif W  checks the stitched panorama against the world
+//   stitch_scene same A.tif B.tif  checks that two panoramas hold the same pixels (decoded
+//                                  colour and alpha; the files' bytes may differ)
 //
 // The check: the file is W x W/2 with an alpha; the ring covers every column of the horizon
 // and a band of rows whose share fits the ring; and the colours of the horizon band match the
 // world's at one yaw shift (the stitched set's yaw is free) far better than at the other
 // shifts, which fails for misplaced photos, a broken wrap or a blend that lost the picture.
-// Exit status 0 good, 1 the check failed (printed), 2 bad arguments.
+// Exit status 0 good (same: identical), 1 the check failed (printed), 2 bad arguments.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -154,6 +156,51 @@ int Check(const std::string& file, int width) {
   return 0;
 }
 
+// Same size, sample type and bands, and every decoded sample equal; prints how many pixels
+// differ and by how much at most otherwise.
+int Same(const std::string& a, const std::string& b) {
+  vigra::ImageImportInfo ia(a.c_str()), ib(b.c_str());
+  if (ia.width() != ib.width() || ia.height() != ib.height() ||
+      ia.numBands() != ib.numBands() ||
+      std::string(ia.getPixelType()) != std::string(ib.getPixelType())) {
+    std::fprintf(stderr, "same: %s is %dx%d %s with %d bands, %s is %dx%d %s with %d bands\n",
+                 a.c_str(), ia.width(), ia.height(), ia.getPixelType(), ia.numBands(), b.c_str(),
+                 ib.width(), ib.height(), ib.getPixelType(), ib.numBands());
+    return 1;
+  }
+  if (ia.numExtraBands() != 1 || ia.numBands() != 4) {
+    std::fprintf(stderr, "same: %s is not RGB with alpha\n", a.c_str());
+    return 1;
+  }
+  using Pixel = vigra::RGBValue<vigra::UInt16>;
+  vigra::BasicImage<Pixel> pa(ia.width(), ia.height()), pb(ia.width(), ia.height());
+  vigra::BasicImage<vigra::UInt16> aa(ia.width(), ia.height()), ab(ia.width(), ia.height());
+  vigra::importImageAlpha(ia, vigra::destImage(pa), vigra::destImage(aa));
+  vigra::importImageAlpha(ib, vigra::destImage(pb), vigra::destImage(ab));
+  long differing = 0;
+  int worst = 0, first_x = -1, first_y = -1;
+  for (int y = 0; y < ia.height(); ++y) {
+    for (int x = 0; x < ia.width(); ++x) {
+      const Pixel& p = pa(x, y);
+      const Pixel& q = pb(x, y);
+      const int d = std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                              std::abs(p.blue() - q.blue()), std::abs(aa(x, y) - ab(x, y))});
+      if (d == 0) continue;
+      if (differing++ == 0) first_x = x, first_y = y;
+      if (differing <= 10) std::fprintf(stderr, "same: %d,%d differs by %d\n", x, y, d);
+      worst = std::max(worst, d);
+    }
+  }
+  if (differing == 0) {
+    std::printf("same: %dx%d %s, every pixel equal\n", ia.width(), ia.height(),
+                ia.getPixelType());
+    return 0;
+  }
+  std::fprintf(stderr, "same: %ld pixels differ (first at %d,%d), by up to %d\n", differing,
+               first_x, first_y, worst);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,12 +212,13 @@ int main(int argc, char** argv) {
       const int width = std::atoi(argv[3]);
       if (width >= 16) return Check(argv[2], width);
     }
+    if (argc == 4 && std::string(argv[1]) == "same") return Same(argv[2], argv[3]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: %s\n", e.what());
     return 1;
   }
   std::fprintf(stderr,
                "usage: stitch_scene make DIR | stitch_scene tiny DIR | stitch_scene grey DIR | "
-               "stitch_scene check PANO.tif W\n");
+               "stitch_scene check PANO.tif W | stitch_scene same A.tif B.tif\n");
   return 2;
 }

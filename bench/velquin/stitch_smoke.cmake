@@ -1,8 +1,9 @@
 # Smoke run of stitch_photos on the synthetic ring: make the photos, stitch them, check the
 # panorama. Run as: cmake -DSCENE=... -DSTITCH=... -DDIR=... -DWIDTH=... [-DEXTRA="options"]
-# [-DEXPECT="text;text"] -P stitch_smoke.cmake; EXTRA holds further stitch_photos options,
-# EXPECT texts the run must print. The run's output is passed on, for the test's own output
-# checks.
+# [-DEXPECT="text;text"] [-DSTRIPS=1] [-DSAME_AS_PLAIN=1] -P stitch_smoke.cmake; EXTRA holds
+# further stitch_photos options, EXPECT texts the run must print; STRIPS asks that the run render
+# strip by strip in more than one strip, SAME_AS_PLAIN that its pixels be those of a stitch
+# without EXTRA. The run's output is passed on, for the test's own output checks.
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
 execute_process(COMMAND "${SCENE}" make "${DIR}" RESULT_VARIABLE rc)
@@ -26,6 +27,29 @@ foreach(text IN LISTS EXPECT)
     message(FATAL_ERROR "stitch_photos did not print \"${text}\"")
   endif()
 endforeach()
+if(STRIPS)
+  string(REGEX MATCH "block_lines = ([0-9]+)" lines "${out}")
+  if(NOT lines)
+    message(FATAL_ERROR "the render did not go strip by strip")
+  endif()
+  math(EXPR height "${WIDTH} / 2")
+  if(NOT CMAKE_MATCH_1 LESS height)
+    message(FATAL_ERROR "the render went in one strip of ${CMAKE_MATCH_1} rows")
+  endif()
+  math(EXPR strips "(${height} + ${CMAKE_MATCH_1} - 1) / ${CMAKE_MATCH_1}")
+  message(STATUS "${strips} strips of ${CMAKE_MATCH_1} rows")
+endif()
+if(SAME_AS_PLAIN)
+  execute_process(COMMAND "${STITCH}" --width ${WIDTH} --out "${DIR}/plain.tif" ${photos}
+                  OUTPUT_VARIABLE plain RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "stitch_photos without \"${EXTRA}\" failed (${rc})")
+  endif()
+  execute_process(COMMAND "${SCENE}" same "${DIR}/plain.tif" "${DIR}/pano.tif" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the panorama differs from the one without \"${EXTRA}\"")
+  endif()
+endif()
 execute_process(COMMAND "${SCENE}" check "${DIR}/pano.tif" ${WIDTH} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the panorama check failed (${rc})")

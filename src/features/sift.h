@@ -92,8 +92,10 @@ struct alignas(16) SiftKeypoint {
   float descriptor[kSiftDescriptorLength];
 };
 
-// Keypoints of a grey image (values 0..1).
+// Keypoints of a grey image (values 0..1); the second form takes the image over as the
+// detection's first level instead of copying it.
 std::vector<SiftKeypoint> DetectSiftKeypoints(const SiftImage& grey, unsigned lensType);
+std::vector<SiftKeypoint> DetectSiftKeypoints(SiftImage&& grey, unsigned lensType);
 
 // Gaussian blur with edge replication; destination may be the source. Kernel width
 // max(3, trunc(8 sigma + 1)), made odd.

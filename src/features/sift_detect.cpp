@@ -128,11 +128,11 @@ struct Peaks {
 
 class Detector {
  public:
-  Detector(const SiftImage& grey, unsigned lensType)
+  // The grey image becomes the first Gaussian level.
+  Detector(SiftImage grey, unsigned lensType)
       : lensType_(lensType), threshold_(lensType < 2 ? kPeakFisheye : kPeakNormal) {
     const int rows = grey.rows, cols = grey.cols;
-    G_[0] = SiftImage(rows, cols);
-    for (int r = 0; r < rows; ++r) std::memcpy(G_[0].Row(r), grey.Row(r), sizeof(float) * cols);
+    G_[0] = std::move(grey);
 #pragma omp parallel sections
     {
 #pragma omp section
@@ -141,8 +141,6 @@ class Detector {
       for (int i = 0; i < kDiffLevels; ++i) D_[i] = SiftImage(rows, cols);
     }
     work_ = SiftImage(rows, cols);
-    mag_ = SiftImage(rows, cols);
-    ori_ = SiftImage(rows, cols);
     occupancy_.resize(static_cast<std::size_t>(rows) * cols);
   }
 
@@ -197,8 +195,17 @@ class Detector {
     }
   }
 
+  // The gradients live in the two top Gaussian levels: past the differences of an octave they
+  // are free until the next octave's blurs write them again.
+  SiftImage& Magnitudes() { return G_[kLevels - 2]; }
+  SiftImage& Angles() { return G_[kLevels - 1]; }
+  const SiftImage& Magnitudes() const { return G_[kLevels - 2]; }
+  const SiftImage& Angles() const { return G_[kLevels - 1]; }
+
   void Gradients(const SiftImage& g) {
     const int rows = g.rows, cols = g.cols;
+    SiftImage& mag_ = Magnitudes();
+    SiftImage& ori_ = Angles();
     mag_.Shrink(rows, cols);
     ori_.Shrink(rows, cols);
 #pragma omp parallel for schedule(dynamic, 16)
@@ -349,6 +356,8 @@ class Detector {
   }
 
   void Orientations(float sigma, float y, float x, Peaks& peaks) const {
+    const SiftImage& mag_ = Magnitudes();
+    const SiftImage& ori_ = Angles();
     const int rows = mag_.rows, cols = mag_.cols;
     float hist[kOrientationBins] = {};
     const int R = static_cast<int>(sigma * 1.5f * 3.0f);
@@ -400,6 +409,8 @@ class Detector {
   }
 
   void Descriptor(SiftKeypoint& kp, float sigma, float y, float x) const {
+    const SiftImage& mag_ = Magnitudes();
+    const SiftImage& ori_ = Angles();
     const int rows = mag_.rows, cols = mag_.cols;
     float* desc = kp.descriptor;
     std::fill(desc, desc + kSiftDescriptorLength, 0.0f);
@@ -512,7 +523,7 @@ class Detector {
   float threshold_;
   SiftImage G_[kLevels];
   SiftImage D_[kDiffLevels];
-  SiftImage work_, mag_, ori_;
+  SiftImage work_;
   std::vector<unsigned char> occupancy_;
   std::vector<std::pair<float, std::vector<float>>> kernels_;
   std::vector<SiftKeypoint> keypoints_;
@@ -520,10 +531,18 @@ class Detector {
 
 }  // namespace
 
+std::vector<SiftKeypoint> DetectSiftKeypoints(SiftImage&& grey, unsigned lensType) {
+  if (grey.rows <= 12 || grey.cols <= 12) return {};
+  Detector d(std::move(grey), lensType);
+  return d.Run();
+}
+
 std::vector<SiftKeypoint> DetectSiftKeypoints(const SiftImage& grey, unsigned lensType) {
   if (grey.rows <= 12 || grey.cols <= 12) return {};
-  Detector d(grey, lensType);
-  return d.Run();
+  SiftImage copy(grey.rows, grey.cols);
+  for (int r = 0; r < grey.rows; ++r)
+    std::memcpy(copy.Row(r), grey.Row(r), sizeof(float) * static_cast<std::size_t>(grey.cols));
+  return DetectSiftKeypoints(std::move(copy), lensType);
 }
 
 void AppendSiftFeatures(const std::vector<SiftKeypoint>& keypoints, float factor,

@@ -53,43 +53,74 @@ inline double SecondsSince(std::chrono::steady_clock::time_point t0) {
 
 }  // namespace sift_detail
 
+namespace sift_detail {
+
+// The grey image a detection starts from: the source at its working size (through `scratch`
+// when it is resized); t0 is when the resize is done, where the detection's time starts.
 template <class Image, class Scratch>
-bool DetectSiftFeatures(const Image& source, Scratch& scratch, std::vector<SiftFeature>& features,
-                        unsigned lensType) {
-  constexpr bool cached = sift_detail::IsCachedImage<Image>::value;
-  if (TooSmallForFeatures(source.width(), source.height(), lensType)) return true;
-  const SiftWorkingSize ws = ComputeSiftWorkingSize(source.width(), source.height(), lensType);
+SiftImage WorkingGrey(const Image& source, Scratch& scratch, const SiftWorkingSize& ws,
+                      std::chrono::steady_clock::time_point& t0) {
+  constexpr bool cached = IsCachedImage<Image>::value;
   if (ws.resize) {
     if (!cached) std::printf("\tSIFT resize to(%d,%d)\n", ws.width, ws.height);
     scratch.resize(ws.width, ws.height);
     vigra::resizeImageLinearInterpolation(vigra::srcImageRange(source),
                                           vigra::destImageRange(scratch));
   }
-  const auto t0 = std::chrono::steady_clock::now();
+  t0 = std::chrono::steady_clock::now();
   SiftImage grey(ws.height, ws.width);
   if (ws.resize) {
-    sift_detail::GreyFromMemory(scratch, grey);
+    GreyFromMemory(scratch, grey);
   } else if constexpr (cached) {
-    sift_detail::GreyFromCached(source, grey);
+    GreyFromCached(source, grey);
   } else {
-    sift_detail::GreyFromMemory(source, grey);
+    GreyFromMemory(source, grey);
   }
-  const std::vector<SiftKeypoint> keypoints = DetectSiftKeypoints(grey, lensType);
-  AppendSiftFeatures(keypoints, ws.factor, features);
-  if (!cached) {
-    if (ws.resize)
-      std::printf("[console vq] omp+sift cost:%f s\n", sift_detail::SecondsSince(t0));
-    else
-      std::printf("[console vq] OMP + sift cost :%f s\n", sift_detail::SecondsSince(t0));
-  }
-  return true;
+  return grey;
 }
 
 template <class Image>
+void DetectFromGrey(SiftImage&& grey, const SiftWorkingSize& ws, unsigned lensType,
+                    std::chrono::steady_clock::time_point t0, std::vector<SiftFeature>& features) {
+  constexpr bool cached = IsCachedImage<Image>::value;
+  const std::vector<SiftKeypoint> keypoints = DetectSiftKeypoints(std::move(grey), lensType);
+  AppendSiftFeatures(keypoints, ws.factor, features);
+  if (!cached) {
+    if (ws.resize)
+      std::printf("[console vq] omp+sift cost:%f s\n", SecondsSince(t0));
+    else
+      std::printf("[console vq] OMP + sift cost :%f s\n", SecondsSince(t0));
+  }
+}
+
+}  // namespace sift_detail
+
+template <class Image, class Scratch>
+bool DetectSiftFeatures(const Image& source, Scratch& scratch, std::vector<SiftFeature>& features,
+                        unsigned lensType) {
+  if (TooSmallForFeatures(source.width(), source.height(), lensType)) return true;
+  const SiftWorkingSize ws = ComputeSiftWorkingSize(source.width(), source.height(), lensType);
+  std::chrono::steady_clock::time_point t0;
+  SiftImage grey = sift_detail::WorkingGrey(source, scratch, ws, t0);
+  sift_detail::DetectFromGrey<Image>(std::move(grey), ws, lensType, t0, features);
+  return true;
+}
+
+// The resized copy goes as soon as the grey image is made, before the detection's scale space
+// is built.
+template <class Image>
 bool DetectSiftFeatures(const Image& source, std::vector<SiftFeature>& features,
                         unsigned lensType) {
-  vigra::BasicImage<typename Image::value_type> scratch;
-  return DetectSiftFeatures(source, scratch, features, lensType);
+  if (TooSmallForFeatures(source.width(), source.height(), lensType)) return true;
+  const SiftWorkingSize ws = ComputeSiftWorkingSize(source.width(), source.height(), lensType);
+  std::chrono::steady_clock::time_point t0;
+  SiftImage grey;
+  {
+    vigra::BasicImage<typename Image::value_type> scratch;
+    grey = sift_detail::WorkingGrey(source, scratch, ws, t0);
+  }
+  sift_detail::DetectFromGrey<Image>(std::move(grey), ws, lensType, t0, features);
+  return true;
 }
 
 }  // namespace VQ::Features

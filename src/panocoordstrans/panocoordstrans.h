@@ -206,6 +206,30 @@ struct ProjParams {
   // Panorama point to photo point (direction 0). False only when the translation step finds
   // no plane intersection. `apply_radial` false skips the radial polynomial.
   inline bool PanoToImage(double x, double y, double& sx, double& sy, bool apply_radial) const;
+
+  // The same mapping in parts, for loops over the pixels of a panorama window: on
+  // equirectangular and cylindrical panoramas without the translation step a point's
+  // longitude depends on x alone and its latitude on y alone, so their sines and cosines can
+  // be computed once per column and once per row. Where HasSeparableTerms() holds,
+  // ImageFromTerms(ColumnTerms(x), RowTerms(y), ...) is PanoToImage(x, y, ...) bit for bit
+  // (PanoToImage is made of the same parts).
+  struct AngleTerms {
+    double sine = 0, cosine = 1;
+  };
+  inline bool HasSeparableTerms() const;
+  inline AngleTerms ColumnTerms(double x) const;
+  inline AngleTerms RowTerms(double y) const;
+  inline bool ImageFromTerms(const AngleTerms& longitude, const AngleTerms& latitude, double& sx,
+                             double& sy, bool apply_radial) const;
+  // ImageFromTerms for a caller that only wants points a photo can contain: false, without a
+  // point, for a direction behind a rectilinear photo's camera (without tilt), whose point lies
+  // farther than any photo reaches.
+  inline bool ImageFromTermsFacing(const AngleTerms& longitude, const AngleTerms& latitude,
+                                   double& sx, double& sy, bool apply_radial) const;
+  inline void DirectionFromTerms(const AngleTerms& longitude, const AngleTerms& latitude,
+                                 double v[3]) const;
+  inline bool ImageFromDirection(const double v[3], double& sx, double& sy,
+                                 bool apply_radial) const;
   // Photo point to panorama point (direction 1); the radial inverse always applies.
   inline bool ImageToPano(double sx, double sy, double& x, double& y) const;
 };

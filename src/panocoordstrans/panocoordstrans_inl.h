@@ -119,43 +119,66 @@ inline bool SphereToCylindrical(double x, double y, double& xo, double& yo, doub
   return true;
 }
 
-inline bool ProjParams::PanoToImage(double x, double y, double& sx, double& sy,
-                                    bool apply_radial) const {
-  const ProjParams& projParams = *this;
-  if (projParams.cvt_flag != 0) VQ::Camera::ProjAssertFailed("projParams.cvt_flag == 0");
-  const double d = distance;
+inline bool ProjParams::HasSeparableTerms() const {
+  return cvt_flag == 0 && translation_on == 0 && pano_type != VQ::Camera::kStereographic;
+}
 
-  if (pano_type == VQ::Camera::kCylindrical) {
-    y = d * std::atan(y / d);
-  } else if (pano_type == VQ::Camera::kStereographic) {
-    double ex, ey;
-    StereographicToSphere(x, y, ex, ey, d);
-    x = ex;
-    y = ey;
-  }
-  if (translation_on) {
-    double tx, ty;
-    if (!PlaneTransferToImage(x, y, tx, ty, *this)) return false;
-    x = tx;
-    y = ty;
-  }
-  x = VQ::Camera::detail::WrapYaw(x + yaw_shift, d);
+inline ProjParams::AngleTerms ProjParams::ColumnTerms(double x) const {
+  const double lambda = VQ::Camera::detail::WrapYaw(x + yaw_shift, distance) * inv_distance;
+  return AngleTerms{std::sin(lambda), std::cos(lambda)};
+}
 
-  // Direction of the equirectangular point; within 1e-8 of the axis it is the axis itself.
-  const double lambda = x * inv_distance;
+inline ProjParams::AngleTerms ProjParams::RowTerms(double y) const {
+  if (pano_type == VQ::Camera::kCylindrical) y = distance * std::atan(y / distance);
   const double phi = y * inv_distance;
-  const double cphi = std::cos(phi);
-  double v[3] = {std::sin(lambda) * cphi, std::sin(phi), std::cos(lambda) * cphi};
+  return AngleTerms{std::sin(phi), std::cos(phi)};
+}
+
+inline bool ProjParams::ImageFromTerms(const AngleTerms& longitude, const AngleTerms& latitude,
+                                       double& sx, double& sy, bool apply_radial) const {
+  double v[3];
+  DirectionFromTerms(longitude, latitude, v);
+  return ImageFromDirection(v, sx, sy, apply_radial);
+}
+
+inline bool ProjParams::ImageFromTermsFacing(const AngleTerms& longitude,
+                                             const AngleTerms& latitude, double& sx, double& sy,
+                                             bool apply_radial) const {
+  double v[3];
+  DirectionFromTerms(longitude, latitude, v);
+  // Behind a rectilinear camera the mapping lands beyond 1e15 in x or y (kRectilinearFar,
+  // scaled, then the radial factor 1000 past its limit), outside every photo.
+  if (image_type == VQ::Camera::kRectilinear && tilt_on == 0 && scale_x != 0.0 &&
+      scale_y != 0.0 && !(matrix[0][2] * v[0] + matrix[1][2] * v[1] + matrix[2][2] * v[2] > 0.0))
+    return false;
+  return ImageFromDirection(v, sx, sy, apply_radial);
+}
+
+inline void ProjParams::DirectionFromTerms(const AngleTerms& longitude, const AngleTerms& latitude,
+                                           double v[3]) const {
+  // Direction of the equirectangular point; within 1e-8 of the axis it is the axis itself.
+  const double cphi = latitude.cosine;
+  v[0] = longitude.sine * cphi;
+  v[1] = latitude.sine;
+  v[2] = longitude.cosine * cphi;
   if (v[0] * v[0] + v[1] * v[1] <= 1e-16) {
     v[0] = 0.0;
     v[1] = 0.0;
     v[2] = v[2] < 0.0 ? -1.0 : 1.0;
   }
+}
+
+inline bool ProjParams::ImageFromDirection(const double v[3], double& sx, double& sy,
+                                           bool apply_radial) const {
+  const double d = distance;
   double w[3];
   VQ::Camera::detail::TransposedTimes(matrix, v, w);
-  const double q = std::sqrt(w[0] * w[0] + w[1] * w[1]);
+  // Only the rays that need it take the root.
+  auto offAxis = [&w] { return std::sqrt(w[0] * w[0] + w[1] * w[1]); };
 
+  double x, y;
   if (image_type == VQ::Camera::kRectilinear) {
+    const double q = w[2] > 0.0 ? 0.0 : offAxis();
     if (w[2] > 0.0) {
       const double t = d / w[2];
       x = t * w[0];
@@ -168,7 +191,7 @@ inline bool ProjParams::PanoToImage(double x, double y, double& sx, double& sy,
       x = VQ::Camera::kPi * d * VQ::Camera::kRectilinearFar;
       y = 0.0;
     }
-  } else if (q > 0.0) {
+  } else if (const double q = offAxis(); q > 0.0) {
     const double t = d * std::atan2(q, w[2]) / q;
     x = t * w[0];
     y = t * w[1];
@@ -184,6 +207,32 @@ inline bool ProjParams::PanoToImage(double x, double y, double& sx, double& sy,
   sx = x + shift_x;
   sy = y + shift_y;
   return true;
+}
+
+inline bool ProjParams::PanoToImage(double x, double y, double& sx, double& sy,
+                                    bool apply_radial) const {
+  const ProjParams& projParams = *this;
+  if (projParams.cvt_flag != 0) VQ::Camera::ProjAssertFailed("projParams.cvt_flag == 0");
+  if (HasSeparableTerms()) return ImageFromTerms(ColumnTerms(x), RowTerms(y), sx, sy, apply_radial);
+  const double d = distance;
+  if (pano_type == VQ::Camera::kCylindrical) {
+    y = d * std::atan(y / d);
+  } else if (pano_type == VQ::Camera::kStereographic) {
+    double ex, ey;
+    StereographicToSphere(x, y, ex, ey, d);
+    x = ex;
+    y = ey;
+  }
+  if (translation_on) {
+    double tx, ty;
+    if (!PlaneTransferToImage(x, y, tx, ty, *this)) return false;
+    x = tx;
+    y = ty;
+  }
+  const double lambda = VQ::Camera::detail::WrapYaw(x + yaw_shift, d) * inv_distance;
+  const double phi = y * inv_distance;
+  return ImageFromTerms(AngleTerms{std::sin(lambda), std::cos(lambda)},
+                        AngleTerms{std::sin(phi), std::cos(phi)}, sx, sy, apply_radial);
 }
 
 inline bool ProjParams::ImageToPano(double sx, double sy, double& x, double& y) const {

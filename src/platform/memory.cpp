@@ -20,6 +20,7 @@ constexpr std::uint64_t kAddressSpace = std::uint64_t(1) << 47;
 
 std::mutex g_overrideMutex;
 std::optional<MemoryStatus> g_override;
+std::uint64_t g_limit = 0;  // bytes; 0 none
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path);
@@ -134,11 +135,33 @@ MemorySources ReadMemorySources() {
 }
 
 MemoryStatus QueryMemoryStatus() {
+  MemoryStatus status;
+  std::uint64_t limit = 0;
+  bool fake = false;
   {
     std::lock_guard<std::mutex> lock(g_overrideMutex);
-    if (g_override) return *g_override;
+    limit = g_limit;
+    if (g_override) {
+      status = *g_override;
+      fake = true;
+    }
   }
-  return ComputeMemoryStatus(ReadMemorySources());
+  if (!fake) status = ComputeMemoryStatus(ReadMemorySources());
+  if (limit > 0) {
+    status.availPhysical = std::min(status.availPhysical, limit);
+    status.availVirtual = std::min(status.availVirtual, limit);
+  }
+  return status;
+}
+
+void SetMemoryLimit(std::uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(g_overrideMutex);
+  g_limit = bytes;
+}
+
+std::uint64_t MemoryLimit() {
+  std::lock_guard<std::mutex> lock(g_overrideMutex);
+  return g_limit;
 }
 
 void SetMemoryStatusOverride(std::optional<MemoryStatus> status) {
@@ -158,6 +181,8 @@ std::uint64_t TotalPhysicalMemory() {
   }
   return ParseMeminfoField(ReadWholeFile("/proc/meminfo"), "MemTotal").value_or(0);
 }
+
+void ReturnLargeBlocksAtOnce() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
 void ReleaseFreeHeap() { malloc_trim(0); }
 

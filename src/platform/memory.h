@@ -26,12 +26,25 @@ struct MemorySources {
 MemoryStatus ComputeMemoryStatus(const MemorySources& src);
 MemorySources ReadMemorySources();
 
-// The live status, or the override a test installed.
+// The live status, or the override a test installed; either capped by the memory limit.
 MemoryStatus QueryMemoryStatus();
 void SetMemoryStatusOverride(std::optional<MemoryStatus> status);
 
+// The memory a run is told to stay within: from then on the available figures of
+// QueryMemoryStatus never exceed `bytes` (0: no limit, the default), so the render planner, the
+// whole-image render's check and the photo searches plan from at most that much. The machine's
+// own figures still hold where they are lower.
+void SetMemoryLimit(std::uint64_t bytes);
+std::uint64_t MemoryLimit();
+
 // Total physical memory in bytes, 0 when it cannot be read.
 std::uint64_t TotalPhysicalMemory();
+
+// Makes the allocator give every block of 1 MiB or more its own mapping, returned to the
+// system when freed. Its default raises that bound to the largest block freed so far, after
+// which photo-sized buffers freed by one thread stay in its arena, and many threads that each
+// work on a photo hold many of them. Call once, first thing in main.
+void ReturnLargeBlocksAtOnce();
 
 // Hands the heap's free pages back to the system. Photo-sized buffers freed by a finished job
 // otherwise stay resident in the allocator's arenas and add to the next job's peak.

@@ -4,13 +4,16 @@
 // parallel region does a task's worth of work; and threads that sleep when they run out of
 // work instead of spinning, which holds up on a machine other programs keep busy.
 //
-// Threads: ForEachSideBySide from any thread (the tasks run on the caller's OpenMP team);
-// ChoosePassiveWaiting from main before any other thread starts.
+// Threads: ForEachSideBySide and ForEachWithinBudget from any thread (the tasks run on the
+// caller's OpenMP team); ChoosePassiveWaiting from main before any other thread starts.
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <mutex>
 #include <vector>
 
 namespace VQ::Platform {
@@ -58,6 +61,101 @@ void ForEachSideBySide(int count, const Task& task, int limit = 0) {
       }
     }
   }
+  const int f = firstFailure.load();
+  if (f < count) std::rethrow_exception(failures[static_cast<std::size_t>(f)]);
+}
+
+// ForEachSideBySide for tasks that each hold memory while they run: task(i) starts only while
+// bytesOf(i) and the bytes of the tasks running beside it fit `budget` (a task that does not
+// fit even alone runs alone). Tasks are taken in index order, one per OpenMP thread, at most
+// `limit` (0: the thread count) at a time; a task that must wait lets a later one that fits
+// start first. With `shareThreads` as many tasks run side by side as the budget holds of the
+// typical (median) task, and the threads they leave go to their own parallel loops, the
+// thread count divided among them; without, a thread per task (those waiting for memory
+// sleep), and the tasks' loops run on their thread only. With one thread the tasks run
+// one after another on the caller with their loops parallel. onCaller() runs on the calling
+// thread after each task that thread ran, so it may report progress or check for a
+// cancellation. When a task or onCaller throws, every task of a lower index still runs to its
+// end, tasks of a higher index may be skipped, and the exception of the lowest index (an
+// onCaller exception counts as its thread's last task's) leaves.
+template <class Task, class Bytes, class OnCaller>
+void ForEachWithinBudget(int count, const Task& task, const Bytes& bytesOf, std::uint64_t budget,
+                         const OnCaller& onCaller, int limit = 0, bool shareThreads = false) {
+  if (count <= 0) return;
+  const int available = omp_get_max_threads();
+  int threads = std::min(count, available);
+  if (limit > 0) threads = std::min(threads, limit);
+  if (shareThreads) {
+    std::vector<std::uint64_t> sizes(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) sizes[static_cast<std::size_t>(i)] = bytesOf(i);
+    std::nth_element(sizes.begin(), sizes.begin() + count / 2, sizes.end());
+    const std::uint64_t typical = std::max<std::uint64_t>(sizes[static_cast<std::size_t>(count / 2)], 1);
+    threads = static_cast<int>(std::clamp<std::uint64_t>(budget / typical, 1,
+                                                         static_cast<std::uint64_t>(threads)));
+  }
+  if (threads < 2) {
+    for (int i = 0; i < count; ++i) {
+      task(i);
+      onCaller();
+    }
+    return;
+  }
+  const int inner = shareThreads ? std::max(1, available / threads) : 1;
+  const int savedLevels = omp_get_max_active_levels();
+  if (inner > 1 && savedLevels < 2) omp_set_max_active_levels(2);
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
+  std::atomic<int> next{0};
+  std::atomic<int> firstFailure{count};
+  auto fail = [&](int i) {
+    failures[static_cast<std::size_t>(i)] = std::current_exception();
+    int seen = firstFailure.load();
+    while (i < seen && !firstFailure.compare_exchange_weak(seen, i)) {
+    }
+  };
+  std::mutex mutex;
+  std::condition_variable released;
+  std::uint64_t inUse = 0;
+  int running = 0;
+#pragma omp parallel num_threads(threads)
+  {
+    omp_set_num_threads(inner);  // the tasks' own loops
+    const bool caller = omp_get_thread_num() == 0;
+    for (;;) {
+      const int i = next.fetch_add(1);
+      if (i >= count) break;
+      if (i > firstFailure.load()) continue;
+      const std::uint64_t need = bytesOf(i);
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [&] {
+          return i > firstFailure.load() || running == 0 || inUse + need <= budget;
+        });
+        if (i > firstFailure.load()) continue;
+        ++running;
+        inUse += need;
+      }
+      try {
+        task(i);
+      } catch (...) {
+        fail(i);
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        inUse -= need;
+      }
+      released.notify_all();
+      if (caller && firstFailure.load() == count) {
+        try {
+          onCaller();
+        } catch (...) {
+          fail(i);
+          released.notify_all();
+        }
+      }
+    }
+  }
+  if (inner > 1 && savedLevels < 2) omp_set_max_active_levels(savedLevels);
   const int f = firstFailure.load();
   if (f < count) std::rethrow_exception(failures[static_cast<std::size_t>(f)]);
 }

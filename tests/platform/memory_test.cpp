@@ -90,6 +90,33 @@ TEST(MemoryQuery, LiveFiguresAndOverride) {
   EXPECT_EQ(VQ::Platform::QueryMemoryStatus().totalPhysical, live.totalPhysical);
 }
 
+// A memory limit caps the available figures, live or faked, and only lowers them.
+TEST(MemoryQuery, LimitCapsTheAvailableFigures) {
+  VQ::Platform::MemoryStatus fake;
+  fake.totalPhysical = 8000;
+  fake.availPhysical = 5000;
+  fake.totalVirtual = 9000;
+  fake.availVirtual = 4000;
+  VQ::Platform::SetMemoryStatusOverride(fake);
+  struct Case {
+    std::uint64_t limit, availPhysical, availVirtual;
+  };
+  for (const Case& c : {Case{0, 5000, 4000}, Case{4500, 4500, 4000}, Case{1024, 1024, 1024},
+                        Case{100000, 5000, 4000}}) {
+    VQ::Platform::SetMemoryLimit(c.limit);
+    EXPECT_EQ(VQ::Platform::MemoryLimit(), c.limit);
+    const VQ::Platform::MemoryStatus s = VQ::Platform::QueryMemoryStatus();
+    EXPECT_EQ(s.availPhysical, c.availPhysical) << c.limit;
+    EXPECT_EQ(s.availVirtual, c.availVirtual) << c.limit;
+    EXPECT_EQ(s.totalPhysical, 8000u);
+  }
+  VQ::Platform::SetMemoryStatusOverride(std::nullopt);
+  VQ::Platform::SetMemoryLimit(1 << 20);
+  EXPECT_LE(VQ::Platform::QueryMemoryStatus().availVirtual, std::uint64_t(1) << 20);
+  VQ::Platform::SetMemoryLimit(0);
+  EXPECT_GT(VQ::Platform::QueryMemoryStatus().availVirtual, std::uint64_t(1) << 20);
+}
+
 TEST(MemoryQuery, PeakResidentFollowsTouchedMemory) {
   VQ_SKIP_MEMORY_FIGURES_UNDER_SANITIZERS();
   VQ::Platform::ResetPeakResident();

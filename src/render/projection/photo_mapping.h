@@ -1,16 +1,20 @@
 #pragma once
 // The per-pixel test shared by the photo projections: panorama position to photo pixel,
 // with the image-circle test of the circular lens kinds and inclusive bounds on the photo.
-// And the half-turned second mapping tried when the first cannot reach a direction.
+// And the half-turned second mapping tried when the first cannot reach a direction, and the
+// mapping of a whole window with its per-column and per-row parts computed once.
 // Inline; re-entrant; the records are only read.
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 #include "panocoordstrans/panocoordstrans.h"
 
 namespace VQ::Render::detail {
 
-// (X, Y) relative to the panorama centre; (u, v) become absolute photo pixel positions.
-inline bool MapToPhoto(const ProjParams& proj, const ImageParams& photo, double X, double Y,
-                       double& u, double& v) {
-  if (!proj.PanoToImage(X, Y, u, v, true)) return false;
+// A mapped point (u, v), relative to the photo's centre, made an absolute photo pixel
+// position; false when it lies outside the image circle or the photo.
+inline bool PlaceInPhoto(const ImageParams& photo, double& u, double& v) {
   if ((photo.type == VQ::Camera::kCircularFisheye || photo.type == VQ::Camera::kDrumFisheye) &&
       !(u * u + v * v < photo.circle_radius2))
     return false;
@@ -18,6 +22,13 @@ inline bool MapToPhoto(const ProjParams& proj, const ImageParams& photo, double 
   v += photo.circle_cy;
   return u >= 0.0 && u <= static_cast<double>(photo.width) - 1.0 && v >= 0.0 &&
          v <= static_cast<double>(photo.height) - 1.0;
+}
+
+// (X, Y) relative to the panorama centre; (u, v) become absolute photo pixel positions.
+inline bool MapToPhoto(const ProjParams& proj, const ImageParams& photo, double X, double Y,
+                       double& u, double& v) {
+  if (!proj.PanoToImage(X, Y, u, v, true)) return false;
+  return PlaceInPhoto(photo, u, v);
 }
 
 // The photo turned by 180 degrees of yaw, with the transform to it. A yaw turn is a
@@ -47,5 +58,91 @@ inline bool PrepareHalfTurn(const ImageParams& photo, const ImageParams& pano,
   out.halfTurn = VQ::Camera::kPi * proj.distance;
   return true;
 }
+
+// The mapping of a window of panorama pixels to one photo, as MapToPhoto gives it pixel by
+// pixel (the half-turned copy asked where the photo itself cannot reach), with the parts that
+// depend on a column alone or a row alone computed once per column and once per row where the
+// panorama allows (ProjParams::HasSeparableTerms). Window column i stands at X = columnX(i)
+// and a row at Y, both relative to the panorama centre; `halfTurn` false leaves the turned copy
+// out (MapToPhoto alone). Prepare on one thread; Map from any number of threads.
+class WindowMapping {
+ public:
+  struct Row {
+    double Y = 0;
+    ProjParams::AngleTerms latitude, turnedLatitude;
+  };
+
+  template <class ColumnX>
+  WindowMapping(const ProjParams& proj, const ImageParams& photo, const ImageParams& pano,
+                int columns, ColumnX columnX, bool halfTurn = true)
+      : proj_(proj), photo_(photo) {
+    hasTurn_ = halfTurn && PrepareHalfTurn(photo, pano, proj, turn_);
+    separable_ = proj.HasSeparableTerms() && (!hasTurn_ || turn_.proj.HasSeparableTerms());
+    const std::size_t n = static_cast<std::size_t>(std::max(columns, 0));
+    x_.resize(n);
+    if (separable_) {
+      longitudes_.resize(n);
+      if (hasTurn_) turnedLongitudes_.resize(n);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      const double X = columnX(static_cast<int>(k));
+      x_[k] = X;
+      if (!separable_) continue;
+      longitudes_[k] = proj.ColumnTerms(X);
+      if (hasTurn_) turnedLongitudes_[k] = turn_.proj.ColumnTerms(turn_.TurnedX(X));
+    }
+  }
+
+  Row MakeRow(double Y) const {
+    Row r;
+    r.Y = Y;
+    if (separable_) {
+      r.latitude = proj_.RowTerms(Y);
+      if (hasTurn_) r.turnedLatitude = turn_.proj.RowTerms(Y);
+    }
+    return r;
+  }
+
+  // Any column X of the row (its terms computed on the spot): the same as Map there.
+  bool MapAt(const Row& row, double X, double& u, double& v) const {
+    if (separable_) {
+      if (proj_.ImageFromTermsFacing(proj_.ColumnTerms(X), row.latitude, u, v, true) &&
+          PlaceInPhoto(photo_, u, v))
+        return true;
+      if (!hasTurn_) return false;
+      return turn_.proj.ImageFromTermsFacing(turn_.proj.ColumnTerms(turn_.TurnedX(X)),
+                                             row.turnedLatitude, u, v, true) &&
+             PlaceInPhoto(turn_.photo, u, v);
+    }
+    if (MapToPhoto(proj_, photo_, X, row.Y, u, v)) return true;
+    return hasTurn_ && MapToPhoto(turn_.proj, turn_.photo, turn_.TurnedX(X), row.Y, u, v);
+  }
+
+  // Window column i of the row: the photo position (u, v), or false.
+  bool Map(const Row& row, int i, double& u, double& v) const {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (separable_) {
+      if (proj_.ImageFromTermsFacing(longitudes_[k], row.latitude, u, v, true) &&
+          PlaceInPhoto(photo_, u, v))
+        return true;
+      if (!hasTurn_) return false;
+      return turn_.proj.ImageFromTermsFacing(turnedLongitudes_[k], row.turnedLatitude, u, v,
+                                             true) &&
+             PlaceInPhoto(turn_.photo, u, v);
+    }
+    const double X = x_[k];
+    if (MapToPhoto(proj_, photo_, X, row.Y, u, v)) return true;
+    return hasTurn_ && MapToPhoto(turn_.proj, turn_.photo, turn_.TurnedX(X), row.Y, u, v);
+  }
+
+ private:
+  const ProjParams& proj_;
+  const ImageParams& photo_;
+  HalfTurnMapping turn_;
+  bool hasTurn_ = false;
+  bool separable_ = false;
+  std::vector<double> x_;
+  std::vector<ProjParams::AngleTerms> longitudes_, turnedLongitudes_;
+};
 
 }  // namespace VQ::Render::detail

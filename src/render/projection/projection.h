@@ -13,6 +13,11 @@
 // pixel whose exclusion mask is full is never projected.
 //
 // Threads: the caller's thread plus OpenMP threads over the window rows; in-memory images only.
+// The window's per-column and per-row parts of the mapping are computed once each
+// (detail::WindowMapping).
+#include <utility>
+#include <vector>
+
 #include "panocoordstrans/panocoordstrans.h"
 #include "render/pixels/render_pixels.h"
 #include "render/records/crop_info.h"
@@ -45,6 +50,39 @@ void ProjectPhotoToWindow(
                           gainG, gainB);
 }
 
+// The projection of ProjectPhotoToWindow into a box of the window kept apart: box column i is
+// window column columns[i] (a box may run over the wrap), box row j window row firstRow + j.
+// dest and destMask are the box (columns.size() x rows); covered pixels get the sample and the
+// full value, the others keep theirs. Each pixel is the one ProjectPhotoToWindow gives. With
+// `where` (box-sized flags, row by row) only the flagged pixels are projected.
+template <class T>
+void ProjectPhotoToBox(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
+                       VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoLowerRight,
+                       VQ::Render::ConstMemIter<T> photoMask,
+                       vigra::BasicImage<vigra::RGBValue<T>>& dest,
+                       vigra::BasicImage<T>& destMask, const std::vector<int>& columns,
+                       int firstRow, const ProjParams& proj, const ImageParams& photo,
+                       const ImageParams& pano, const CropInfo& crop, bool hasMask, float gainR,
+                       float gainG, float gainB, const std::vector<char>* where = nullptr);
+
+// Where ProjectPhotoToWindow would set the mask inside `rect` (window coordinates, inclusive),
+// without sampling: coveredColumns[i] becomes 1 when window column rect.x0 + i has such a pixel
+// (0 otherwise; resized to the rect's width), firstRow .. lastRow the rows that have one.
+// False when no pixel is covered.
+template <class T>
+bool FindPhotoCoverage(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& proj,
+                       const ImageParams& photo, const ImageParams& pano, const CropInfo& crop,
+                       const IntRect& rect, bool hasMask, std::vector<char>& coveredColumns,
+                       int& firstRow, int& lastRow);
+
+// For each window pixel (x, y) of `pixels`: whether ProjectPhotoToWindow would set the mask
+// there (covered[k] 1 or 0).
+template <class T>
+void FindCoveredPixels(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& proj,
+                       const ImageParams& photo, const ImageParams& pano, const CropInfo& crop,
+                       bool hasMask, const std::vector<std::pair<int, int>>& pixels,
+                       std::vector<char>& covered);
+
 // Sets the mask range's pixels that the photo covers to the full value; a circular fisheye
 // also leaves out positions beyond 0.95 of its image-circle radius. Mask pixel (x, y) is
 // window pixel (x, y).
@@ -67,6 +105,18 @@ void ProjectCoverageMask(
       VQ::Render::MemIter<vigra::RGBValue<T>>, VQ::Render::MemIter<T>, const ProjParams&,      \
       const ImageParams&, const ImageParams&, const CropInfo&, int, int, bool, float, float,   \
       float);                                                                                  \
+  EXT template void ProjectPhotoToBox<T>(                                                      \
+      VQ::Render::ConstMemIter<vigra::RGBValue<T>>, VQ::Render::ConstMemIter<vigra::RGBValue<T>>, \
+      VQ::Render::ConstMemIter<T>, vigra::BasicImage<vigra::RGBValue<T>>&, vigra::BasicImage<T>&, \
+      const std::vector<int>&, int, const ProjParams&, const ImageParams&, const ImageParams&,  \
+      const CropInfo&, bool, float, float, float, const std::vector<char>*);                  \
+  EXT template bool FindPhotoCoverage<T>(VQ::Render::ConstMemIter<T>, const ProjParams&,       \
+                                         const ImageParams&, const ImageParams&, const CropInfo&, \
+                                         const IntRect&, bool, std::vector<char>&, int&, int&); \
+  EXT template void FindCoveredPixels<T>(VQ::Render::ConstMemIter<T>, const ProjParams&,       \
+                                         const ImageParams&, const ImageParams&, const CropInfo&, \
+                                         bool, const std::vector<std::pair<int, int>>&,        \
+                                         std::vector<char>&);                                  \
   EXT template void ProjectCoverageMask<T>(VQ::Render::MemIter<T>, VQ::Render::MemIter<T>,    \
                                            const ProjParams&, const ImageParams&,              \
                                            const CropInfo&, int, int);

@@ -1,6 +1,9 @@
 #pragma once
 // Bodies of projection.h; included only by projection_rgb8.cpp and projection_rgb16.cpp.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include <vigra/accessor.hxx>
 #include <vigra/error.hxx>
@@ -8,6 +11,54 @@
 #include "render/projection/photo_mapping.h"
 #include "render/projection/projection.h"
 #include "render/projection/sampler.h"
+
+namespace VQ::Render::detail {
+
+// A mapped position (inside the photo, so its floors are truncations) that the photo's
+// exclusion mask leaves out.
+template <class T>
+inline bool Excluded(ConstMemIter<T> photoMask, bool hasMask, double u, double v) {
+  return hasMask && photoMask(static_cast<int>(u + 0.5), static_cast<int>(v + 0.5)) ==
+                        FullValue<T>();
+}
+
+// The projection loop of ProjectPhotoToWindow and ProjectPhotoToBox: rows j of `rows`
+// (window row j at Y = firstY + j) mapped through `map`; where the photo lands and its
+// exclusion mask lets it, out(j)[i] gets the sample and outMask(j)[i] the full value.
+template <class T, class OutRow, class MaskRow>
+void ProjectMappedRows(ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
+                       ConstMemIter<vigra::RGBValue<T>> photoLowerRight,
+                       ConstMemIter<T> photoMask, const WindowMapping& map, int columns,
+                       int rows, double firstY, bool hasMask, float gainR, float gainG,
+                       float gainB, OutRow out, MaskRow outMask, const char* where = nullptr) {
+  using Pixel = vigra::RGBValue<T>;
+  const T full = FullValue<T>();
+  const int pw = photoLowerRight.x - photoUpperLeft.x, ph = photoLowerRight.y - photoUpperLeft.y;
+  std::vector<const Pixel*> photoRows(static_cast<std::size_t>(std::max(ph, 0)));
+  for (int r = 0; r < ph; ++r) photoRows[static_cast<std::size_t>(r)] = photoUpperLeft[r];
+#pragma omp parallel for schedule(static)
+  for (int j = 0; j < rows; ++j) {
+    const WindowMapping::Row row = map.MakeRow(firstY + j);
+    Pixel* o = out(j);
+    T* m = outMask(j);
+    const char* wanted = where ? where + static_cast<std::size_t>(j) * columns : nullptr;
+    for (int i = 0; i < columns; ++i) {
+      double u, v;
+      if (wanted && !wanted[i]) continue;
+      if (!map.Map(row, i, u, v) || Excluded(photoMask, hasMask, u, v)) continue;
+      m[i] = full;
+      o[i] = SampleBilinearRGBInside(photoRows.data(), pw, ph, u, v, gainR, gainG, gainB);
+    }
+  }
+}
+
+inline void RequirePhotoRange(int width, int height, const ImageParams& photo) {
+  vigra_precondition(width >= static_cast<int>(photo.width) &&
+                         height >= static_cast<int>(photo.height),
+                     "srcImageRange(): ROI rectangle outside image.");
+}
+
+}  // namespace VQ::Render::detail
 
 template <class T>
 void ProjectPhotoToWindow(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
@@ -20,39 +71,112 @@ void ProjectPhotoToWindow(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUppe
                           const CropInfo& crop, int ox, int oy, bool hasMask, float gainR,
                           float gainG, float gainB) {
   using namespace VQ::Render;
-  using Pixel = vigra::RGBValue<T>;
-  vigra_precondition(photoLowerRight.x - photoUpperLeft.x >= static_cast<int>(photo.width) &&
-                         photoLowerRight.y - photoUpperLeft.y >= static_cast<int>(photo.height),
-                     "srcImageRange(): ROI rectangle outside image.");
+  detail::RequirePhotoRange(photoLowerRight.x - photoUpperLeft.x,
+                            photoLowerRight.y - photoUpperLeft.y, photo);
   const int ww = destLowerRight.x - destUpperLeft.x;
   const int wh = destLowerRight.y - destUpperLeft.y;
   if (ww <= 0 || wh <= 0) return;
-
-  detail::HalfTurnMapping alt;
-  const bool hasAlt = detail::PrepareHalfTurn(photo, pano, proj, alt);
   const double baseX = static_cast<double>(crop.left + ox) - (crop.pano_width * 0.5 - 0.5);
   const double baseY = static_cast<double>(crop.top + oy) - (crop.pano_height * 0.5 - 0.5);
-  const T full = FullValue<T>();
-  const vigra::StandardConstValueAccessor<Pixel> acc;
+  const detail::WindowMapping map(proj, photo, pano, ww, [&](int i) { return baseX + i; });
+  detail::ProjectMappedRows<T>(
+      photoUpperLeft, photoLowerRight, photoMask, map, ww, wh, baseY, hasMask, gainR, gainG,
+      gainB, [&](int j) { return destUpperLeft[j]; },
+      [&](int j) { return destMask[oy + j] + ox; });
+}
 
-#pragma omp parallel for schedule(static)
-  for (int j = 0; j < wh; ++j) {
-    const double Y = baseY + j;
-    Pixel* out = destUpperLeft[j];
-    T* outMask = destMask[oy + j] + ox;
-    for (int i = 0; i < ww; ++i) {
-      const double X = baseX + i;
-      double u, v;
-      if (!detail::MapToPhoto(proj, photo, X, Y, u, v)) {
-        if (!hasAlt || !detail::MapToPhoto(alt.proj, alt.photo, alt.TurnedX(X), Y, u, v))
-          continue;
+template <class T>
+void ProjectPhotoToBox(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
+                       VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoLowerRight,
+                       VQ::Render::ConstMemIter<T> photoMask,
+                       vigra::BasicImage<vigra::RGBValue<T>>& dest,
+                       vigra::BasicImage<T>& destMask, const std::vector<int>& columns,
+                       int firstRow, const ProjParams& proj, const ImageParams& photo,
+                       const ImageParams& pano, const CropInfo& crop, bool hasMask, float gainR,
+                       float gainG, float gainB, const std::vector<char>* where) {
+  using namespace VQ::Render;
+  detail::RequirePhotoRange(photoLowerRight.x - photoUpperLeft.x,
+                            photoLowerRight.y - photoUpperLeft.y, photo);
+  const int bw = static_cast<int>(columns.size()), bh = dest.height();
+  vigra_precondition(!where || where->size() == static_cast<std::size_t>(bw) * std::max(bh, 0),
+                     "ProjectPhotoToBox(): the flags differ from the box.");
+  vigra_precondition(dest.width() == bw && destMask.width() == bw && destMask.height() == bh,
+                     "ProjectPhotoToBox(): the box images differ from the box.");
+  if (bw <= 0 || bh <= 0) return;
+  const double cx = crop.pano_width * 0.5 - 0.5;
+  const double baseY = static_cast<double>(crop.top + firstRow) - (crop.pano_height * 0.5 - 0.5);
+  const detail::WindowMapping map(proj, photo, pano, bw, [&](int i) {
+    return static_cast<double>(crop.left + columns[static_cast<std::size_t>(i)]) - cx;
+  });
+  detail::ProjectMappedRows<T>(
+      photoUpperLeft, photoLowerRight, photoMask, map, bw, bh, baseY, hasMask, gainR, gainG,
+      gainB, [&](int j) { return dest[j]; }, [&](int j) { return destMask[j]; },
+      where ? where->data() : nullptr);
+}
+
+template <class T>
+bool FindPhotoCoverage(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& proj,
+                       const ImageParams& photo, const ImageParams& pano, const CropInfo& crop,
+                       const IntRect& rect, bool hasMask, std::vector<char>& coveredColumns,
+                       int& firstRow, int& lastRow) {
+  using namespace VQ::Render;
+  const int w = rect.x1 - rect.x0 + 1, h = rect.y1 - rect.y0 + 1;
+  firstRow = rect.y1 + 1;
+  lastRow = rect.y0 - 1;
+  if (w <= 0 || h <= 0) return false;
+  const double baseX = static_cast<double>(crop.left + rect.x0) - (crop.pano_width * 0.5 - 0.5);
+  const double baseY = static_cast<double>(crop.top + rect.y0) - (crop.pano_height * 0.5 - 0.5);
+  const detail::WindowMapping map(proj, photo, pano, w, [&](int i) { return baseX + i; });
+  std::vector<char> covered(static_cast<std::size_t>(w), 0);
+  int first = h, last = -1;
+#pragma omp parallel
+  {
+    std::vector<char> mine(static_cast<std::size_t>(w), 0);
+    int myFirst = h, myLast = -1;
+#pragma omp for schedule(static) nowait
+    for (int j = 0; j < h; ++j) {
+      const detail::WindowMapping::Row row = map.MakeRow(baseY + j);
+      bool any = false;
+      for (int i = 0; i < w; ++i) {
+        double u, v;
+        if (!map.Map(row, i, u, v) || detail::Excluded(photoMask, hasMask, u, v)) continue;
+        mine[static_cast<std::size_t>(i)] = 1;
+        any = true;
       }
-      if (hasMask && photoMask(static_cast<int>(std::floor(u + 0.5)),
-                               static_cast<int>(std::floor(v + 0.5))) == full)
-        continue;
-      outMask[i] = full;
-      out[i] = SampleBilinearRGB(photoUpperLeft, photoLowerRight, acc, u, v, gainR, gainG, gainB);
+      if (!any) continue;
+      myFirst = std::min(myFirst, j);
+      myLast = std::max(myLast, j);
     }
+#pragma omp critical(vq_photo_coverage)
+    {
+      for (std::size_t k = 0; k < mine.size(); ++k) covered[k] |= mine[k];
+      first = std::min(first, myFirst);
+      last = std::max(last, myLast);
+    }
+  }
+  coveredColumns.swap(covered);
+  if (last < first) return false;
+  firstRow = rect.y0 + first;
+  lastRow = rect.y0 + last;
+  return true;
+}
+
+template <class T>
+void FindCoveredPixels(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& proj,
+                       const ImageParams& photo, const ImageParams& pano, const CropInfo& crop,
+                       bool hasMask, const std::vector<std::pair<int, int>>& pixels,
+                       std::vector<char>& covered) {
+  using namespace VQ::Render;
+  covered.assign(pixels.size(), 0);
+  const double cx = crop.pano_width * 0.5 - 0.5, cy = crop.pano_height * 0.5 - 0.5;
+  const detail::WindowMapping map(proj, photo, pano, 0, [](int) { return 0.0; });
+  for (std::size_t k = 0; k < pixels.size(); ++k) {
+    const detail::WindowMapping::Row row =
+        map.MakeRow(static_cast<double>(crop.top + pixels[k].second) - cy);
+    double u, v;
+    if (map.MapAt(row, static_cast<double>(crop.left + pixels[k].first) - cx, u, v) &&
+        !detail::Excluded(photoMask, hasMask, u, v))
+      covered[k] = 1;
   }
 }
 

@@ -52,16 +52,21 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
   const T full = FullValue<T>();
   const vigra::StandardConstValueAccessor<Pixel> acc;
   const int rows = rect.y1 - rect.y0 + 1;
+  // The strips never ask the half-turned copy.
+  const ImageParams noPano;
+  const detail::WindowMapping map(
+      proj, photo, noPano, rect.x1 - rect.x0 + 1, [&](int i) { return (rect.x0 + i) - cx; },
+      false);
 
 #pragma omp parallel for schedule(static)
   for (int r = 0; r < rows; ++r) {
     const int y = rect.y0 + r;
-    const double py = y - cy;
+    const detail::WindowMapping::Row row = map.MakeRow(y - cy);
     Pixel* out = strip[r] - crop.left;
     T* outMask = stripMask[r] - crop.left;
     for (int x = rect.x0; x <= rect.x1; ++x) {
       double u, v;
-      if (!detail::MapToPhoto(proj, photo, x - cx, py, u, v)) continue;
+      if (!map.Map(row, x - rect.x0, u, v)) continue;
       const double bv = v - bandTop;
       if (hasAlpha) {
         // A band too short for a far-reaching row reads its edge rather than past it.

@@ -24,6 +24,13 @@ struct OverlapColorSample {
   int32_t x = 0, y = 0;
 };
 
+// Where each pixel of the view reads the panorama layers: at[y * view.width + x] is
+// row * pano.width + col of the panorama pixel under view pixel (x, y), or -1 where the view
+// looks past the panorama. The same for every photo of a render; ExtractZenithNadirPatch reads
+// through it.
+void MapViewToPano(const ProjParams& viewToPano, const ImageParams& view, const ImageParams& pano,
+                   std::vector<int64_t>& at);
+
 // Resamples one photo's panorama layers (projected image, coverage, blend mask; all W x H)
 // into the view layers (image, coverage, blend mask; cleared first) and the pole's claim mask,
 // which keeps its contents: the first photo whose blend mask covers a view pixel claims it.

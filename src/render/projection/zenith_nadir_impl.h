@@ -2,6 +2,9 @@
 // Bodies of zenith_nadir.h; included only by zenith_nadir_rgb8.cpp and zenith_nadir_rgb16.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include <vigra/error.hxx>
 
@@ -11,10 +14,6 @@
 #include "render/projection/zenith_nadir.h"
 
 namespace VQ::Render::detail {
-
-// Offsets from the view centre closer to 0 than this (the float nearest 1e-9) are moved to it,
-// so the pole direction itself never reaches the mapping.
-inline constexpr double kMinCentreOffset = static_cast<double>(1e-9f);
 
 template <class Image>
 void RequireSize(const Image& img, int w, int h, const char* message) {
@@ -52,22 +51,14 @@ void ExtractZenithNadirPatch(const PanoRgb& projected, const PanoMask& coverage,
   vigra::srcImageRange(blend, panoRect);
 
   const Mask full = FullValue<Mask>();
-  const double cx = view.circle_cx, cy = view.circle_cy;
-  const double panoCx = (static_cast<double>(pano.width) + 1.0) * 0.5 - 0.5;
-  const double panoCy = (static_cast<double>(pano.height) + 1.0) * 0.5 - 0.5;
-  const double wd = static_cast<double>(pano.width), hd = static_cast<double>(pano.height);
-
+  std::vector<int64_t> at;
+  MapViewToPano(viewToPano, view, pano, at);
   auto column = [&](int x) {
-    double dx = x - cx;
-    if (std::abs(dx) < detail::kMinCentreOffset) dx = detail::kMinCentreOffset;
     for (int y = 0; y < vh; ++y) {
-      double dy = y - cy;
-      if (std::abs(dy) < detail::kMinCentreOffset) dy = detail::kMinCentreOffset;
-      double pu, pv;
-      if (!viewToPano.ImageToPano(dx, dy, pu, pv)) continue;
-      const double px = pu + panoCx, py = pv + panoCy;
-      if (!(px >= 0.0 && px < wd && py >= 0.0 && py < hd)) continue;
-      const int col = static_cast<int>(px), row = static_cast<int>(py);
+      const int64_t p = at[static_cast<std::size_t>(y) * static_cast<std::size_t>(vw) +
+                           static_cast<std::size_t>(x)];
+      if (p < 0) continue;
+      const int col = static_cast<int>(p % pw), row = static_cast<int>(p / pw);
       if (GetPixel(coverage, col, row) == 0) continue;
       SetPixel(viewCoverage, x, y, full);
       const auto colour = GetPixel(projected, col, row);

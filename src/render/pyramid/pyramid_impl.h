@@ -10,67 +10,9 @@
 #include "render/pixels/region_copy.h"
 #include "render/pixels/rounding.h"
 #include "render/pyramid/pyramid.h"
+#include "render/pyramid/pyramid_taps.h"
 
 namespace VQ::Render::detail {
-
-constexpr int kTap[5] = {1, 4, 6, 4, 1};
-
-struct Tap {
-  int index;
-  int weight;
-};
-
-// Column rule: one wrap step with wrap on; dropped when outside [0, n).
-inline bool ResolveColumn(int& c, int n, bool wrap) {
-  if (wrap) {
-    if (c < 0) c += n;
-    else if (c >= n) c -= n;
-  }
-  return c >= 0 && c < n;
-}
-
-// Reduce taps of destination column x over a source row of n pixels.
-inline int ReduceColumnTaps(int x, int n, bool wrap, Tap out[5]) {
-  int count = 0;
-  for (int m = -2; m <= 2; ++m) {
-    int c = 2 * x + m;
-    if (ResolveColumn(c, n, wrap)) out[count++] = Tap{c, kTap[m + 2]};
-  }
-  return count;
-}
-
-// Reduce taps of destination level row y over a source band [top, top + rows); the index is
-// band-relative.
-inline int ReduceRowTaps(int y, int top, int rows, Tap out[5]) {
-  int count = 0;
-  for (int m = -2; m <= 2; ++m) {
-    const int r = 2 * y + m - top;
-    if (r >= 0 && r < rows) out[count++] = Tap{r, kTap[m + 2]};
-  }
-  return count;
-}
-
-// Expand taps of fine column x: the even positions x + m, coarse column (x + m) / 2.
-inline int ExpandColumnTaps(int x, int coarseWidth, bool wrap, Tap out[3]) {
-  int count = 0;
-  for (int m = -2; m <= 2; ++m) {
-    if ((x + m) % 2 != 0) continue;
-    int c = (x + m) / 2;
-    if (ResolveColumn(c, coarseWidth, wrap)) out[count++] = Tap{c, kTap[m + 2]};
-  }
-  return count;
-}
-
-// Expand taps of fine level row y over a coarse band [top, top + rows); band-relative index.
-inline int ExpandRowTaps(int y, int top, int rows, Tap out[3]) {
-  int count = 0;
-  for (int m = -2; m <= 2; ++m) {
-    if ((y + m) % 2 != 0) continue;
-    const int r = (y + m) / 2 - top;
-    if (y + m >= 0 && r >= 0 && r < rows) out[count++] = Tap{r, kTap[m + 2]};
-  }
-  return count;
-}
 
 // Column taps of a whole row, fixed-size slots per column.
 template <int Slots>
@@ -118,27 +60,6 @@ inline void ExpandPixel(const P* const* coarseRows, const Tap* rowTaps, int rowC
 }
 
 // ---- Band kernels over row pointers; the whole-level forms call them with band = level. ----
-
-// First and last non-zero column of every mask row (first > last when the row is empty). The
-// reductions skip destination pixels whose taps all fall outside these spans: on a
-// panorama-wide level one photo covers only a small part.
-template <class M>
-void NonZeroSpans(ConstMemIter<M> mask, int width, int rows, std::vector<int>& first,
-                  std::vector<int>& last) {
-  first.assign(static_cast<size_t>(std::max(rows, 0)), width);
-  last.assign(static_cast<size_t>(std::max(rows, 0)), -1);
-#pragma omp parallel for schedule(static)
-  for (int r = 0; r < rows; ++r) {
-    const M* m = mask[r];
-    int a = 0;
-    while (a < width && m[a] == 0) ++a;
-    if (a == width) continue;
-    int b = width - 1;
-    while (m[b] == 0) --b;
-    first[r] = a;
-    last[r] = b;
-  }
-}
 
 // Whether reduced column x can see a non-zero source column in [lo, hi]; columns whose taps
 // wrap around the edge are always computed.

@@ -44,7 +44,7 @@ void BlockGraph<Pixel>::Load(int row, int col) {
   // Loads run on whichever worker holds the ring's lock: none of them may keep a tile of the
   // strip claimed once it goes back to tiling.
   struct LeaveStrip {
-    ~LeaveStrip() { vigra::cf_detail::ReleaseThisThreadsTile(); }
+    ~LeaveStrip() { vigra::cf_detail::LeaveLastTile(); }
   } leave;
   const int nr0 = row / t * t, nc0 = col / t * t;
   const int nr1 = nr0 + t - 1, nc1 = nc0 + t - 1;

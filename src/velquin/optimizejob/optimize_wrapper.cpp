@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -81,8 +82,8 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
     VQ::Features::DetectSiftFeatures(feature_image, features, lens);
 }
 
-// Memory one detection works in: its grey scale space (fourteen float images of the size it
-// detects at) and the resized photo.
+// Memory one detection works in: its grey scale space (twelve float images of the size it
+// detects at: six Gaussian levels, five differences and a work image) and the resized photo.
 std::uint64_t DetectionBytes(const SourceImage& entry, bool fisheye) {
   std::uint64_t pixels;
   if (fisheye) {
@@ -94,18 +95,14 @@ std::uint64_t DetectionBytes(const SourceImage& entry, bool fisheye) {
     pixels = static_cast<std::uint64_t>(std::max(ws.width, 1)) * std::max(ws.height, 1);
   }
   const std::uint64_t sample = entry.BitDepth == 16 ? 2 : 1;
-  return pixels * (14 * sizeof(float) + 3 * sample);
+  return pixels * (12 * sizeof(float) + 3 * sample);
 }
 
-// How many detections may run side by side: as many as fit in half the memory available now
-// (at least one, no limit when the figure is unknown).
-int SideBySideDetections(const std::vector<SourceImage>& list, bool fisheye) {
-  std::uint64_t most = 1;
-  for (const SourceImage& entry : list) most = std::max(most, DetectionBytes(entry, fisheye));
+// The memory the detections side by side may hold: half the memory available now (no limit
+// when the figure is unknown).
+std::uint64_t DetectionBudget() {
   const std::uint64_t avail = VQ::Platform::QueryMemoryStatus().availPhysical;
-  if (avail == 0) return 0;
-  return static_cast<int>(std::min<std::uint64_t>(std::max<std::uint64_t>(avail / 2 / most, 1),
-                                                   static_cast<std::uint64_t>(list.size())));
+  return avail == 0 ? std::numeric_limits<std::uint64_t>::max() : avail / 2;
 }
 
 // Splits the enabled photos into the shift list and the stitch photos.
@@ -297,7 +294,7 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   std::vector<Found> found(list.size());
   std::vector<char> searched(list.size(), 0);
   // Photos side by side: each detection is a few hundred milliseconds of work of its own.
-  // Each also holds its scale space meanwhile, so as many run at once as memory allows.
+  // Each also holds its scale space meanwhile, so as many run at once as its memory allows.
   auto search = [&](int k) {
     const SourceImage& entry = list[static_cast<size_t>(k)];
     Found& f = found[static_cast<size_t>(k)];
@@ -311,8 +308,11 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   };
   std::exception_ptr failure;
   try {
-    VQ::Platform::ForEachSideBySide(static_cast<int>(list.size()), search,
-                                    SideBySideDetections(list, fisheye));
+    // As many side by side as their memory allows, a thread each.
+    VQ::Platform::ForEachWithinBudget(
+        static_cast<int>(list.size()), search,
+        [&](int k) { return DetectionBytes(list[static_cast<std::size_t>(k)], fisheye); },
+        DetectionBudget(), [] {});
   } catch (...) {
     failure = std::current_exception();
   }

@@ -51,31 +51,6 @@ Photo<T> MakePhoto(int w, int h, const IntRect& box, int seed) {
   return p;
 }
 
-template <class T>
-struct Pyramid {
-  std::vector<AccImg<T>> acc;
-  std::vector<WImg<T>> weights;
-};
-
-// Accumulators that already hold an earlier photo's sums.
-template <class T>
-Pyramid<T> StartedPyramid(const std::vector<uint32_t>& w, const std::vector<uint32_t>& h,
-                          int seed) {
-  Pyramid<T> p;
-  std::mt19937 rng(seed);
-  for (std::size_t k = 0; k < w.size(); ++k) {
-    p.acc.emplace_back(w[k], h[k]);
-    p.weights.emplace_back(w[k], h[k]);
-    for (int y = 0; y < int(h[k]); ++y)
-      for (int x = 0; x < int(w[k]); ++x) {
-        p.acc[k](x, y) = AccumRgbOf<T>(int(rng() % 400) - 200, int(rng() % 400) - 200,
-                                       int(rng() % 400) - 200);
-        p.weights[k](x, y) = WeightOf<T>(rng() % 300);
-      }
-  }
-  return p;
-}
-
 template <class P>
 void Scribble(vigra::BasicImage<P>& img, int seed) {
   std::mt19937 rng(seed);

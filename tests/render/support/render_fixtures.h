@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <vigra/basicimage.hxx>
 #include <vigra/rgbvalue.hxx>
@@ -13,6 +15,7 @@
 #include "support/image_fixtures.h"
 #include "panocoordstrans/panocoordstrans.h"
 #include "render/pixels/render_pixels.h"
+#include "render/pyramid/pyramid.h"
 #include "render/records/crop_info.h"
 #include "tests/panocoordstrans/camera_fixtures.h"
 
@@ -92,6 +95,32 @@ bool SomeTileEvicted(const vigra::CachedFileImage<T>& img) {
   for (int n = 0; n < s->TilesAcross() * s->TilesDown(); ++n)
     if (!s->TileInMemory(n)) return true;
   return false;
+}
+
+// The sums and weights of an accumulation pyramid of the given level sizes, already holding
+// an earlier photo's parts (the seed's pattern).
+template <class T>
+struct Pyramid {
+  std::vector<vigra::BasicImage<VQ::Render::AccumRgbOf<T>>> acc;
+  std::vector<vigra::BasicImage<VQ::Render::WeightOf<T>>> weights;
+};
+
+template <class T>
+Pyramid<T> StartedPyramid(const std::vector<uint32_t>& w, const std::vector<uint32_t>& h,
+                          int seed) {
+  Pyramid<T> p;
+  std::mt19937 rng(seed);
+  for (std::size_t k = 0; k < w.size(); ++k) {
+    p.acc.emplace_back(w[k], h[k]);
+    p.weights.emplace_back(w[k], h[k]);
+    for (int y = 0; y < int(h[k]); ++y)
+      for (int x = 0; x < int(w[k]); ++x) {
+        p.acc[k](x, y) = VQ::Render::AccumRgbOf<T>(int(rng() % 400) - 200, int(rng() % 400) - 200,
+                                                   int(rng() % 400) - 200);
+        p.weights[k](x, y) = VQ::Render::WeightOf<T>(rng() % 300);
+      }
+  }
+  return p;
 }
 
 }  // namespace VQ::Test::RenderCpu

@@ -1,19 +1,29 @@
 #pragma once
-// CPU whole-image multi-band executor (render mode 0): every photo is projected into a
-// render-sized in-memory image, its Laplacian pyramid is added, weighted by its blend mask, into
-// one accumulation pyramid, and after the last photo the pyramid is normalised and collapsed
-// into the output. When the director asks for a virtual zenith or nadir, each photo is also
-// resampled into a square view of the pole, blended there by pyramids of their own, and the
-// view replaces the panorama rows around the pole at the end.
+// CPU whole-image multi-band executor (render mode 0): every photo's Laplacian pyramid is
+// added, weighted by its blend mask, into one accumulation pyramid of render size, and after
+// the last photo the pyramid is normalised and collapsed into the output. The photos are
+// projected and turned into pyramids side by side, each over boxes of its own (the pixels it
+// covers and what its levels reach from there, see box_pyramid.h), as many at once as the
+// memory of the plan's whole-window photo buffers holds; their sums are the ones photos added
+// one after another over the whole window give. When the director asks for a virtual zenith
+// or nadir, each photo is also resampled into a square view of the pole, blended there by
+// pyramids of their own in photo order, and the view replaces the panorama rows around the
+// pole at the end.
 //
 // Everything of render size stays in memory; initialize checks that it fits and any exception
 // (allocation, cancellation, image precondition) makes initialize or execute answer false, so
 // the mode loop falls back to its next mode. Photos of different sizes are read at their own
-// size: the photo buffers take the largest photo.
+// size.
 //
-// Threads: as every executor (pano_executor.h); the per-pixel loops are OpenMP loops over rows
-// of in-memory images. Cached images (photos, outputs) are touched only on the calling thread.
+// Threads: as every executor (pano_executor.h); photos run on the OpenMP threads side by side
+// (each photo's cached image read by the thread that works on it), other per-pixel loops are
+// OpenMP loops over rows of in-memory images. The listener and the outputs are touched only on
+// the calling thread.
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include <vigra/basicimage.hxx>
@@ -22,6 +32,7 @@
 #include "render/executors/cpu/mask_steps.h"
 #include "render/executors/pano_executor.h"
 #include "render/pixels/render_pixels.h"
+#include "render/pyramid/box_pyramid.h"
 #include "render/pyramid/pyramid.h"
 
 namespace VigraPanoRender {
@@ -64,6 +75,11 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // Hand-over boxes on (the default) or off (the whole window for every photo: the reference
   // the boxes must equal).
   void SetHandOverInBoxes(bool on) { handOverInBoxes = on; }
+  // Photos side by side over boxes of their own (the default), or one after another over the
+  // whole window (the reference the boxes must equal).
+  void SetPhotosSideBySide(bool on) { sideBySide = on; }
+  // The most photos that ran side by side in the last execute (0 when they ran one by one).
+  int MostPhotosSideBySide() const { return mostSideBySide; }
   // The level-0 boxes of the last hand-over (ends inclusive), one per photo that took pixels.
   const std::vector<IntRect>& HandOverBoxes() const { return handOverBoxes; }
 
@@ -97,9 +113,81 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // (inclusive, not empty); the pixels it took.
   long long HandOverInBox(int i, const IntRect& photoBox, RgbImage& projected,
                           Mask& projectedMask);
+  // The whole-window buffers of the photo-by-photo path and of the hand-over.
+  void AllocateWindowBuffers();
+
+  // ---- Photos side by side ----
+  using BoxLevel = VQ::Render::BoxLevel<T>;
+  // Where photo i lands: the box of the pixels it covers (level-0 columns and rows), found
+  // before any photo is blended so that the photos' memory is known.
+  struct PhotoPlan {
+    bool meetsWindow = false;  // its box meets the render window (it reports its steps)
+    VQ::Render::ColumnSpan columns;
+    int firstRow = 0, rows = 0;  // rows 0: it covers nothing
+    uint64_t bytes = 0;          // what blending it holds at most
+  };
+  // A pole view's samples of one photo, blended into the view in photo order.
+  struct ViewPatch {
+    RgbImage image;
+    Mask coverage, blend;  // blend: where the photo's blend mask is set, before the claims
+  };
+  struct PhotoPart {
+    BoxLevel top;        // its top pyramid level, added in photo order
+    ViewPatch views[2];  // zenith, nadir; empty when the photo does not reach the view
+    void Release() {
+      top.columns.count = top.rows = 0;
+      top.image.resize(0, 0);
+      top.coverage.resize(0, 0);
+      top.blend.resize(0, 0);
+      for (ViewPatch& v : views) {
+        v.image.resize(0, 0);
+        v.coverage.resize(0, 0);
+        v.blend.resize(0, 0);
+      }
+    }
+  };
+  void BlendPhotosSideBySide();
+  void PlanPhoto(int i, PhotoPlan& plan);
+  // Level 0 of the photo's boxes, all 0.
+  void AllocatePlanBox(const PhotoPlan& plan, BoxLevel& level0) const;
+  // Photo i projected into level 0 of its boxes (image and coverage), at the flagged pixels
+  // only with `where`.
+  void ProjectIntoBox(int i, BoxLevel& level0, const std::vector<char>* where);
+  // The photo's levels from level0 on, their Laplacians added into the shared levels; the top
+  // level is left in `top` (empty when the blend mask fades out below it). level0 is used up.
+  void AddBoxPyramid(BoxLevel& level0, BoxLevel& top);
+  void BlendPhotoInBoxes(int i, const PhotoPlan& plan, const Mask& seamMask, PhotoPart& part);
+  // BlendUnassignedPixels over the photos' own boxes; `left` counts the pixels not taken.
+  void HandOverSideBySide(long long& left);
+  // Photo i handing over the `taken` pixels; `box` receives its level-0 box.
+  void HandOverPhoto(int i, const std::vector<std::pair<int, int>>& taken, PhotoPart& part,
+                     IntRect& box);
+  // The photo's coverage and blend mask into the output coverage, as UpdateMasks marks it.
+  void MarkCoverage(const BoxLevel& level0);
+  // The photo's samples of the pole views (through viewReads), when it reaches them.
+  void TakeViewSamples(const BoxLevel& level0, PhotoPart& part);
+  // One photo's samples into a pole view and its pyramid, in photo order.
+  void AddViewPatch(bool zenith, ViewPatch& patch);
+  // CheckCancel for the calling thread, which also stops the photos beside it.
+  void CheckCancelOfPhotos();
+  // The photo's own buffers: its image, alpha and the images of two box levels.
+  uint64_t PhotoBytes(int i, uint64_t boxPixels) const;
 
   Listener* listener;
   bool handOverInBoxes = true;
+  bool sideBySide = true;
+  int mostSideBySide = 0;
+  bool windowBuffers = false;
+  // Side by side: the photos' plans and memory budget, the level sums shared by the photos, the
+  // pole views' reading tables (where each view pixel reads the panorama), and the photos'
+  // cancellation flag.
+  std::vector<PhotoPlan> photoPlans;
+  uint64_t sideBySideBudget = 0;
+  std::vector<VQ::Render::SharedLevelSums<T>> sharedLevels;
+  std::unique_ptr<std::mutex[]> coverageLocks;  // used when the pyramid has a single level
+  std::vector<int64_t> viewReads[2];
+  std::atomic<bool> cancelled{false};
+  std::mutex cacheReads;  // photos' threads read the cached photos one at a time
   std::vector<IntRect> handOverBoxes;
   int progressStep = 0;
   unsigned int progress = 0;

@@ -1,20 +1,27 @@
 #pragma once
 // Bodies of cpu_nb_executor.h; included only by cpu_nb_executor_rgb8.cpp and _rgb16.cpp.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <numeric>
 #include <new>
 #include <stdexcept>
 
 #include <vigra/error.hxx>
 
+#include "cached_file_image/cfimage_manager.h"
 #include "platform/memory.h"
+#include "platform/threads.h"
 #include "render/executors/cpu/cpu_nb_executor.h"
 #include "render/executors/cpu/executor_steps.h"
 #include "render/executors/cpu/mask_steps.h"
 #include "render/pixels/region_copy.h"
 #include "render/pixels/rounding.h"
+#include "render/projection/projection.h"
 #include "render/projection/zenith_nadir.h"
 #include "render/pyramid/pyramid.h"
 #include "render/records/render_records.h"
@@ -106,18 +113,11 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
                                std::to_string(need >> 20) + " MB needed, " +
                                std::to_string(avail >> 20) + " MB available)");
 
-    // Photos of any size are read whole, so the photo buffers take the largest one.
-    int pw = 0, ph = 0;
-    LargestPhotoSize(d, pw, ph);
-    const Rgb black(T(0), T(0), T(0));
-    srcImage.resize(pw, ph, black);
-    srcAlpha.resize(pw, ph, T(0));
-    blendMask.resize(w, h, T(0));
+    // Side by side each photo has buffers of its own; the whole-window ones serve the
+    // photo-by-photo path and the hand-over.
+    windowBuffers = false;
+    if (!sideBySide || d.imageCount < 2) AllocateWindowBuffers();
     coverageMask.resize(w, h, T(0));
-    const int hw = (w + 1) / 2, hh = (h + 1) / 2;
-    halfBlendMask.resize(hw, hh, T(0));
-    halfImage.resize(hw, hh, black);
-    halfMask.resize(hw, hh, T(0));
     CheckCancel();
     progress = 23;
     Report(23);
@@ -145,17 +145,47 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
 }
 
 template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AllocateWindowBuffers() {
+  if (windowBuffers) return;
+  Director& d = *this->director;
+  const int w = d.cropWidth, h = d.cropHeight;
+  // Photos of any size are read whole, so the photo buffers take the largest one.
+  int pw = 0, ph = 0;
+  LargestPhotoSize(d, pw, ph);
+  const Rgb black(T(0), T(0), T(0));
+  srcImage.resize(pw, ph, black);
+  srcAlpha.resize(pw, ph, T(0));
+  blendMask.resize(w, h, T(0));
+  const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+  halfBlendMask.resize(hw, hh, T(0));
+  halfImage.resize(hw, hh, black);
+  halfMask.resize(hw, hh, T(0));
+  windowBuffers = true;
+}
+
+template <class ImageType, class AlphaType>
 bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::execute() {
   Director& d = *this->director;
   try {
     const unsigned int n = d.imageCount;
     progressStep = CpuProgressStep(n);
-    RunPhotoSteps(listener, n, progress, progressStep,
-                  [this](int i) { return ProjectAndBlendImage(i); });
-    if (n == 1) return true;
+    mostSideBySide = 0;
+    photoPlans.clear();
+    sharedLevels.clear();
+    if (n >= 2 && sideBySide) {
+      BlendPhotosSideBySide();
+    } else {
+      AllocateWindowBuffers();
+      RunPhotoSteps(listener, n, progress, progressStep,
+                    [this](int i) { return ProjectAndBlendImage(i); });
+      if (n == 1) return true;
+    }
 
     CheckCancel();
     BlendUnassignedPixels();
+    sharedLevels.clear();
+    std::vector<PhotoPlan>().swap(photoPlans);
+    for (std::vector<int64_t>& reads : viewReads) std::vector<int64_t>().swap(reads);
     CheckCancel();
     const int levels = d.pyramidLevels;
     NormalizeAccumulatedPyramid(pyramid, pyramidWeights, levels, levelWidths.data(),
@@ -182,7 +212,8 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::execute() {
     CopyImageRectToCached(coverageMask, *this->panoAlpha, all, all);
     Report(100);
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    std::printf("%s\n", e.what());
     return false;
   }
 }
@@ -310,6 +341,14 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
   };
   long long left = unassignedIn(0, 0, w, h);
   if (left == 0) return;
+  if (handOverInBoxes && !photoPlans.empty()) {
+    HandOverSideBySide(left);
+    if (left == 0) return;
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y) ClearUnassignedRow(coverageMask[y], w);
+    return;
+  }
+  AllocateWindowBuffers();
 
   RgbImage projected(w, h, Rgb(T(0), T(0), T(0)));
   Mask projectedMask(w, h, T(0));
@@ -601,6 +640,519 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const Mask& pr
 #pragma omp parallel for schedule(static)
   for (int y = 0; y < h; ++y) UpdateMaskRow(projectedMask[y], blendMask[y], coverageMask[y], w);
   return true;
+}
+
+// ---- Photos side by side ----
+
+namespace cpu_nb_detail {
+
+// A cancellation seen by the calling thread, for the photos running beside it.
+inline void StopIfCancelled(const std::atomic<bool>& cancelled) {
+  if (cancelled.load(std::memory_order_relaxed)) throw std::runtime_error("PanoRender cancelled!");
+}
+
+}  // namespace cpu_nb_detail
+
+// A cancellation seen on the calling thread stops the photos beside it as well.
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::CheckCancelOfPhotos() {
+  try {
+    CheckCancel();
+  } catch (...) {
+    cancelled = true;
+    throw;
+  }
+}
+
+template <class ImageType, class AlphaType>
+uint64_t CPUNBPanoCreationExecutor<ImageType, AlphaType>::PhotoBytes(int i,
+                                                                     uint64_t boxPixels) const {
+  const Director& d = *this->director;
+  const RenderImage<T>& photo = (*d.images)[i];
+  const uint64_t s = sizeof(T);
+  const uint64_t photoPixels = cpu_nb_detail::Pixels(photo.image.width(), photo.image.height());
+  // The photo and its alpha, level 0 and level 1 of its boxes, and its pole-view samples.
+  uint64_t bytes = photoPixels * 4 * s + BoxLevel::Bytes(boxPixels, 1) * 5 / 4;
+  for (const std::vector<int64_t>& reads : viewReads)
+    bytes += static_cast<uint64_t>(reads.size()) * 5 * s;
+  return bytes;
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::PlanPhoto(int i, PhotoPlan& plan) {
+  Director& d = *this->director;
+  IntRect box;
+  plan.meetsWindow = PhotoBoxInWindow(d, i, box);
+  plan.bytes = PhotoBytes(i, 0);
+  if (!plan.meetsWindow || box.x1 < box.x0 || box.y1 < box.y0) return;
+  const RenderImage<T>& photo = (*d.images)[i];
+  const ImageParams& params = d.rotatedImageParams[i];
+  const int pw = photo.image.width(), ph = photo.image.height();
+  vigra_precondition(pw >= static_cast<int>(params.width) && ph >= static_cast<int>(params.height),
+                     "srcImageRange(): ROI rectangle outside image.");
+  const int w = d.cropWidth;
+  if (box.x0 > 0 || box.x1 < w - 1) {
+    // The photo's own box.
+    plan.columns = VQ::Render::ColumnSpan{box.x0, box.x1 - box.x0 + 1, w, d.wrapsAround};
+    plan.firstRow = box.y0;
+    plan.rows = box.y1 - box.y0 + 1;
+    plan.bytes = PhotoBytes(i, static_cast<uint64_t>(plan.columns.count) * plan.rows);
+    return;
+  }
+  // A box over the whole width says little about a photo that only crosses the wrap: its
+  // columns are found by mapping the box's pixels.
+  const bool hasMask = d.GetUseMask(i);
+  Mask alpha(hasMask ? pw : 1, hasMask ? ph : 1, T(0));
+  if (hasMask) {
+    const IntRect all{0, 0, pw - 1, ph - 1};
+    CopyCachedRectToImage(photo.alpha, alpha, all, all);
+  }
+  std::vector<char> covered;
+  int firstRow = 0, lastRow = -1;
+  if (!FindPhotoCoverage<T>(alpha.upperLeft(), d.panoTransforms[i], params, d.panoParams,
+                            d.GetCropInfo(), box, hasMask, covered, firstRow, lastRow))
+    return;
+  std::vector<char> marked(static_cast<std::size_t>(w), 0);
+  for (std::size_t k = 0; k < covered.size(); ++k)
+    marked[static_cast<std::size_t>(box.x0) + k] = covered[k];
+  plan.columns = VQ::Render::SpanOfMarkedColumns(marked, d.wrapsAround);
+  plan.firstRow = firstRow;
+  plan.rows = lastRow - firstRow + 1;
+  plan.bytes = PhotoBytes(i, static_cast<uint64_t>(plan.columns.count) * plan.rows);
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::MarkCoverage(const BoxLevel& level0) {
+  const T full = VQ::Render::FullValue<T>();
+  const int band = VQ::Render::SharedLevelSums<T>::kLockRows;
+  const int w = level0.columns.count;
+  for (int a = 0; a < level0.rows;) {
+    const int row = level0.firstRow + a;
+    const int b = std::min(level0.rows, a + band - row % band);
+    // The rule of UpdateMaskRow; the blend mask is already cut to the coverage.
+    std::lock_guard<std::mutex> lock(sharedLevels.empty()
+                                         ? coverageLocks[static_cast<std::size_t>(row / band)]
+                                         : sharedLevels[0].LockOfRow(row));
+    for (int i = a; i < b; ++i) {
+      const T* m = level0.coverage[i];
+      const T* bl = level0.blend[i];
+      T* c = coverageMask[level0.firstRow + i];
+      for (int x = 0; x < w; ++x) {
+        if (m[x] != full) continue;
+        T& cover = c[level0.columns.Column(x)];
+        if (bl[x] != 0) cover = full;
+        else if (cover == 0) cover = kUnassigned;
+      }
+    }
+    a = b;
+  }
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::TakeViewSamples(const BoxLevel& level0,
+                                                                      PhotoPart& part) {
+  const Director& d = *this->director;
+  const T full = VQ::Render::FullValue<T>();
+  const int64_t pw = static_cast<int64_t>(d.equirectParams.width);
+  const int vw = static_cast<int>(d.virtualViewParams.width);
+  const int vh = static_cast<int>(d.virtualViewParams.height);
+  for (int z = 0; z < 2; ++z) {
+    const std::vector<int64_t>& reads = viewReads[z];
+    if (reads.empty()) continue;
+    ViewPatch& patch = part.views[z];
+    for (int y = 0; y < vh; ++y)
+      for (int x = 0; x < vw; ++x) {
+        const int64_t at = reads[static_cast<std::size_t>(y) * vw + x];
+        if (at < 0) continue;
+        const int row = static_cast<int>(at / pw) - level0.firstRow;
+        if (row < 0 || row >= level0.rows) continue;
+        const int col = level0.columns.Index(static_cast<int>(at % pw));
+        if (col < 0 || level0.coverage(col, row) == 0) continue;
+        if (patch.image.width() == 0) {
+          patch.image.resize(vw, vh, Rgb(T(0), T(0), T(0)));
+          patch.coverage.resize(vw, vh, T(0));
+          patch.blend.resize(vw, vh, T(0));
+        }
+        patch.coverage(x, y) = full;
+        patch.image(x, y) = level0.image(col, row);
+        if (level0.blend(col, row) != 0) patch.blend(x, y) = full;
+      }
+  }
+}
+
+// The view samples of one photo enter its pole view as ExtractZenithNadirPatch gives them: the
+// first photo whose blend mask reaches a view pixel claims it.
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AddViewPatch(bool zenith,
+                                                                   ViewPatch& patch) {
+  Director& d = *this->director;
+  const T full = VQ::Render::FullValue<T>();
+  Mask& claim = view.Coverage(zenith);
+  const int vw = patch.image.width(), vh = patch.image.height();
+  for (int y = 0; y < vh; ++y)
+    for (int x = 0; x < vw; ++x) {
+      view.image(x, y) = patch.image(x, y);
+      view.mask(x, y) = patch.coverage(x, y);
+      const bool takes = patch.blend(x, y) != 0 && claim(x, y) == 0;
+      view.blendMask(x, y) = takes ? full : T(0);
+      if (takes) claim(x, y) = full;
+    }
+  AccumulatePhotoPyramid(view.image, view.halfImage, view.mask, view.halfMask, view.blendMask,
+                         view.halfBlendMask, zenith ? zenithPyramid : nadirPyramid,
+                         zenith ? zenithWeights : nadirWeights, d.virtualPyramidLevels,
+                         virtualLevelWidths.data(), virtualLevelHeights.data(), false);
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AllocatePlanBox(const PhotoPlan& plan,
+                                                                      BoxLevel& level0) const {
+  const Director& d = *this->director;
+  VQ::Render::ColumnSpan span = plan.columns;
+  span.levelWidth = d.cropWidth;
+  span.wraps = d.wrapsAround;
+  level0.Allocate(span, plan.firstRow, plan.rows);
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(
+    int i, BoxLevel& level0, const std::vector<char>* where) {
+  Director& d = *this->director;
+  const RenderImage<T>& photo = (*d.images)[i];
+  const int pw = photo.image.width(), ph = photo.image.height();
+  const bool hasMask = d.GetUseMask(i);
+  const VQ::Render::ColumnSpan& span = level0.columns;
+  RgbImage src(pw, ph);
+  Mask alpha(hasMask ? pw : 1, hasMask ? ph : 1, T(0));
+  {
+    // One photo read from the cache at a time, each leaving its last tile behind: the photos'
+    // threads never hold more blocks than one reader does.
+    std::lock_guard<std::mutex> lock(cacheReads);
+    const IntRect all{0, 0, pw - 1, ph - 1};
+    CopyCachedRectToImage(photo.image, src, all, all);
+    if (hasMask) CopyCachedRectToImage(photo.alpha, alpha, all, all);
+    vigra::cf_detail::LeaveLastTile();
+  }
+  cpu_nb_detail::StopIfCancelled(cancelled);
+  const float gain = PhotoExposureGain(d, i, false);
+  const auto ul = src.upperLeft();
+  ProjectPhotoToBox<T>(ul, ul + vigra::Diff2D(pw, ph), alpha.upperLeft(), level0.image,
+                       level0.coverage, span.Columns(), level0.firstRow, d.panoTransforms[i],
+                       d.rotatedImageParams[i], d.panoParams, d.GetCropInfo(), hasMask, gain, gain,
+                       gain, where);
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AddBoxPyramid(BoxLevel& level0,
+                                                                    BoxLevel& top) {
+  const Director& d = *this->director;
+  const int levels = d.pyramidLevels;
+  const bool wrap = d.wrapsAround;
+  for (int k = 1; k < levels; ++k) {
+    // Where nothing of the blend mask is left, this level and the ones above add nothing.
+    bool blends = false;
+    for (int y = 0; y < level0.rows && !blends; ++y)
+      blends = std::any_of(level0.blend[y], level0.blend[y] + level0.columns.count,
+                           [](T v) { return v != 0; });
+    if (!blends) return;
+    BoxLevel coarse;
+    const int fw = static_cast<int>(levelWidths[k - 1]), fh = static_cast<int>(levelHeights[k - 1]);
+    const int cw = static_cast<int>(levelWidths[k]), ch = static_cast<int>(levelHeights[k]);
+    VQ::Render::ReduceBoxLevel(level0, coarse, fw, fh, cw, ch, wrap);
+    VQ::Render::AddBoxLaplacian(coarse, level0, cw, ch, wrap, sharedLevels[k - 1]);
+    cpu_nb_detail::StopIfCancelled(cancelled);
+    level0.Swap(coarse);
+  }
+  if (levels >= 2) top.Swap(level0);
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotoInBoxes(int i,
+                                                                        const PhotoPlan& plan,
+                                                                        const Mask& seamMask,
+                                                                        PhotoPart& part) {
+  Director& d = *this->director;
+  BoxLevel level0;
+  AllocatePlanBox(plan, level0);
+  ProjectIntoBox(i, level0, nullptr);
+  cpu_nb_detail::StopIfCancelled(cancelled);
+  std::vector<int> fullColumns = level0.columns.Columns();
+  for (int& c : fullColumns) c += d.cropLeft;
+  StretchMaskOverCoverage(seamMask, fullColumns, d.cropTop + plan.firstRow, d.outWidth,
+                          d.outHeight, level0.coverage, level0.blend);
+  MarkCoverage(level0);
+  TakeViewSamples(level0, part);
+  cpu_nb_detail::StopIfCancelled(cancelled);
+  AddBoxPyramid(level0, part.top);
+}
+
+// One photo of the hand-over: its blend mask is the pixels it takes, known before its image,
+// so its blend levels come first, and the image is projected and reduced only where the sums
+// read it (NeededImagePixels) and where the pole views sample it.
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
+    int i, const std::vector<std::pair<int, int>>& taken, PhotoPart& part, IntRect& box) {
+  const Director& d = *this->director;
+  const T full = VQ::Render::FullValue<T>();
+  const int levelCount = d.pyramidLevels;
+  const bool wrap = d.wrapsAround;
+  std::vector<BoxLevel> levels(static_cast<std::size_t>(std::max(levelCount, 1)));
+  BoxLevel& level0 = levels[0];
+  AllocatePlanBox(photoPlans[static_cast<std::size_t>(i)], level0);
+  for (const auto& p : taken)
+    level0.blend(level0.columns.Index(p.first), p.second - level0.firstRow) = full;
+  box = IntRect{level0.columns.first, level0.firstRow,
+                level0.columns.first + level0.columns.count - 1,
+                level0.firstRow + level0.rows - 1};
+  // The blend levels, up to the first that is all zero.
+  int count = 1;
+  for (int k = 1; k < levelCount; ++k) {
+    VQ::Render::ReduceBoxBlend(levels[k - 1], levels[k], static_cast<int>(levelWidths[k - 1]),
+                               static_cast<int>(levelHeights[k - 1]),
+                               static_cast<int>(levelWidths[k]),
+                               static_cast<int>(levelHeights[k]), wrap);
+    count = k + 1;
+    const BoxLevel& l = levels[k];
+    bool blends = false;
+    for (int y = 0; y < l.rows && !blends; ++y)
+      blends = std::any_of(l.blend[y], l.blend[y] + l.columns.count, [](T v) { return v != 0; });
+    if (!blends) break;
+  }
+  levels.resize(static_cast<std::size_t>(count));
+  std::vector<std::vector<char>> needs;
+  VQ::Render::NeededImagePixels(levels, levelHeights.data(), levelCount, wrap, needs);
+  // The pole views take the photo's samples wherever it covers what they read.
+  const int64_t pw = static_cast<int64_t>(d.equirectParams.width);
+  for (const std::vector<int64_t>& reads : viewReads)
+    for (const int64_t at : reads) {
+      if (at < 0) continue;
+      const int row = static_cast<int>(at / pw) - level0.firstRow;
+      const int col = level0.columns.Index(static_cast<int>(at % pw));
+      if (row >= 0 && row < level0.rows && col >= 0)
+        needs[0][static_cast<std::size_t>(row) * level0.columns.count + col] = 1;
+    }
+  ProjectIntoBox(i, level0, &needs[0]);
+  cpu_nb_detail::StopIfCancelled(cancelled);
+  TakeViewSamples(level0, part);
+  for (int k = 1; k < count; ++k) {
+    VQ::Render::ReduceBoxImage(levels[k - 1], levels[k], static_cast<int>(levelHeights[k - 1]),
+                               wrap, needs[static_cast<std::size_t>(k)]);
+    VQ::Render::AddBoxLaplacian(levels[k], levels[k - 1], static_cast<int>(levelWidths[k]),
+                                static_cast<int>(levelHeights[k]), wrap, sharedLevels[k - 1]);
+    cpu_nb_detail::StopIfCancelled(cancelled);
+    BoxLevel().Swap(levels[k - 1]);
+  }
+  if (count == levelCount && levelCount >= 2) part.top.Swap(levels[count - 1]);
+}
+
+// The hand-over of BlendUnassignedPixels over the photos' own boxes: which photo takes which
+// pixel is settled first, in photo order, by mapping only the pixels left; then the photos that
+// take some are blended side by side with their blend masks set where they take, which gives
+// the pyramid a whole-window pass builds; their pole views and top levels follow in photo
+// order.
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long long& left) {
+  Director& d = *this->director;
+  const int n = static_cast<int>(d.imageCount);
+  const int w = coverageMask.width(), h = coverageMask.height();
+  const T full = VQ::Render::FullValue<T>();
+  std::vector<std::vector<std::pair<int, int>>> rowsOpen(static_cast<std::size_t>(h));
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < h; ++y) {
+    const T* c = coverageMask[y];
+    for (int x = 0; x < w; ++x)
+      if (c[x] == kUnassigned) rowsOpen[static_cast<std::size_t>(y)].emplace_back(x, y);
+  }
+  std::vector<std::pair<int, int>> open;
+  for (const auto& row : rowsOpen) open.insert(open.end(), row.begin(), row.end());
+  std::vector<std::vector<std::pair<int, int>>> takes(static_cast<std::size_t>(n));
+  for (int i = 0; i < n && left > 0; ++i) {
+    CheckCancel();
+    IntRect box;
+    if (photoPlans[static_cast<std::size_t>(i)].rows <= 0 || !PhotoBoxInWindow(d, i, box) ||
+        box.x1 < box.x0 || box.y1 < box.y0)
+      continue;
+    std::vector<std::pair<int, int>> candidates;
+    for (const auto& p : open)
+      if (p.first >= box.x0 && p.first <= box.x1 && p.second >= box.y0 && p.second <= box.y1 &&
+          coverageMask(p.first, p.second) == kUnassigned)
+        candidates.push_back(p);
+    if (candidates.empty()) continue;
+    const RenderImage<T>& photo = (*d.images)[i];
+    const bool hasMask = d.GetUseMask(i);
+    const int pw = photo.image.width(), ph = photo.image.height();
+    Mask alpha(hasMask ? pw : 1, hasMask ? ph : 1, T(0));
+    if (hasMask) {
+      const IntRect all{0, 0, pw - 1, ph - 1};
+      CopyCachedRectToImage(photo.alpha, alpha, all, all);
+    }
+    std::vector<char> covered;
+    FindCoveredPixels<T>(alpha.upperLeft(), d.panoTransforms[i], d.rotatedImageParams[i],
+                         d.panoParams, d.GetCropInfo(), hasMask, candidates, covered);
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      if (!covered[k]) continue;
+      coverageMask(candidates[k].first, candidates[k].second) = full;
+      takes[static_cast<std::size_t>(i)].push_back(candidates[k]);
+      --left;
+    }
+  }
+
+  // The largest first; few photos take pixels, so their threads share the rest.
+  std::vector<int> order;
+  for (int i = 0; i < n; ++i)
+    if (!takes[static_cast<std::size_t>(i)].empty()) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return photoPlans[static_cast<std::size_t>(a)].bytes >
+           photoPlans[static_cast<std::size_t>(b)].bytes;
+  });
+  std::vector<PhotoPart> parts(static_cast<std::size_t>(n));
+  std::vector<IntRect> boxes(static_cast<std::size_t>(n));
+  auto check = [this] { CheckCancelOfPhotos(); };
+  const int k0 = static_cast<int>(order.size());
+  VQ::Platform::ForEachWithinBudget(
+      k0,
+      [&](int k) {
+        const int i = order[static_cast<std::size_t>(k)];
+        HandOverPhoto(i, takes[static_cast<std::size_t>(i)], parts[static_cast<std::size_t>(i)],
+                      boxes[static_cast<std::size_t>(i)]);
+      },
+      [&](int k) {
+        return photoPlans[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])].bytes;
+      },
+      sideBySideBudget, check, 0, true);
+  check();
+  std::sort(order.begin(), order.end());
+  for (int i : order) {
+    const IntRect& b = boxes[static_cast<std::size_t>(i)];
+    handOverBoxes.push_back(b);
+    std::printf("[CPU NON-BLOCK-WISE] img%d blends %zu unassigned pixels in a %d x %d box\n", i,
+                takes[static_cast<std::size_t>(i)].size(), b.x1 - b.x0 + 1, b.y1 - b.y0 + 1);
+    PhotoPart& part = parts[static_cast<std::size_t>(i)];
+    for (int z = 0; z < 2; ++z)
+      if (part.views[z].image.width() > 0) AddViewPatch(z == 0, part.views[z]);
+    if (!part.top.Empty())
+      VQ::Render::AddBoxTopLevel(part.top, pyramid[d.pyramidLevels - 1],
+                                 pyramidWeights[d.pyramidLevels - 1]);
+    part.Release();
+  }
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotosSideBySide() {
+  Director& d = *this->director;
+  const int n = static_cast<int>(d.imageCount);
+  const int w = d.cropWidth, h = d.cropHeight, levels = d.pyramidLevels;
+  const uint64_t s = sizeof(T);
+  cancelled = false;
+
+  // Where the pole views read the panorama: the same for every photo.
+  for (int z = 0; z < 2; ++z) {
+    viewReads[z].clear();
+    if (zenithPyramid.empty() || !(z == 0 ? d.needVirtualZenith : d.needVirtualNadir)) continue;
+    d.SetupVirtualZenithNadirView(z == 0 ? 1 : 0);
+    MapViewToPano(d.virtualToPano, d.virtualViewParams, d.equirectParams, viewReads[z]);
+  }
+
+  // The photos hold at most what one photo over the whole window held: its image, coverage
+  // and blend mask and their half-size partners.
+  sideBySideBudget = s * (6 * cpu_nb_detail::Pixels(w, h) +
+                          5 * cpu_nb_detail::Pixels((w + 1) / 2, (h + 1) / 2));
+  const uint64_t budget = sideBySideBudget;
+  auto check = [this] { CheckCancelOfPhotos(); };
+
+  // Where each photo lands, first: its boxes give what it holds while it is blended. Few
+  // photos need their pixels mapped for it, each over the whole width: one after another,
+  // their rows shared among the threads.
+  photoPlans.assign(static_cast<std::size_t>(n), PhotoPlan());
+  std::vector<PhotoPlan>& plans = photoPlans;
+  for (int i = 0; i < n; ++i) {
+    PlanPhoto(i, plans[static_cast<std::size_t>(i)]);
+    CheckCancel();
+  }
+
+  // The working-scale seam masks, taken here: the director serves them on one thread.
+  std::vector<Mask> seams(static_cast<std::size_t>(n));
+  int wm = 0, hm = 0;
+  d.GetZoomedMaskSize(wm, hm);
+  for (int i = 0; i < n; ++i) {
+    if (plans[static_cast<std::size_t>(i)].rows <= 0) continue;
+    Mask& m = seams[static_cast<std::size_t>(i)];
+    m.resize(std::max(wm, 1), std::max(hm, 1), T(0));
+    d.GetZoomedSeamMask(i, m);
+  }
+
+  sharedLevels.clear();
+  sharedLevels.reserve(static_cast<std::size_t>(std::max(levels - 1, 0)));
+  for (int k = 0; k + 1 < levels; ++k)
+    sharedLevels.emplace_back(pyramid[k], pyramidWeights[k], static_cast<int>(levelWidths[k]),
+                              static_cast<int>(levelHeights[k]));
+  const int band = VQ::Render::SharedLevelSums<T>::kLockRows;
+  coverageLocks.reset(new std::mutex[static_cast<std::size_t>(h / band + 1)]);
+
+  // The largest photos first, so that the last ones to finish are small.
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return plans[static_cast<std::size_t>(a)].bytes > plans[static_cast<std::size_t>(b)].bytes;
+  });
+  std::vector<PhotoPart> parts(static_cast<std::size_t>(n));
+  std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[static_cast<std::size_t>(n)]);
+  for (int i = 0; i < n; ++i) done[i] = false;
+  std::atomic<int> running{0}, most{0};
+
+  // The photos' steps reported in photo order as they are done, as one by one reports them.
+  int reported = 0;
+  auto report = [&] {
+    while (reported < n && done[reported].load()) {
+      const int i = reported++;
+      NotifyProgress(listener, LoopReport(progress));
+      std::printf("[CPU NON-BLOCK-WISE] proj and blend img%d\n", i);
+      if (plans[static_cast<std::size_t>(i)].meetsWindow) {
+        PhotoExposureGain(d, i, true);
+        Report(static_cast<int>(progress + progressStep / 3));
+        Report(LoopReport(progress + (2 * progressStep) / 3));
+      }
+      progress += progressStep;
+    }
+    check();
+  };
+  VQ::Platform::ForEachWithinBudget(
+      n,
+      [&](int k) {
+        const int i = order[static_cast<std::size_t>(k)];
+        const int now = running.fetch_add(1) + 1;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        try {
+          const PhotoPlan& plan = plans[static_cast<std::size_t>(i)];
+          if (plan.rows > 0)
+            BlendPhotoInBoxes(i, plan, seams[static_cast<std::size_t>(i)],
+                              parts[static_cast<std::size_t>(i)]);
+        } catch (...) {
+          running.fetch_sub(1);
+          throw;
+        }
+        running.fetch_sub(1);
+        seams[static_cast<std::size_t>(i)].resize(0, 0);
+        done[i] = true;
+      },
+      [&](int k) { return plans[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])].bytes; },
+      budget, report);
+  report();
+  mostSideBySide = most.load();
+  coverageLocks.reset();
+
+  // In photo order: the top level, whose sums round, and the pole views, which the first
+  // photo to reach a view pixel claims.
+  for (int i = 0; i < n; ++i) {
+    PhotoPart& part = parts[static_cast<std::size_t>(i)];
+    if (levels >= 2 && !part.top.Empty())
+      VQ::Render::AddBoxTopLevel(part.top, pyramid[levels - 1], pyramidWeights[levels - 1]);
+    for (int z = 0; z < 2; ++z)
+      if (part.views[z].image.width() > 0) AddViewPatch(z == 0, part.views[z]);
+    part.Release();
+    CheckCancel();
+  }
 }
 
 }  // namespace VigraPanoRender

@@ -7,6 +7,8 @@
 // Threads: ResizeMaskWindowLinear shares rows among OpenMP threads; the row rules are plain
 // functions of their rows.
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include <vigra/basicimage.hxx>
 
@@ -21,34 +23,85 @@ namespace VigraPanoRender {
 template <class T>
 inline constexpr T kUnassignedCoverage = T(1);
 
+namespace mask_steps_detail {
+
+// Where one full-size column or row reads the working mask: the two source positions and
+// their weights, as the stretch computes them.
+struct StretchTap {
+  int a = 0, b = 0;
+  double wa = 1.0, wb = 0.0;
+};
+
+inline StretchTap MakeStretchTap(int full, double ratio, int sourceSize) {
+  const double f = std::clamp(full * ratio, 0.0, static_cast<double>(sourceSize - 1));
+  StretchTap t;
+  t.a = std::min(static_cast<int>(f), sourceSize - 1);
+  t.b = std::min(t.a + 1, sourceSize - 1);
+  t.wb = f - t.a;
+  t.wa = 1.0 - t.wb;
+  return t;
+}
+
+inline double StretchRatio(int sourceSize, int fullSize) {
+  return fullSize > 1 ? static_cast<double>(sourceSize - 1) / (fullSize - 1) : 0.0;
+}
+
+template <class T>
+inline T StretchedValue(const T* r0, const T* r1, const StretchTap& x, const StretchTap& y) {
+  const double upper = r0[x.a] * x.wa + r0[x.b] * x.wb;
+  const double lower = r1[x.a] * x.wa + r1[x.b] * x.wb;
+  return VQ::Render::detail::RoundToSample<T>(upper * y.wa + lower * y.wb);
+}
+
+}  // namespace mask_steps_detail
+
 // The dw x dh window at (left, top) of src stretched to fullW x fullH by bilinear interpolation
 // that maps corner pixels onto corner pixels, into dst. Computing only the window gives a
 // cropped render, or a band of rows, exactly the pixels of the whole stretched mask.
 template <class T>
 void ResizeMaskWindowLinear(const vigra::BasicImage<T>& src, VQ::Render::MemIter<T> dst, int dw,
                             int dh, int fullW, int fullH, int left, int top) {
+  using namespace mask_steps_detail;
   const int sw = src.width(), sh = src.height();
-  if (sw <= 0 || sh <= 0) return;
-  const double rx = fullW > 1 ? static_cast<double>(sw - 1) / (fullW - 1) : 0.0;
-  const double ry = fullH > 1 ? static_cast<double>(sh - 1) / (fullH - 1) : 0.0;
+  if (sw <= 0 || sh <= 0 || dw <= 0) return;
+  const double rx = StretchRatio(sw, fullW), ry = StretchRatio(sh, fullH);
+  std::vector<StretchTap> columns(static_cast<std::size_t>(dw));
+  for (int x = 0; x < dw; ++x) columns[static_cast<std::size_t>(x)] = MakeStretchTap(left + x, rx, sw);
 #pragma omp parallel for schedule(static)
   for (int y = 0; y < dh; ++y) {
-    const double fy = std::clamp((top + y) * ry, 0.0, static_cast<double>(sh - 1));
-    const int y0 = std::min(static_cast<int>(fy), sh - 1);
-    const int y1 = std::min(y0 + 1, sh - 1);
-    const double wy = fy - y0;
-    const T* r0 = src[y0];
-    const T* r1 = src[y1];
+    const StretchTap ty = MakeStretchTap(top + y, ry, sh);
+    const T* r0 = src[ty.a];
+    const T* r1 = src[ty.b];
     T* out = dst[y];
-    for (int x = 0; x < dw; ++x) {
-      const double fx = std::clamp((left + x) * rx, 0.0, static_cast<double>(sw - 1));
-      const int x0 = std::min(static_cast<int>(fx), sw - 1);
-      const int x1 = std::min(x0 + 1, sw - 1);
-      const double wx = fx - x0;
-      const double upper = r0[x0] * (1.0 - wx) + r0[x1] * wx;
-      const double lower = r1[x0] * (1.0 - wx) + r1[x1] * wx;
-      out[x] = VQ::Render::detail::RoundToSample<T>(upper * (1.0 - wy) + lower * wy);
-    }
+    for (int x = 0; x < dw; ++x) out[x] = StretchedValue(r0, r1, columns[static_cast<std::size_t>(x)], ty);
+  }
+}
+
+// The same stretch for a photo's box: box column i is full-size column columns[i], box row j
+// full-size row top + j; only where the photo's coverage `where` (box-sized) is set, 0
+// elsewhere, which is the stretched mask already cut to the coverage.
+template <class T>
+void StretchMaskOverCoverage(const vigra::BasicImage<T>& src, const std::vector<int>& columns,
+                             int top, int fullW, int fullH, const vigra::BasicImage<T>& where,
+                             vigra::BasicImage<T>& dst) {
+  using namespace mask_steps_detail;
+  const int sw = src.width(), sh = src.height();
+  const int bw = where.width(), bh = where.height();
+  dst.resize(bw, bh, T(0));
+  if (sw <= 0 || sh <= 0 || bw <= 0) return;
+  const double rx = StretchRatio(sw, fullW), ry = StretchRatio(sh, fullH);
+  std::vector<StretchTap> taps(static_cast<std::size_t>(bw));
+  for (int x = 0; x < bw; ++x)
+    taps[static_cast<std::size_t>(x)] = MakeStretchTap(columns[static_cast<std::size_t>(x)], rx, sw);
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < bh; ++y) {
+    const StretchTap ty = MakeStretchTap(top + y, ry, sh);
+    const T* r0 = src[ty.a];
+    const T* r1 = src[ty.b];
+    const T* m = where[y];
+    T* out = dst[y];
+    for (int x = 0; x < bw; ++x)
+      if (m[x] != 0) out[x] = StretchedValue(r0, r1, taps[static_cast<std::size_t>(x)], ty);
   }
 }
 

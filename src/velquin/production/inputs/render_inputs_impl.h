@@ -16,8 +16,10 @@
 
 #include "cached_file_image/cf_convert.h"
 #include "cached_file_image/cf_import.h"
+#include "cached_file_image/cfimage_manager.h"
 #include "features/feature_image.h"
 #include "panocoordstrans/panocoordstrans.h"
+#include "platform/threads.h"
 #include "velquin/production/inputs/render_inputs.h"
 
 namespace velquin::detail {
@@ -157,11 +159,19 @@ std::vector<RenderImage<T>> BuildRenderImages(const std::vector<SourceImage>& im
                                               const std::vector<ShiftParam>& shifts,
                                               std::vector<int32_t>* maskFlags) {
   if (maskFlags) maskFlags->assign(images.size(), 0);
+  // The photos decoded side by side, each into its own cached image; the rest, which may
+  // use the GUI library's images, one after another.
+  std::vector<vigra::CachedFileImage<vigra::RGBValue<T>>> photos(images.size());
+  VQ::Platform::ForEachSideBySide(static_cast<int>(images.size()), [&](int k) {
+    photos[static_cast<std::size_t>(k)] = LoadPhotoAtDepth<T>(images[static_cast<std::size_t>(k)]);
+    // Its last tile may go to the photos the other threads decode.
+    vigra::cf_detail::LeaveLastTile();
+  });
   std::vector<RenderImage<T>> out;
   out.reserve(images.size());
   for (std::size_t i = 0; i < images.size(); ++i) {
     const SourceImage& s = images[i];
-    vigra::CachedFileImage<vigra::RGBValue<T>> photo = LoadPhotoAtDepth<T>(s);
+    vigra::CachedFileImage<vigra::RGBValue<T>> photo = std::move(photos[i]);
     RenderImage<T> r;
     r.image.Resize(1, 1, vigra::RGBValue<T>(0, 0, 0));
     r.alpha.Resize(1, 1, T(0));

@@ -427,6 +427,89 @@ TYPED_TEST(CpuNbExecutor, HandOverBoxesEqualTheWholeWindowUnderThePoleView) {
   EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(boxed.first, whole.first)) << boxedOut;
 }
 
+// Photos side by side, each over boxes of its own, give the panorama of photos added one after
+// another over the whole window, bit for bit: with and without the wrap, cropped, with the pole
+// views and their hand-over, on a cylinder and a little planet, with photo alpha masks and
+// with photos that cross the wrap, on one thread and on several.
+struct SideBySideCase {
+  const char* name;
+  int width, height;
+  int photos;
+  CropSpec crop;
+  int panoType;
+  bool alphaMasks;
+  int threads;
+};
+const SideBySideCase kSideBySide[] = {
+    {"FourPhotosWrap", 2400, 1200, 4, {0, 0, 0, 0}, 0, false, 6},
+    {"CroppedColumnsNoWrap", 2400, 1200, 4, {300, 100, 1900, 1000}, 0, false, 6},
+    {"PoleRings", 1600, 800, 12, {0, 0, 0, 0}, 0, false, 6},
+    {"PoleRingsOneThread", 1600, 800, 12, {0, 0, 0, 0}, 0, false, 1},
+    {"Cylinder", 1600, 800, 4, {0, 0, 0, 0}, 2, false, 6},
+    {"LittlePlanet", 1000, 1000, 4, {0, 0, 0, 0}, 3, false, 6},
+    {"AlphaMasks", 1600, 800, 4, {0, 0, 0, 0}, 0, true, 6},
+};
+
+template <class T>
+void CheckSideBySideEqualsOneByOne(const SideBySideCase& c) {
+  MemoryFigures memory(kPlentyOfMemory);
+  VQ::Test::RenderCpu::ThreadCountScope threads(c.threads);
+  struct Render {
+    vigra::BasicImage<vigra::RGBValue<T>> image;
+    vigra::BasicImage<T> alpha;
+    int sideBySide = 0;
+  };
+  auto render = [&](bool sideBySide) {
+    Render r;
+    auto job = MakeJob<T>(c.width, c.height, c.photos, c.crop);
+    job->output.panoType = c.panoType;
+    // Photo 3 (the one crossing the wrap) is masked out in its lower left quarter and over a
+    // band, photo 1 in a corner.
+    if (c.alphaMasks) {
+      for (int i : {1, 3}) {
+        job->params[i].B_Use_Mask = true;
+        RenderImage<T>& photo = job->images[i];
+        const int w = photo.image.width(), h = photo.image.height();
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            if ((x < w / 2 && y > h / 2) || (i == 3 && y % 40 < 5))
+              photo.alpha.PixelRef(x, y) = VQ::Render::FullValue<T>();
+      }
+    }
+    PanoDirector<T> director = job->MakeDirector();
+    CaptureOutput([&] { EXPECT_TRUE(director.Initialize()); });
+    CachedCPUNBPanoCreationExecutor<T> e(&director, &job->pano.image, &job->pano.alpha, nullptr);
+    e.SetPhotosSideBySide(sideBySide);
+    bool ok = false;
+    const std::string out = CaptureOutput([&] { ok = e.initialize() && e.execute(); });
+    EXPECT_TRUE(ok) << out;
+    r.image = VQ::Test::RenderCpu::ToMemory(job->pano.image);
+    r.alpha = VQ::Test::RenderCpu::ToMemory(job->pano.alpha);
+    r.sideBySide = e.MostPhotosSideBySide();
+    return r;
+  };
+  const Render oneByOne = render(false);
+  const Render sideBySide = render(true);
+  EXPECT_EQ(oneByOne.sideBySide, 0);
+  if (c.threads > 1) {
+    EXPECT_GT(sideBySide.sideBySide, 1);
+  } else {
+    EXPECT_EQ(sideBySide.sideBySide, 1);
+  }
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(sideBySide.alpha, oneByOne.alpha));
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(sideBySide.image, oneByOne.image));
+}
+
+class CpuNbSideBySide : public ::testing::TestWithParam<SideBySideCase> {};
+TEST_P(CpuNbSideBySide, EqualsOneByOneRgb8) {
+  CheckSideBySideEqualsOneByOne<vigra::UInt8>(GetParam());
+}
+TEST_P(CpuNbSideBySide, EqualsOneByOneRgb16) {
+  CheckSideBySideEqualsOneByOne<vigra::UInt16>(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(All, CpuNbSideBySide, ::testing::ValuesIn(kSideBySide),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 class CpuNbProgress : public ::testing::TestWithParam<ProgressCase> {};
 TEST_P(CpuNbProgress, ReportsEachStage) {
   const ProgressCase& c = GetParam();
