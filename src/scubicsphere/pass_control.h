@@ -94,9 +94,12 @@ class RowLoop {
   }
   // Counts a row and returns the count so far.
   std::int64_t RowDone() { return rows_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  // Percents above 1 go to the listener.
+  // Percents above 1 go to the listener, one worker at a time: listeners need not be
+  // thread-safe.
   void Report(int percent) {
-    if (percent > 1 && listener_) listener_->OnProgress(percent);
+    if (percent <= 1 || !listener_) return;
+    std::lock_guard<std::mutex> lock(reportMutex_);
+    listener_->OnProgress(percent);
   }
   // Keeps the first exception of any worker and stops the loop.
   void Capture() {
@@ -113,6 +116,7 @@ class RowLoop {
   zedadudazev::handler::IProgressListener* listener_;
   std::atomic<bool> stop_{false};
   std::atomic<std::int64_t> rows_{0};
+  std::mutex reportMutex_;
   FirstError error_;
 };
 
