@@ -3,6 +3,7 @@
 #include "publishdialogs/model/map_settings_rules.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include <cmath>
 #include <limits>
@@ -69,9 +70,9 @@ TEST(MapPage, AddressNamesThePageThePortAndTheToken) {
   EXPECT_EQ(PD::MapPageUrl("/opt/velquin/resource", 0, 4568, "cd"),
             "file:///opt/velquin/resource/GoogleMap.htm?serverport=4568&token=cd");
   // A folder with a blank or a '#' stays one file address.
-  const wxString odd = PD::MapPageUrl("/home/a b/#maps", 1, 4567, "t");
-  EXPECT_TRUE(odd.StartsWith("file:///home/a%20b/%23maps/BaiduMap.htm?serverport=4567&token=t"))
-      << odd;
+  const wxString odd = PD::MapPageUrl(wxFileName::GetTempDir() + "/a b/#maps", 1, 4567, "t");
+  EXPECT_TRUE(odd.StartsWith("file:///")) << odd;
+  EXPECT_TRUE(odd.EndsWith("/a%20b/%23maps/BaiduMap.htm?serverport=4567&token=t")) << odd;
 }
 
 TEST(Coordinates, FiniteAndWithinTheirRange) {

@@ -64,7 +64,8 @@ TEST_F(ToolbarPanel, ListsBothFoldersAndFindsTheStoredFileInOtherLetterCase) {
 
   settings_.ToolbarFile = "/somewhere/else/toolbar/VQFlashBar8-0.SWF";
   settings_.ButtonTicIndex = 8;
-  settings_.DefaultOpenDir = "/home/nobody/bars";
+  const wxString bars = wxFileName::GetTempDir() + "/bars";
+  settings_.DefaultOpenDir = bars;
   ASSERT_TRUE(host()->TransferDataToWindow());
   EXPECT_EQ(Combo(panel)->GetStringSelection(), "vqflashbar8-0.swf");
   EXPECT_EQ(panel->GetAnchorIndex(), 8);
@@ -74,7 +75,7 @@ TEST_F(ToolbarPanel, ListsBothFoldersAndFindsTheStoredFileInOtherLetterCase) {
   ASSERT_TRUE(host()->TransferDataFromWindow());
   EXPECT_EQ(settings_.ToolbarFile, ground_->UserToolbarDir() + "/mine.swf");
   EXPECT_EQ(settings_.ButtonTicIndex, 8);
-  EXPECT_EQ(settings_.DefaultOpenDir, "/home/nobody/bars");
+  EXPECT_EQ(settings_.DefaultOpenDir, bars);
   Combo(panel)->SetSelection(0);
   ASSERT_TRUE(host()->TransferDataFromWindow());
   EXPECT_EQ(settings_.ToolbarFile, VQ::Test::BuiltToolbarFolder() + "/vqflashbar8-0.swf");

@@ -6,6 +6,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/filename.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
@@ -579,9 +580,10 @@ TEST_F(PublishDialog, GeneralSettingsAreShownAndStored) {
 
 TEST(PublishDialogTexts, SettersKeepTheirOwnText) {
   const wxString before = PublishPanoramaDlg::DefaultOutputDir;
-  PublishPanoramaDlg::SetDefaultOutputDir("/home/u/Velquin/output");
+  const wxString output = wxFileName::GetTempDir() + "/output";
+  PublishPanoramaDlg::SetDefaultOutputDir(output);
   PublishPanoramaDlg::SetDefaultOutputDir(PublishPanoramaDlg::DefaultOutputDir);
-  EXPECT_EQ(PublishPanoramaDlg::DefaultOutputDir, "/home/u/Velquin/output");
+  EXPECT_EQ(PublishPanoramaDlg::DefaultOutputDir, output);
   PublishPanoramaDlg::SetMessageCaption("Velquin");
   PublishPanoramaDlg::SetMessageCaption(PublishPanoramaDlg::MessageCaption);
   EXPECT_EQ(PublishPanoramaDlg::MessageCaption, "Velquin");

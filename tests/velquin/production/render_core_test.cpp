@@ -67,7 +67,7 @@ TEST_P(PanoRenderConfig, DescribesTheOutput) {
   if (std::string(c.name) == "CylinderToThePoles") {
     const double f = 3600 / (2 * 3.141592653589793);
     EXPECT_EQ(out.height, static_cast<int>(std::ceil(std::tan(80.0f * 3.141592653589793 / 180) * 2 * f)));
-    EXPECT_EQ(out.cropBottom, out.height) << "u = H, within the specification's crop rows";
+    EXPECT_EQ(out.cropBottom, out.height) << "u = H, within the requested crop rows";
   } else {
     EXPECT_EQ(out.height, c.height);
     EXPECT_EQ(out.cropBottom, c.cropBottom);

@@ -35,7 +35,7 @@ namespace velquin {
 // The engine's output description of `spec`: geometry only; the caller adds the render
 // settings. Types 0, 1 and 3 keep the size and render all of it; a cylinder gets the height
 // its vertical range needs (at most 80 degrees from the horizon) and the crop rows of that
-// range within the specification's crop rows, or with the fit flag the whole panorama rounded
+// range within the requested crop rows, or with the fit flag the whole panorama rounded
 // down to multiples of 4.
 PanoOutputParams BuildPanoRenderConfig(const PanoOutputSpec& spec, const CommParam& comm);
 
