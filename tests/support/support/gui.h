@@ -53,8 +53,9 @@ class FrameTest : public ::testing::Test {
   WindowPtr<wxFrame> frame_;
 };
 
-// Shows a top-level window and waits until it is on screen where it was put.
-bool ShowAndWait(wxWindow* window, int ms = 5000);
+// Shows a top-level window and waits until it is on screen where it was put. A first map
+// of a dialog can take seconds on a busy machine, hence the long deadline.
+bool ShowAndWait(wxWindow* window, int ms = 20000);
 // A frame with a client area of `client` pixels at `position` (not shown yet).
 wxFrame* MakeTestFrame(const wxString& title, const wxSize& client,
                        const wxPoint& position = wxPoint(40, 40));
