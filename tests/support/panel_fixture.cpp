@@ -494,6 +494,17 @@ wxString ScriptedPrompts::SelectFile(wxWindow* parent, const wxString& title,
   return answer;
 }
 
+wxArrayString ScriptedPrompts::SelectFiles(wxWindow* parent, const wxString& title,
+                                           const wxString& folder, const wxString& filter,
+                                           int& filter_index) {
+  asked.push_back({"files", parent, title, folder, 0, filter});
+  filter_index = 0;
+  if (files_answers.empty()) return wxArrayString();
+  const wxArrayString answer = files_answers.front();
+  files_answers.pop_front();
+  return answer;
+}
+
 wxString ScriptedPrompts::SelectFolder(wxWindow* parent, const wxString& message,
                                        const wxString& folder) {
   asked.push_back({"folder", parent, message, folder, 0, wxString()});

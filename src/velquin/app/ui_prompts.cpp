@@ -32,6 +32,12 @@ wxString UiPrompts::SelectFile(wxWindow*, const wxString&, const wxString&, cons
   return wxString();
 }
 
+wxArrayString UiPrompts::SelectFiles(wxWindow*, const wxString&, const wxString&,
+                                     const wxString&, int& filter_index) {
+  filter_index = 0;
+  return wxArrayString();
+}
+
 wxString UiPrompts::SelectFolder(wxWindow*, const wxString&, const wxString&) { return wxString(); }
 
 wxString UiPrompts::SelectSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&) {
@@ -58,6 +64,19 @@ wxString DialogPrompts::SelectFile(wxWindow* parent, const wxString& title,
                                    int& filter_index) {
   filter_index = 0;
   return wxFileSelectorEx(title, folder, wxEmptyString, &filter_index, filter, wxFD_OPEN, parent);
+}
+
+wxArrayString DialogPrompts::SelectFiles(wxWindow* parent, const wxString& title,
+                                         const wxString& folder, const wxString& filter,
+                                         int& filter_index) {
+  wxFileDialog dialog(parent, title, folder, wxEmptyString, filter,
+                      wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+  filter_index = 0;
+  wxArrayString paths;
+  if (dialog.ShowModal() != wxID_OK) return paths;
+  dialog.GetPaths(paths);
+  filter_index = dialog.GetFilterIndex();
+  return paths;
 }
 
 wxString DialogPrompts::SelectFolder(wxWindow* parent, const wxString& message,
@@ -95,6 +114,13 @@ wxString StderrPrompts::SelectFile(wxWindow*, const wxString& title, const wxStr
   std::fprintf(stderr, "[prompt] %s: cancelled\n", title.utf8_string().c_str());
   filter_index = 0;
   return wxString();
+}
+
+wxArrayString StderrPrompts::SelectFiles(wxWindow*, const wxString& title, const wxString&,
+                                         const wxString&, int& filter_index) {
+  std::fprintf(stderr, "[prompt] %s: cancelled\n", title.utf8_string().c_str());
+  filter_index = 0;
+  return wxArrayString();
 }
 
 wxString StderrPrompts::SelectFolder(wxWindow*, const wxString& message, const wxString&) {

@@ -3,6 +3,7 @@
 // dialogs and message boxes, or a scripted stand-in that tests and tools install. So nothing
 // that asks can block a run without a user.
 // Threads: GUI thread (the stand-ins may be called from wherever their user calls them).
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 class wxWindow;
@@ -28,6 +29,13 @@ class UiPrompts {
   // it cancel.
   virtual wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
                               const wxString& filter, int& filter_index);
+
+  // The file selector for opening several files: the chosen paths in the dialog's order
+  // (empty when cancelled), `filter_index` as for SelectFile. Stand-ins that do not script it
+  // cancel.
+  virtual wxArrayString SelectFiles(wxWindow* parent, const wxString& title,
+                                    const wxString& folder, const wxString& filter,
+                                    int& filter_index);
 
   // The folder chooser with a message, starting at `folder`: the chosen folder ("" when
   // cancelled). Stand-ins that do not script it cancel.
@@ -55,6 +63,8 @@ class DialogPrompts : public UiPrompts {
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
                       const wxString& filter, int& filter_index) override;
+  wxArrayString SelectFiles(wxWindow* parent, const wxString& title, const wxString& folder,
+                            const wxString& filter, int& filter_index) override;
   wxString SelectFolder(wxWindow* parent, const wxString& message,
                         const wxString& folder) override;
   wxString SelectSaveFile(wxWindow* parent, const wxString& title, const wxString& default_name,
@@ -71,6 +81,8 @@ class StderrPrompts : public UiPrompts {
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
                       const wxString& filter, int& filter_index) override;
+  wxArrayString SelectFiles(wxWindow* parent, const wxString& title, const wxString& folder,
+                            const wxString& filter, int& filter_index) override;
   wxString SelectFolder(wxWindow* parent, const wxString& message,
                         const wxString& folder) override;
   wxString SelectSaveFile(wxWindow* parent, const wxString& title, const wxString& default_name,

@@ -207,7 +207,8 @@ class FakeStitchView : public wxView {
 
 // One question put to the prompts.
 struct AskedPrompt {
-  std::string kind;  // "message", "folder", "file", "save file" or "image type"
+  std::string kind;  // "message", "folder", "file", "files", "save file" or
+                     // "image type"
   wxWindow* parent = nullptr;
   wxString text;     // the message, or the chooser's title or message
   wxString caption;  // message boxes: the caption; choosers: the start folder, or the
@@ -225,6 +226,7 @@ class ScriptedPrompts : public velquin::UiPrompts {
   std::deque<wxString> file_answers;    // "" cancels
   std::deque<int> image_type_answers;   // the lens type; -1 cancels
   std::deque<wxString> save_answers;    // "" cancels
+  std::deque<wxArrayString> files_answers;  // empty cancels
   std::vector<AskedPrompt> asked;
 
   std::vector<AskedPrompt> Of(const std::string& kind) const;
@@ -234,6 +236,8 @@ class ScriptedPrompts : public velquin::UiPrompts {
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
                       const wxString& filter, int& filter_index) override;
+  wxArrayString SelectFiles(wxWindow* parent, const wxString& title, const wxString& folder,
+                            const wxString& filter, int& filter_index) override;
   wxString SelectFolder(wxWindow* parent, const wxString& message,
                         const wxString& folder) override;
   wxString SelectSaveFile(wxWindow* parent, const wxString& title, const wxString& default_name,
