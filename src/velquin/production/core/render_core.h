@@ -79,4 +79,18 @@ void MakePanoImp(const std::vector<SourceImage>& images, const std::vector<Image
                  double* hfov, int32_t* cropEdges, PanoCreatorProgressControl* progress,
                  int forcedMode = -1);
 
+// One 8-bit panorama-size layer per photo, in photo order, each with only that photo
+// projected (the engine's layers mode); `pano` is handed to the engine, which fills only the
+// layers. A cube strip is asked for as the sphere it would be cut from. `views` are the
+// yaw/pitch/roll rotations to apply (may be empty). The seam masks are handed as the core
+// would, and never recorded. `progress` reports 5 and 10, then the engine within
+// (start + 11 % of the window, end), a window it keeps. Failures: "Create layer failed" when the
+// engine renders none, the render inputs' texts, "PanoRender cancelled!".
+void MakeLayerImp(std::vector<RenderImage8>& layers, const std::vector<SourceImage>& images,
+                  const std::vector<ImageParam>& params, const std::vector<ShiftParam>& shifts,
+                  const std::vector<ViewTransform>& views, const std::vector<GpuDeviceInfo>& gpus,
+                  const CommParam& comm, const PanoOutputSpec& spec,
+                  const OptimizerParams& optimizer, RenderImage8& pano, double* hfov,
+                  int32_t* cropEdges, PanoCreatorProgressControl* progress);
+
 }  // namespace velquin

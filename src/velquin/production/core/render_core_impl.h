@@ -51,6 +51,16 @@ inline bool FullSizeAlpha(int imageW, int imageH, int alphaW, int alphaH) {
 
 inline int RenderProjectionCode(int type) { return type == 2 ? 1 : type == 3 ? 2 : 0; }
 
+// The horizontal field of view of a render of `type`: 360 for sphere and cube, the cropped
+// share of the photos' range for a cylinder, else 0.
+inline double RenderedHfov(int type, const PanoOutputSpec& spec,
+                           const std::vector<ImageRenderParams>& records) {
+  if (type == 0 || type == 1) return 360.0;
+  if (type != 2 || spec.width == 0) return 0.0;
+  const SphericalRange range = ComputeImagesSphericalRange(records);
+  return static_cast<double>(spec.cropWidth) * (range.right - range.left) / spec.width;
+}
+
 template <class T>
 void RenderLayeredWithDeformation(std::vector<RenderImage<T>>& photos,
                                   const OptimizerParams& optimizer, RenderImage<T>& pano,
@@ -197,16 +207,7 @@ void MakePanoImpT(const std::vector<SourceImage>& images, const std::vector<Imag
 
   if (requested.panoType == 1) CubeFromSphere(pano, spec.height, requested);
 
-  double fov = 0;
-  if (requested.panoType == 0 || requested.panoType == 1) {
-    fov = 360.0;
-  } else if (requested.panoType == 2) {
-    const SphericalRange range = ComputeImagesSphericalRange(records);
-    fov = spec.width != 0
-              ? static_cast<double>(spec.cropWidth) * (range.right - range.left) / spec.width
-              : 0.0;
-  }
-  if (hfov) *hfov = fov;
+  if (hfov) *hfov = RenderedHfov(requested.panoType, spec, records);
 }
 
 // Every standard exception leaves as std::runtime_error with its text.
