@@ -5,7 +5,7 @@
 //                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]
 //                 [--blend multiband|feather] [--layers] [--gpu] [--compression TEXT]
 //                 [--faces] [--tiles DIR] [--busy K]
-//                 --out PANO.tif PHOTO...
+//                 --out PANO.tif|PANO.psd PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
 // correction and the parameter set's blending (multi-band; --blend feather: feathering over the
@@ -32,6 +32,10 @@
 // (velquin::ProjectPano::MakeMultiResolution: the sphere rendered once more, turned into a
 // cube strip and cut into 512 x 512 JPEG tiles and "preview.jpg"); its time is the stage
 // "tiles". Neither goes with --layers.
+// --out NAME.psd saves the stitched sphere as a layered 8-bit PSD, one layer per photo, through
+// the stitch creator's layered output (velquin::PanoCreatorStitchImp::CreateLayers, the road the
+// save job takes for "psd"); it goes with none of --faces, --tiles, --layers, --bits 16,
+// --mode and --compression, and W is at most 30000.
 // --busy K runs K spinning processes alongside for the length of the run (default 0).
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R busy=K
@@ -75,6 +79,7 @@
 #include "velquin/production/export/pano_export.h"
 #include "velquin/production/run/progress_control.h"
 #include "velquin/production/export/project_pano.h"
+#include "velquin/production/creators/pano_creator_stitch.h"
 #include "velquin/production/inputs/render_inputs.h"
 #include "velquin/stitchsettings/model/output_rules.h"
 
@@ -91,7 +96,7 @@ const char* kUsage =
     "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]\n"
     "  [--blend multiband|feather] [--layers] [--gpu] [--compression TEXT] [--faces]\n"
     "  [--tiles DIR] [--busy K]\n"
-    "  --out PANO.tif PHOTO...\n"
+    "  --out PANO.tif|PANO.psd PHOTO...\n"
     "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
     "  N: forced render mode 0..3 (default: the memory plan chooses); 2 and 3 need --gpu.\n"
     "  M: cached-image memory budget in MiB (default: 3/4 of the physical memory; with L, L/4).\n"
@@ -104,6 +109,8 @@ const char* kUsage =
     "  to the CPU modes where the device cannot).\n"
     "  --faces: six cube faces of W/4 as PANO_front.tif ... PANO_bottom.tif instead of the\n"
     "  sphere. --tiles DIR: also the sphere's multi-resolution tile folder.\n"
+    "  PANO.psd: the sphere as a layered 8-bit PSD, one layer per photo (W <= 30000; none of\n"
+    "  --faces, --tiles, --layers, --bits 16, --mode, --compression).\n"
     "  K: spinning processes run alongside (default 0).\n"
     "  Seam mode: 0 smart seams, 1 \"C-Version GC\", 2 \"H-Version GC\"; default the\n"
     "  parameter set's own.\n";
@@ -247,6 +254,23 @@ bool RenderLayered(const std::vector<SourceImage>& images, const StitchInputs& i
   return true;
 }
 
+// A layered PSD is asked for by the exact extension "psd", as the save job tells it.
+bool IsPsdPath(const std::string& path) {
+  return path.size() > 4 && path.compare(path.size() - 4, 4, ".psd") == 0;
+}
+
+// The options a layered PSD would not use; "" when none is given.
+std::string PsdConflict(const vqbench::ProgramOptions& opt) {
+  if (opt.faces) return "--faces";
+  if (!opt.tiles.empty()) return "--tiles";
+  if (opt.layers) return "--layers";
+  if (opt.bits != 8) return "--bits 16";
+  if (opt.mode >= 0) return "--mode";
+  if (opt.compression != "LZW") return "--compression";
+  if (opt.width > 30000) return "--width above 30000";
+  return "";
+}
+
 // The sphere W x W/2, or with --faces the cube strip of faces W/4.
 velquin::PanoOutputSpec OutputSpec(const vqbench::ProgramOptions& opt) {
   velquin::PanoOutputSpec spec;
@@ -288,7 +312,14 @@ bool Render(const std::vector<SourceImage>& images, const DataModel& model,
     }
     StageClock clock(t);
     const wxString compression = wxString::FromUTF8(opt.compression);
-    if (opt.faces) {
+    if (IsPsdPath(opt.out)) {
+      velquin::PanoCreatorStitchImp creator(images, in.params, in.shifts, devices, in.comm, {},
+                                            &params);
+      creator.progress = &clock;
+      int32_t cropEdges[2] = {0, 0};
+      creator.CreateLayers(wxString::FromUTF8(opt.out), OutputSpec(opt), cropEdges, 8,
+                           wxNullImage, wxNullImage, 0, 0);
+    } else if (opt.faces) {
       velquin::ProjectPano::MakeCubeFaces(images, in.params, in.shifts, {}, devices, in.comm,
                                           OutputSpec(opt), params, FacePaths(opt.out),
                                           compression, opt.bits, 300.0f, wxNullImage,
@@ -367,8 +398,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: --out %s: %s\n", opt.out.c_str(), error.c_str());
     return 2;
   }
-  // The format follows the name, and only TIFF keeps the coverage beside the colour.
-  if (!velquin::IsTiffPath(opt.out)) {
+  if (IsPsdPath(opt.out)) {
+    const std::string conflict = PsdConflict(opt);
+    if (!conflict.empty()) {
+      std::fprintf(stderr, "error: --out %s: a layered PSD does not go with %s\n",
+                   opt.out.c_str(), conflict.c_str());
+      return 2;
+    }
+  } else if (!velquin::IsTiffPath(opt.out)) {
+    // The format follows the name, and only TIFF keeps the coverage beside the colour.
     std::fprintf(stderr, "error: --out %s: not a .tif or .tiff file\n", opt.out.c_str());
     return 2;
   }

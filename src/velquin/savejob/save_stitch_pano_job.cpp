@@ -1,6 +1,5 @@
 #include "velquin/savejob/save_stitch_pano_job.h"
 
-#include <array>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 
 #include "platform/files.h"
 #include "velquin/events/job_events.h"
+#include "velquin/stitchsettings/model/output_rules.h"
 
 namespace velquin {
 
@@ -124,7 +124,7 @@ void SaveStitchPanoJob::execute() {
   SetProgress(1);
   try {
     Save();
-    if (openFolder_) done.OutputFolder = wxFileName(outputPath_).GetPath();
+    if (openFolder_) done.OutputFolder = FolderOf(outputPath_);
   } catch (const std::exception& e) {
     done.Result = -1;
     const std::string text = e.what();
@@ -149,14 +149,13 @@ void SaveStitchPanoJob::Save() {
     return;
   }
   if (spec_.type == 1 && sixFaces_) {
-    static const std::array<const char*, 6> kSuffixes = {"_front", "_right", "_back",
-                                                         "_left",  "_top",   "_bottom"};
     std::vector<std::unique_ptr<VQ::Platform::ReplacingFile>> files;
     wxArrayString temps;
-    for (const char* suffix : kSuffixes) {
-      wxFileName face(name);
-      face.SetName(name.GetName() + suffix);
-      files.push_back(TempBeside(face.GetFullPath()));
+    wxFileName absolute(name);
+    absolute.MakeAbsolute();
+    for (const wxString& face :
+         CubeFacePaths(absolute.GetPath(), absolute.GetName(), absolute.GetExt())) {
+      files.push_back(TempBeside(face));
       temps.Add(TempPathOf(*files.back()));
     }
     creator_->CreateCubeFaces(temps, compression_, spec_, bitDepth_, resolution_, topLogo_,

@@ -1,0 +1,42 @@
+# Smoke run of stitch_photos --out NAME.psd on the synthetic ring: a layered PSD with one layer
+# per photo, named layer01 upward, each the size of the sphere, as ImageMagick reads it; an
+# option the layered output would not use is refused before any work.
+# Run as: cmake -DSCENE=... -DSTITCH=... -DIDENTIFY=... -DDIR=... -DWIDTH=... -P stitch_psd_smoke.cmake
+file(REMOVE_RECURSE "${DIR}")
+file(MAKE_DIRECTORY "${DIR}")
+execute_process(COMMAND "${SCENE}" make "${DIR}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "making the synthetic photos failed (${rc})")
+endif()
+file(GLOB photos "${DIR}/photo*.jpg")
+list(SORT photos)
+list(LENGTH photos count)
+execute_process(COMMAND "${STITCH}" --faces --width ${WIDTH} --out "${DIR}/refused.psd" ${photos}
+                ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "a layered PSD does not go with --faces")
+  message(FATAL_ERROR "--faces with a PSD was not refused (${rc}): ${err}")
+endif()
+execute_process(COMMAND "${STITCH}" --width ${WIDTH} --out "${DIR}/pano.psd" ${photos}
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+message(NOTICE "${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "stitch_photos failed (${rc})")
+endif()
+execute_process(COMMAND "${IDENTIFY}" -format "%[label]:%wx%h\n" "${DIR}/pano.psd"
+                OUTPUT_VARIABLE layers RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "identify could not read the PSD (${rc})")
+endif()
+math(EXPR height "${WIDTH} / 2")
+set(expected ":${WIDTH}x${height}\n")
+foreach(i RANGE 1 ${count})
+  if(i LESS 10)
+    set(i "0${i}")
+  endif()
+  string(APPEND expected "layer${i}:${WIDTH}x${height}\n")
+endforeach()
+if(NOT layers STREQUAL expected)
+  message(FATAL_ERROR "layers read back:\n${layers}expected:\n${expected}")
+endif()
+message(STATUS "${count} layers of ${WIDTH}x${height}")
+file(REMOVE_RECURSE "${DIR}")
