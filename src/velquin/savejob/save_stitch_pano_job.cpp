@@ -129,7 +129,7 @@ void SaveStitchPanoJob::execute() {
     done.Result = -1;
     const std::string text = e.what();
     done.Message = text.rfind(kUnopenedPrefix, 0) == 0 ? wxString(kUnwritable)
-                                                       : wxString(text.c_str(), wxConvLibc);
+                                                       : wxString::FromUTF8(text);
   } catch (...) {
     done.Result = -1;
     done.Message = "Unknown Error!";
