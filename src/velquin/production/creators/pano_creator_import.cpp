@@ -116,7 +116,7 @@ void WritePano(const Source& s, const PanoOutputSpec& spec, const PanoExportSett
   ExportPanoramaRegion(image, vigra::Rect2D(x, y, x + w, y + h), settings);
 }
 
-// Faces of edge F = the specification's height, after `step` percents 5, 35 and 45.
+// Faces of edge F = the requested height, after `step` percents 5, 35 and 45.
 template <class T, class Step>
 void WriteFaces(const Source& s, const PanoOutputSpec& spec, const wxArrayString& paths,
                 PanoExportSettings settings, const wxImage& zenith, const wxImage& nadir,
