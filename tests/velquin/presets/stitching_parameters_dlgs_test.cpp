@@ -7,7 +7,9 @@
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <string>
@@ -243,6 +245,45 @@ TEST_F(Presets, ExportDeleteAndRenameNeedASelectedRow) {
        id <= StitchingParametersManageDlg::kRenameId; ++id) {
     EXPECT_TRUE(enabled(id)) << id;
   }
+}
+
+// The context menu offers the buttons' commands, those that need a row only with one.
+TEST_F(Presets, TheContextMenuNeedsARowForAllButImport) {
+  Write(Preset("Rig"), 1, "ann");
+  auto d = Manager();
+  std::vector<std::vector<bool>> seen;
+  d->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+    if (wxMenu* menu = e.GetMenu()) {
+      std::vector<bool> enabled;
+      for (int id = StitchingParametersManageDlg::kImportId;
+           id <= StitchingParametersManageDlg::kRenameId; ++id) {
+        enabled.push_back(menu->IsEnabled(id));
+      }
+      seen.push_back(enabled);
+    }
+    e.Skip();
+  });
+  const auto open_menu = [&] {
+    const std::size_t before = seen.size();
+    VQ::Test::DoWhen close([&] { return seen.size() > before; }, [] {
+      wxUIActionSimulator keys;
+      keys.Char(WXK_ESCAPE);
+    });
+    wxContextMenuEvent request(wxEVT_CONTEXT_MENU, d->GetId(), wxDefaultPosition);
+    request.SetEventObject(d.get());
+    d->GetEventHandler()->ProcessEvent(request);
+    EXPECT_TRUE(close.done());
+  };
+  VQ::Test::WhenModal<StitchingParametersManageDlg> when([&](StitchingParametersManageDlg& dlg) {
+    open_menu();
+    Select(dlg, 0);
+    open_menu();
+    dlg.EndModal(wxID_CANCEL);
+  });
+  d->ShowModal();
+  EXPECT_TRUE(when.done());
+  EXPECT_EQ(seen, (std::vector<std::vector<bool>>{{true, false, false, false},
+                                                  {true, true, true, true}}));
 }
 
 class SaveName : public Presets {

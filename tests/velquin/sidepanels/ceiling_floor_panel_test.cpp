@@ -104,6 +104,10 @@ TEST_F(CeilFloorPanel, EachSideShowsItsOwnPatchAndAngle) {
   EXPECT_TRUE(panel_->ShowsPatch());
   EXPECT_TRUE(panel_->GetRemoveButton()->IsEnabled());
   EXPECT_TRUE(doc().changes.empty()) << "looking changes nothing";
+
+  panel_->DynamicLang();
+  EXPECT_EQ(PictureTip(), "Double click to remove ceiling/ floor") << "relabelled as it shows";
+  EXPECT_EQ(panel_->GetSideChoice()->GetSelection(), CeilingFloorPanel::kFloor);
 }
 
 TEST_F(CeilFloorPanel, ADoubleClickRemovesTheShownPatchAndForgetsItsFile) {
