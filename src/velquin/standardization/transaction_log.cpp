@@ -37,7 +37,8 @@ bool AppendTransactionLogRecord(const vqTaskOverEvent& event, const wxDateTime& 
   wxLogNull quiet;  // a log that cannot be opened loses its record silently
   wxFile file;
   if (!file.Open(path, wxFile::write_append, wxS_DEFAULT)) return false;
-  const wxScopedCharBuffer utf8 = TransactionLogRecord(event, now).utf8_str();
+  const wxString record = TransactionLogRecord(event, now);
+  const wxScopedCharBuffer utf8 = record.utf8_str();
   file.Write(utf8.data(), utf8.length());
   return true;
 }
