@@ -5,6 +5,7 @@
 #include <vigra/impex.hxx>
 #include <vigra/impexalpha.hxx>
 
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,21 @@ struct Region {
   wxString path;
 };
 
+// VIGRA's BMP writer stores a file size a few bytes short of the file it writes, which strict
+// readers refuse; the header gets the real size.
+void FixBmpFileSize(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  if (!file) return;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    const unsigned char field[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+                                    static_cast<unsigned char>(size >> 16),
+                                    static_cast<unsigned char>(size >> 24)};
+    if (size > 0 && std::fseek(file, 2, SEEK_SET) == 0) std::fwrite(field, 1, 4, file);
+  }
+  std::fclose(file);
+}
+
 template <class T>
 void WriteRegion(const vigra::CachedFileImage<T>& image, const Region& region, int bits,
                  int quality) {
@@ -79,6 +95,7 @@ void WriteRegion(const vigra::CachedFileImage<T>& image, const Region& region, i
   info.setXResolution(300);
   info.setYResolution(300);
   vigra::exportImage(vigra::srcImageRange(image, region.rect), info);
+  if (ext.IsSameAs("bmp", false)) FixBmpFileSize(Narrow(region.path));
 }
 
 // Writes every region of `image` (reduced once to 8 bits when the first output's extension
