@@ -24,7 +24,9 @@ std::string TextOf(const Exiv2::ExifData& block, const char* key) {
 std::string CoordinateText(double value) {
   const double a = std::fabs(value);
   const double d = std::floor(a);
-  const double m = std::floor((a - d) * 60000000.0);
+  // The small addend absorbs the binary error of a - d: 151 deg 12' 45" must give 12750000,
+  // not 12749999.
+  const double m = std::floor((a - d) * 60000000.0 + 1e-4);
   char text[64];
   std::snprintf(text, sizeof text, "%d/1 %d/1000000 0/1", static_cast<int>(d),
                 static_cast<int>(m));
