@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include <vigra/imageinfo.hxx>
 
@@ -68,6 +69,7 @@ void CheckInputs(int type, const std::vector<wxString>& sources, const wxString&
 }
 
 wxString MakeOutputFolder(const wxString& destination, const wxDateTime& now) {
+  wxLogNull quiet;  // the caller shows its own message
   const wxString name = "_stconv" + now.Format("%Y%m%d%H%M%S") + "/";
   const wxString path = WithTrailingSlash(destination) + name;
   if (!wxFileName::DirExists(path) && !wxFileName::Mkdir(path, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
