@@ -70,6 +70,8 @@ class CStandardizationDlg : public wxDialog {
   std::array<int, 3> GetOptionPictureIndexes() const { return option_picture_indexes_; }
   bool IsOptionColumnShown() const;
   bool IsRunning() const { return static_cast<bool>(run_token_); }
+  // The running job's cancel token; null between runs.
+  const std::shared_ptr<std::atomic<bool>>& GetRunToken() const { return run_token_; }
 
   // The time that names a run's folder (tests); null: the local time now.
   static void SetClockForTesting(std::function<wxDateTime()> clock);

@@ -34,7 +34,9 @@
 #include "velquin/shell/velquin_doc_manager.h"
 #include "velquin/shell/velquin_frame.h"
 #include "velquin/standardization/standardization_dlg.h"
+#include "velquin/events/panel_events.h"
 #include "velquin/standardization/standardization_job.h"
+#include "vqwidgets/progress/progress_dialog.h"
 #include "vqwidgets/controls/spin_ctrl.h"
 
 namespace {
@@ -230,6 +232,61 @@ TEST_F(LayoutDialog, SourcesBrowseAndChecksSpeakThroughPrompts) {
   Click(dlg, Dlg::ID_CONVERT);
   EXPECT_EQ(Messages().back(), wxString::FromUTF8(dir_.file("b.png")) + " is not a 6:1 type image!");
   EXPECT_FALSE(wxFileName::DirExists(wxString::FromUTF8(dir_.file("dest/_stconv20240105093012"))));
+  dlg->Destroy();
+}
+
+// The dialog's side of a run without the job running (the pool is not started): Cancel in the
+// progress dialog reaches the run's token, progress of another run or after the end is
+// ignored, and a cancelled run says so and opens its folder.
+TEST_F(LayoutDialog, CancelReachesTheRunAndLateProgressIsIgnored) {
+  VQ::ThreadPool::ThreadPool::DestroyInstance();  // a pool that holds the job and never runs it
+  const std::string src = dir_.file("p.png");
+  WriteRgb(src, 64, 32);
+  auto* dlg = new Dlg(nullptr, "Standardization", wxString::FromUTF8(dir_.path() + "/"));
+  ASSERT_TRUE(VQ::Test::ShowAndWait(dlg));
+  ChooseType(dlg, 4);
+  prompts_.files_answers.push_back(wxArrayString(1, wxString::FromUTF8(src)));
+  Click(dlg, Dlg::ID_ADD);
+  Click(dlg, Dlg::ID_CONVERT);
+  ASSERT_TRUE(dlg->IsRunning());
+  const auto token = dlg->GetRunToken();
+  auto* progress = FindChild<VQ::Widgets::vqProgressDialog>(dlg);
+  if (!progress) {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* p = dynamic_cast<VQ::Widgets::vqProgressDialog*>(w)) progress = p;
+  }
+  ASSERT_NE(progress, nullptr) << "the progress dialog opens before the job runs";
+  auto send_progress = [&](std::shared_ptr<std::atomic<bool>> t) {
+    vqTaskProgressEvent e;
+    e.SetPercent(50);
+    e.SetTaskIndex(0);
+    e.SetTaskCount(1);
+    e.SetCancelToken(std::move(t));
+    dlg->GetEventHandler()->ProcessEvent(e);
+  };
+  send_progress(token);
+  EXPECT_FALSE(token->load());
+  wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+  progress->GetEventHandler()->ProcessEvent(cancel);
+  auto other = std::make_shared<std::atomic<bool>>(false);
+  send_progress(other);
+  EXPECT_FALSE(other->load()) << "another run's progress is ignored";
+  send_progress(token);
+  EXPECT_TRUE(token->load()) << "the cancel reaches the run";
+
+  vqTransactionOverEvent over;
+  over.Result = -2;
+  over.Message = "The requested operation has been cancelled by user!";
+  over.OutputFolder = wxString::FromUTF8(dir_.path() + "/_stconv20240105093012/");
+  dlg->GetEventHandler()->ProcessEvent(over);
+  EXPECT_FALSE(dlg->IsRunning());
+  EXPECT_EQ(Messages(), std::vector<wxString>{"The requested operation has been cancelled by user!"});
+  ASSERT_EQ(launcher_.launches.size(), 1u);
+  EXPECT_EQ(launcher_.launches[0].back(), dir_.path() + "/_stconv20240105093012/");
+  token->store(false);
+  send_progress(token);
+  EXPECT_FALSE(token->load()) << "progress after the end is ignored";
+  EXPECT_FALSE(dlg->IsFrozen());
   dlg->Destroy();
 }
 
