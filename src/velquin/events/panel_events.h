@@ -2,9 +2,11 @@
 // Events that stay between a panel or dialog and the window that owns it; none of them reaches
 // a document. Classes without fields here get theirs with the panels and dialogs that send
 // them.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/string.h>
@@ -132,11 +134,104 @@ class vqShowTripodPercEvent : public wxNotifyEvent {
   wxString message_;  // text for the progress window; the tripod job sends none
 };
 VQ_DECLARE_EVENT_CLASS(vqTransactionBeginEvent, wxNotifyEvent, vqEVT_TRANSACTION_BEGIN);
-VQ_DECLARE_EVENT_CLASS(vqTransactionOverEvent, wxNotifyEvent, vqEVT_TRANSACTION_OVER);
+// The end of a batch layout conversion, queued by its job after the last task.
+class vqTransactionOverEvent;
+wxDECLARE_EVENT(vqEVT_TRANSACTION_OVER, vqTransactionOverEvent);
+class vqTransactionOverEvent : public wxNotifyEvent {
+ public:
+  explicit vqTransactionOverEvent(wxEventType type = vqEVT_TRANSACTION_OVER, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  vqTransactionOverEvent(const vqTransactionOverEvent& other)
+      : wxNotifyEvent(other),
+        Result(other.Result),
+        Reserved(other.Reserved),
+        OutputFolder(other.OutputFolder.Clone()),
+        Message(other.Message.Clone()) {}
+  wxEvent* Clone() const override { return new vqTransactionOverEvent(*this); }
+
+  int32_t Result = 0;     // 0 done, -1 an error outside a task, -2 cancelled by the user
+  int32_t Reserved = -1;  // always -1; nothing reads it
+  wxString OutputFolder;  // the first group's output folder, ending with "/"
+  wxString Message;       // empty on success, else the translated reason
+};
+
 // Never sent: nothing posts a batch-task start of its own.
-VQ_DECLARE_EVENT_CLASS(vqTaskBeginEvent, wxNotifyEvent, vqEVT_TASK_BEGIN);
-VQ_DECLARE_EVENT_CLASS(vqTaskOverEvent, wxNotifyEvent, vqEVT_TASK_OVER);
-VQ_DECLARE_EVENT_CLASS(vqTaskProgressEvent, wxNotifyEvent, vqEVT_TASK_PROGRESS);
+class vqTaskBeginEvent;
+wxDECLARE_EVENT(vqEVT_TASK_BEGIN, vqTaskBeginEvent);
+class vqTaskBeginEvent : public wxNotifyEvent {
+ public:
+  explicit vqTaskBeginEvent(wxEventType type = vqEVT_TASK_BEGIN, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqTaskBeginEvent(*this); }
+
+  int32_t Task = 0;
+};
+
+// One task of a batch layout conversion is over (done, failed or cancelled).
+class vqTaskOverEvent;
+wxDECLARE_EVENT(vqEVT_TASK_OVER, vqTaskOverEvent);
+class vqTaskOverEvent : public wxNotifyEvent {
+ public:
+  explicit vqTaskOverEvent(wxEventType type = vqEVT_TASK_OVER, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  vqTaskOverEvent(const vqTaskOverEvent& other)
+      : wxNotifyEvent(other),
+        ConversionType(other.ConversionType),
+        TaskIndex(other.TaskIndex),
+        TaskCount(other.TaskCount),
+        Status(other.Status),
+        Reason(other.Reason.Clone()),
+        OutputFolder(other.OutputFolder.Clone()),
+        LogFileName(other.LogFileName.Clone()) {
+    for (const wxString& f : other.Files) Files.push_back(f.Clone());
+  }
+  wxEvent* Clone() const override { return new vqTaskOverEvent(*this); }
+
+  int32_t ConversionType = 0;  // 0 to 4
+  int32_t TaskIndex = 0;       // zero-based
+  int32_t TaskCount = 0;
+  int32_t Status = 0;          // 0 done, -1 failed, -2 cancelled
+  wxString Reason;             // empty on success
+  wxString OutputFolder;       // ends with "/"
+  wxString LogFileName;        // bare file name of the run's log
+  std::vector<wxString> Files;  // the input path(s), then the output path(s)
+};
+
+// Progress of the current task of a batch layout conversion. The run is named by its cancel
+// token, which outlives the job, so a late event never reaches a deleted job.
+class vqTaskProgressEvent;
+wxDECLARE_EVENT(vqEVT_TASK_PROGRESS, vqTaskProgressEvent);
+class vqTaskProgressEvent : public wxNotifyEvent {
+ public:
+  explicit vqTaskProgressEvent(wxEventType type = vqEVT_TASK_PROGRESS, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  vqTaskProgressEvent(const vqTaskProgressEvent& other)
+      : wxNotifyEvent(other),
+        percent_(other.percent_),
+        message_(other.message_.Clone()),
+        token_(other.token_),
+        task_index_(other.task_index_),
+        task_count_(other.task_count_) {}
+  wxEvent* Clone() const override { return new vqTaskProgressEvent(*this); }
+
+  void SetPercent(int percent) { percent_ = percent; }
+  int GetPercent() const { return percent_; }
+  void SetMessage(const wxString& message) { message_ = message.Clone(); }
+  const wxString& GetMessage() const { return message_; }
+  void SetCancelToken(std::shared_ptr<std::atomic<bool>> token) { token_ = std::move(token); }
+  const std::shared_ptr<std::atomic<bool>>& GetCancelToken() const { return token_; }
+  void SetTaskIndex(int index) { task_index_ = index; }
+  int GetTaskIndex() const { return task_index_; }
+  void SetTaskCount(int count) { task_count_ = count; }
+  int GetTaskCount() const { return task_count_; }
+
+ private:
+  int32_t percent_ = 0;  // 0 to 99
+  wxString message_;
+  std::shared_ptr<std::atomic<bool>> token_;  // set to cancel the sending run
+  int32_t task_index_ = 0;
+  int32_t task_count_ = 0;
+};
 VQ_DECLARE_EVENT_CLASS(vqCurrentCenterRadiusEvent, wxNotifyEvent, vqEVT_CURRENT_CENTER_RADIUS);
 // The crop view's zoom, for the source images panel's zoom box.
 class vqCropPanelZoomEvent;
