@@ -7,7 +7,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/valtext.h>
+
+#include <algorithm>
 
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
@@ -22,8 +23,7 @@ UploadPanoInfoDlg::UploadPanoInfoDlg(int kind, wxWindow* parent, wxWindowID id,
 
 bool UploadPanoInfoDlg::Create(wxWindow*, wxWindowID, const wxString& caption, const wxPoint&,
                                const wxSize& size, long) {
-  // The fields sit in the information box: their validators run through it.
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS | wxWS_EX_VALIDATE_RECURSIVELY);
+  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   if (!wxDialog::Create(nullptr, kWindowId, caption, wxDefaultPosition, size, kStyle, "dialog")) {
     return false;
   }
@@ -78,9 +78,20 @@ void UploadPanoInfoDlg::CreateControls() {
   wxBoxSizer* telephoneRow = row(telephoneLabel, _("Telephone:"), telephoneField, kTelephoneId, 0,
                                  -1, wxALIGN_CENTER_VERTICAL);
   telephoneRow->AddSpacer(30);
-  wxTextValidator digits(wxFILTER_INCLUDE_CHAR_LIST);
-  digits.SetCharIncludes("0123456789-");
-  telephoneField->SetValidator(digits);
+  // Filtered on every change (typed or pasted), so the form never has to refuse it later.
+  telephoneField->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+    const wxString text = telephoneField->GetValue();
+    wxString kept;
+    for (const wxUniChar c : text) {
+      if ((c >= '0' && c <= '9') || c == '-') kept += c;
+    }
+    if (kept != text) {
+      const long caret = telephoneField->GetInsertionPoint();
+      telephoneField->ChangeValue(kept);
+      telephoneField->SetInsertionPoint(std::min<long>(caret, kept.length()));
+    }
+    event.Skip();
+  });
   wxBoxSizer* addressRow =
       row(addressLabel, _("Address:"), addressField, kAddressId, 0, -1, wxALIGN_CENTER_VERTICAL);
   addressRow->AddSpacer(30);
