@@ -277,6 +277,11 @@ void VQHttpUploader::Share() {
     ShowMessage(_("Failed to create the share image"));
     return;
   }
+  // Only a sphere can be shared; refused before anything is rendered or sent.
+  if (renderParams_->GetPanoInfo().type != static_cast<int32_t>(ShareOutputType::kSpherical)) {
+    ShowMessage(_("Please share a spherical panoramagram"));
+    return;
+  }
   tmpImagePath_.clear();
   cancelRequested_ = false;
   endState_ = 0;

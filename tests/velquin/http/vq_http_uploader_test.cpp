@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/secret_store.h"
+#include "support/memory_secret_store.h"
 #include "support/temp_dir.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/velquin_app.h"
@@ -17,24 +18,7 @@ namespace {
 
 using VQ::Test::ReadFileText;
 
-class MemoryStore : public VQ::Platform::SecretStore {
- public:
-  bool Store(const std::string& s, const std::string& a, const std::string& v) override {
-    if (!available) return false;
-    kept[s + "|" + a] = v;
-    return true;
-  }
-  std::optional<std::string> Lookup(const std::string& s, const std::string& a) override {
-    const auto it = kept.find(s + "|" + a);
-    if (!available || it == kept.end()) return std::nullopt;
-    return it->second;
-  }
-  bool Clear(const std::string& s, const std::string& a) override {
-    return available && kept.erase(s + "|" + a) > 0;
-  }
-  std::map<std::string, std::string> kept;
-  bool available = true;
-};
+using MemoryStore = VQ::Test::MemorySecretStore;
 
 class StoredLogin : public ::testing::Test {
  protected:
