@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/toolbar.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,11 +23,16 @@
 #include "support/memory_secret_store.h"
 #include "support/share_creator.h"
 #include "support/temp_dir.h"
+#include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
+#include "velquin/app/velquin_app.h"
 #include "velquin/events/vq_events.h"
 #include "velquin/http/share/http_progress_dlg.h"
 #include "velquin/http/share/share_pano_render_params.h"
 #include "velquin/http/vq_http_uploader.h"
+#include "velquin/shell/frame_ids.h"
+#include "velquin/shell/velquin_doc_manager.h"
+#include "velquin/shell/velquin_frame.h"
 
 namespace {
 
@@ -291,6 +297,31 @@ TEST_F(ShareFlow, AStoredLoginWithoutItsKeySignsInThroughTheServicesPage) {
   EXPECT_EQ(store_.kept["vqupload|u7"], "k7") << "the new login is kept";
   wxTheApp->SetTopWindow(previous_top);
   VQ::Test::DestroyTestWindow(top);
+}
+
+TEST_F(ShareFlow, ASignInThroughThePageBadgesTheMainFrame) {
+  settings_->ShareLoginPage = server_.Url("/vtm/vtm.html");
+  VQ::Test::Services::ServePartner(
+      server_, VQ::Test::Services::PartnerCompletionPage("u8", "k8", "V2FuZGE=", ""), kDone);
+  VelquinApp::SetAppDir(VQ_APP_DIR);
+  VelquinApp::OnInitResourcePaths();
+  auto manager = std::make_unique<velquin::VelquinDocManager>();
+  velquin::RegisterProjectTemplates(*manager);
+  auto* frame = new velquin::VelquinFrame(manager.get(), nullptr, wxID_ANY, "Velquin");
+  wxWindow* previous_top = wxTheApp->GetTopWindow();
+  wxTheApp->SetTopWindow(frame);
+  ASSERT_TRUE(VQ::Test::ShowAndWait(frame));
+  Share(nullptr, nullptr, /*auto_login=*/false);
+  EXPECT_EQ(prompts_.messages, std::vector<std::string>{"done"});
+  wxToolBar* tools = frame->GetToolBar();
+  EXPECT_TRUE(PumpUntil([&] { return tools->FindWindow(velquin::FrameIds::kLoginBadge) != nullptr; }));
+  EXPECT_NE(tools->FindWindow(velquin::FrameIds::kLogoutLink), nullptr);
+  EXPECT_TRUE(Configuration::Instance()->UserAutoLogin);
+  manager->Clear(true);
+  frame->Destroy();
+  VQ::Test::PumpPending();
+  wxTheApp->SetTopWindow(previous_top);
+  Configuration::Instance()->UserAutoLogin = false;
 }
 
 }  // namespace
