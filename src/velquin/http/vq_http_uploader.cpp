@@ -209,8 +209,14 @@ wxThread::ExitCode TaSkyShare::Entry() {
   int state = 0;
   try {
     VQUploadProtocol& protocol = *uploader_->protocol_;
-    protocol.BuildUploadRequest();
-    if (!protocol.GetConnection().SendRequest(this)) state = 1;
+    // Reading a large image here keeps the GUI thread free.
+    protocol.SetUploadFile(path_);
+    if (protocol.GetConnection().GetBodyLength() <= 0) {
+      state = kNoBody;
+    } else {
+      protocol.BuildUploadRequest();
+      if (!protocol.GetConnection().SendRequest(this)) state = 1;
+    }
   } catch (const PostCancelException&) {
     state = -1;
   } catch (const std::exception&) {
@@ -467,13 +473,7 @@ void VQHttpUploader::OnSocketEvent(wxSocketEvent& event) {
   switch (event.GetSocketEvent()) {
     case wxSOCKET_CONNECTION: {
       if (uploadStarted_) return;
-      protocol_->SetUploadFile(tmpImagePath_);
-      if (protocol_->GetConnection().GetBodyLength() <= 0) {
-        failureMessage_ = _("Failed to create the share image");
-        EndProgress(wxID_CANCEL);
-        return;
-      }
-      uploadThread_ = std::make_unique<TaSkyShare>(this, progressControl_.get());
+      uploadThread_ = std::make_unique<TaSkyShare>(this, progressControl_.get(), tmpImagePath_);
       if (uploadThread_->Create() != wxTHREAD_NO_ERROR ||
           uploadThread_->Run() != wxTHREAD_NO_ERROR) {
         uploadThread_.reset();
@@ -541,6 +541,9 @@ void VQHttpUploader::OnPostState(vqPostStateEvent& event) {
   JoinUploadThread();
   if (event.State == -1) {
     endState_ = -1;
+    EndProgress(wxID_CANCEL);
+  } else if (event.State == TaSkyShare::kNoBody) {
+    failureMessage_ = _("Failed to create the share image");
     EndProgress(wxID_CANCEL);
   } else if (event.State == 1) {
     ReadReply();  // an answer that came before the connection broke

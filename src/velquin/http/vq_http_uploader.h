@@ -61,18 +61,22 @@ class PostJobImp : public PostJob {
   UIProgressControl* control_;
 };
 
-// The upload thread: builds the upload request and sends it on the protocol's connection,
-// then queues a vqPostStateEvent: 0 sent, 1 the connection failed, -1 cancelled or failed.
+// The upload thread: reads the image into the request, builds the upload request and sends it
+// on the protocol's connection, then queues a vqPostStateEvent: 0 sent, 1 the connection
+// failed, -1 cancelled or failed, kNoBody the image could not be read.
 class TaSkyShare : public PostJobImp {
  public:
-  TaSkyShare(VQHttpUploader* uploader, UIProgressControl* control)
-      : PostJobImp(control), uploader_(uploader) {}
+  static constexpr int kNoBody = 2;
+
+  TaSkyShare(VQHttpUploader* uploader, UIProgressControl* control, const wxString& path)
+      : PostJobImp(control), uploader_(uploader), path_(path) {}
 
  protected:
   ExitCode Entry() override;
 
  private:
   VQHttpUploader* uploader_;
+  wxString path_;
 };
 
 // The image thread: asks the render parameters for the share image of the service kind and
