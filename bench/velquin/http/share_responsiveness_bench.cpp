@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
     return 77;
   }
   wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 1;
+  int wx_argc = 1;  // the options are ours, not the GUI library's
+  if (!wxEntryStart(wx_argc, argv) || !wxTheApp->CallOnInit()) return 1;
   wxInitAllImageHandlers();
   int status = 0;
   {
