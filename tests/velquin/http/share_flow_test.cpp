@@ -271,6 +271,12 @@ TEST_F(ShareFlow, AnImageThatCannotBeMadeIsReportedAndNothingIsSent) {
     Share();
     EXPECT_EQ(prompts_.messages, std::vector<std::string>{c.message});
   }
+  prompts_.messages.clear();
+  creator_.write_nothing = false;
+  creator_.throw_text.clear();
+  Output(6000, 2999);  // not 2:1: no image at all
+  Share();
+  EXPECT_EQ(prompts_.messages, std::vector<std::string>{"Failed to create the share image"});
   EXPECT_EQ(server_.Connections(), 0u);
   EXPECT_EQ(ImagesLeft(), 0u);
 }
