@@ -286,7 +286,6 @@ TEST_F(ShareFlow, AStoredLoginWithoutItsKeySignsInThroughTheServicesPage) {
   VQ::Test::Services::ServePartner(
       server_, VQ::Test::Services::PartnerCompletionPage("u7", "k7", "SW5h", ""), kDone);
   wxFrame* top = VQ::Test::MakeTestFrame("top", wxSize(200, 100));
-  wxWindow* previous_top = wxTheApp->GetTopWindow();
   wxTheApp->SetTopWindow(top);
   std::vector<std::pair<std::string, int>> logins;
   top->Bind(vqEVT_LOGIN_DONE, [&](vqEventLoginDone& event) {
@@ -301,7 +300,8 @@ TEST_F(ShareFlow, AStoredLoginWithoutItsKeySignsInThroughTheServicesPage) {
   EXPECT_TRUE(PumpUntil([&] { return !logins.empty(); }));
   EXPECT_EQ(logins, (std::vector<std::pair<std::string, int>>{{"Ina", 0}}));
   EXPECT_EQ(store_.kept["vqupload|u7"], "k7") << "the new login is kept";
-  wxTheApp->SetTopWindow(previous_top);
+  // Not the window that was top before: that may be one that is deleted meanwhile.
+  wxTheApp->SetTopWindow(nullptr);
   VQ::Test::DestroyTestWindow(top);
 }
 
@@ -314,7 +314,6 @@ TEST_F(ShareFlow, ASignInThroughThePageBadgesTheMainFrame) {
   auto manager = std::make_unique<velquin::VelquinDocManager>();
   velquin::RegisterProjectTemplates(*manager);
   auto* frame = new velquin::VelquinFrame(manager.get(), nullptr, wxID_ANY, "Velquin");
-  wxWindow* previous_top = wxTheApp->GetTopWindow();
   wxTheApp->SetTopWindow(frame);
   ASSERT_TRUE(VQ::Test::ShowAndWait(frame));
   Share(nullptr, nullptr, /*auto_login=*/false);
@@ -326,7 +325,7 @@ TEST_F(ShareFlow, ASignInThroughThePageBadgesTheMainFrame) {
   manager->Clear(true);
   frame->Destroy();
   VQ::Test::PumpPending();
-  wxTheApp->SetTopWindow(previous_top);
+  wxTheApp->SetTopWindow(nullptr);
   Configuration::Instance()->UserAutoLogin = false;
 }
 
