@@ -57,6 +57,18 @@ std::string MakePrivateDir(const std::string& base, const std::string& prefix) {
   return std::string(buf.data());
 }
 
+std::string MakeUniqueFile(const std::string& dir, const std::string& prefix,
+                           const std::string& suffix) {
+  std::string tmpl = StripTrailingSlashes(dir) + "/" + prefix + "XXXXXX" + suffix;
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const int fd = ::mkstemps(buf.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) return {};
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  return std::string(buf.data());
+}
+
 bool EnsurePrivateDir(const std::string& path) {
   const std::string dir = StripTrailingSlashes(path);
   if (dir.empty()) {

@@ -9,6 +9,11 @@ namespace VQ::Platform {
 // A new folder "<base>/<prefix>XXXXXX" only this user can enter (0700); "" on failure.
 std::string MakePrivateDir(const std::string& base, const std::string& prefix);
 
+// A new empty file "<dir>/<prefix>XXXXXX<suffix>" created exclusively, mode 0600; its path, or
+// "" on failure (errno set). For files a library then writes by name.
+std::string MakeUniqueFile(const std::string& dir, const std::string& prefix,
+                           const std::string& suffix);
+
 // Makes `path` (and missing parents) a folder only this user can enter. An existing folder
 // must be a real folder (not a link) owned by this user; it is tightened to 0700. Returns
 // false (errno set) otherwise.

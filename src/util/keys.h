@@ -21,4 +21,8 @@ inline constexpr unsigned char kKernelFileKey[16] = {0x3B, 0xA7, 0x19, 0xE4, 0x5
                                                      0x27, 0x9E, 0x41, 0xB5, 0x0D, 0x73, 0xC8, 0x6A};
 inline constexpr unsigned char kKernelBodyKeyFill = 0x5D;
 
+// The two bytes, high byte first, that the earlier form of the sharing login file was combined
+// with (read only, to move such a file to the stored form).
+inline constexpr std::uint32_t kUploadLegacyKey = 0x5AC3;
+
 }  // namespace VQ::Util::Keys

@@ -139,6 +139,7 @@ void VisitBuiltIns(BuiltInSettings& b, const BuiltInSettings& d, Fn&& fn) {
   fn("ProjectCipherKey", b.ProjectCipherKey, d.ProjectCipherKey);
   fn("ScrambleKeyC", b.ScrambleKeyC, d.ScrambleKeyC);
   fn("ScrambleKeyD", b.ScrambleKeyD, d.ScrambleKeyD);
+  fn("UploadLegacyKey", b.UploadLegacyKey, d.UploadLegacyKey);
   fn("UpdateHost", b.UpdateHost, d.UpdateHost);
   fn("UpdatePort", b.UpdatePort, d.UpdatePort);
   fn("ShareHost", b.ShareHost, d.ShareHost);
@@ -202,6 +203,7 @@ BuiltInSettings::BuiltInSettings()
     : ProjectCipherKey(VQ::Util::Keys::kProjectCipherKey),
       ScrambleKeyC(VQ::Util::Keys::kScrambleKeyC),
       ScrambleKeyD(VQ::Util::Keys::kScrambleKeyD),
+      UploadLegacyKey(VQ::Util::Keys::kUploadLegacyKey),
       UpdateHost("update.zedadudazev.example"),
       UpdatePort(80),
       ShareHost("share.plazo.example"),
@@ -217,7 +219,8 @@ BuiltInSettings::BuiltInSettings()
 
 bool BuiltInSettings::operator==(const BuiltInSettings& o) const {
   return ProjectCipherKey == o.ProjectCipherKey && ScrambleKeyC == o.ScrambleKeyC &&
-         ScrambleKeyD == o.ScrambleKeyD && UpdateHost == o.UpdateHost &&
+         ScrambleKeyD == o.ScrambleKeyD && UploadLegacyKey == o.UploadLegacyKey &&
+         UpdateHost == o.UpdateHost &&
          UpdatePort == o.UpdatePort && ShareHost == o.ShareHost && SharePort == o.SharePort &&
          ShareLoginPage == o.ShareLoginPage && MakerShareHost == o.MakerShareHost &&
          MakerSharePort == o.MakerSharePort && CompanyWebSite == o.CompanyWebSite &&

@@ -29,6 +29,7 @@ struct BuiltInSettings {
   wxString ProjectCipherKey;  // key text of the project-file cipher
   std::uint32_t ScrambleKeyC;  // the two 28-bit halves of the image-row scrambler key
   std::uint32_t ScrambleKeyD;
+  std::uint32_t UploadLegacyKey;  // the two bytes of the earlier sharing-login file form
   wxString UpdateHost;  // the update server
   int UpdatePort;
   wxString ShareHost;       // the partner hosting service: uploads (plain HTTP on SharePort)

@@ -85,6 +85,9 @@ wxDEFINE_EVENT(vqEVT_SEAM_ADJUST_OVER, vqSeamAdjustOverEvent);
 wxDEFINE_EVENT(vqEVT_TASK_QUEUE, taskQueueEvent);
 wxDEFINE_EVENT(vqEVT_LOGIN_DONE, vqEventLoginDone);
 wxDEFINE_EVENT(vqEVT_UPLOAD_CANCEL, wxCommandEvent);
+wxDEFINE_EVENT(vqEVT_POST_PROGRESS, vqPostProgressEvent);
+wxDEFINE_EVENT(vqEVT_POST_STATE, vqPostStateEvent);
+wxDEFINE_EVENT(vqEVT_TMPFILE_READY, wxCommandEvent);
 
 wxIMPLEMENT_DYNAMIC_CLASS(vqNullFilenameEvent, wxNotifyEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(taskQueueEvent, wxNotifyEvent);

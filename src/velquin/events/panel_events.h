@@ -260,6 +260,34 @@ class vqEventLoginDone : public wxNotifyEvent {
 // The progress dialog of an upload asks its owner to stop (a plain command event, id wxID_CANCEL).
 wxDECLARE_EVENT(vqEVT_UPLOAD_CANCEL, wxCommandEvent);
 
+// An upload's percent sent, queued by its progress control to the uploader.
+class vqPostProgressEvent;
+wxDECLARE_EVENT(vqEVT_POST_PROGRESS, vqPostProgressEvent);
+class vqPostProgressEvent : public wxCommandEvent {
+ public:
+  explicit vqPostProgressEvent(wxEventType type = vqEVT_POST_PROGRESS, int id = 0)
+      : wxCommandEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqPostProgressEvent(*this); }
+
+  int32_t Percent = 0;  // -1 failed
+};
+
+// How an upload thread ended, queued to the uploader: -1 cancelled or failed.
+class vqPostStateEvent;
+wxDECLARE_EVENT(vqEVT_POST_STATE, vqPostStateEvent);
+class vqPostStateEvent : public wxCommandEvent {
+ public:
+  explicit vqPostStateEvent(wxEventType type = vqEVT_POST_STATE, int id = 0)
+      : wxCommandEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqPostStateEvent(*this); }
+
+  int32_t State = 0;
+};
+
+// The share image is written (a plain command event: int 0, or -1 with the message as its
+// string), queued by the image thread to the uploader.
+wxDECLARE_EVENT(vqEVT_TMPFILE_READY, wxCommandEvent);
+
 class taskQueueEvent;
 wxDECLARE_EVENT(vqEVT_TASK_QUEUE, taskQueueEvent);
 // Never sent; can be created by class name.

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/secret_store.h"
+#include "support/memory_secret_store.h"
 #include "support/temp_dir.h"
+#include "velquin/app/configuration.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/http/vq_http_uploader.h"
 
@@ -16,24 +18,7 @@ namespace {
 
 using VQ::Test::ReadFileText;
 
-class MemoryStore : public VQ::Platform::SecretStore {
- public:
-  bool Store(const std::string& s, const std::string& a, const std::string& v) override {
-    if (!available) return false;
-    kept[s + "|" + a] = v;
-    return true;
-  }
-  std::optional<std::string> Lookup(const std::string& s, const std::string& a) override {
-    const auto it = kept.find(s + "|" + a);
-    if (!available || it == kept.end()) return std::nullopt;
-    return it->second;
-  }
-  bool Clear(const std::string& s, const std::string& a) override {
-    return available && kept.erase(s + "|" + a) > 0;
-  }
-  std::map<std::string, std::string> kept;
-  bool available = true;
-};
+using MemoryStore = VQ::Test::MemorySecretStore;
 
 class StoredLogin : public ::testing::Test {
  protected:
@@ -119,6 +104,74 @@ TEST_F(StoredLogin, AFileOfAnotherFormLoadsNothing) {
   const VQHttpUploader up;
   EXPECT_TRUE(up.UserName.empty());
   EXPECT_FALSE(up.AutoLogin);
+}
+
+// The earlier form: labels and values run together, every byte combined with the key.
+std::string LegacyFile(const std::string& text) {
+  return VQHttpUploader::ScrambleLegacy(text,
+                                        Configuration::Instance()->BuiltIn.UploadLegacyKey);
+}
+
+TEST_F(StoredLogin, EarlierFormFlagAndLabelCases) {
+  struct Case {
+    std::string text;
+    bool loads;
+    bool auto_login;
+  };
+  const Case cases[] = {
+      {"UserName:inaPassword:k3yIsAutoLogin:0", true, false},
+      {"UserName:inaPassword:k3yIsAutoLogin:1", true, true},
+      {"UserName:inaPassword:k3yIsAutoLogin:x", true, true},
+      {"UserName:inak3yIsAutoLogin:1", false, false},  // no "Password:"
+      {"Password:k3yIsAutoLogin:1", false, false},     // no "UserName:"
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(VQ::Test::WriteFileText(file(), LegacyFile(c.text)));
+    const VQHttpUploader up;
+    EXPECT_EQ(up.UserName, c.loads ? "ina" : "") << c.text;
+    EXPECT_EQ(up.Password, c.loads ? "k3y" : "") << c.text;
+    EXPECT_EQ(up.AutoLogin, c.auto_login) << c.text;
+  }
+}
+
+TEST_F(StoredLogin, AnEarlierFormFileMovesToTheStoredFormAtTheNextSave) {
+  ASSERT_TRUE(
+      VQ::Test::WriteFileText(file(), LegacyFile("UserName:Ina MüllerPassword:k3yIsAutoLogin:1")));
+  {
+    VQHttpUploader up;
+    EXPECT_EQ(up.UserName, wxString::FromUTF8("Ina Müller"));
+    up.SaveCredentials();
+  }
+  const std::string text = ReadFileText(file());
+  EXPECT_EQ(text.rfind("VelquinUpload 1\n", 0), 0u) << text;
+  EXPECT_EQ(text.find("k3y"), std::string::npos);
+  EXPECT_EQ(store_.kept.at("vqupload|Ina Müller"), "k3y");
+  const VQHttpUploader back;
+  EXPECT_EQ(back.UserName, wxString::FromUTF8("Ina Müller"));
+  EXPECT_EQ(back.Password, "k3y");
+  EXPECT_TRUE(back.AutoLogin);
+}
+
+TEST_F(StoredLogin, AnotherStoreOrAnotherUserGivesAnEmptyPassword) {
+  {
+    VQHttpUploader up;
+    up.UserName = "ina";
+    up.Password = "key";
+    up.SetAutoLoginAndSave(true);
+  }
+  {
+    MemoryStore other;  // another account's or machine's store
+    VQ::Platform::SecretStore* mine = VQ::Platform::InstallSecretStore(&other);
+    const VQHttpUploader elsewhere;
+    VQ::Platform::InstallSecretStore(mine);
+    EXPECT_EQ(elsewhere.UserName, "ina");
+    EXPECT_TRUE(elsewhere.Password.empty());
+  }
+  // The file names another user: that user's password is not this one.
+  ASSERT_TRUE(VQ::Test::WriteFileText(file(), "VelquinUpload 1\nUserName:bo\nIsAutoLogin:1\n"));
+  const VQHttpUploader other_user;
+  EXPECT_EQ(other_user.UserName, "bo");
+  EXPECT_TRUE(other_user.Password.empty());
 }
 
 }  // namespace
