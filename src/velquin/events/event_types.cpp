@@ -160,6 +160,14 @@ vqAddImageOverEvent::vqAddImageOverEvent(const vqAddImageOverEvent& other)
       FirstPath(other.FirstPath.Clone()),
       UserValue(other.UserValue) {}
 
+vqSaveStitchPanoOverEvent::vqSaveStitchPanoOverEvent(const vqSaveStitchPanoOverEvent& other)
+    : wxNotifyEvent(other),
+      Result(other.Result),
+      Message(other.Message.Clone()),
+      OutputFolder(other.OutputFolder.Clone()),
+      OutputPath(other.OutputPath.Clone()),
+      SaveTag(other.SaveTag) {}
+
 vqConversionOverEvent::vqConversionOverEvent(const vqConversionOverEvent& other)
     : wxNotifyEvent(other),
       previewPath(other.previewPath.Clone()),

@@ -150,7 +150,22 @@ class vqStitchOverEvent : public wxNotifyEvent {
   wxString OutputPath;
   int32_t ViewTag = 0;
 };
-VQ_DECLARE_EVENT_CLASS(vqSaveStitchPanoOverEvent, wxNotifyEvent, vqEVT_SAVE_STITCH_PANO_OVER);
+class vqSaveStitchPanoOverEvent;
+wxDECLARE_EVENT(vqEVT_SAVE_STITCH_PANO_OVER, vqSaveStitchPanoOverEvent);
+// The end of a panorama save (velquin::SaveStitchPanoJob).
+class vqSaveStitchPanoOverEvent : public wxNotifyEvent {
+ public:
+  explicit vqSaveStitchPanoOverEvent(wxEventType type = vqEVT_SAVE_STITCH_PANO_OVER, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  vqSaveStitchPanoOverEvent(const vqSaveStitchPanoOverEvent& other);
+  wxEvent* Clone() const override { return new vqSaveStitchPanoOverEvent(*this); }
+
+  int32_t Result = 0;    // 0 success, -1 failure (also a cancel)
+  wxString Message;      // empty on success, else the error text
+  wxString OutputFolder; // the output's folder (no trailing '/') when asked for, else empty
+  wxString OutputPath;   // the job's output path
+  int32_t SaveTag = 0;   // the job's save tag, unchanged
+};
 VQ_DECLARE_EVENT_CLASS(vqPublishStitchPanoOverEvent, wxNotifyEvent,
                        vqEVT_PUBLISH_STITCH_PANO_OVER);
 // Drops the stitched result of the stitch project.
