@@ -217,9 +217,9 @@ void StitchDocument::OnEstimatePoint(vqEstimatePointEvent& event) {
     const auto ww = static_cast<unsigned>(gr.ww), wh = static_cast<unsigned>(gr.wh),
                sw = static_cast<unsigned>(gr.sw), sh = static_cast<unsigned>(gr.sh);
     if (gr.turned) {
-      MapEquirectPointToFisheyeSwapped(t, u, ww, wh, sw, sh, gr.hfov, gr.hfov, ft, fu);
+      VQ::Features::MapEquirectPointToFisheyeSwapped(t, u, ww, wh, sw, sh, gr.hfov, gr.hfov, ft, fu);
     } else {
-      MapEquirectPointToFisheye(t, u, ww, wh, sw, sh, gr.hfov, gr.hfov, ft, fu);
+      VQ::Features::MapEquirectPointToFisheye(t, u, ww, wh, sw, sh, gr.hfov, gr.hfov, ft, fu);
     }
     t = ft - gr.ox;
     u = fu - gr.oy;
