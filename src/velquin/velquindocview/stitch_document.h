@@ -198,6 +198,18 @@ class StitchDocument : public wxDocument {
   wxDECLARE_EVENT_TABLE();
 };
 
+// The bit depth a panorama of these photos is made with: their smallest depth when it is 8, 16
+// or 32, else 8.
+int PanoBitDepth(const std::vector<SourceImage>& images);
+
+// The output file's compression: "JPEG QUALITY=<quality>" for the extension "jpg" (any case),
+// else by the TIFF compression 1 "DEFLATE", 2 "PACKBITS", anything else "NONE".
+wxString OutputCompressionText(const wxString& extension, int jpeg_quality, int compress_type);
+
+// Status text 4 of a crop: "HFOV:%d deg. VFOV:%d deg.", the rectangle's angles on a
+// cylinder whose circumference spans `hfov` over `preview_width` (0 for a width of 0).
+wxString CropAngleStatus(int clip_width, int clip_height, int preview_width, double hfov);
+
 // The first tour name "pano<n>" (n = 1, 2, ...) that names no entry of `folder`; "Pano1" when
 // the folder does not exist or cannot be read.
 wxString MakeUniquePublishName(const wxString& folder);

@@ -39,13 +39,20 @@ bool ShowOutputDialog(wxWindow* parent, const wxString& caption, SavePanoParams&
   return true;
 }
 
-int OutputBitDepth(const std::vector<SourceImage>& images) {
+}  // namespace
+
+int PanoBitDepth(const std::vector<SourceImage>& images) {
   int depth = 32;
   for (const SourceImage& image : images) depth = std::min(depth, static_cast<int>(image.BitDepth));
-  return depth == 8 || depth == 16 || depth == 32 ? depth : 8;
+  return depth == 16 || depth == 32 ? depth : 8;
 }
 
-}  // namespace
+wxString OutputCompressionText(const wxString& extension, int jpeg_quality, int compress_type) {
+  if (extension.CmpNoCase("jpg") == 0) return wxString::Format("JPEG QUALITY=%d", jpeg_quality);
+  if (compress_type == 1) return "DEFLATE";
+  if (compress_type == 2) return "PACKBITS";
+  return "NONE";
+}
 
 void StitchDocument::SetOutputDialog(OutputDialog dialog) { Dialog() = std::move(dialog); }
 
@@ -81,7 +88,7 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
     params.Format = stored.Format;
     params.JpegCompression = stored.JpegCompression;
     params.WithSimpleBlend = stored.WithSimpleBlend;
-    params.BitDepth = OutputBitDepth(current_.ImageList);
+    params.BitDepth = PanoBitDepth(current_.ImageList);
     params.CompressType = stored.CompressType;
     params.ConvertToCube = stored.ConvertToCube;
     params.Resolution = stored.Resolution;
@@ -123,11 +130,7 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
     exif["Exif.Image.YResolution"] = static_cast<int32_t>(params.Resolution);
     const Exiv2::XmpData xmp = BuildGPanoXmp();
     const wxString compression =
-        extension.CmpNoCase("jpg") == 0
-            ? wxString::Format("JPEG QUALITY=%d", params.JpegCompression)
-            : wxString(params.CompressType == 1   ? "DEFLATE"
-                       : params.CompressType == 2 ? "PACKBITS"
-                                                  : "NONE");
+        OutputCompressionText(extension, params.JpegCompression, params.CompressType);
 
     vqShowProgressEvent progress(_("Please wait a moment..."), _("Save Pano"), true, true);
     if (wxView* view = GetFirstView()) view->ProcessEvent(progress);

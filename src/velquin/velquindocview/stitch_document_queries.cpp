@@ -72,6 +72,14 @@ WorkGeometry GeometryOf(const SourceImage& photo, const DataModel& model) {
 
 }  // namespace
 
+wxString CropAngleStatus(int clip_width, int clip_height, int preview_width, double hfov) {
+  const double w = clip_width, h = clip_height;
+  // A rectangle or preview without width has no angle: 0 is shown.
+  const int hdeg = preview_width > 0 ? static_cast<int>(w / preview_width * hfov) : 0;
+  const int vdeg = w > 0 ? static_cast<int>(std::atan(h * hdeg * M_PI / (w * 360)) / M_PI * 360) : 0;
+  return wxString::Format("HFOV:%d deg. VFOV:%d deg.", hdeg, vdeg);
+}
+
 // ---- Queries ----
 
 void StitchDocument::OnGetCount(vqGetCountEvent& event) {
@@ -245,15 +253,11 @@ void StitchDocument::OnSetPanoRect(vqSetPanoRectEvent& event) {
   if (!pano_ready_) return;
   pano_info_.ClipRect = {event.Rect.x, event.Rect.y, event.Rect.width, event.Rect.height};
   Modify(true);
-  const double w = pano_info_.ClipRect.Width, h = pano_info_.ClipRect.Height;
-  // A rectangle or preview without width has no angle: 0 is shown.
-  const int hfov = preview_width_ > 0 ? static_cast<int>(w / preview_width_ * pano_info_.HFov) : 0;
-  const int vfov =
-      w > 0 && hfov != 0 ? static_cast<int>(std::atan(h * hfov * M_PI / (w * 360)) / M_PI * 360) : 0;
   auto* status = new vqSetStatusBarTextEvent();
   status->KeepAll();
   status->Texts[0] = wxString();
-  status->Texts[4] = wxString::Format("HFOV:%d deg. VFOV:%d deg.", hfov, vfov);
+  status->Texts[4] = CropAngleStatus(pano_info_.ClipRect.Width, pano_info_.ClipRect.Height,
+                                     preview_width_, pano_info_.HFov);
   if (wxWindow* frame = ViewFrame()) {
     frame->GetEventHandler()->QueueEvent(status);
   } else {

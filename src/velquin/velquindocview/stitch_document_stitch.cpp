@@ -26,13 +26,6 @@ bool Contains(const ImageRect& outer, const ImageRect& inner) {
          inner.y + inner.height <= outer.y + outer.height;
 }
 
-// 16 and 32 bits are kept; anything else renders at 8.
-int RenderBitDepth(const std::vector<SourceImage>& images) {
-  int depth = 32;
-  for (const SourceImage& image : images) depth = std::min(depth, static_cast<int>(image.BitDepth));
-  return depth == 16 || depth == 32 ? depth : 8;
-}
-
 }  // namespace
 
 void StitchDocument::OnStitch(wxCommandEvent&) {
@@ -109,7 +102,7 @@ void StitchDocument::QueueRender() {
     data_model_.GetShiftParam(image.FileName, shift);
     shifts.push_back(shift);
   }
-  const int bit_depth = RenderBitDepth(images);
+  const int bit_depth = PanoBitDepth(images);
   Configuration* config = Configuration::Instance();
   const bool layered = !config->Blender.Default;
   PanoOutputSpec spec;
