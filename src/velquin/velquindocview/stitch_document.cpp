@@ -437,8 +437,12 @@ void StitchDocument::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
     const wxString folder = wxFileName(event.Path).GetPath();
     Configuration::Instance()->Last.ProjectPath = folder;
     if (GetDocumentManager()) GetDocumentManager()->SetLastDirectory(folder);
+    wxLogMessage("Opened the project %s", event.Path);
   } else {
     wxLogMessage("Opening %s failed: %s", event.Path, event.Message);
+    // The stitch view reports it; a view without a preview panel (the shell's least view)
+    // cannot, so the document does.
+    if (!Preview()) ShowError(wxGetTranslation(event.Message));
   }
   UpdateAllViews();
   event.Skip();
