@@ -18,11 +18,16 @@ void EraseKey(Exiv2::ExifData& exif, const char* key) {
 // One "n/d" at `pos`; false unless both are integers and d is not 0.
 bool ParseRational(const std::string& text, std::size_t& pos, double& value) {
   const char* start = text.c_str() + pos;
+  auto number_starts = [](const char* p) {
+    return (*p >= '0' && *p <= '9') || ((*p == '-' || *p == '+') && p[1] >= '0' && p[1] <= '9');
+  };
+  if (!number_starts(start)) return false;  // strtol would skip blanks
   char* end = nullptr;
   errno = 0;
   const long num = std::strtol(start, &end, 10);
   if (end == start || *end != '/' || errno != 0) return false;
   const char* den_start = end + 1;
+  if (!number_starts(den_start)) return false;
   const long den = std::strtol(den_start, &end, 10);
   if (end == den_start || errno != 0 || den == 0) return false;
   value = static_cast<double>(num) / static_cast<double>(den);
