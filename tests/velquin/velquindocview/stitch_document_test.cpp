@@ -10,7 +10,10 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <deque>
 #include <memory>
 #include <string>
@@ -19,6 +22,9 @@
 #include "datamodel/image_pool.h"
 #include "support/temp_dir.h"
 #include "threadpool/job.h"
+#include "threadpool/jobexecuter.h"
+#include "threadpool/threadpool.h"
+#include "velquin/velquindocview/doc_jobs.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/events/vq_events.h"
@@ -49,8 +55,14 @@ class Prompts : public velquin::UiPrompts {
     answers.pop_front();
     return a;
   }
-  std::vector<std::string> messages, captions;
+  wxString SelectSaveFile(wxWindow*, const wxString& title, const wxString& default_name,
+                          const wxString& filter) override {
+    save_asked.push_back((title + "|" + default_name + "|" + filter).utf8_string());
+    return save_answer;
+  }
+  std::vector<std::string> messages, captions, save_asked;
   std::deque<int> answers;
+  wxString save_answer;
 };
 
 // The stitch view as the document sees it: the preview source, and a record of every event
@@ -583,6 +595,50 @@ TEST_F(StitchDocumentTest, SavedProjectOpensAgainThroughTheBackgroundJob) {
   EXPECT_EQ(opened->GetCurrentStitchParam().ImageList.size(), 2u);
   EXPECT_EQ(opened->GetPanoInfo().HFov, 360);
   EXPECT_FALSE(opened->IsStitchedHere());
+}
+
+TEST_F(StitchDocumentTest, SaveAsAsksThePromptsAndAddsTheExtension) {
+  AddPhoto("a.jpg", 40, 30);
+  EXPECT_FALSE(doc->SaveAs());  // cancelled: nothing written
+  ASSERT_EQ(prompts.save_asked.size(), 1u);
+  EXPECT_NE(prompts.save_asked[0].find("*.vq"), std::string::npos) << prompts.save_asked[0];
+  prompts.save_answer = wxString::FromUTF8(dir.file("named").c_str());
+  ASSERT_TRUE(doc->SaveAs());
+  EXPECT_TRUE(wxFileName::FileExists(wxString::FromUTF8(dir.file("named.vq").c_str())));
+  EXPECT_EQ(doc->GetFilename(), wxString::FromUTF8(dir.file("named.vq").c_str()));
+  EXPECT_FALSE(doc->IsModified());
+}
+
+// A job that waits for the GUI until it is resumed, or runs until cancelled.
+class WaitingJob : public VQ::ThreadPool::Job {
+ public:
+  explicit WaitingJob(std::atomic<int>* ran) : Job(nullptr), ran_(ran) {}
+  void execute() override {
+    ++*ran_;
+    while (!IsCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (VQ::ThreadPool::JobExecuter* e = GetExecuter()) e->WaitForResume();
+  }
+
+ private:
+  std::atomic<int>* ran_;
+};
+
+TEST(DocumentJobs, CloseCancelsResumesAndWaitsForTheRunningOnes) {
+  VQ::ThreadPool::ThreadPool pool;
+  ASSERT_TRUE(pool.Start());
+  auto jobs = std::make_shared<velquin::DocumentJobs>();
+  std::atomic<int> ran{0};
+  pool.AddJob(jobs->Make<WaitingJob>(&ran).release());
+  for (int i = 0; i < 5000 && ran == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(ran, 1);
+  jobs->Close();  // would hang if the waiting job were not resumed
+  // A job made after the close never runs its work.
+  auto late = jobs->Make<WaitingJob>(&ran);
+  late->execute();
+  EXPECT_EQ(ran, 1);
+  late.reset();
+  pool.Stop();
+  EXPECT_EQ(jobs->LiveCount(), 0u);
 }
 
 // ---- The save-panorama command ----
