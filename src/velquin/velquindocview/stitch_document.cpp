@@ -145,7 +145,8 @@ StitchDocument::StitchDocument() : jobs_(std::make_shared<DocumentJobs>()) {
 }
 
 StitchDocument::~StitchDocument() {
-  // No job may still use the pool's photos or a model of this document.
+  // No job may still use the pool's photos or a model of this document (closing has ended
+  // them already; a document deleted without closing has not).
   jobs_->Close();
   Configuration* config = Configuration::Instance();
   config->PanoType = pano_info_.Type;
@@ -201,6 +202,11 @@ bool StitchDocument::OnSaveModified() {
     return true;
   }
   return answer != wxCANCEL;
+}
+
+bool StitchDocument::OnCloseDocument() {
+  jobs_->Close();
+  return wxDocument::OnCloseDocument();
 }
 
 wxCommandProcessor* StitchDocument::OnCreateCommandProcessor() {

@@ -69,6 +69,8 @@ class StitchDocument : public wxDocument {
   // a fresh tour name in the publish settings.
   bool OnNewDocument() override;
   bool OnSaveModified() override;
+  // Ends the document's jobs while the views, their events' receivers, still exist.
+  bool OnCloseDocument() override;
   wxCommandProcessor* OnCreateCommandProcessor() override;
   // Crash-safe: the previous project stays as it was unless the new one is complete.
   bool DoSaveDocument(const wxString& file) override;
