@@ -595,6 +595,12 @@ TEST_F(StitchDocumentTest, SavedProjectOpensAgainThroughTheBackgroundJob) {
   EXPECT_EQ(opened->GetCurrentStitchParam().ImageList.size(), 2u);
   EXPECT_EQ(opened->GetPanoInfo().HFov, 360);
   EXPECT_FALSE(opened->IsStitchedHere());
+  vqGetPanoInfoEvent info;
+  v->ProcessEvent(info);
+  EXPECT_TRUE(info.PanoReady);
+  EXPECT_EQ(info.Width, 2000);
+  EXPECT_EQ(info.Height, 1000);
+  EXPECT_EQ(info.MaxWidth, opened->GetMaxPanoSize().x);
 }
 
 TEST_F(StitchDocumentTest, SaveAsAsksThePromptsAndAddsTheExtension) {
