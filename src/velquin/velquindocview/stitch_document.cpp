@@ -429,7 +429,9 @@ void StitchDocument::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
     gps_ = {p.Longitude, p.Latitude, p.NorthPan, p.Skew};
     ceiling_image_ = p.Ceiling;
     floor_image_ = p.Floor;
+    const std::string work_folder = data_model_.GetWorkFolder();
     data_model_ = p.Model;
+    data_model_.SetWorkFolder(work_folder);  // the reader's model has none
     current_.ImageList = p.CurrentImages;
     current_.ParamList = p.CurrentParams;
     current_.ShiftParamList = p.CurrentShifts;

@@ -571,6 +571,7 @@ TEST_F(StitchDocumentTest, SavedProjectOpensAgainThroughTheBackgroundJob) {
   EXPECT_TRUE(wxFileName::FileExists(dir.file("trip_vq/pano/pano.tif")));
 
   // A second document of the same project, opened the way the framework opens it.
+  const std::string doc_work_folder = doc->GetDataModel().GetWorkFolder();
   manager.CloseDocuments(false);
   jobs.clear();
   StitchDocument* opened = dynamic_cast<StitchDocument*>(
@@ -590,6 +591,7 @@ TEST_F(StitchDocumentTest, SavedProjectOpensAgainThroughTheBackgroundJob) {
   EXPECT_EQ(opened->GetPreviewSize(), wxSize(200, 100));
   EXPECT_EQ(opened->GetDataModel().GetImageCount(), 2u);
   EXPECT_EQ(opened->GetDataModel().GetImageParamCount(), 2u);
+  EXPECT_EQ(opened->GetDataModel().GetWorkFolder(), doc_work_folder);
   EXPECT_EQ(opened->GetGPSInfo().Longitude, -122.42);
   EXPECT_EQ(opened->GetGPSInfo().NorthPan, 12.5);
   EXPECT_EQ(opened->GetCurrentStitchParam().ImageList.size(), 2u);
