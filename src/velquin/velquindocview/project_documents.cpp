@@ -8,7 +8,6 @@
 #include "velquin/velquindocview/doc_commands.h"
 #include "velquin/velquindocview/pano_document.h"
 #include "velquin/velquindocview/pano_view.h"
-#include "velquin/velquindocview/stitch_document.h"
 #include "velquin/velquindocview/stitch_view.h"
 
 namespace velquin {
@@ -51,22 +50,9 @@ void ShowAppTitle(wxView& view) {
 
 }  // namespace
 
-wxIMPLEMENT_DYNAMIC_CLASS(StitchDocument, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(PanoDocument, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(StitchView, wxView);
 wxIMPLEMENT_DYNAMIC_CLASS(PanoView, wxView);
-
-bool StitchDocument::OnNewDocument() {
-  if (!wxDocument::OnNewDocument()) return false;
-  QueueToFirstView(*this, kCmdOpenImages);
-  return true;
-}
-
-bool StitchDocument::OnOpenDocument(const wxString& filename) {
-  NotBuilt(wxString::Format(_("Opening stitch projects is not available in this build: %s"),
-                            filename));
-  return false;
-}
 
 bool PanoDocument::OnNewDocument() {
   if (!wxDocument::OnNewDocument()) return false;
