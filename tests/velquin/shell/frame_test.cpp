@@ -63,7 +63,14 @@ class Scripted : public velquin::UiPrompts {
     index = 0;
     return answer;
   }
+  wxArrayString SelectFiles(wxWindow*, const wxString& title, const wxString& folder,
+                            const wxString&, int& index) override {
+    files_asked.push_back((title + " at " + folder).utf8_string());
+    index = 0;
+    return wxArrayString();
+  }
   std::vector<std::string> messages;
+  std::vector<std::string> files_asked;
   wxString answer;
 };
 
@@ -496,16 +503,59 @@ TEST_F(MainFrame, NewProjectsStartTheirImport) {
   Configuration::Instance()->Last.ImagePath = "/elsewhere";
   Command(Id::kImportSamples);
   EXPECT_EQ(Configuration::Instance()->Last.ImagePath, std::string(VQ_APP_DIR) + "/samples");
-  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.messages.empty(); }));
-  EXPECT_EQ(prompts_.messages[0], "Importing source images is not available in this build.");
-  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }))
-      << "the empty project is closed again";
-  EXPECT_EQ(frame_->GetTitle().utf8_string(), "Tavelle Velquin") << "the closed project's name stays";
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.files_asked.empty(); }));
+  EXPECT_EQ(prompts_.files_asked[0], "Open Images at " + std::string(VQ_APP_DIR) + "/samples");
+  EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u) << "a declined choice keeps the project";
+  // One project at a time: the panorama project replaces the stitch project.
   Command(Id::kImportPanoramicImage);
-  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 2; }));
-  EXPECT_EQ(prompts_.messages[1], "Importing panoramic images is not available in this build.");
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 1; }));
+  EXPECT_EQ(prompts_.messages[0], "Importing panoramic images is not available in this build.");
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }));
   EXPECT_EQ(frame_->GetTitle().utf8_string(), "Tavelle Velquin");
+  EXPECT_EQ(frame_->GetMenuBar()->GetMenuCount(), 3u);
+}
+
+// The stitch project's menu at position 1 and its tool at position 3 come with the project,
+// follow the language and go with it; the frame's own menus and tools stay.
+TEST_F(MainFrame, AStitchProjectBringsItsMenuAndTool) {
+  wxMenuBar* bar = frame_->GetMenuBar();
+  wxToolBar* tools = frame_->GetToolBar();
+  Command(Id::kImportSourceImages);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.files_asked.empty(); }));
+  ASSERT_EQ(bar->GetMenuCount(), 4u);
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Panorama");
+  EXPECT_EQ(bar->GetMenuLabel(2), "&Tools");
+  EXPECT_EQ(Label(6265), "S&titch\tRAWCTRL+F5");
+  EXPECT_EQ(Label(6257), "P&review\tCtrl+R");
+  EXPECT_EQ(Label(6258), "Save Panoramic &Image...");
+  EXPECT_EQ(bar->FindItem(6262)->GetHelp(), "Save stitching parameters");
+  ASSERT_NE(bar->FindItem(6266), nullptr);
+  EXPECT_NE(bar->FindItem(6266)->GetSubMenu(), nullptr);
+  ASSERT_EQ(tools->GetToolsCount(), 4u);
+  EXPECT_TRUE(tools->GetToolByPos(2)->IsSeparator());
+  EXPECT_EQ(tools->GetToolByPos(3)->GetId(), 6265);
+  EXPECT_EQ(tools->GetToolShortHelp(6265), "Stitch");
+  EXPECT_TRUE(tools->GetToolByPos(3)->GetNormalBitmap().IsOk());
+  EXPECT_NE(wxWindow::FindWindowByName("sashsplitter", frame_), nullptr);
+
+  // Relabelled in place by a language change.
+  bar->SetMenuLabel(1, "x");
+  bar->FindItem(6257)->SetItemLabel("y");
+  tools->SetToolShortHelp(6265, "z");
+  LanguageSubject::Instance()->Notify();
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Panorama");
+  EXPECT_EQ(Label(6257), "P&review\tCtrl+R");
+  EXPECT_EQ(tools->GetToolShortHelp(6265), "Stitch");
+  EXPECT_EQ(bar->GetMenuCount(), 4u) << "not rebuilt";
+
+  ASSERT_TRUE(manager_->CloseDocuments(false));
+  VQ::Test::PumpPending();
+  EXPECT_EQ(bar->GetMenuCount(), 3u);
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Tools");
+  EXPECT_EQ(tools->GetToolsCount(), 2u);
+  EXPECT_EQ(tools->GetToolByPos(1)->GetId(), Id::kImportPanoramicImage);
+  EXPECT_EQ(bar->FindItem(6265), nullptr);
+  EXPECT_EQ(wxWindow::FindWindowByName("sashsplitter", frame_), nullptr);
 }
 
 TEST_F(MainFrame, OpeningAProjectReachesItsDocument) {
