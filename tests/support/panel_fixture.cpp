@@ -35,6 +35,12 @@ wxBEGIN_EVENT_TABLE(FakeStitchDocument, wxDocument)
   EVT_VQ_EVENT(vqEVT_GET_PANO_INFO, vqGetPanoInfoEvent, FakeStitchDocument::OnGetPanoInfo)
   EVT_VQ_EVENT(vqEVT_GET_PANO_IMAGE, vqGetPanoImageEvent, FakeStitchDocument::OnGetPanoImage)
   EVT_VQ_EVENT(vqEVT_GET_CEIL_FLOOR, vqGetCeilFloorEvent, FakeStitchDocument::OnGetCeilFloor)
+  EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR, vqSetCeilFloorEvent, FakeStitchDocument::OnSetCeilFloor)
+  EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR_DEGREE, vqSetCeilFloorDegreeEvent,
+               FakeStitchDocument::OnSetCeilFloorDegree)
+  EVT_VQ_EVENT(vqEVT_GET_LT_IMAGE, vqGetLTImageEvent, FakeStitchDocument::OnGetLTImage)
+  EVT_VQ_EVENT(vqEVT_GET_GPS_INFO, vqGetGPSInfoEvent, FakeStitchDocument::OnGetGPSInfo)
+  EVT_VQ_EVENT(vqEVT_SET_GPS_INFO, vqSetGPSInfoEvent, FakeStitchDocument::OnSetGPSInfo)
   EVT_VQ_EVENT(vqEVT_DO_SEAM_ADJUST, vqDoSeamAdjustEvent, FakeStitchDocument::OnDoSeamAdjust)
   EVT_VQ_EVENT(vqEVT_IS_CUBIC_PANO, vqIsCubicPanoEvent, FakeStitchDocument::OnIsCubicPano)
   EVT_VQ_EVENT(vqEVT_SET_PANO_TYPE, vqSetPanoTypeEvent, FakeStitchDocument::OnSetPanoType)
@@ -200,6 +206,47 @@ void FakeStitchDocument::OnGetCeilFloor(vqGetCeilFloorEvent& event) {
   event.FloorPos = pano.floor_pos;
   event.CeilDegree = pano.ceiling_degree;
   event.FloorDegree = pano.floor_degree;
+}
+
+// As the documents: the stored patch and angle of that side, and on to the view.
+void FakeStitchDocument::OnSetCeilFloor(vqSetCeilFloorEvent& event) {
+  (event.IsCeiling ? pano.ceiling : pano.floor) = event.Image;
+  (event.IsCeiling ? pano.ceiling_degree : pano.floor_degree) = event.Degree;
+  Modify(true);
+  event.Skip();
+}
+
+// An unchanged angle is ignored; a new one is kept, and reaches the view only when that side
+// has a patch to redraw.
+void FakeStitchDocument::OnSetCeilFloorDegree(vqSetCeilFloorDegreeEvent& event) {
+  int& degree = event.IsCeiling ? pano.ceiling_degree : pano.floor_degree;
+  if (degree == event.Degree) return;
+  degree = event.Degree;
+  Modify(true);
+  if ((event.IsCeiling ? pano.ceiling : pano.floor).IsOk()) event.Skip();
+}
+
+void FakeStitchDocument::OnGetLTImage(vqGetLTImageEvent& event) {
+  planet_requests.push_back(
+      std::shared_ptr<vqGetLTImageEvent>(static_cast<vqGetLTImageEvent*>(event.Clone())));
+  if (event.WantNorth) event.NorthImage = pano.north_planet;
+  if (event.WantSouth) event.SouthImage = pano.south_planet;
+}
+
+void FakeStitchDocument::OnGetGPSInfo(vqGetGPSInfoEvent& event) {
+  event.Longitude = pano.longitude;
+  event.Latitude = pano.latitude;
+  event.NorthPan = pano.north;
+  event.Skew = pano.skew;
+}
+
+void FakeStitchDocument::OnSetGPSInfo(vqSetGPSInfoEvent& event) {
+  pano.longitude = event.Longitude;
+  pano.latitude = event.Latitude;
+  pano.north = event.NorthPan;
+  pano.skew = event.Skew;
+  Modify(true);
+  event.Skip();
 }
 
 void FakeStitchDocument::OnDoSeamAdjust(vqDoSeamAdjustEvent& event) {

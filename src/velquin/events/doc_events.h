@@ -113,8 +113,24 @@ class vqSetCeilFloorDegreeEvent : public wxCommandEvent {
   int32_t Degree = 0;     // in
 };
 
-// The little-planet previews; its payload comes with the panorama conversions.
-VQ_DECLARE_EVENT_CLASS(vqGetLTImageEvent, wxCommandEvent, vqEVT_GET_LT_IMAGE);
+// The panorama as square little planets, looking up (north) and down (south), for the
+// ceiling and floor patches. The document renders the sides asked for.
+class vqGetLTImageEvent;
+wxDECLARE_EVENT(vqEVT_GET_LT_IMAGE, vqGetLTImageEvent);
+class vqGetLTImageEvent : public wxCommandEvent {
+ public:
+  explicit vqGetLTImageEvent(wxEventType type = vqEVT_GET_LT_IMAGE, int id = 0)
+      : wxCommandEvent(type, id) {}
+  vqGetLTImageEvent(const vqGetLTImageEvent& other);
+  wxEvent* Clone() const override { return new vqGetLTImageEvent(*this); }
+
+  bool WantNorth = false;  // in
+  bool WantSouth = false;  // in
+  int32_t NorthSize = 0;   // in: side of the square, pixels
+  int32_t SouthSize = 0;   // in
+  wxImage NorthImage;      // out
+  wxImage SouthImage;      // out
+};
 
 class vqGetGPSInfoEvent;
 wxDECLARE_EVENT(vqEVT_GET_GPS_INFO, vqGetGPSInfoEvent);

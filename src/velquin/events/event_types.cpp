@@ -125,6 +125,15 @@ vqSetCeilFloorEvent::vqSetCeilFloorEvent(const vqSetCeilFloorEvent& other)
       Image(other.Image.IsOk() ? other.Image.Copy() : wxImage()),
       Degree(other.Degree) {}
 
+vqGetLTImageEvent::vqGetLTImageEvent(const vqGetLTImageEvent& other)
+    : wxCommandEvent(other),
+      WantNorth(other.WantNorth),
+      WantSouth(other.WantSouth),
+      NorthSize(other.NorthSize),
+      SouthSize(other.SouthSize),
+      NorthImage(other.NorthImage.IsOk() ? other.NorthImage.Copy() : wxImage()),
+      SouthImage(other.SouthImage.IsOk() ? other.SouthImage.Copy() : wxImage()) {}
+
 vqGetImageEvent::vqGetImageEvent(int32_t index)
     : wxCommandEvent(vqEVT_GET_IMAGE, 0), Index(index) {}
 

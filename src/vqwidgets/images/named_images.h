@@ -165,6 +165,12 @@ inline constexpr const char kImageStitchTool[] = "stitch0";
 inline constexpr const char kImageStitchToolDisabled[] = "stitch3";
 inline constexpr const char kImageDeletePoints[] = "delete_points";
 inline constexpr const char kImageDeletePointsDisabled[] = "delete_points_disabled";
+// The GPS panel's settings buttons and the ceiling and floor panel's add and remove buttons.
+inline constexpr const char kImageGpsSettings[] = "gps_settings";
+inline constexpr const char kImageCeilFloorAdd[] = "ceilfloor_add";
+inline constexpr const char kImageCeilFloorAddDisabled[] = "ceilfloor_add_disabled";
+inline constexpr const char kImageCeilFloorRemove[] = "ceilfloor_remove";
+inline constexpr const char kImageCeilFloorRemoveDisabled[] = "ceilfloor_remove_disabled";
 
 // The teal key colour of masked pictures.
 inline constexpr unsigned char kMaskRed = 0, kMaskGreen = 128, kMaskBlue = 128;

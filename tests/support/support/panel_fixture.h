@@ -95,6 +95,12 @@ struct FakePanorama {
   wxImage ceiling, floor;
   wxPoint ceiling_pos, floor_pos;
   int ceiling_degree = 0, floor_degree = 0;
+  // The geographic values (vqGetGPSInfoEvent), replaced by vqSetGPSInfoEvent.
+  double longitude = 0, latitude = 0, north = 0;
+  bool skew = false;
+  // The little planets vqGetLTImageEvent answers with (looking up, looking down), as given;
+  // an empty one could not be rendered.
+  wxImage north_planet, south_planet;
 };
 
 enum class FakeProject { kStitch, kPanorama };
@@ -119,6 +125,8 @@ class FakeStitchDocument : public wxDocument {
   std::function<void(vqGetConnectInfoEvent&)> connect_info;
   // Copies of the seam-adjust requests, in arrival order (stitch projects only).
   std::vector<std::shared_ptr<vqDoSeamAdjustEvent>> seam_requests;
+  // Copies of the little-planet requests as they arrived (before the answer).
+  std::vector<std::shared_ptr<vqGetLTImageEvent>> planet_requests;
 
   virtual bool IsPanoProject() const { return false; }
 
@@ -143,6 +151,11 @@ class FakeStitchDocument : public wxDocument {
   void OnGetPanoInfo(vqGetPanoInfoEvent& event);
   void OnGetPanoImage(vqGetPanoImageEvent& event);
   void OnGetCeilFloor(vqGetCeilFloorEvent& event);
+  void OnSetCeilFloor(vqSetCeilFloorEvent& event);
+  void OnSetCeilFloorDegree(vqSetCeilFloorDegreeEvent& event);
+  void OnGetLTImage(vqGetLTImageEvent& event);
+  void OnGetGPSInfo(vqGetGPSInfoEvent& event);
+  void OnSetGPSInfo(vqSetGPSInfoEvent& event);
   void OnDoSeamAdjust(vqDoSeamAdjustEvent& event);
   void OnIsCubicPano(vqIsCubicPanoEvent& event);
   void OnSetPanoType(vqSetPanoTypeEvent& event);

@@ -54,5 +54,7 @@ void AddPreviewToolArtwork(std::vector<Picture>& out);
 void AddPublishArtwork(std::vector<Picture>& out);
 // The pictures of the source images workspace and the match-point panel.
 void AddSourceImagesArtwork(std::vector<Picture>& out);
+// The pictures of the GPS panel and the ceiling and floor panel.
+void AddSidePanelArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork

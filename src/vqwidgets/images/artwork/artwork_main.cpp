@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
   VQ::Widgets::Artwork::AddPreviewToolArtwork(pictures);
   VQ::Widgets::Artwork::AddPublishArtwork(pictures);
   VQ::Widgets::Artwork::AddSourceImagesArtwork(pictures);
+  VQ::Widgets::Artwork::AddSidePanelArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;
   }
