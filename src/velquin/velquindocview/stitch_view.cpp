@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/cmdproc.h>
@@ -101,6 +102,19 @@ bool ChooseRawIntermediateFolder(const wxString& first_raw_path, wxString& folde
 }
 
 StitchView::PartsFactory StitchView::factory_;
+wxArrayString StitchView::pending_import_;
+
+bool ImportDroppedPhotos(wxDocManager* manager, const wxArrayString& paths) {
+  if (paths.empty()) return true;
+  if (auto* view = wxDynamicCast(manager ? manager->GetCurrentView() : nullptr, StitchView)) {
+    view->ImportFiles(paths);
+    return true;
+  }
+  StitchView::SetPendingImport(paths);
+  return false;
+}
+
+void StitchView::SetPendingImport(const wxArrayString& paths) { pending_import_ = paths; }
 
 wxIMPLEMENT_DYNAMIC_CLASS(StitchView, wxView);
 
@@ -251,6 +265,11 @@ void StitchView::SendShowProgress(const wxString& message, bool can_cancel,
 // ---- Photo import ----
 
 void StitchView::OnOpenImages(wxCommandEvent&) {
+  if (!pending_import_.empty()) {
+    const wxArrayString dropped = std::exchange(pending_import_, wxArrayString());
+    ImportFiles(dropped);
+    return;
+  }
   Configuration* config = Configuration::Instance();
   wxString wildcard;
   int filter = 1;

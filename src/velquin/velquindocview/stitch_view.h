@@ -49,6 +49,11 @@ namespace velquin {
 // False when the user declined or the sub-folder cannot be made (told in a message box).
 bool ChooseRawIntermediateFolder(const wxString& first_raw_path, wxString& folder);
 
+// Photos dropped on the main frame or the thumbnails: imported by the active stitch view as
+// a choice in the photo dialog would be (true), or kept for the next new stitch project's
+// import (false: the caller creates the project).
+bool ImportDroppedPhotos(wxDocManager* manager, const wxArrayString& paths);
+
 class StitchView : public wxView, public Observer, public StitchPreviewSource {
  public:
   using PartsFactory = std::function<std::unique_ptr<StitchViewParts>(StitchView& view,
@@ -78,6 +83,10 @@ class StitchView : public wxView, public Observer, public StitchPreviewSource {
   StitchViewParts* GetParts() const { return parts_.get(); }
   bool HasProgressTimer() const { return timer_ != nullptr; }
   bool FollowsProgress() const { return follows_progress_; }
+
+  // Photos for the next import command in place of the photo dialog (photos dropped on the
+  // frame before a stitch project was open).
+  static void SetPendingImport(const wxArrayString& paths);
 
   // Replaces how OnCreate makes the view's parts (tests); null restores the real windows.
   static void SetPartsFactory(PartsFactory factory);
@@ -137,6 +146,7 @@ class StitchView : public wxView, public Observer, public StitchPreviewSource {
   wxTimer* timer_ = nullptr;
   bool follows_progress_ = true;
   static PartsFactory factory_;
+  static wxArrayString pending_import_;
 
   wxDECLARE_DYNAMIC_CLASS(StitchView);
   wxDECLARE_EVENT_TABLE();

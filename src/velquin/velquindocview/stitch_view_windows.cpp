@@ -14,6 +14,8 @@
 #include "velquin/photoedit/camera_lens_param_panel.h"
 #include "velquin/photoedit/crop_circle_panel.h"
 #include "velquin/photoedit/crop_panel.h"
+#include "velquin/sidepanels/ceiling_floor_panel.h"
+#include "velquin/sidepanels/pano_exif_panel.h"
 #include "velquin/sourceimages/source_images_panel.h"
 #include "velquin/stitchsettings/pano_type_panel.h"
 #include "velquin/velquindocview/stitch_view.h"
@@ -135,6 +137,8 @@ class StitchViewWindows : public StitchViewParts {
     lens_ = nullptr;
     crop_circle_ = nullptr;
     pano_type_ = nullptr;
+    ceil_floor_ = nullptr;
+    exif_ = nullptr;
     for (wxWindow*& w : side_) w = nullptr;
     folds_.clear();
     fold_bar_ = nullptr;
@@ -265,7 +269,7 @@ class StitchViewWindows : public StitchViewParts {
       case kLensPanel: return object == lens_;
       case kCropCircle: return object == crop_circle_;
       case kCropView: return source_ && object == source_->GetCropPanel();
-      case kCeilFloor: return side_[kFoldCeilFloor] && object == side_[kFoldCeilFloor];
+      case kCeilFloor: return object == ceil_floor_;
       case kPreview: return object == preview_;
     }
     return false;
@@ -293,10 +297,10 @@ class StitchViewWindows : public StitchViewParts {
     crop_circle_ = AddSide<CropCirclePanel>(kFoldCropCircle);
     AddFold(kFoldPanoType, _("Panorama Type"), false);
     pano_type_ = AddSide<PanoTypePanel>(kFoldPanoType);
-    // The ceiling/floor and Exif panels are not part of this build yet: their folds stand
-    // empty.
     AddFold(kFoldCeilFloor, _("Ceiling/ Floor"), true);
+    ceil_floor_ = AddSide<CeilingFloorPanel>(kFoldCeilFloor);
     AddFold(kFoldExif, _("Pano EXIF"), true);
+    exif_ = AddSide<PanoExifPanel>(kFoldExif);
 
     splitter_->SplitVertically(notebook_, fold_bar_,
                                frame_->GetClientSize().GetWidth() - kMinPane);
@@ -321,7 +325,8 @@ class StitchViewWindows : public StitchViewParts {
       case kFoldLens: lens_->RefreshFromDocument(); break;
       case kFoldCropCircle: crop_circle_->RefreshFromDocument(); break;
       case kFoldPanoType: pano_type_->RefreshFromDocument(); break;
-      default: break;
+      case kFoldCeilFloor: ceil_floor_->RefreshFromDocument(); break;
+      case kFoldExif: exif_->RefreshFromDocument(); break;
     }
   }
 
@@ -336,6 +341,8 @@ class StitchViewWindows : public StitchViewParts {
   CameraLensParamPanel* lens_ = nullptr;
   CropCirclePanel* crop_circle_ = nullptr;
   PanoTypePanel* pano_type_ = nullptr;
+  CeilingFloorPanel* ceil_floor_ = nullptr;
+  PanoExifPanel* exif_ = nullptr;
   wxMenu* menu_ = nullptr;
   bool tool_installed_ = false;
   VQ::Widgets::vqProgressDialog* progress_ = nullptr;

@@ -511,6 +511,11 @@ bool vqThumbnailCtrl::IsSelectionMarked() const {
   return first != -1 && IsMarked(first);
 }
 
+void vqThumbnailCtrl::OnDropFiles(wxDropFilesEvent& event) {
+  event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+  event.Skip();
+}
+
 void vqThumbnailCtrl::SetDropTargetItem(int index) {
   const int old = positions_.drop_target();
   if (old == index || index >= GetCount()) return;

@@ -208,7 +208,8 @@ class vqThumbnailCtrl : public wxScrolledWindow {
 
   void OnPaint(wxPaintEvent& event);
   void OnEraseBackground(wxEraseEvent&) {}
-  void OnDropFiles(wxDropFilesEvent&) {}
+  // Files dropped on the strip go up to the window that imports them.
+  void OnDropFiles(wxDropFilesEvent& event);
   void OnLeftButton(wxMouseEvent& event);
   void HandleLeftButton(wxMouseEvent& event);
   void OnMotion(wxMouseEvent& event);

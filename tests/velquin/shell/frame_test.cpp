@@ -23,6 +23,7 @@
 #include "support/locales.h"
 #include "support/panel_fixture.h"
 #include "support/temp_dir.h"
+#include "threadpool/threadpool.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/language_subject.h"
 #include "velquin/app/ui_prompts.h"
@@ -556,6 +557,23 @@ TEST_F(MainFrame, AStitchProjectBringsItsMenuAndTool) {
   EXPECT_EQ(tools->GetToolByPos(1)->GetId(), Id::kImportPanoramicImage);
   EXPECT_EQ(bar->FindItem(6265), nullptr);
   EXPECT_EQ(wxWindow::FindWindowByName("sashsplitter", frame_), nullptr);
+}
+
+// Photos dropped on the window without a project start a stitch project whose import takes them
+// in place of the photo dialog.
+TEST_F(MainFrame, PhotosDroppedWithoutAProjectStartAStitchProject) {
+  ASSERT_TRUE(VQ::ThreadPool::ThreadPool::Instance()->Start());
+  auto* files = new wxString[2];  // the event owns them
+  files[0] = wxString::FromUTF8(dir_.file("missing-b.jpg"));
+  files[1] = wxString::FromUTF8(dir_.file("missing-a.jpg"));
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 2, files);
+  frame_->GetEventHandler()->ProcessEvent(drop);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.messages.empty(); }));
+  EXPECT_TRUE(prompts_.files_asked.empty()) << "no photo dialog";
+  EXPECT_EQ(prompts_.messages[0], "ImagePool LoadImage error") << "the import's own message";
+  EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u);
+  EXPECT_TRUE(frame_->IsEnabled()) << "the progress ended";
+  VQ::ThreadPool::ThreadPool::DestroyInstance();
 }
 
 TEST_F(MainFrame, OpeningAProjectReachesItsDocument) {
