@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/aui/auibook.h>
+#include <wx/splitter.h>
 #include <wx/dialog.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
@@ -24,6 +26,9 @@
 #include "support/panel_fixture.h"
 #include "support/temp_dir.h"
 #include "threadpool/threadpool.h"
+#include "velquin/velquindocview/stitch_view.h"
+#include "vqwidgets/foldbar/fold_panel_bar.h"
+#include "vqwidgets/progress/progress_dialog.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/language_subject.h"
 #include "velquin/app/ui_prompts.h"
@@ -557,6 +562,63 @@ TEST_F(MainFrame, AStitchProjectBringsItsMenuAndTool) {
   EXPECT_EQ(tools->GetToolByPos(1)->GetId(), Id::kImportPanoramicImage);
   EXPECT_EQ(bar->FindItem(6265), nullptr);
   EXPECT_EQ(wxWindow::FindWindowByName("sashsplitter", frame_), nullptr);
+}
+
+// The progress dialog shown now, if any.
+wxWindow* ShownProgress() {
+  for (wxWindow* w : wxTopLevelWindows) {
+    if (wxDynamicCast(w, VQ::Widgets::vqProgressDialog) && w->IsShown()) return w;
+  }
+  return nullptr;
+}
+
+// The stitch view in the real frame: its two pages and five folds, the progress dialog with and
+// without Cancel, the immersive preview and the side panels it opens.
+TEST_F(MainFrame, TheStitchViewsWindowsFollowItsPagesAndProgress) {
+  Command(Id::kImportSourceImages);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.files_asked.empty(); }));
+  auto* view = wxDynamicCast(manager_->GetCurrentView(), velquin::StitchView);
+  ASSERT_NE(view, nullptr);
+  auto* notebook = wxDynamicCast(wxWindow::FindWindowById(7283, frame_), wxAuiNotebook);
+  ASSERT_NE(notebook, nullptr);
+  ASSERT_EQ(notebook->GetPageCount(), 2u);
+  EXPECT_EQ(notebook->GetPageText(0), "Source Images");
+  EXPECT_EQ(notebook->GetPageText(1), "Panoramic Image");
+  auto* bar = wxDynamicCast(wxWindow::FindWindowByName("sashsplitter", frame_), wxSplitterWindow);
+  ASSERT_NE(bar, nullptr);
+  auto* folds = wxDynamicCast(bar->GetWindow2(), VQ::Widgets::vqFoldPanelBar);
+  ASSERT_NE(folds, nullptr);
+  auto expanded = [&] {
+    std::vector<bool> e;
+    for (size_t i = 0; i < 5; ++i) e.push_back(!folds->GetItem(i)->IsCollapsed());
+    return e;
+  };
+  view->UpdateSidePanels();
+  EXPECT_EQ(expanded(), (std::vector<bool>{true, false, true, false, false}));
+
+  vqShowProgressEvent several("Please wait a moment...", "Loading image", true, true);
+  view->ProcessEvent(several);
+  auto* dialog = wxDynamicCast(ShownProgress(), VQ::Widgets::vqProgressDialog);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetState(), 1) << "cancellable";
+  EXPECT_FALSE(frame_->IsEnabled());
+  EXPECT_FALSE(view->HasProgressTimer());
+  vqShowProgressEvent one("Please wait a moment...", "Loading image", false, false);
+  view->ProcessEvent(one);
+  dialog = wxDynamicCast(ShownProgress(), VQ::Widgets::vqProgressDialog);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetState(), -1) << "no Cancel";
+  EXPECT_TRUE(view->HasProgressTimer());
+  view->CloseProgress();
+  EXPECT_EQ(ShownProgress(), nullptr);
+
+  wxCommandEvent preview(wxEVT_MENU, 6257);
+  view->ProcessEvent(preview);
+  VQ::Test::PumpPending();
+  EXPECT_EQ(notebook->GetSelection(), 1);
+  EXPECT_EQ(expanded(), (std::vector<bool>{false, false, false, true, false}));
+  EXPECT_FALSE(folds->GetItem(4)->GetChildren().empty());
+  ASSERT_TRUE(manager_->CloseDocuments(false));
 }
 
 // Photos dropped on the window without a project start a stitch project whose import takes them
