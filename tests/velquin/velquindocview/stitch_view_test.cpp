@@ -422,6 +422,20 @@ TEST_F(StitchViewTest, ARawFirstSelectionAsksForAFolderAndDecodes) {
   EXPECT_TRUE(made.EndsWith("_1")) << made;
 }
 
+TEST_F(StitchViewTest, ARawFolderThatCannotTakeTheSubfolderIsReported) {
+  wxArrayString chosen;
+  chosen.Add(wxString::FromUTF8(photos.file("a.dng")));
+  prompts.folders.push_back(wxString::FromUTF8(photos.file("gone")));
+  wxString folder;
+  EXPECT_FALSE(velquin::ChooseRawIntermediateFolder(chosen[0], folder));
+  EXPECT_TRUE(folder.empty());
+  ASSERT_EQ(prompts.asked.size(), 2u);
+  EXPECT_TRUE(prompts.asked[1].StartsWith("message: The folder " + photos.file("gone") +
+                                          "/RawTypeInterArchive_"))
+      << prompts.asked[1];
+  EXPECT_TRUE(prompts.asked[1].EndsWith("/ cannot be created.")) << prompts.asked[1];
+}
+
 TEST_F(StitchViewTest, AJpegFirstSelectionGoesToTheImportWithoutAFolder) {
   wxArrayString chosen;
   chosen.Add(wxString::FromUTF8(photos.file("z.NEF")));
