@@ -170,6 +170,14 @@ class DataModel : public OptimizeResultStore {
   // deleted, so a mask removed since the last save stays removed.
   void SaveMasks(const std::string& folder) const;
 
+  // ---- Project file (project_xml.cpp) ----
+  // Appends ImageList, MatchPointList, ParamList, ShiftList and CommParam to `element`.
+  void WriteXml(const ProjectXmlNode& element, const std::string& project_folder) const;
+  // Fills an empty model from a DataModel element. A photo whose file is missing is dropped
+  // with one warning for all of them, and so are its match points and parameters. A ParamList
+  // with an entry of width and height 0 reads as empty.
+  void ReadXml(const ProjectXmlNode& element, const std::string& project_folder);
+
   // The feature region size (source size) of the photo's stored set.
   bool GetFeatureRegionSize(const std::string& file_name, int32_t& width,
                             int32_t& height) const override;

@@ -14,6 +14,15 @@
 #include "datamodel/exif_list.h"
 
 class wxImage;
+namespace VQ::Util {
+template <class T>
+class ObjectPtr;
+}
+namespace VQ::Xml {
+class XmlNode;
+}
+// An element of the project file (project_xml.cpp writes and reads the records).
+using ProjectXmlNode = VQ::Util::ObjectPtr<VQ::Xml::XmlNode>;
 
 // True when the two paths name the same photo: same length and equal ignoring letter case.
 bool SameFileName(const std::string& a, const std::string& b);
@@ -26,6 +35,10 @@ struct ImageInfo {
   int32_t Center_X = 0;
   int32_t Center_Y = 0;
   int32_t Radius = 0;
+
+  // The "ImageInfo" element: Type, HFov, VFov, Center_X, Center_Y, Radius.
+  void WriteXml(const ProjectXmlNode& element) const;
+  void ReadXml(const ProjectXmlNode& element);
 
   // Keeps the circle within what the lens type allows on a photo shown at width x height:
   // a circular fisheye's circle inside the photo (radius between 2/5 and all of half the
@@ -98,6 +111,15 @@ struct SourceImage {
   void SetMask(const wxImage& picture, int x, int y) const;
   // Deletes the mask file.
   void ClearMask() const;
+
+  // The "Image" element: the photo reference (ArchiveRelative, FileName; bare name when the
+  // photo lies in `project_folder`, which has no trailing '/'), Enable, Shift, Orientation and
+  // the ImageInfo child.
+  void WriteXml(const ProjectXmlNode& element, const std::string& project_folder) const;
+  // False, the record unchanged, when the photo file does not exist (a relative reference
+  // that is not a bare file name counts as missing). Otherwise registers the photo in the
+  // image pool and becomes its record, the lens clamped to its shown size.
+  bool ReadXml(const ProjectXmlNode& element, const std::string& project_folder);
 };
 
 // Optimised camera parameters of one photo (attribute names of the project file).
@@ -137,7 +159,15 @@ struct ImageParam {
   double gain_R = 1.0;
   double gain_G = 1.0;
   double gain_B = 1.0;
+
+  // The 35 attributes Yaw ... gain_B, in the file's order.
+  void WriteXml(const ProjectXmlNode& element) const;
+  void ReadXml(const ProjectXmlNode& element);
 };
+
+// The current parameters of a project file: attributes Yaw ... Trans_Z only (the exposure
+// members keep what `param` holds).
+void ReadCurrentImageParam(const ProjectXmlNode& element, ImageParam& param);
 
 // Shift parameters of the viewpoint-corrected photo: source, destination and final solve.
 struct ShiftParam {
@@ -174,6 +204,10 @@ struct ShiftParam {
   float fin_opt_y = 0;
   float fin_opt_p = 0;
   float fin_opt_r = 0;
+
+  // The 33 attributes src_img_type ... fin_opt_r; absent ones read as 0.
+  void WriteXml(const ProjectXmlNode& element) const;
+  void ReadXml(const ProjectXmlNode& element);
 };
 
 using BlendMask8List = std::vector<vigra::BasicImage<vigra::UInt8>>;
@@ -200,4 +234,14 @@ struct CommParam {
   // 0.tiff (unsigned 8-bit: Masks8, else Masks16); nothing unless 0.tiff exists. Other
   // holders of the old list keep it.
   void LoadBlendMasks(const std::string& folder);
+
+  // The six attributes sph_pano_hfov_left ... bOriginal_opt (masks, BitDepth, IgnoreMasks and
+  // OptimizerSetting are not stored).
+  void WriteXml(const ProjectXmlNode& element) const;
+  void ReadXml(const ProjectXmlNode& element);
 };
+
+// A photo reference of the project file, read: the full path, or "" when a relative
+// reference is not a bare file name (a separator or "..").
+std::string ResolvePhotoReference(bool relative, const std::string& name,
+                                  const std::string& project_folder);

@@ -181,6 +181,14 @@ vqRawDecodedOverEvent::vqRawDecodedOverEvent(const vqRawDecodedOverEvent& other)
   for (const wxString& path : other.Outputs) Outputs.Add(path.Clone());
 }
 
+vqSaveStitchPanoOverEvent::vqSaveStitchPanoOverEvent(const vqSaveStitchPanoOverEvent& other)
+    : wxNotifyEvent(other),
+      Result(other.Result),
+      Message(other.Message.Clone()),
+      OutputFolder(other.OutputFolder.Clone()),
+      OutputPath(other.OutputPath.Clone()),
+      SaveTag(other.SaveTag) {}
+
 vqConversionOverEvent::vqConversionOverEvent(const vqConversionOverEvent& other)
     : wxNotifyEvent(other),
       previewPath(other.previewPath.Clone()),

@@ -13,6 +13,9 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <wx/image.h>
+
+#include "datamodel/data_model.h"
 #include "datamodel/records.h"
 #include "velquin/events/event_base.h"
 #include "velquin/optimize/optimizer_params.h"
@@ -148,7 +151,22 @@ class vqStitchOverEvent : public wxNotifyEvent {
   wxString OutputPath;
   int32_t ViewTag = 0;
 };
-VQ_DECLARE_EVENT_CLASS(vqSaveStitchPanoOverEvent, wxNotifyEvent, vqEVT_SAVE_STITCH_PANO_OVER);
+class vqSaveStitchPanoOverEvent;
+wxDECLARE_EVENT(vqEVT_SAVE_STITCH_PANO_OVER, vqSaveStitchPanoOverEvent);
+// The end of a panorama save (velquin::SaveStitchPanoJob).
+class vqSaveStitchPanoOverEvent : public wxNotifyEvent {
+ public:
+  explicit vqSaveStitchPanoOverEvent(wxEventType type = vqEVT_SAVE_STITCH_PANO_OVER, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  vqSaveStitchPanoOverEvent(const vqSaveStitchPanoOverEvent& other);
+  wxEvent* Clone() const override { return new vqSaveStitchPanoOverEvent(*this); }
+
+  int32_t Result = 0;    // 0 success, -1 failure (also a cancel)
+  wxString Message;      // empty on success, else the error text
+  wxString OutputFolder; // the output's folder (no trailing '/') when asked for, else empty
+  wxString OutputPath;   // the job's output path
+  int32_t SaveTag = 0;   // the job's save tag, unchanged
+};
 VQ_DECLARE_EVENT_CLASS(vqPublishStitchPanoOverEvent, wxNotifyEvent,
                        vqEVT_PUBLISH_STITCH_PANO_OVER);
 // Drops the stitched result of the stitch project.
@@ -301,7 +319,39 @@ class vqOpenDocumentEvent : public wxCommandEvent {
   wxString FileName;  // the stitch project to read
 };
 
-VQ_DECLARE_EVENT_CLASS(vqOpenDocumentOverEvent, wxCommandEvent, vqEVT_OPEN_DOCUMENT_OVER);
+// What a stitch project holds: the project file's content and the images of its data folder
+// (the preview unscrambled). A plain value; copies share image pixels and blend masks.
+struct StitchProjectData {
+  DataModel Model;
+  double HFov = 0;  // PanoInfo
+  int32_t Type = 0;
+  int32_t CustomHeight = 0;
+  int32_t ClipX = 0, ClipY = 0, ClipWidth = 0, ClipHeight = 0;
+  std::vector<SourceImage> CurrentImages;  // CurrentStitchParam
+  std::vector<ImageParam> CurrentParams;
+  std::vector<ShiftParam> CurrentShifts;
+  CommParam CurrentComm;
+  int32_t CeilDegree = 0, FloorDegree = 0;  // CeilFloorInfo
+  double Longitude = 0, Latitude = 0, NorthPan = 0;  // GPSInfo
+  bool Skew = false;
+  wxImage Preview;  // the unedited panorama
+  wxImage Ceiling, Floor;
+};
+
+class vqOpenDocumentOverEvent;
+wxDECLARE_EVENT(vqEVT_OPEN_DOCUMENT_OVER, vqOpenDocumentOverEvent);
+// The end of reading a project: the payload is meaningful only with result 0.
+class vqOpenDocumentOverEvent : public wxCommandEvent {
+ public:
+  explicit vqOpenDocumentOverEvent(wxEventType type = vqEVT_OPEN_DOCUMENT_OVER, int id = 0)
+      : wxCommandEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqOpenDocumentOverEvent(*this); }
+
+  int32_t Result = 0;  // 0 success, -1 failure
+  wxString Message;    // the failure; empty on success
+  wxString Path;       // the project file
+  StitchProjectData Project;
+};
 class vqDoSeamAdjustEvent;
 wxDECLARE_EVENT(vqEVT_DO_SEAM_ADJUST, vqDoSeamAdjustEvent);
 // The preview panel's request to run the seam adjustment with the affect range GetInt(),

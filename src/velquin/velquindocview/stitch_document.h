@@ -1,22 +1,217 @@
 #pragma once
-// The stitch project's document, so far as the document manager and the main frame need it:
-// a new project queues the photo import to its view. Project contents, reading and writing
-// come with the stitch document itself. GUI thread only.
+// The document of a stitch project: its data model (photos, match points, camera parameters),
+// the panorama settings, the result of the last stitch, the ceiling and floor patches and the
+// location. The document manager makes it with the stitch view; commands and every panel's
+// queries and changes reach it through its event table before the view sees them.
+//
+// Jobs it queues (alignment, render, opening, saving the panorama) run on the pool and answer
+// with events to the first view, which offers them to the document first. The alignment works
+// on a copy of the data model that the document keeps alive and takes over when the job ends,
+// so panels painting meanwhile never read a model being written. Closing the project cancels
+// the document's jobs, resumes any that wait for the GUI, and waits for the running ones before
+// the image pool is emptied.
+//
+// GUI thread only.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <exiv2/exif.hpp>
+#include <exiv2/xmp_exiv2.hpp>
+
 #include <wx/docview.h>
+#include <wx/image.h>
+
+#include "datamodel/data_model.h"
+#include "datamodel/records.h"
+#include "velquin/events/vq_events.h"
+
+struct SavePanoParams;
+
+namespace VQ::ThreadPool {
+class Job;
+}
 
 namespace velquin {
 
+class DocumentJobs;
+class StitchPreviewSource;
+
 class StitchDocument : public wxDocument {
  public:
-  StitchDocument() = default;
+  struct ClipRectInfo {
+    int32_t X = 0, Y = 0, Width = 0, Height = 0;
+  };
+  struct PanoInfoRecord {
+    ClipRectInfo ClipRect;
+    double HFov = 360.0;
+    int32_t Type = 0;
+    int32_t CustomHeight = 0;
+  };
+  struct CurrentStitchParamRecord {
+    std::vector<SourceImage> ImageList;
+    std::vector<ImageParam> ParamList;
+    std::vector<ShiftParam> ShiftParamList;
+    ::CommParam CommParam;
+  };
+  struct CeilFloorInfoRecord {
+    int32_t CeilDegree = 0, FloorDegree = 0;
+  };
+  struct GPSInfoRecord {
+    double Longitude = 0, Latitude = 0, NorthPan = 0;
+    bool Skew = false;
+  };
 
-  // The library's new-document step, then the import command (7276) queued to the first view.
+  StitchDocument();
+  ~StitchDocument() override;
+
+  // The library's new-document step, the import command (7276) queued to the first view and
+  // a fresh tour name in the publish settings.
   bool OnNewDocument() override;
-  // Opening a stitch project is not part of this build yet: says so and fails.
-  bool OnOpenDocument(const wxString& filename) override;
+  bool OnSaveModified() override;
+  wxCommandProcessor* OnCreateCommandProcessor() override;
+  // Crash-safe: the previous project stays as it was unless the new one is complete.
+  bool DoSaveDocument(const wxString& file) override;
+  // Posts the opening to the first view; the project is read in the background.
+  bool DoOpenDocument(const wxString& file) override;
+  // The base's Save As with the save-file chooser of the prompts in force.
+  bool SaveAs() override;
+  using wxDocument::OnOpenDocument;
+
+  // Sizes (width, height) in pixels.
+  wxSize GetPanoSize() const;
+  wxSize GetBestSizeEnabled() const;
+  wxSize GetBestSizeCurrent() const;
+  wxSize GetMaxPanoSize() const;
+
+  // The output metadata of the current panorama.
+  Exiv2::ExifData BuildOutputExif() const;
+  Exiv2::XmpData BuildGPanoXmp() const;
+
+  // State, for the views and tests.
+  const ::DataModel& GetDataModel() const { return data_model_; }
+  ::DataModel& GetDataModel() { return data_model_; }
+  bool IsPanoReady() const { return pano_ready_; }
+  bool IsStitchedHere() const { return stitched_here_; }
+  wxSize GetPreviewSize() const { return {preview_width_, preview_height_}; }
+  const PanoInfoRecord& GetPanoInfo() const { return pano_info_; }
+  const CurrentStitchParamRecord& GetCurrentStitchParam() const { return current_; }
+  const CeilFloorInfoRecord& GetCeilFloorInfo() const { return ceil_floor_; }
+  const GPSInfoRecord& GetGPSInfo() const { return gps_; }
+  const wxImage& GetCeilingImage() const { return ceiling_image_; }
+  const wxImage& GetFloorImage() const { return floor_image_; }
+
+  // Where the document's jobs go: the process-wide pool, or, set by tests, a function that
+  // takes them over (none again: the pool).
+  using JobSink = std::function<void(std::unique_ptr<VQ::ThreadPool::Job>)>;
+  static void SetJobSink(JobSink sink);
+  // The output dialog of the save command: edits the record, true for "Save". Tests script it;
+  // none: the real dialog.
+  using OutputDialog = std::function<bool(wxWindow* parent, const wxString& caption,
+                                          SavePanoParams& params)>;
+  static void SetOutputDialog(OutputDialog dialog);
 
  private:
+  // Commands.
+  void OnStitch(wxCommandEvent& event);
+  void OnSavePano(wxCommandEvent& event);
+  void OnPreview(wxCommandEvent& event);
+  void OnUpdateSaveCommands(wxUpdateUIEvent& event);
+  void OnUpdatePublishCommands(wxUpdateUIEvent& event);
+  // Lifecycle and results.
+  void OnImageLoaded(vqImageLoadedEvent& event);
+  void OnAddImageOver(vqAddImageOverEvent& event);
+  void OnOpenDocument(vqOpenDocumentEvent& event);
+  void OnOpenDocumentOver(vqOpenDocumentOverEvent& event);
+  void OnOptimizeOver(vqOptimizeOverEvent& event);
+  void OnStitchOver(vqStitchOverEvent& event);
+  void OnPanoRemove(vqPanoRemoveEvent& event);
+  // Queries.
+  void OnGetCount(vqGetCountEvent& event);
+  void OnGetImage(vqGetImageEvent& event);
+  void OnGetEnableCount(vqGetEnableCountEvent& event);
+  void OnGetEnableImage(vqGetEnableImageEvent& event);
+  void OnGetImageInfo(vqGetImageInfoEvent& event);
+  void OnGetMatchPoint(vqGetMatchPointEvent& event);
+  void OnGetConnectInfo(vqGetConnectInfoEvent& event);
+  void OnGetAdjacency(vqGetAdjacencyEvent& event);
+  void OnGetGPSInfo(vqGetGPSInfoEvent& event);
+  void OnGetPanoImage(vqGetPanoImageEvent& event);
+  void OnGetCeilFloor(vqGetCeilFloorEvent& event);
+  void OnGetPanoInfo(vqGetPanoInfoEvent& event);
+  void OnIsCubicPano(vqIsCubicPanoEvent& event);
+  void OnEstimatePoint(vqEstimatePointEvent& event);
+  void OnUpdateImageStatusBar(vqUpdateImageStatusBarEvent& event);
+  // Changes.
+  void OnSetPanoRect(vqSetPanoRectEvent& event);
+  void OnSetGPSInfo(vqSetGPSInfoEvent& event);
+  void OnDelMatchPoint(vqDelMatchPointEvent& event);
+  void OnAddMatchPoint(vqAddMatchPointEvent& event);
+  void OnModMatchPoint(vqModMatchPointEvent& event);
+  void OnMaskChanged(vqMaskChangedEvent& event);
+  void OnDocumentModified(wxCommandEvent& event);
+  void OnSetCeilFloor(vqSetCeilFloorEvent& event);
+  void OnSetCeilFloorDegree(vqSetCeilFloorDegreeEvent& event);
+  void OnModCenterRadius(vqModCenterRadiusEvent& event);
+  void OnSortImage(vqSortImageEvent& event);
+  void OnEnableImage(vqEnableImageEvent& event);
+  void OnSetShiftImage(vqSetShiftImageEvent& event);
+  void OnDelImage(vqDelImageEvent& event);
+  void OnCCWImage(vqCCWImageEvent& event);
+  void OnCWImage(vqCWImageEvent& event);
+  void OnSetImageHFov(vqSetImageHFovEvent& event);
+  void OnSetImageVFov(vqSetImageVFovEvent& event);
+  void OnCalImageInfo(vqCalImageInfoEvent& event);
+  void OnSetImageInfo(vqSetImageInfoEvent& event);
+  void OnSetPanoType(vqSetPanoTypeEvent& event);
+  void OnCustomPanoHeight(vqCustomPanoHeightEvent& event);
+
+  // The stitch command's two phases.
+  void QueueAlignment(const std::vector<SourceImage>& enabled);
+  void QueueRender();
+  void AddJob(std::unique_ptr<VQ::ThreadPool::Job> job);
+  // The first view's frame (dialog parent), the first view as event target and as preview.
+  wxWindow* ViewFrame() const;
+  wxEvtHandler* FirstView() const;
+  StitchPreviewSource* Preview() const;
+  // The command's message box with the application title.
+  void ShowError(const wxString& text) const;
+  // GetPanoSize's width rule for a height.
+  int PanoWidthFor(int height) const;
+
+  ::DataModel data_model_;
+  bool pano_ready_ = false;
+  int32_t preview_width_ = 0, preview_height_ = 0;
+  bool stitched_here_ = false;
+  PanoInfoRecord pano_info_;
+  CurrentStitchParamRecord current_;
+  wxImage ceiling_image_, floor_image_;
+  CeilFloorInfoRecord ceil_floor_;
+  GPSInfoRecord gps_;
+  // The copy the running alignment works on; the model takes it over when the job ends.
+  std::unique_ptr<::DataModel> aligning_;
+  // Earlier copies, kept until the document goes: their jobs may still be returning.
+  std::vector<std::unique_ptr<::DataModel>> retired_;
+  std::shared_ptr<DocumentJobs> jobs_;
+
   wxDECLARE_DYNAMIC_CLASS(StitchDocument);
+  wxDECLARE_EVENT_TABLE();
 };
+
+// The bit depth a panorama of these photos is made with: their smallest depth when it is 8, 16
+// or 32, else 8.
+int PanoBitDepth(const std::vector<SourceImage>& images);
+
+// The output file's compression: "JPEG QUALITY=<quality>" for the extension "jpg" (any case),
+// else by the TIFF compression 1 "DEFLATE", 2 "PACKBITS", anything else "NONE".
+wxString OutputCompressionText(const wxString& extension, int jpeg_quality, int compress_type);
+
+// Status text 4 of a crop: "HFOV:%d deg. VFOV:%d deg.", the rectangle's angles on a
+// cylinder whose circumference spans `hfov` over `preview_width` (0 for a width of 0).
+wxString CropAngleStatus(int clip_width, int clip_height, int preview_width, double hfov);
+
+// The first tour name "pano<n>" (n = 1, 2, ...) that names no entry of `folder`; "Pano1" when
+// the folder does not exist or cannot be read.
+wxString MakeUniquePublishName(const wxString& folder);
 
 }  // namespace velquin

@@ -233,6 +233,10 @@ wxImage StitchView::GetUneditedPanorama() const {
   return parts_ ? parts_->UneditedPanorama() : wxImage();
 }
 
+wxImage StitchView::GetDisplayedPanorama() const {
+  return parts_ ? parts_->DisplayedPanorama() : wxImage();
+}
+
 bool StitchView::SaveVeroDediFile(const wxString& path) {
   return parts_ && parts_->SaveEdits(path);
 }

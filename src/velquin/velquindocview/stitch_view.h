@@ -71,6 +71,7 @@ class StitchView : public wxView, public Observer, public StitchPreviewSource {
 
   // StitchPreviewSource.
   wxImage GetUneditedPanorama() const override;
+  wxImage GetDisplayedPanorama() const override;
   bool SaveVeroDediFile(const wxString& path) override;
   std::vector<VeroDediOperation> GetEditOperations() const override;
 

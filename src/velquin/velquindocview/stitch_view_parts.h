@@ -89,6 +89,8 @@ class StitchViewParts {
   virtual bool LoadEdits(const wxString& path) = 0;
   virtual bool SaveEdits(const wxString& path) = 0;
   virtual wxImage UneditedPanorama() const = 0;
+  // The panorama as shown, its edit list applied.
+  virtual wxImage DisplayedPanorama() const = 0;
   virtual std::vector<VeroDediOperation> EditOperations() const = 0;
   // -1 no edit tool open, else its index.
   virtual int ActiveTool() const = 0;

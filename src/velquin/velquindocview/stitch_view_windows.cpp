@@ -231,6 +231,9 @@ class StitchViewWindows : public StitchViewParts {
   wxImage UneditedPanorama() const override {
     return preview_ ? preview_->GetUneditedImage().ToWxImage() : wxImage();
   }
+  wxImage DisplayedPanorama() const override {
+    return preview_ ? preview_->GetEditedImage().ToWxImage() : wxImage();
+  }
   std::vector<VeroDediOperation> EditOperations() const override {
     if (!preview_) return {};
     // The records point into the snapshot, which lives until the next call.

@@ -21,6 +21,7 @@
 
 #include "platform/launcher.h"
 #include "platform/secret_store.h"
+#include "velquin/stitchproject/project_file.h"
 #include "support/gui.h"
 #include "support/locales.h"
 #include "support/panel_fixture.h"
@@ -639,13 +640,16 @@ TEST_F(MainFrame, PhotosDroppedWithoutAProjectStartAStitchProject) {
 }
 
 TEST_F(MainFrame, OpeningAProjectReachesItsDocument) {
-  ASSERT_TRUE(VQ::Test::WriteFileText(dir_.file("trip.vq"), "x"));
+  std::string error;
+  ASSERT_TRUE(velquin::SaveStitchProject(StitchProjectData(), dir_.file("trip.vq"), "Velquin",
+                                         "10.03", "5436", {}, error))
+      << error;
   prompts_.answer = wxString::FromUTF8(dir_.file("trip.vq").c_str());
   Command(wxID_OPEN);
-  ASSERT_EQ(prompts_.messages.size(), 1u);
-  EXPECT_EQ(prompts_.messages[0],
-            "Opening stitch projects is not available in this build: " + dir_.file("trip.vq"));
-  EXPECT_TRUE(manager_->GetDocuments().IsEmpty());
+  EXPECT_TRUE(prompts_.messages.empty());
+  ASSERT_EQ(manager_->GetDocuments().GetCount(), 1u);
+  EXPECT_NE(frame_->GetTitle().utf8_string().find("trip"), std::string::npos)
+      << frame_->GetTitle();
 }
 
 // The modal dialog shown now, if any.

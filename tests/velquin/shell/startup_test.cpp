@@ -24,6 +24,7 @@
 #include "support/gui.h"
 #include "support/locales.h"
 #include "support/temp_dir.h"
+#include "velquin/stitchproject/project_file.h"
 
 namespace {
 
@@ -96,6 +97,23 @@ class Program : public ::testing::Test {
     std::vector<std::string> argv{kProgram};
     argv.insert(argv.end(), args.begin(), args.end());
     return VQ::Test::RunChild(argv, env, 60000);
+  }
+  // Runs the program with `args` until its log holds `text` (or 60 s passed), then ends it
+  // the way a log-out does.
+  ChildResult RunUntilLogged(const std::vector<std::string>& args, const std::string& text) const {
+    Env env = Environment();
+    env["VELQUIN_QUIT_AFTER_START"] = std::nullopt;
+    std::vector<std::string> argv{kProgram};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess child(argv, env);
+    if (!child.Start()) return {};
+    for (int i = 0; i < 6000 && child.Running(); ++i) {
+      if (Log().find(text) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(Log().find(text), std::string::npos) << Log();
+    ::kill(child.pid(), SIGTERM);
+    return child.Wait(30000);
   }
   std::string data() const { return DataOf(dir_.file("data")); }
   static std::string DataOf(const std::string& xdg) {
@@ -210,12 +228,25 @@ TEST_F(Program, AProjectArgumentIsMadeAbsoluteAndOpenedWithoutPrompts) {
     if (*p == '/') relative += "../";
   }
   relative += dir_.file("home/trip.vq").substr(1);
-  const ChildResult r = Run({relative});
+  const ChildResult r = RunUntilLogged({relative}, "Opening " + dir_.file("home/trip.vq") +
+                                                       " failed: Failed to load document file!");
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.err.find("Opening stitch projects is not available in this build: " +
-                       dir_.file("home/trip.vq")),
+  EXPECT_NE(r.err.find("[prompt] Tavelle Velquin: Failed to load document file!"),
             std::string::npos)
       << r.err;
+  EXPECT_EQ(r.err.find("not available in this build"), std::string::npos) << r.err;
+}
+
+// A project saved by the program opens in the background: no prompt, and the log says so.
+TEST_F(Program, ASavedProjectOpensWithoutAPrompt) {
+  const std::string project = dir_.file("home/empty.vq");
+  std::string error;
+  ASSERT_TRUE(velquin::SaveStitchProject(StitchProjectData(), project, "Velquin", "10.03", "5436",
+                                         {}, error))
+      << error;
+  const ChildResult r = RunUntilLogged({project}, "Opened the project " + project);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("[prompt]"), std::string::npos) << r.err;
 }
 
 TEST_F(Program, ADamagedSettingsFileIsKeptAndTheStartGoesOn) {
@@ -280,7 +311,7 @@ TEST_F(Program, ASecondStartHandsItsProjectOverOrLeavesTheRunningOneAlone) {
   EXPECT_EQ(handing.err.find("[prompt]"), std::string::npos) << "a quiet end: " << handing.err;
   EXPECT_EQ(handing.err.find("start-up step 11"), std::string::npos) << "no further steps";
   EXPECT_TRUE(WaitForLog("hand-over: " + project));
-  EXPECT_TRUE(WaitForLog("Opening stitch projects is not available in this build: " + project))
+  EXPECT_TRUE(WaitForLog("Opening " + project + " failed: Failed to load document file!"))
       << "the first instance opens it";
   EXPECT_EQ(Log().substr(0, log_before.size()), log_before);
 
@@ -301,7 +332,7 @@ TEST_F(Program, AHandOverIsRefusedWhileTheFirstShowsAModalDialog) {
   env["VELQUIN_QUIT_AFTER_START"] = std::nullopt;
   ChildProcess first({kProgram, first_project}, env);
   ASSERT_TRUE(first.Start());
-  ASSERT_TRUE(WaitForLog("Opening stitch projects is not available in this build: " + first_project))
+  ASSERT_TRUE(WaitForLog("Opening " + first_project + " failed: Failed to load document file!"))
       << "its message box is about to show";
   const std::string project = dir_.file("home/trip.vq");
   ASSERT_TRUE(WriteFileText(project, "project"));
@@ -350,7 +381,7 @@ TEST_F(Program, TheServerTakesItsTopicInAnyCaseAndOnlyAbsolutePathsWithinItsCap)
   const std::string project = dir_.file("home/trip.vq");
   EXPECT_TRUE(send("ONLY-ONE", project + "\0"s));
   EXPECT_TRUE(WaitForLog("hand-over: " + project));
-  EXPECT_TRUE(WaitForLog("Opening stitch projects is not available in this build: " + project));
+  EXPECT_TRUE(WaitForLog("Opening " + project + " failed: Failed to load document file!"));
   first.Wait(0);
 }
 
@@ -369,10 +400,11 @@ TEST_F(Program, AKilledFirstInstanceDoesNotBlockTheNextStart) {
   ASSERT_EQ(::access(Socket().c_str(), F_OK), 0) << "left behind";
   const std::string project = dir_.file("home/trip.vq");
   ASSERT_TRUE(WriteFileText(project, "project"));
-  const ChildResult next = Run({project});
+  const ChildResult next =
+      RunUntilLogged({project}, "Opening " + project + " failed: Failed to load document file!");
   EXPECT_EQ(next.code, 0) << next.err;
   EXPECT_EQ(next.err.find("MakeConnection failed!"), std::string::npos) << next.err;
-  EXPECT_NE(next.err.find("Opening stitch projects is not available in this build: " + project),
+  EXPECT_NE(next.err.find("[prompt] Tavelle Velquin: Failed to load document file!"),
             std::string::npos)
       << next.err;
 }

@@ -155,6 +155,7 @@ class RecordingParts : public StitchViewParts {
   bool LoadEdits(const wxString&) override { return false; }
   bool SaveEdits(const wxString&) override { return false; }
   wxImage UneditedPanorama() const override { return wxImage(); }
+  wxImage DisplayedPanorama() const override { return wxImage(); }
   std::vector<VeroDediOperation> EditOperations() const override { return {}; }
   int ActiveTool() const override { return active_tool; }
   void CloseTool(int index) override { Log("CloseTool " + std::to_string(index)); }

@@ -1,0 +1,70 @@
+#pragma once
+// The save job: writes the current panorama through the document's creator (its own Clone)
+// as a layered PSD (extension exactly "psd", no metadata), six cube-face files (a cube
+// panorama with the six-faces flag: the name gets "_front", "_right", "_back", "_left",
+// "_top", "_bottom"; each face gets the Exif data) or one file (Exif and XMP data). Every
+// output is first written under a temporary name beside its target with the target's
+// extension, given its metadata there, and renamed over the target once all are complete: a
+// failure or a cancel removes the temporary files and leaves existing files as they were.
+// Metadata failures are logged and otherwise ignored.
+//
+// The job ends by posting vqSaveStitchPanoOverEvent: 0 success; -1 with the creator's text
+// (a cancel "Canceled"; a target that cannot be written "Unable to save! Please make sure the
+// driver is writable and non-shared with enough space."; any other exception "Unknown
+// Error!"). With the open-folder flag a success names the output's folder; opening it is the
+// view's work.
+//
+// Threads: built on the GUI thread (every input copied, the logos deep-copied); execute runs
+// on an executer.
+#include <cstdint>
+#include <memory>
+
+#include <exiv2/exiv2.hpp>
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include "threadpool/job.h"
+#include "velquin/production/core/pano_output_spec.h"
+#include "velquin/production/creators/pano_creator.h"
+
+class wxEvtHandler;
+
+namespace velquin {
+
+class SaveStitchPanoJob : public VQ::ThreadPool::Job {
+ public:
+  // `creator` is cloned (the document keeps its own). `bitDepth` 8, 16 or 32; `saveTag` goes
+  // unchanged into the completion event.
+  SaveStitchPanoJob(wxEvtHandler* handler, const PanoCreator& creator, const PanoOutputSpec& spec,
+                    const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp,
+                    const wxString& outputPath, const wxString& compression, float resolution,
+                    int bitDepth, int saveTag, bool sixFaces, bool openFolder);
+  ~SaveStitchPanoJob() override;
+
+  // An invalid image changes nothing; a valid one is kept as a deep copy with its size.
+  void SetTopLogo(const wxImage& logo, int size);
+  void SetBottomLogo(const wxImage& logo, int size);
+
+  void execute() override;
+
+ private:
+  void Save();
+
+  std::unique_ptr<PanoCreator> creator_;
+  PanoOutputSpec spec_;
+  Exiv2::ExifData exif_;
+  Exiv2::XmpData xmp_;
+  wxImage topLogo_;
+  wxImage bottomLogo_;
+  int32_t topLogoSize_ = 0;
+  int32_t bottomLogoSize_ = 0;
+  wxString outputPath_;
+  wxString compression_;
+  bool sixFaces_;
+  float resolution_;
+  int32_t bitDepth_;
+  int32_t saveTag_;
+  bool openFolder_;
+};
+
+}  // namespace velquin

@@ -1,0 +1,85 @@
+#pragma once
+// The stitch project on disk: the enciphered XML project file "<name>.vq" and its data folder
+// "<name>_vq" beside it (photo masks, the scrambled preview, blend masks, ceiling and floor
+// patches, the preview's edit file "<name>.pe").
+//
+// Saving never destroys the previous project before the new one is complete: file and folder
+// are written under temporary sibling names and flushed, the folder swapped in, the file
+// renamed over the old one and the old folder removed last. A failure removes the temporaries
+// and leaves the previous project as it was.
+//
+// Threads: saving on the GUI thread (the edit-file writer is the view's); reading on any one
+// thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <wx/string.h>
+
+#include "velquin/events/job_events.h"
+#include "xml/xmlnode.h"
+
+namespace velquin {
+
+// "<folder>/<name without extension>_vq" for the project file `path`.
+std::string ProjectDataFolder(const std::string& path);
+// The folder of `path` without a trailing '/'.
+std::string ProjectFolder(const std::string& path);
+// The file name of `path` without folder and extension.
+std::string ProjectBaseName(const std::string& path);
+
+// Major and minor of a version text ("10.03" gives 10 and 3; "6" gives 6 and 0): each the
+// leading decimal digits after leading blanks. A part without digits, or too large for 32
+// bits, is not a number: ok false.
+struct ProjectVersion {
+  std::uint32_t major = 0, minor = 0;
+  bool ok = true;
+};
+ProjectVersion SplitVersion(const wxString& text);
+
+// The refusal of a project file by its Name and Version ("" when accepted), untranslated:
+// "This file is possiblely not Velquin project file.", "This project file version is
+// outdated." or "Your Velquin version is outdated.". A version that is not a number is
+// refused as outdated.
+const char* CheckProjectVersion(const wxString& name, const wxString& version,
+                                const wxString& product, const wxString& app_version);
+
+// The whole XML tree of a project file for `data`; the project folder decides which photo
+// references are relative.
+VQ::Xml::XmlNodePtr BuildProjectTree(const StitchProjectData& data, const std::string& path,
+                                     const wxString& product, const wxString& version,
+                                     const wxString& build);
+
+struct SaveHooks {
+  // Writes the preview's edit list to the given path; none: no edit file.
+  std::function<bool(const wxString&)> write_edit_file;
+  // Asked before an existing "<name>_vq" that does not look like a data folder is replaced;
+  // none: refused.
+  std::function<bool(const std::string&)> confirm_replace;
+};
+
+// Writes project file and data folder for `path`. False, with the reason in `error`
+// (untranslated, for the log), when anything failed; the previous project is then unchanged.
+bool SaveStitchProject(const StitchProjectData& data, const std::string& path,
+                       const wxString& product, const wxString& version, const wxString& build,
+                       const SaveHooks& hooks, std::string& error);
+
+// Thrown by ReadStitchProject for a refused file; the text is already translated.
+class OpenDocException {
+ public:
+  explicit OpenDocException(const wxString& message) : message_(message) {}
+  const wxString& GetMessage() const { return message_; }
+
+ private:
+  wxString message_;
+};
+
+// Reads the project file `path` and its data folder into `data`, reporting 10 ... 99 per cent
+// through `progress` (may be empty). Throws OpenDocException for a file that cannot be read,
+// parsed or is refused by its version; std::runtime_error "Can't find source image!" for a
+// current photo that is missing; the image library's errors for unreadable blend masks.
+void ReadStitchProject(const std::string& path, const wxString& product,
+                       const wxString& app_version, StitchProjectData& data,
+                       const std::function<void(int)>& progress);
+
+}  // namespace velquin
