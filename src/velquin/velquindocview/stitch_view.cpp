@@ -20,6 +20,7 @@
 #include "velquin/app/velquin_app.h"
 #include "velquin/decoderaw/decode_raw.h"
 #include "velquin/decoderaw/decode_raw_job.h"
+#include "velquin/stitchproject/project_file.h"
 #include "velquin/events/shared_constants.h"
 #include "velquin/events/vq_events.h"
 #include "velquin/velquindocview/doc_commands.h"
@@ -38,6 +39,8 @@ using Parts = StitchViewParts;
 constexpr int kProgressStyle = 0x122;
 constexpr int kProgressCancel = 0x001;
 constexpr int kPulseMs = 10;
+// The main frame's "Import Panoramic Image".
+constexpr int kCmdImportPanoramicImage = 6001;
 
 wxWindow* TopWindow() {
   auto* app = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
@@ -161,6 +164,9 @@ wxBEGIN_EVENT_TABLE(StitchView, wxView)
   EVT_VQ_EVENT(vqEVT_PANO_REMOVE, vqPanoRemoveEvent, StitchView::OnPanoRemove)
   EVT_VQ_EVENT(vqEVT_SINGLE_RAW_DECODED, vqSingleRawDecodedEvent, StitchView::OnSingleRawDecoded)
   EVT_VQ_EVENT(vqEVT_RAW_DECODED_OVER, vqRawDecodedOverEvent, StitchView::OnRawDecodedOver)
+  EVT_VQ_EVENT(vqEVT_OPEN_DOCUMENT_OVER, vqOpenDocumentOverEvent, StitchView::OnOpenDocumentOver)
+  EVT_VQ_EVENT(vqEVT_SAVE_STITCH_PANO_OVER, vqSaveStitchPanoOverEvent,
+               StitchView::OnSaveStitchPanoOver)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR, wxCommandEvent, StitchView::OnCeilFloorChanged)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR_DEGREE, wxCommandEvent, StitchView::OnCeilFloorChanged)
   EVT_VQ_EVENT(vqEVT_UPDATE_IMAGE_STATUS_BAR, vqUpdateImageStatusBarEvent,
@@ -432,6 +438,43 @@ void StitchView::OnStitchOver(vqStitchOverEvent& event) {
   }
   parts_->RefreshWorkspace();
   parts_->RefreshPreview();
+}
+
+// ---- Opened project and saved panorama ----
+
+void StitchView::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
+  EndJob();
+  if (!parts_) return;
+  if (event.Result != 0) {
+    parts_->ShowMessage(wxGetTranslation(event.Message));
+    return;
+  }
+  parts_->SetPanorama(event.Project.Preview);
+  const std::string project = event.Path.utf8_string();
+  const wxString edits = wxString::FromUTF8(ProjectDataFolder(project) + "/" +
+                                            ProjectBaseName(project) + ".pe");
+  // A project without edits has no edit file; the preview shows all the same.
+  if (!parts_->LoadEdits(edits)) wxLogMessage("load verodedi param error!");
+  parts_->RefreshPreview();
+  UpdateSidePanels();
+}
+
+void StitchView::OnSaveStitchPanoOver(vqSaveStitchPanoOverEvent& event) {
+  EndJob();
+  if (!parts_) return;
+  if (event.Result != 0) {
+    parts_->ShowMessage(wxGetTranslation(event.Message));
+    return;
+  }
+  if (event.SaveTag == 0) {
+    // A cube saved for the tripod removal goes on in a panorama project.
+    if (wxDocument* doc = GetDocument()) doc->Modify(false);
+    if (wxWindow* frame = GetFrame()) {
+      wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, kCmdImportPanoramicImage));
+    }
+    return;
+  }
+  if (!event.OutputFolder.empty()) VelquinApp::OpenFolder(event.OutputFolder);
 }
 
 // ---- Preview, zoom and status ----

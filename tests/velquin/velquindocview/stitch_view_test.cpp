@@ -552,6 +552,43 @@ TEST_F(StitchViewTest, StitchOverShowsTheFlatPreview) {
                                                      "RefreshPreview"}));
 }
 
+TEST_F(StitchViewTest, AnOpenedProjectShowsItsPanoramaAlsoWithoutEditFile) {
+  vqOpenDocumentOverEvent failed;
+  failed.Result = -1;
+  failed.Message = "Failed to load document file!";
+  Send(failed);
+  ASSERT_EQ(parts->messages.size(), 1u);
+  EXPECT_EQ(parts->messages[0], "Failed to load document file!");
+  EXPECT_TRUE(parts->Take().empty());
+
+  vqOpenDocumentOverEvent opened;
+  opened.Path = wxString::FromUTF8(photos.file("trip.vq"));
+  opened.Project.Preview = wxImage(64, 32);
+  Send(opened);
+  const auto calls = parts->Take();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "SetPanorama 64");
+  EXPECT_EQ(calls[1], "RefreshPreview") << "no edit file, still refreshed";
+  EXPECT_EQ(calls.size(), 2u + StitchViewParts::kFoldCount) << "then the side panels";
+  EXPECT_TRUE(parts->frame_enabled);
+}
+
+TEST_F(StitchViewTest, ASavedPanoramaEndsItsProgressOrSaysWhy) {
+  vqShowProgressEvent show("T", "Save Pano", true, true);
+  Send(show);
+  vqSaveStitchPanoOverEvent failed;
+  failed.Result = -1;
+  failed.Message = "Save error:code 1";
+  Send(failed);
+  EXPECT_FALSE(parts->progress);
+  EXPECT_TRUE(parts->frame_enabled);
+  ASSERT_EQ(parts->messages.size(), 1u);
+  vqSaveStitchPanoOverEvent saved;
+  saved.SaveTag = -1;
+  Send(saved);
+  EXPECT_EQ(parts->messages.size(), 1u);
+}
+
 TEST_F(StitchViewTest, PreviewTurnsImmersiveAndSyncsTheSidePanels) {
   wxCommandEvent preview(wxEVT_MENU, velquin::StitchViewIds::kPreview);
   Send(preview);
