@@ -613,12 +613,19 @@ TEST_F(MainFrame, TheStitchViewsWindowsFollowItsPagesAndProgress) {
   view->CloseProgress();
   EXPECT_EQ(ShownProgress(), nullptr);
 
+  // Without a stitched panorama the document keeps Preview from the view.
   wxCommandEvent preview(wxEVT_MENU, 6257);
   view->ProcessEvent(preview);
   VQ::Test::PumpPending();
+  EXPECT_EQ(notebook->GetSelection(), 0);
+  // The immersive page as Preview leaves it: only the ceiling/floor fold open.
+  view->GetParts()->SelectPage(1);
+  view->GetParts()->SwitchPreview(3, false);
+  VQ::Test::PumpPending();
+  view->UpdateSidePanels();
   EXPECT_EQ(notebook->GetSelection(), 1);
   EXPECT_EQ(expanded(), (std::vector<bool>{false, false, false, true, false}));
-  EXPECT_FALSE(folds->GetItem(4)->GetChildren().empty());
+  EXPECT_FALSE(folds->GetItem(4)->GetChildren().back()->IsEnabled()) << "Pano EXIF off";
   ASSERT_TRUE(manager_->CloseDocuments(false));
 }
 
