@@ -8,7 +8,7 @@ PACKAGES=(
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   libvigraimpex-dev libopencv-dev libtinyxml-dev libboost-dev
   libjpeg-dev libpng-dev libtiff-dev libtiff-tools
-  libexiv2-dev libraw-dev libcminpack-dev libglu1-mesa-dev libgl1-mesa-dri
+  libexiv2-dev libraw-dev libraw-bin libcminpack-dev libglu1-mesa-dev libgl1-mesa-dri
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
   libsecret-1-dev gnome-keyring dbus-daemon xdg-utils locales gettext zlib1g-dev python3
   xvfb xauth adwaita-icon-theme fonts-dejavu-core imagemagick libimage-exiftool-perl

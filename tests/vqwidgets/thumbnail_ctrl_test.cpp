@@ -164,6 +164,24 @@ TEST_F(ThumbnailCtrlTest, CreatesItselfWithItsIdStyleAndDefaults) {
                   ctrl_->GetDropTarget()) != nullptr);
 }
 
+// Files dropped on the strip (its one drop target takes file lists besides its own drags) climb
+// to the window that imports them.
+TEST_F(ThumbnailCtrlTest, DroppedFilesClimbToTheParent) {
+  wxDataObject* data = ctrl_->GetDropTarget()->GetDataObject();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->IsSupported(wxDataFormat(wxDF_FILENAME), wxDataObject::Set));
+  EXPECT_TRUE(data->IsSupported(wxDataFormat(W::kThumbnailDragFormat), wxDataObject::Set));
+  std::vector<wxString> received;
+  frame()->Bind(wxEVT_DROP_FILES, [&](wxDropFilesEvent& e) {
+    for (int i = 0; i < e.GetNumberOfFiles(); ++i) received.push_back(e.GetFiles()[i]);
+  });
+  wxArrayString files;
+  files.Add("/p/a.jpg");
+  files.Add("/p/b.jpg");
+  ctrl_->OnDropFileList(files);
+  EXPECT_EQ(received, (std::vector<wxString>{"/p/a.jpg", "/p/b.jpg"}));
+}
+
 TEST_F(ThumbnailCtrlTest, CellsOfTheDefaultsAndGaps) {
   AddItems(12);
   const int text = ctrl_->GetTextHeight();

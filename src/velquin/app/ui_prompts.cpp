@@ -10,6 +10,7 @@
 #include <wx/msgdlg.h>
 
 #include "velquin/app/image_type_dlg.h"
+#include "vqwidgets/dialogs/raw_directory.h"
 
 namespace velquin {
 namespace {
@@ -39,6 +40,10 @@ wxArrayString UiPrompts::SelectFiles(wxWindow*, const wxString&, const wxString&
 }
 
 wxString UiPrompts::SelectFolder(wxWindow*, const wxString&, const wxString&) { return wxString(); }
+
+wxString UiPrompts::ChooseRawFolder(const wxString& folder) {
+  return SelectFolder(nullptr, _("Raw Intermediate Directory"), folder);
+}
 
 wxString UiPrompts::SelectSaveFile(wxWindow*, const wxString&, const wxString&, const wxString&) {
   return wxString();
@@ -70,7 +75,10 @@ wxArrayString DialogPrompts::SelectFiles(wxWindow* parent, const wxString& title
                                          const wxString& folder, const wxString& filter,
                                          int& filter_index) {
   wxFileDialog dialog(parent, title, folder, wxEmptyString, filter,
-                      wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+                      wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST | wxFD_PREVIEW,
+                      wxDefaultPosition, wxDefaultSize, "filedlg");
+  if (filter_index > 0) dialog.SetFilterIndex(filter_index);
+  dialog.CentreOnParent(wxBOTH);
   filter_index = 0;
   wxArrayString paths;
   if (dialog.ShowModal() != wxID_OK) return paths;
@@ -92,6 +100,11 @@ wxString DialogPrompts::SelectSaveFile(wxWindow* parent, const wxString& title,
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                       "filedlg");
   return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+wxString DialogPrompts::ChooseRawFolder(const wxString& folder) {
+  VQ::Widgets::RawDirectory dialog(folder, _("Raw Intermediate Directory"), wxSize(400, 300));
+  return dialog.ShowModal() == wxID_OK ? dialog.GetFolder() : wxString();
 }
 
 bool StderrPrompts::ChooseImageType(wxWindow*, int&) {

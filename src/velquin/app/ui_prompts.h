@@ -31,7 +31,8 @@ class UiPrompts {
                               const wxString& filter, int& filter_index);
 
   // The file selector for opening several files: the chosen paths in the dialog's order
-  // (empty when cancelled), `filter_index` as for SelectFile. Stand-ins that do not script it
+  // (empty when cancelled); it opens on the filter `filter_index`, which then tells the filter
+  // the paths were chosen under. Stand-ins that do not script it
   // cancel.
   virtual wxArrayString SelectFiles(wxWindow* parent, const wxString& title,
                                     const wxString& folder, const wxString& filter,
@@ -41,6 +42,11 @@ class UiPrompts {
   // cancelled). Stand-ins that do not script it cancel.
   virtual wxString SelectFolder(wxWindow* parent, const wxString& message,
                                 const wxString& folder);
+
+  // The writable folder for the decoded files of RAW photos, starting at `folder`: the chosen
+  // folder ("" when cancelled). The stand-ins answer it as SelectFolder with the title
+  // "Raw Intermediate Directory".
+  virtual wxString ChooseRawFolder(const wxString& folder);
 
   // The file selector for saving a file, which asks before it replaces one: the chosen path
   // ("" when cancelled). `default_name` is the proposed file name, or a path whose folder the
@@ -69,6 +75,8 @@ class DialogPrompts : public UiPrompts {
                         const wxString& folder) override;
   wxString SelectSaveFile(wxWindow* parent, const wxString& title, const wxString& default_name,
                           const wxString& filter) override;
+  // The RawDirectory dialog: shown only for a writable folder's OK.
+  wxString ChooseRawFolder(const wxString& folder) override;
 };
 
 // For runs without a user (the program started by tests and tools with VELQUIN_PROMPTS=stderr):

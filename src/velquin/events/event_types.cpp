@@ -172,6 +172,18 @@ vqAddImageOverEvent::vqAddImageOverEvent(const vqAddImageOverEvent& other)
       FirstPath(other.FirstPath.Clone()),
       UserValue(other.UserValue) {}
 
+vqSingleRawDecodedEvent::vqSingleRawDecodedEvent(const vqSingleRawDecodedEvent& other)
+    : wxNotifyEvent(other), Job(other.Job), Result(other.Result), Name(other.Name.Clone()) {}
+
+vqRawDecodedOverEvent::vqRawDecodedOverEvent(const vqRawDecodedOverEvent& other)
+    : wxNotifyEvent(other),
+      Result(other.Result),
+      Message(other.Message.Clone()),
+      UserValue(other.UserValue) {
+  // Each text copied on its own: the event crosses from the executer to the GUI thread.
+  for (const wxString& path : other.Outputs) Outputs.Add(path.Clone());
+}
+
 vqSaveStitchPanoOverEvent::vqSaveStitchPanoOverEvent(const vqSaveStitchPanoOverEvent& other)
     : wxNotifyEvent(other),
       Result(other.Result),

@@ -21,6 +21,7 @@
 #include "velquin/optimize/optimizer_params.h"
 
 namespace velquin {
+class DecodeRawJob;
 class LoadImageJob;
 }
 namespace AlgWrapper {
@@ -205,8 +206,37 @@ class vqConvSLOverEvent : public vqConversionOverEvent {
       : vqConversionOverEvent(type, id) {}
   wxEvent* Clone() const override { return new vqConvSLOverEvent(*this); }
 };
-VQ_DECLARE_EVENT_CLASS(vqSingleRawDecodedEvent, wxNotifyEvent, vqEVT_SINGLE_RAW_DECODED);
-VQ_DECLARE_EVENT_CLASS(vqRawDecodedOverEvent, wxNotifyEvent, vqEVT_RAW_DECODED_OVER);
+class vqSingleRawDecodedEvent;
+wxDECLARE_EVENT(vqEVT_SINGLE_RAW_DECODED, vqSingleRawDecodedEvent);
+// One file of the RAW decoding. Its executer waits until exactly one handler of the event
+// releases it (DecodeRawJob::Unblock), whatever the result.
+class vqSingleRawDecodedEvent : public wxNotifyEvent {
+ public:
+  explicit vqSingleRawDecodedEvent(wxEventType type = vqEVT_SINGLE_RAW_DECODED, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  vqSingleRawDecodedEvent(const vqSingleRawDecodedEvent& other);
+  wxEvent* Clone() const override { return new vqSingleRawDecodedEvent(*this); }
+
+  velquin::DecodeRawJob* Job = nullptr;  // the posting job, waiting for the GUI
+  int32_t Result = 0;  // 0 the file was decoded; any other value: it was not
+  wxString Name;       // the input's file name with extension, without its folder
+};
+
+class vqRawDecodedOverEvent;
+wxDECLARE_EVENT(vqEVT_RAW_DECODED_OVER, vqRawDecodedOverEvent);
+// The end of a RAW decoding.
+class vqRawDecodedOverEvent : public wxNotifyEvent {
+ public:
+  explicit vqRawDecodedOverEvent(wxEventType type = vqEVT_RAW_DECODED_OVER, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  vqRawDecodedOverEvent(const vqRawDecodedOverEvent& other);
+  wxEvent* Clone() const override { return new vqRawDecodedOverEvent(*this); }
+
+  int32_t Result = 0;     // 0 every file decoded; 1 cancelled; -1 a file failed
+  wxString Message;       // "Decoding image failed" on -1 (untranslated), else empty
+  wxArrayString Outputs;  // every TIFF written, in input order, also when the job stopped early
+  int32_t UserValue = -1;
+};
 class vqSetStatusBarTextEvent;
 wxDECLARE_EVENT(vqEVT_SET_STATUS_BAR_TEXT, vqSetStatusBarTextEvent);
 // The texts of the main frame's five status-bar fields. A text equal to KeepMarker leaves its

@@ -31,6 +31,7 @@
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/shell_images.h"
 #include "velquin/shell/velquin_doc_manager.h"
+#include "velquin/velquindocview/stitch_view.h"
 #include "velquin/standardization/standardization_dlg.h"
 
 namespace velquin {
@@ -71,6 +72,7 @@ wxBEGIN_EVENT_TABLE(VelquinFrame, wxDocParentFrame)
   EVT_MENU(Id::kImportSourceImages, VelquinFrame::OnImportSourceImages)
   EVT_MENU(Id::kImportSamples, VelquinFrame::OnImportSourceImages)
   EVT_MENU(Id::kImportPanoramicImage, VelquinFrame::OnImportPanoramicImage)
+  EVT_DROP_FILES(VelquinFrame::OnDropFiles)
   EVT_MENU(Id::kBatchTool, VelquinFrame::OnExcuteBatchPro)
   EVT_MENU(Id::kHdrTool, VelquinFrame::OnExcuteHdr)
   EVT_MENU(Id::kAdvancedSettings, VelquinFrame::OnAdvancedSettings)
@@ -107,6 +109,7 @@ void VelquinFrame::InitControls() {
   SetStatusText(_("Welcome to use Tavelle Velquin."), 0);
   SetIcon(ShellIcon("APPICON"));
   SetMinSize(wxSize(800, 600));
+  DragAcceptFiles(true);
   if (wxGetDisplaySize().GetWidth() >= 800) SetSize(wxGetClientDisplayRect().GetSize());
 }
 
@@ -234,6 +237,14 @@ void VelquinFrame::OnImportSourceImages(wxCommandEvent& event) {
     Configuration::Instance()->Last.ImagePath = VelquinApp::GetSamplesDir();
   }
   if (manager_) manager_->CreateNewDocument(VelquinDocManager::kStitchProject);
+}
+
+void VelquinFrame::OnDropFiles(wxDropFilesEvent& event) {
+  wxArrayString paths;
+  for (int i = 0; i < event.GetNumberOfFiles(); ++i) paths.Add(event.GetFiles()[i]);
+  if (!ImportDroppedPhotos(manager_, paths) && manager_) {
+    manager_->CreateNewDocument(VelquinDocManager::kStitchProject);
+  }
 }
 
 void VelquinFrame::OnImportPanoramicImage(wxCommandEvent&) {

@@ -43,6 +43,9 @@ class VelquinFrame : public wxDocParentFrame, public Observer {
 
   void OnImportSourceImages(wxCommandEvent& event);
   void OnImportPanoramicImage(wxCommandEvent& event);
+  // Photos dropped on the window go into the stitch project's import, a new one when none is
+  // open.
+  void OnDropFiles(wxDropFilesEvent& event);
   void OnExcuteBatchPro(wxCommandEvent& event);
   void OnExcuteHdr(wxCommandEvent& event);
   void OnAdvancedSettings(wxCommandEvent& event);

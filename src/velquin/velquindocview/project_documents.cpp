@@ -8,7 +8,6 @@
 #include "velquin/velquindocview/doc_commands.h"
 #include "velquin/velquindocview/pano_document.h"
 #include "velquin/velquindocview/pano_view.h"
-#include "velquin/velquindocview/stitch_view.h"
 
 namespace velquin {
 namespace {
@@ -51,7 +50,6 @@ void ShowAppTitle(wxView& view) {
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(PanoDocument, wxDocument);
-wxIMPLEMENT_DYNAMIC_CLASS(StitchView, wxView);
 wxIMPLEMENT_DYNAMIC_CLASS(PanoView, wxView);
 
 bool PanoDocument::OnNewDocument() {
@@ -64,30 +62,6 @@ bool PanoDocument::OnOpenDocument(const wxString& filename) {
   NotBuilt(wxString::Format(_("Opening panorama projects is not available in this build: %s"),
                             filename));
   return false;
-}
-
-wxBEGIN_EVENT_TABLE(StitchView, wxView)
-  EVT_MENU(kCmdOpenImages, StitchView::OnOpenImages)
-wxEND_EVENT_TABLE()
-
-bool StitchView::OnCreate(wxDocument* doc, long flags) {
-  if (!wxView::OnCreate(doc, flags)) return false;
-  SetFrame(MainFrame());
-  return true;
-}
-
-void StitchView::OnDraw(wxDC*) {}
-
-bool StitchView::OnClose(bool delete_window) {
-  if (!wxView::OnClose(delete_window)) return false;
-  ShowAppTitle(*this);
-  SetFrame(nullptr);
-  return true;
-}
-
-void StitchView::OnOpenImages(wxCommandEvent&) {
-  NotBuilt(_("Importing source images is not available in this build."));
-  CloseLater(*this);
 }
 
 wxBEGIN_EVENT_TABLE(PanoView, wxView)

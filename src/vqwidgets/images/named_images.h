@@ -161,6 +161,8 @@ inline constexpr const char kImageAutoMatch[] = "auto_match";
 inline constexpr const char kImageAutoMatchDisabled[] = "auto_match_disabled";
 inline constexpr const char kImageOverviewBox[] = "overview_box";
 inline constexpr const char kImageOverviewBoxDisabled[] = "overview_box_disabled";
+inline constexpr const char kImageStitchTool[] = "stitch0";
+inline constexpr const char kImageStitchToolDisabled[] = "stitch3";
 inline constexpr const char kImageDeletePoints[] = "delete_points";
 inline constexpr const char kImageDeletePointsDisabled[] = "delete_points_disabled";
 // The GPS panel's settings buttons and the ceiling and floor panel's add and remove buttons.

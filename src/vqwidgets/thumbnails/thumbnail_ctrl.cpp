@@ -94,7 +94,7 @@ class ThumbnailCtrlDropTarget : public vqThumbnailDropTarget<vqThumbnailCtrl> {
  public:
   explicit ThumbnailCtrlDropTarget(vqThumbnailCtrl* ctrl)
       : vqThumbnailDropTarget(ctrl, new vqThumbnailDropDataObject,
-                              &vqThumbnailCtrl::OnDropItems),
+                              &vqThumbnailCtrl::OnDropItems, &vqThumbnailCtrl::OnDropFileList),
         ctrl_(ctrl) {}
   wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult suggested) override {
     if (ctrl_->IsDragging()) {
@@ -509,6 +509,19 @@ bool vqThumbnailCtrl::IsSelectionEnabled() const {
 bool vqThumbnailCtrl::IsSelectionMarked() const {
   const int first = GetSelection();
   return first != -1 && IsMarked(first);
+}
+
+void vqThumbnailCtrl::OnDropFileList(const wxArrayString& files) {
+  auto* names = new wxString[files.size()];  // the event owns them
+  for (size_t i = 0; i < files.size(); ++i) names[i] = files[i];
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, static_cast<int>(files.size()), names);
+  drop.SetEventObject(this);
+  ProcessWindowEvent(drop);
+}
+
+void vqThumbnailCtrl::OnDropFiles(wxDropFilesEvent& event) {
+  event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+  event.Skip();
 }
 
 void vqThumbnailCtrl::SetDropTargetItem(int index) {

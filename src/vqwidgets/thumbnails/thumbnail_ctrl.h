@@ -177,6 +177,9 @@ class vqThumbnailCtrl : public wxScrolledWindow {
   // in front of the item there (two sorts by position key). Always the result "none", so a
   // drag source never removes anything.
   wxDragResult OnDropItems(wxCoord x, wxCoord y);
+  // A file list dropped on the control: sent as a wxDropFilesEvent, which climbs to the
+  // window that imports the files.
+  void OnDropFileList(const wxArrayString& files);
   // The drag source's feedback step: the unselected item under the pointer becomes the drop
   // target (a selected one clears it). Always false: the default cursors.
   bool DragFeedback();
@@ -208,7 +211,8 @@ class vqThumbnailCtrl : public wxScrolledWindow {
 
   void OnPaint(wxPaintEvent& event);
   void OnEraseBackground(wxEraseEvent&) {}
-  void OnDropFiles(wxDropFilesEvent&) {}
+  // Files dropped on the strip go up to the window that imports them.
+  void OnDropFiles(wxDropFilesEvent& event);
   void OnLeftButton(wxMouseEvent& event);
   void HandleLeftButton(wxMouseEvent& event);
   void OnMotion(wxMouseEvent& event);

@@ -1,7 +1,7 @@
 #pragma once
 // Drag and drop inside the thumbnail grid: the drag data (a text in the one custom format
 // "vqThumbnailCtrl") and the drop target, which hands a drop of that data to a member of its
-// owner and refuses nothing else outright (other data gets the suggested result). GUI thread
+// owner (and, when asked, file lists to another) and refuses nothing else outright (other data gets the suggested result). GUI thread
 // only.
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
@@ -36,9 +36,25 @@ class vqThumbnailDropTarget : public wxDropTarget {
  public:
   using Callback = wxDragResult (T::*)(wxCoord x, wxCoord y);
 
+  using FilesCallback = void (T::*)(const wxArrayString& files);
+
   // Takes ownership of `data`.
   vqThumbnailDropTarget(T* owner, vqThumbnailDropDataObject* data, Callback callback)
       : wxDropTarget(data), owner_(owner), data_(data), callback_(callback) {}
+  // Takes file lists too (the platform keeps one drop target per window), handed to
+  // `files_callback`.
+  vqThumbnailDropTarget(T* owner, vqThumbnailDropDataObject* data, Callback callback,
+                        FilesCallback files_callback)
+      : wxDropTarget(new wxDataObjectComposite),
+        owner_(owner),
+        data_(data),
+        callback_(callback),
+        files_(new wxFileDataObject),
+        files_callback_(files_callback) {
+    auto* both = static_cast<wxDataObjectComposite*>(GetDataObject());
+    both->Add(data_, true);
+    both->Add(files_);
+  }
 
   wxDragResult OnEnter(wxCoord, wxCoord, wxDragResult suggested) override { return suggested; }
   wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult suggested) override {
@@ -52,7 +68,11 @@ class vqThumbnailDropTarget : public wxDropTarget {
       // A failed fetch must not leave the text of an earlier drop behind.
       data_->SetText(wxString());
       GetData();
-      if (data_->GetText().IsSameAs(kThumbnailDragFormat, false)) {
+      if (files_ && static_cast<wxDataObjectComposite*>(GetDataObject())->GetReceivedFormat() ==
+                        wxDataFormat(wxDF_FILENAME)) {
+        (owner_->*files_callback_)(files_->GetFilenames());
+        result = wxDragCopy;
+      } else if (data_->GetText().IsSameAs(kThumbnailDragFormat, false)) {
         result = wxDragNone;  // what a failing callback leaves
         result = (owner_->*callback_)(x, y);
       }
@@ -64,6 +84,8 @@ class vqThumbnailDropTarget : public wxDropTarget {
   T* owner_;
   vqThumbnailDropDataObject* data_;  // owned by the base
   Callback callback_;
+  wxFileDataObject* files_ = nullptr;  // owned by the base, when file lists are taken
+  FilesCallback files_callback_ = nullptr;
 };
 
 }  // namespace VQ::Widgets

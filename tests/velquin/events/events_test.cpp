@@ -493,8 +493,34 @@ std::vector<CloneCase> Cases() {
                  EXPECT_EQ(e.message, "Operation has been cancelled.");
                  EXPECT_EQ(e.userValue, -1);
                }});
-  c.push_back(Bare<vqSingleRawDecodedEvent>("SingleRaw", vqEVT_SINGLE_RAW_DECODED));
-  c.push_back(Bare<vqRawDecodedOverEvent>("RawOver", vqEVT_RAW_DECODED_OVER));
+  c.push_back({"SingleRaw", [] {
+                 auto* e = new vqSingleRawDecodedEvent;
+                 e->Job = reinterpret_cast<velquin::DecodeRawJob*>(0x20);
+                 e->Result = 3;
+                 e->Name = "IMG_0412.CR2";
+                 return e;
+               }, vqEVT_SINGLE_RAW_DECODED, [](const wxEvent& w) {
+                 const auto& e = As<vqSingleRawDecodedEvent>(w);
+                 EXPECT_EQ(e.Job, reinterpret_cast<velquin::DecodeRawJob*>(0x20));
+                 EXPECT_EQ(e.Result, 3);
+                 EXPECT_EQ(e.Name, "IMG_0412.CR2");
+               }});
+  c.push_back({"RawOver", [] {
+                 auto* e = new vqRawDecodedOverEvent;
+                 EXPECT_EQ(e->UserValue, -1);
+                 e->Result = -1;
+                 e->Message = "Decoding image failed";
+                 e->Outputs.Add("/r/a.NEF0.tiff");
+                 e->Outputs.Add("/r/b.NEF1.tiff");
+                 return e;
+               }, vqEVT_RAW_DECODED_OVER, [](const wxEvent& w) {
+                 const auto& e = As<vqRawDecodedOverEvent>(w);
+                 EXPECT_EQ(e.Result, -1);
+                 EXPECT_EQ(e.Message, "Decoding image failed");
+                 ASSERT_EQ(e.Outputs.size(), 2u);
+                 EXPECT_EQ(e.Outputs[1], "/r/b.NEF1.tiff");
+                 EXPECT_EQ(e.UserValue, -1);
+               }});
   c.push_back({"StatusText", [] {
                  auto* e = new vqSetStatusBarTextEvent;
                  EXPECT_EQ(e->KeepMarker, "__NO_VALUE__");

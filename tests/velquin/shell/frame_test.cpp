@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/aui/auibook.h>
+#include <wx/splitter.h>
 #include <wx/dialog.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
@@ -24,6 +26,10 @@
 #include "support/locales.h"
 #include "support/panel_fixture.h"
 #include "support/temp_dir.h"
+#include "threadpool/threadpool.h"
+#include "velquin/velquindocview/stitch_view.h"
+#include "vqwidgets/foldbar/fold_panel_bar.h"
+#include "vqwidgets/progress/progress_dialog.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/language_subject.h"
 #include "velquin/app/ui_prompts.h"
@@ -64,7 +70,14 @@ class Scripted : public velquin::UiPrompts {
     index = 0;
     return answer;
   }
+  wxArrayString SelectFiles(wxWindow*, const wxString& title, const wxString& folder,
+                            const wxString&, int& index) override {
+    files_asked.push_back((title + " at " + folder).utf8_string());
+    index = 0;
+    return wxArrayString();
+  }
   std::vector<std::string> messages;
+  std::vector<std::string> files_asked;
   wxString answer;
 };
 
@@ -497,16 +510,140 @@ TEST_F(MainFrame, NewProjectsStartTheirImport) {
   Configuration::Instance()->Last.ImagePath = "/elsewhere";
   Command(Id::kImportSamples);
   EXPECT_EQ(Configuration::Instance()->Last.ImagePath, std::string(VQ_APP_DIR) + "/samples");
-  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.messages.empty(); }));
-  EXPECT_EQ(prompts_.messages[0], "Importing source images is not available in this build.");
-  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }))
-      << "the empty project is closed again";
-  EXPECT_EQ(frame_->GetTitle().utf8_string(), "Tavelle Velquin") << "the closed project's name stays";
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.files_asked.empty(); }));
+  EXPECT_EQ(prompts_.files_asked[0], "Open Images at " + std::string(VQ_APP_DIR) + "/samples");
+  EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u) << "a declined choice keeps the project";
+  // One project at a time: the panorama project replaces the stitch project.
   Command(Id::kImportPanoramicImage);
-  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 2; }));
-  EXPECT_EQ(prompts_.messages[1], "Importing panoramic images is not available in this build.");
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 1; }));
+  EXPECT_EQ(prompts_.messages[0], "Importing panoramic images is not available in this build.");
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }));
   EXPECT_EQ(frame_->GetTitle().utf8_string(), "Tavelle Velquin");
+  EXPECT_EQ(frame_->GetMenuBar()->GetMenuCount(), 3u);
+}
+
+// The stitch project's menu at position 1 and its tool at position 3 come with the project,
+// follow the language and go with it; the frame's own menus and tools stay.
+TEST_F(MainFrame, AStitchProjectBringsItsMenuAndTool) {
+  wxMenuBar* bar = frame_->GetMenuBar();
+  wxToolBar* tools = frame_->GetToolBar();
+  Command(Id::kImportSourceImages);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.files_asked.empty(); }));
+  ASSERT_EQ(bar->GetMenuCount(), 4u);
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Panorama");
+  EXPECT_EQ(bar->GetMenuLabel(2), "&Tools");
+  EXPECT_EQ(Label(6265), "S&titch\tRAWCTRL+F5");
+  EXPECT_EQ(Label(6257), "P&review\tCtrl+R");
+  EXPECT_EQ(Label(6258), "Save Panoramic &Image...");
+  EXPECT_EQ(bar->FindItem(6262)->GetHelp(), "Save stitching parameters");
+  ASSERT_NE(bar->FindItem(6266), nullptr);
+  EXPECT_NE(bar->FindItem(6266)->GetSubMenu(), nullptr);
+  ASSERT_EQ(tools->GetToolsCount(), 4u);
+  EXPECT_TRUE(tools->GetToolByPos(2)->IsSeparator());
+  EXPECT_EQ(tools->GetToolByPos(3)->GetId(), 6265);
+  EXPECT_EQ(tools->GetToolShortHelp(6265), "Stitch");
+  EXPECT_TRUE(tools->GetToolByPos(3)->GetNormalBitmap().IsOk());
+  EXPECT_NE(wxWindow::FindWindowByName("sashsplitter", frame_), nullptr);
+
+  // Relabelled in place by a language change.
+  bar->SetMenuLabel(1, "x");
+  bar->FindItem(6257)->SetItemLabel("y");
+  tools->SetToolShortHelp(6265, "z");
+  LanguageSubject::Instance()->Notify();
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Panorama");
+  EXPECT_EQ(Label(6257), "P&review\tCtrl+R");
+  EXPECT_EQ(tools->GetToolShortHelp(6265), "Stitch");
+  EXPECT_EQ(bar->GetMenuCount(), 4u) << "not rebuilt";
+
+  ASSERT_TRUE(manager_->CloseDocuments(false));
+  VQ::Test::PumpPending();
+  EXPECT_EQ(bar->GetMenuCount(), 3u);
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Tools");
+  EXPECT_EQ(tools->GetToolsCount(), 2u);
+  EXPECT_EQ(tools->GetToolByPos(1)->GetId(), Id::kImportPanoramicImage);
+  EXPECT_EQ(bar->FindItem(6265), nullptr);
+  EXPECT_EQ(wxWindow::FindWindowByName("sashsplitter", frame_), nullptr);
+}
+
+// The progress dialog shown now, if any.
+wxWindow* ShownProgress() {
+  for (wxWindow* w : wxTopLevelWindows) {
+    if (wxDynamicCast(w, VQ::Widgets::vqProgressDialog) && w->IsShown()) return w;
+  }
+  return nullptr;
+}
+
+// The stitch view in the real frame: its two pages and five folds, the progress dialog with and
+// without Cancel, the immersive preview and the side panels it opens.
+TEST_F(MainFrame, TheStitchViewsWindowsFollowItsPagesAndProgress) {
+  Command(Id::kImportSourceImages);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.files_asked.empty(); }));
+  auto* view = wxDynamicCast(manager_->GetCurrentView(), velquin::StitchView);
+  ASSERT_NE(view, nullptr);
+  auto* notebook = wxDynamicCast(wxWindow::FindWindowById(7283, frame_), wxAuiNotebook);
+  ASSERT_NE(notebook, nullptr);
+  ASSERT_EQ(notebook->GetPageCount(), 2u);
+  EXPECT_EQ(notebook->GetPageText(0), "Source Images");
+  EXPECT_EQ(notebook->GetPageText(1), "Panoramic Image");
+  auto* bar = wxDynamicCast(wxWindow::FindWindowByName("sashsplitter", frame_), wxSplitterWindow);
+  ASSERT_NE(bar, nullptr);
+  auto* folds = wxDynamicCast(bar->GetWindow2(), VQ::Widgets::vqFoldPanelBar);
+  ASSERT_NE(folds, nullptr);
+  auto expanded = [&] {
+    std::vector<bool> e;
+    for (size_t i = 0; i < 5; ++i) e.push_back(!folds->GetItem(i)->IsCollapsed());
+    return e;
+  };
+  view->UpdateSidePanels();
+  EXPECT_EQ(expanded(), (std::vector<bool>{true, false, true, false, false}));
+
+  vqShowProgressEvent several("Please wait a moment...", "Loading image", true, true);
+  view->ProcessEvent(several);
+  auto* dialog = wxDynamicCast(ShownProgress(), VQ::Widgets::vqProgressDialog);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetState(), 1) << "cancellable";
+  EXPECT_FALSE(frame_->IsEnabled());
+  EXPECT_FALSE(view->HasProgressTimer());
+  vqShowProgressEvent one("Please wait a moment...", "Loading image", false, false);
+  view->ProcessEvent(one);
+  dialog = wxDynamicCast(ShownProgress(), VQ::Widgets::vqProgressDialog);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetState(), -1) << "no Cancel";
+  EXPECT_TRUE(view->HasProgressTimer());
+  view->CloseProgress();
+  EXPECT_EQ(ShownProgress(), nullptr);
+
+  // Without a stitched panorama the document keeps Preview from the view.
+  wxCommandEvent preview(wxEVT_MENU, 6257);
+  view->ProcessEvent(preview);
+  VQ::Test::PumpPending();
+  EXPECT_EQ(notebook->GetSelection(), 0);
+  // The immersive page as Preview leaves it: only the ceiling/floor fold open.
+  view->GetParts()->SelectPage(1);
+  view->GetParts()->SwitchPreview(3, false);
+  VQ::Test::PumpPending();
+  view->UpdateSidePanels();
+  EXPECT_EQ(notebook->GetSelection(), 1);
+  EXPECT_EQ(expanded(), (std::vector<bool>{false, false, false, true, false}));
+  EXPECT_FALSE(folds->GetItem(4)->GetChildren().back()->IsEnabled()) << "Pano EXIF off";
+  ASSERT_TRUE(manager_->CloseDocuments(false));
+}
+
+// Photos dropped on the window without a project start a stitch project whose import takes them
+// in place of the photo dialog.
+TEST_F(MainFrame, PhotosDroppedWithoutAProjectStartAStitchProject) {
+  ASSERT_TRUE(VQ::ThreadPool::ThreadPool::Instance()->Start());
+  auto* files = new wxString[2];  // the event owns them
+  files[0] = wxString::FromUTF8(dir_.file("missing-b.jpg"));
+  files[1] = wxString::FromUTF8(dir_.file("missing-a.jpg"));
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 2, files);
+  frame_->GetEventHandler()->ProcessEvent(drop);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.messages.empty(); }));
+  EXPECT_TRUE(prompts_.files_asked.empty()) << "no photo dialog";
+  EXPECT_EQ(prompts_.messages[0], "ImagePool LoadImage error") << "the import's own message";
+  EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u);
+  EXPECT_TRUE(frame_->IsEnabled()) << "the progress ended";
+  VQ::ThreadPool::ThreadPool::DestroyInstance();
 }
 
 TEST_F(MainFrame, OpeningAProjectReachesItsDocument) {

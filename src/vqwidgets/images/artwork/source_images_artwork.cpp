@@ -139,6 +139,15 @@ long Overview(double x, double y) {
   return -1;
 }
 
+// The Stitch tool: two overlapping photo frames joined by a seam line.
+long StitchTool(double x, double y) {
+  const bool left = InBox(x, y, 2, 5, 14, 19) && !InBox(x, y, 3.5, 6.5, 12.5, 17.5);
+  const bool right = InBox(x, y, 10, 5, 22, 19) && !InBox(x, y, 11.5, 6.5, 20.5, 17.5);
+  if (left || right) return kInk;
+  if (x >= 11.5 && x <= 12.5 && y >= 3 && y <= 21) return kRed;
+  return -1;
+}
+
 void AddWithDisabled(std::vector<Picture>& out, const std::string& name,
                      const std::string& disabled_name, const wxImage& image) {
   out.push_back({name, image, true});
@@ -169,6 +178,7 @@ void AddSourceImagesArtwork(std::vector<Picture>& out) {
   AddWithDisabled(out, "unvpc_normal", "unvpc_disable", DrawShape(16, 16, Unshift));
   AddWithDisabled(out, "auto_match", DrawShape(14, 15, AutoMatch));
   AddWithDisabled(out, "overview_box", DrawShape(14, 14, Overview));
+  AddWithDisabled(out, "stitch0", "stitch3", DrawShape(24, 24, StitchTool));
   AddWithDisabled(out, "delete_points",
                   DrawShape(14, 14, [](double x, double y) { return Cross(x, y, 14); }));
 }
