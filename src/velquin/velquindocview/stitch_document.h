@@ -120,6 +120,8 @@ class StitchDocument : public wxDocument {
   void OnPreview(wxCommandEvent& event);
   void OnUpdateSaveCommands(wxUpdateUIEvent& event);
   void OnUpdatePublishCommands(wxUpdateUIEvent& event);
+  // Save and Manage Stitching Parameters: not part of this build yet; they say so.
+  void OnPresetsNotBuilt(wxCommandEvent& event);
   // Lifecycle and results.
   void OnImageLoaded(vqImageLoadedEvent& event);
   void OnAddImageOver(vqAddImageOverEvent& event);

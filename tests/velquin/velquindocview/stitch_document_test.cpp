@@ -692,6 +692,18 @@ TEST_F(StitchDocumentTest, SaveCommandWithTheScriptedDialog) {
   EXPECT_EQ(view->progress.back().Message, "Save Pano");
 }
 
+TEST_F(StitchDocumentTest, PresetCommandsSayTheyAreNotBuiltYet) {
+  for (const int command : {6262, 6264}) {
+    prompts.messages.clear();
+    wxCommandEvent event(wxEVT_MENU, command);
+    view->ProcessEvent(event);
+    ASSERT_EQ(prompts.messages.size(), 1u) << command;
+    EXPECT_EQ(prompts.messages[0],
+              "Stitching-parameter presets are not available in this build.");
+    EXPECT_TRUE(jobs.empty());
+  }
+}
+
 TEST(OutputCompressionText, FollowsTheExtensionThenTheCompression) {
   EXPECT_EQ(velquin::OutputCompressionText("jpg", 80, 2), "JPEG QUALITY=80");
   EXPECT_EQ(velquin::OutputCompressionText("JPG", 90, 0), "JPEG QUALITY=90");
