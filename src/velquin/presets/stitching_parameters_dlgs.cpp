@@ -161,11 +161,11 @@ void StitchingParametersManageDlg::OnImport(wxCommandEvent&) {
     if (files.empty()) return;
     // The folder compared as the file system sees it, so no spelling of the preset folder
     // can lead to a preset copied onto itself.
-    if (velquin::SamePlace(velquin::FolderOf(files[0]), preset_folder_)) {
+    if (velquin::SamePlace(velquin::PresetFolderOf(files[0]), preset_folder_)) {
       Ask(_("#0201013 No need to import."), wxOK | wxICON_WARNING);
       return;
     }
-    import_folder_ = velquin::FolderOf(files[0]);
+    import_folder_ = velquin::PresetFolderOf(files[0]);
     const std::string key = CipherKey();
     for (const wxString& file : files) {
       wxString name, type, author, date;
@@ -203,7 +203,7 @@ void StitchingParametersManageDlg::OnExport(wxCommandEvent&) {
             wxYES_NO | wxICON_QUESTION) != wxYES) {
       return;
     }
-    const wxString folder = velquin::FolderOf(chosen);
+    const wxString folder = velquin::PresetFolderOf(chosen);
     if (velquin::SamePlace(folder, preset_folder_)) return;  // it is there already
     const wxString source = velquin::PresetFilePath(preset_folder_, name);
     if (source.empty() || velquin::SamePlace(source, chosen)) return;

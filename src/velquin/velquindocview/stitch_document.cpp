@@ -38,6 +38,7 @@ constexpr int kCmdPublishPano = 6259;
 constexpr int kCmdSharePano = 6003;
 constexpr int kCmdSavePreset = 6262;
 constexpr int kCmdManagePresets = 6264;
+constexpr int kCmdDumpOptimizerParams = 6263;
 constexpr int kCmdPreview = 6257;
 
 StitchDocument::JobSink& Sink() {
@@ -128,8 +129,11 @@ wxBEGIN_EVENT_TABLE(StitchDocument, wxDocument)
   EVT_VQ_EVENT(vqEVT_UPDATE_IMAGE_STATUS_BAR, vqUpdateImageStatusBarEvent,
                StitchDocument::OnUpdateImageStatusBar)
   EVT_VQ_OPTIMIZE_OVER(wxID_ANY, StitchDocument::OnOptimizeOver)
-  EVT_MENU(kCmdSavePreset, StitchDocument::OnPresetsNotBuilt)
-  EVT_MENU(kCmdManagePresets, StitchDocument::OnPresetsNotBuilt)
+  EVT_MENU(kCmdSavePreset, StitchDocument::OnSavePreset)
+  EVT_MENU(kCmdManagePresets, StitchDocument::OnManagePresets)
+  EVT_MENU(kCmdDumpOptimizerParams, StitchDocument::OnDumpOptimizerParams)
+  EVT_MENU_RANGE(kFirstPresetItem, kLastPresetItem, StitchDocument::OnApplyPresetMenu)
+  EVT_MENU_OPEN(StitchDocument::OnPresetMenuOpen)
   EVT_UPDATE_UI(kCmdSavePreset, StitchDocument::OnUpdateSaveCommands)
   EVT_UPDATE_UI(kCmdPublishPano, StitchDocument::OnUpdatePublishCommands)
   EVT_UPDATE_UI(kCmdSharePano, StitchDocument::OnUpdatePublishCommands)
@@ -364,13 +368,6 @@ void StitchDocument::OnPreview(wxCommandEvent& event) {
 }
 
 void StitchDocument::OnUpdateSaveCommands(wxUpdateUIEvent& event) { event.Enable(pano_ready_); }
-
-void StitchDocument::OnPresetsNotBuilt(wxCommandEvent&) {
-  const wxString text = _("Stitching-parameter presets are not available in this build.");
-  wxLogMessage("%s", text);
-  UiPrompts::Get().ShowMessage(ViewFrame(), text, VelquinApp::GetAppTitle(),
-                               wxOK | wxICON_INFORMATION);
-}
 
 void StitchDocument::OnUpdatePublishCommands(wxUpdateUIEvent& event) {
   event.Enable(pano_ready_ && pano_info_.Type != 3);

@@ -26,7 +26,10 @@
 #include "datamodel/records.h"
 #include "velquin/events/vq_events.h"
 
+struct OptimizerParams;
 struct SavePanoParams;
+struct VeroDediOperation;
+class wxMenuEvent;
 
 namespace VQ::ThreadPool {
 class Job;
@@ -112,6 +115,27 @@ class StitchDocument : public wxDocument {
   using OutputDialog = std::function<bool(wxWindow* parent, const wxString& caption,
                                           SavePanoParams& params)>;
   static void SetOutputDialog(OutputDialog dialog);
+  // The preset name dialog of 6262 (edits the proposed path, true for "Save") and the preset
+  // manager of 6264 (edits the import and export folders). Tests script them; none: the real
+  // dialogs.
+  using PresetNameDialog =
+      std::function<bool(wxWindow* parent, const wxString& caption, wxString& path)>;
+  static void SetPresetNameDialog(PresetNameDialog dialog);
+  using PresetManager =
+      std::function<void(wxWindow* parent, const wxString& caption, const wxString& folder,
+                         wxString& import_folder, wxString& export_folder)>;
+  static void SetPresetManager(PresetManager manager);
+
+  // Stitching-parameter presets. Writing: the last stitch's parameters and the model's common
+  // parameters, enciphered; true when written. Matching: the preset's lens type and photo
+  // count are the enabled photos'. Applying stitches with the preset's parameters and reports
+  // every failure itself.
+  bool WritePresetFile(const wxString& path) const;
+  bool IsPresetForProject(const wxString& path) const;
+  void ApplyPresetFile(const wxString& path);
+  // The submenu items of the presets that fit.
+  static constexpr int kFirstPresetItem = 6267;
+  static constexpr int kLastPresetItem = 7267;
 
  private:
   // Commands.
@@ -120,8 +144,12 @@ class StitchDocument : public wxDocument {
   void OnPreview(wxCommandEvent& event);
   void OnUpdateSaveCommands(wxUpdateUIEvent& event);
   void OnUpdatePublishCommands(wxUpdateUIEvent& event);
-  // Save and Manage Stitching Parameters: not part of this build yet; they say so.
-  void OnPresetsNotBuilt(wxCommandEvent& event);
+  // Stitching-parameter presets.
+  void OnSavePreset(wxCommandEvent& event);
+  void OnPresetMenuOpen(wxMenuEvent& event);
+  void OnApplyPresetMenu(wxCommandEvent& event);
+  void OnManagePresets(wxCommandEvent& event);
+  void OnDumpOptimizerParams(wxCommandEvent& event);
   // Lifecycle and results.
   void OnImageLoaded(vqImageLoadedEvent& event);
   void OnAddImageOver(vqAddImageOverEvent& event);
@@ -213,6 +241,11 @@ wxString OutputCompressionText(const wxString& extension, int jpeg_quality, int 
 // Status text 4 of a crop: "HFOV:%d deg. VFOV:%d deg.", the rectangle's angles on a
 // cylinder whose circumference spans `hfov` over `preview_width` (0 for a width of 0).
 wxString CropAngleStatus(int clip_width, int clip_height, int preview_width, double hfov);
+
+// The optimiser parameter dump "simple_opt_param.txt" of a parameter set and the preview's
+// edits (their rotation matrices); "" when a per-photo list of the set is empty.
+wxString OptimizerDumpText(const OptimizerParams& params,
+                           const std::vector<VeroDediOperation>& edits);
 
 // The first tour name "pano<n>" (n = 1, 2, ...) that names no entry of `folder`; "Pano1" when
 // the folder does not exist or cannot be read.

@@ -10,7 +10,11 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
+#include <wx/menu.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -35,6 +39,10 @@
 #include "velquin/stitchsettings/model/save_pano_params.h"
 #include "velquin/velquindocview/stitch_document.h"
 #include "velquin/velquindocview/stitch_preview_source.h"
+#include "velquin/verodedi/vero_dedi_operation.h"
+#include "util/computeexpressions.h"
+#include "velquin/app/velquin_app.h"
+#include "velquin/optimize/optimizer_params.h"
 
 namespace {
 
@@ -692,16 +700,321 @@ TEST_F(StitchDocumentTest, SaveCommandWithTheScriptedDialog) {
   EXPECT_EQ(view->progress.back().Message, "Save Pano");
 }
 
-TEST_F(StitchDocumentTest, PresetCommandsSayTheyAreNotBuiltYet) {
-  for (const int command : {6262, 6264}) {
-    prompts.messages.clear();
-    wxCommandEvent event(wxEVT_MENU, command);
-    view->ProcessEvent(event);
-    ASSERT_EQ(prompts.messages.size(), 1u) << command;
-    EXPECT_EQ(prompts.messages[0],
-              "Stitching-parameter presets are not available in this build.");
-    EXPECT_TRUE(jobs.empty());
+// ---- Stitching-parameter presets ----
+
+// The preset folder under a per-user data folder of the test's own.
+class PresetTest : public StitchDocumentTest {
+ public:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    had_xdg_ = old != nullptr;
+    if (had_xdg_) old_xdg_ = old;
+    ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+    // Start-up makes the per-user folder; the preset folder is made by the first save.
+    wxFileName::Mkdir(VelquinApp::GetUserDataDir(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    StitchDocumentTest::SetUp();
   }
+  void TearDown() override {
+    StitchDocument::SetPresetNameDialog(nullptr);
+    StitchDocument::SetPresetManager(nullptr);
+    StitchDocumentTest::TearDown();
+    if (had_xdg_) {
+      ::setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+  }
+  wxString Folder() const { return VelquinApp::GetStitchParamDir(); }
+  // Photos of w x h, the first `enabled` of them enabled, stitched with parameters.
+  void Project(int count, int enabled, int w = 40, int h = 30) {
+    for (int i = 0; i < count; ++i) AddPhoto("p" + std::to_string(i) + ".jpg", w, h, i < enabled);
+    GiveParams();
+    StitchedWithParams();
+  }
+  void StitchedWithParams() {
+    vqStitchOverEvent over;
+    over.Result = 0;
+    over.OutputPath = wxString::FromUTF8(dir.file("none.png").c_str());
+    doc->GetDataModel().GetEnabledImages(over.Images);
+    for (const SourceImage& image : over.Images) {
+      ImageParam p;
+      doc->GetDataModel().GetImageParam(image.FileName, p);
+      over.Params.push_back(p);
+      over.Shifts.emplace_back();
+    }
+    view->ProcessEvent(over);
+  }
+  // Saves through the command with the proposed name; the proposed path it was shown.
+  wxString SaveThroughCommand() {
+    wxString shown;
+    StitchDocument::SetPresetNameDialog([&shown](wxWindow*, const wxString& caption, wxString& p) {
+      EXPECT_EQ(caption, "Save Stitching Parameters");
+      shown = p;
+      return true;
+    });
+    wxCommandEvent save(wxEVT_MENU, 6262);
+    view->ProcessEvent(save);
+    return shown;
+  }
+  void Apply(const wxString& path) { doc->ApplyPresetFile(path); }
+  // A hand-made preset enciphered in the preset folder.
+  wxString WritePreset(const std::string& name, const std::string& xml) {
+    wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = Folder() + "/" + wxString::FromUTF8(name.c_str());
+    wxFile f;
+    EXPECT_TRUE(f.Create(path, true) && f.Write(wxString::FromUTF8(xml.c_str())));
+    f.Close();
+    EXPECT_TRUE(VQ::Util::Encrypt(path));
+    return path;
+  }
+
+ private:
+  TempDir data_;
+  bool had_xdg_ = false;
+  std::string old_xdg_;
+};
+
+TEST_F(PresetTest, SavingRefusesWhatCannotBeSaved) {
+  wxCommandEvent save(wxEVT_MENU, 6262);
+  view->ProcessEvent(save);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "pano is not ready");
+
+  AddPhoto("a.jpg", 40, 30);
+  AddPhoto("b.jpg", 40, 30);
+  Stitched(80, 40);  // no parameters came back
+  view->ProcessEvent(save);
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[1], "can not save stitch params");
+
+  GiveParams();
+  StitchedWithParams();
+  ImageInfo odd = doc->GetDataModel().GetEnabledImage(0).Info;
+  odd.Type = 7;
+  doc->GetDataModel().SetImageInfo(odd);
+  view->ProcessEvent(save);
+  ASSERT_EQ(prompts.messages.size(), 3u);
+  EXPECT_EQ(prompts.messages[2], "image type error");
+  EXPECT_FALSE(wxFileName::DirExists(Folder()));
+}
+
+TEST_F(PresetTest, SavedTwiceProposesTheNextNumberAndListsTheFittingPresets) {
+  Project(3, 2);
+  const wxString first = SaveThroughCommand();
+  EXPECT_EQ(wxFileName(first).GetFullName(), "Normal 2_1.spf");
+  EXPECT_TRUE(wxFileName::FileExists(first));
+  const wxString second = SaveThroughCommand();
+  EXPECT_EQ(wxFileName(second).GetFullName(), "Normal 2_2.spf");
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(doc->IsPresetForProject(first));
+
+  // Cancel writes nothing.
+  StitchDocument::SetPresetNameDialog([](wxWindow*, const wxString&, wxString&) { return false; });
+  wxCommandEvent save(wxEVT_MENU, 6262);
+  view->ProcessEvent(save);
+  EXPECT_FALSE(wxFileName::FileExists(Folder() + "/Normal 2_3.spf"));
+
+  WritePreset("v6 circular.spf",
+              "<StitchingParameter version=\"6\"><Type>120</Type><PropertyGroup><a/><b/>"
+              "</PropertyGroup></StitchingParameter>");
+  WritePreset("v6 unknown.spf",
+              "<StitchingParameter version=\"6\"><Type>40</Type><PropertyGroup><a/><b/>"
+              "</PropertyGroup></StitchingParameter>");
+  WritePreset("three.spf",
+              "<StitchingParameter version=\"7.00\"><Type>3</Type><PropertyGroup><a/><b/><c/>"
+              "</PropertyGroup></StitchingParameter>");
+  wxFile().Create(Folder() + "/plain.spf");
+
+  wxMenu menu;
+  wxMenu* sub = new wxMenu;
+  sub->Append(6300, "stale");
+  menu.AppendSubMenu(sub, "Stitch with Saved &Parameters")->SetId(6266);
+  auto list = [&] {
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, &menu);
+    view->ProcessEvent(open);
+    std::vector<std::string> labels;
+    for (wxMenuItem* item : sub->GetMenuItems()) {
+      EXPECT_GE(item->GetId(), 6267);
+      labels.push_back(item->GetItemLabelText().utf8_string());
+    }
+    std::sort(labels.begin(), labels.end());
+    return labels;
+  };
+  EXPECT_EQ(list(), (std::vector<std::string>{"Normal 2_1.spf", "Normal 2_2.spf"}));
+  EXPECT_TRUE(menu.FindItem(6266)->IsEnabled());
+
+  // A circular first photo: only the version-6 preset with code 120 fits.
+  ImageInfo circular = doc->GetDataModel().GetEnabledImage(0).Info;
+  circular.Type = 0;
+  doc->GetDataModel().SetImageInfo(circular);
+  EXPECT_EQ(list(), (std::vector<std::string>{"v6 circular.spf"}));
+
+  // Another photo count: none fits, the submenu is disabled.
+  doc->GetDataModel().EnableImages({2}, true);
+  EXPECT_TRUE(list().empty());
+  EXPECT_FALSE(menu.FindItem(6266)->IsEnabled());
+}
+
+TEST_F(PresetTest, ApplyingQueuesTheStitchWithThePresetsParameters) {
+  Project(3, 2);
+  const wxString path = Folder() + "/mine.spf";
+  ASSERT_TRUE(doc->WritePresetFile(path));
+  jobs.clear();
+  view->progress.clear();
+
+  Apply(path);
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0];
+  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_NE(Queued<AlgWrapper::StitchJob>(), nullptr);
+  ASSERT_EQ(view->progress.size(), 1u);
+  EXPECT_EQ(view->progress[0].Message, "Make Pano");
+  EXPECT_TRUE(view->progress[0].CanCancel);
+}
+
+struct ApplyCase {
+  const char* name;
+  int photos, enabled;
+  std::string xml;  // "" : no file
+  const char* message;
+};
+void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
+
+class PresetApplyFailures : public PresetTest, public ::testing::WithParamInterface<ApplyCase> {
+};
+
+std::string Preset(const std::string& version, const std::string& groups) {
+  return "<StitchingParameter version=\"" + version + "\"><Type>3</Type>" + groups +
+         "</StitchingParameter>";
+}
+const char kTwoProps[] =
+    "<PropertyGroup><P><Width>40</Width><Height>30</Height></P><P/></PropertyGroup>";
+const char kTwoShifts[] = "<ShiftGroup><S/><S/></ShiftGroup>";
+
+TEST_P(PresetApplyFailures, ShowTheTextAndQueueNothing) {
+  const ApplyCase& c = GetParam();
+  for (int i = 0; i < c.photos; ++i) {
+    AddPhoto("p" + std::to_string(i) + ".jpg", 40, i == 1 && c.enabled == 9 ? 50 : 30,
+             i < (c.enabled == 9 ? c.photos : c.enabled));
+  }
+  const wxString path =
+      c.xml.empty() ? Folder() + "/missing.spf" : WritePreset("case.spf", c.xml);
+  const wxString before = doc->GetDataModel().GetEnabledImage(0).FileName;
+  Apply(path);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], c.message);
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_TRUE(view->progress.empty());
+  EXPECT_FALSE(doc->IsModified());
+}
+
+const ApplyCase kApplyCases[] = {
+    {"NoPhoto", 2, 0, Preset("7.00", ""), "no stitch image"},
+    {"OnePhoto", 2, 1, Preset("7.00", ""), "single image stitch is not support now"},
+    {"NotEnciphered", 2, 2, "", "decrypt error"},
+    {"NoXml", 2, 2, "text <", "load param error"},
+    {"Version5", 2, 2, Preset("5", ""), "param version error"},
+    {"ThreeProps", 2, 2, Preset("7.00", "<PropertyGroup><a/><b/><c/></PropertyGroup>"),
+     "param num is not match"},
+    {"NoPropertyGroup", 2, 2, Preset("7.00", ""), "param num is not match"},
+    {"TooWide", 2, 2,
+     Preset("7.00", "<PropertyGroup><P><Width>4000</Width></P><P/></PropertyGroup>"),
+     "The selected parameter does not match the current project."},
+    {"OneShift", 2, 2, Preset("7.00", std::string(kTwoProps) + "<ShiftGroup><S/></ShiftGroup>"),
+     "shift param num is not match"},
+    {"NoCommon", 2, 2, Preset("7.00", std::string(kTwoProps) + kTwoShifts),
+     "common param num is not match"},
+    {"TwoCommon", 2, 2,
+     Preset("7.00", std::string(kTwoProps) + kTwoShifts +
+                        "<CommonParamGroup><C/><C/></CommonParamGroup>"),
+     "common param num is not match"},
+    // enabled 9: every photo enabled, the second one taller.
+    {"SizesDiffer", 2, 9,
+     Preset("6", std::string(kTwoProps) + kTwoShifts + "<CommonParamGroup><C/></CommonParamGroup>"),
+     "stitch image resolution is not the same"},
+};
+INSTANTIATE_TEST_SUITE_P(All, PresetApplyFailures, ::testing::ValuesIn(kApplyCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(PresetTest, TheManagerGetsTheFoldersAndTheSettingsKeepWhatItLeft) {
+  Configuration* config = Configuration::Instance();
+  config->Last.ImportStitchParaPath = "/in";
+  config->Last.ExportStitchParaPath = "/out";
+  wxString seen;
+  StitchDocument::SetPresetManager([&seen](wxWindow*, const wxString& caption,
+                                           const wxString& folder, wxString& import_folder,
+                                           wxString& export_folder) {
+    EXPECT_EQ(caption, "Manage Stitching Parameters");
+    seen = folder + "|" + import_folder + "|" + export_folder;
+    import_folder = "/in2";
+  });
+  wxCommandEvent manage(wxEVT_MENU, 6264);
+  view->ProcessEvent(manage);
+  EXPECT_EQ(seen, Folder() + "|/in|/out");
+  EXPECT_EQ(config->Last.ImportStitchParaPath, "/in2");
+  EXPECT_EQ(config->Last.ExportStitchParaPath, "/out");
+}
+
+TEST_F(PresetTest, TheParameterDump) {
+  wxCommandEvent dump(wxEVT_MENU, 6263);
+  view->ProcessEvent(dump);  // the folder does not exist and is not made
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "Open simple parameters file error!");
+  EXPECT_EQ(prompts.captions[0], "Message");
+
+  wxFileName::Mkdir(Folder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  view->ProcessEvent(dump);  // never aligned
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[1], "optparam not ready!");
+
+  OptimizerParams p;
+  p.image_widths = {4000, 4000};
+  p.image_heights = {3000, 3000};
+  p.image_type = 3;
+  p.res_a = {0.5f, 0};
+  p.res_b = {-0.25f, 0};
+  p.res_c = {0.125f, 0};
+  p.res_d = {1, 0};
+  p.res_e = {-2, 0};
+  p.res_hfov = {90, 90};
+  p.res_yaw = {0, 180};
+  p.res_pitch = {1.5f, -1.5f};
+  p.res_roll = {0, 0.25f};
+  ImageMatch m;
+  m.image1 = 0;
+  m.image2 = 1;
+  m.x1 = 10.5;
+  m.y1 = 20;
+  m.x2 = 30;
+  m.y2 = 40.25;
+  m.user_flag = true;
+  m.weight = 2;
+  p.control_points = {m};
+  p.cp_errors = {0.75f};
+  float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  VeroDediOperation rotate;
+  rotate.kind = kVeroDediYawPitchRoll;
+  rotate.matrix = matrix;
+  VeroDediOperation seam;  // not a rotation: not dumped
+  EXPECT_EQ(velquin::OptimizerDumpText(p, {seam, rotate}).utf8_string(),
+            "-wh 4000 3000\n"
+            "-type 3\n"
+            "-abc 0.500000 -0.250000 0.125000\n"
+            "-de 1.000000 -2.000000\n"
+            "-hfov 90.000000\n"
+            "-ypr 0.000000 1.500000 0.000000 180.000000 -1.500000 0.250000\n"
+            "-matchpts 1\n"
+            "\t0 1 <10.500000,20.000000> <30.000000,40.250000> 1 2.000000 0.750000\n"
+            "-rotate_m 1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 "
+            "0.000000 1.000000\n");
+
+  doc->GetDataModel().SetOptimizerParams(p);
+  prompts.answers = {wxNO};
+  view->ProcessEvent(dump);
+  ASSERT_EQ(prompts.messages.size(), 3u);
+  EXPECT_EQ(prompts.messages[2], "Do you want to open the directory?");
+  wxString written;
+  wxFile(Folder() + "/simple_opt_param.txt").ReadAll(&written);
+  EXPECT_TRUE(written.StartsWith("-wh 4000 3000\n-type 3\n")) << written;
 }
 
 TEST(OutputCompressionText, FollowsTheExtensionThenTheCompression) {

@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::size_t kMaxFileNameBytes = 255;
 
-// The stored version text read as a decimal number: 6 or 7 exactly, else 0.
-int PresetVersion(const wxString& text) {
+}  // namespace
+
+int PresetVersionOf(const wxString& text) {
   double value = 0;
   if (text.empty() || !text.ToCDouble(&value)) return 0;
   if (value == 6.0) return 6;
@@ -21,8 +22,9 @@ int PresetVersion(const wxString& text) {
   return 0;
 }
 
-// The version-6 lens codes; -1 for one this version does not know.
-int LensTypeOfVersion6(int code) {
+int PresetLensType(int version, int code) {
+  if (version == 7) return code >= 0 && code <= 3 ? code : -1;
+  if (version != 6) return -1;
   switch (code) {
     case 10:
     case 120: return 0;
@@ -32,8 +34,6 @@ int LensTypeOfVersion6(int code) {
     default: return -1;
   }
 }
-
-}  // namespace
 
 wxString LensTypeWord(int type) {
   switch (type) {
@@ -51,11 +51,12 @@ bool ReadStitchingParameterHeader(const wxString& path, wxString& name, wxString
   if (!VQ::Util::DecryptFileToString(path, &text, key)) return false;
   const VQ::Xml::XmlNodePtr root = VQ::Xml::NewElement();
   if (!VQ::Xml::ParseString(root, text)) return false;
-  const int version = PresetVersion(VQ::Xml::GetString("version", root).Strip(wxString::both));
+  const int version =
+      PresetVersionOf(VQ::Xml::GetString("version", root).Strip(wxString::both));
   if (version == 0) return false;
   int lens = VQ::Xml::GetInt("Type", 0, root);
   if (version == 6) {
-    lens = LensTypeOfVersion6(lens);
+    lens = PresetLensType(version, lens);
     if (lens < 0) return false;
   }
   date = VQ::Xml::GetString("Date", root);
@@ -98,7 +99,7 @@ wxString PresetFilePath(const wxString& folder, const wxString& name, const wxSt
   return file.GetFullPath();
 }
 
-wxString FolderOf(const wxString& path) { return wxFileName(path).GetPath(); }
+wxString PresetFolderOf(const wxString& path) { return wxFileName(path).GetPath(); }
 
 bool SamePlace(const wxString& a, const wxString& b) {
   if (a.empty() || b.empty()) return false;

@@ -18,6 +18,12 @@ inline constexpr const char kPresetExtension[] = "spf";
 // 3 "Normal", anything else "".
 wxString LensTypeWord(int type);
 
+// The stored version text as 6 or 7, else 0 (missing or non-numeric included).
+int PresetVersionOf(const wxString& text);
+// A stored "Type" of that version as a lens type 0..3 (version 6: 10 and 120 circular, 20
+// drum, 30 full-frame, 100 normal), or -1.
+int PresetLensType(int version, int code);
+
 // Deciphers and parses the file: true when it is a preset this version reads (version 6 or 7;
 // a version-6 lens type mapped, an unknown one refused), and then the name (the file name
 // without folder and extension), the lens-type word, the author ("Creator") and the date
@@ -40,7 +46,7 @@ PresetNameCheck CheckPresetName(const wxString& name);
 wxString PresetFilePath(const wxString& folder, const wxString& name,
                         const wxString& extension = kPresetExtension);
 // The folder part of a path, without a trailing separator.
-wxString FolderOf(const wxString& path);
+wxString PresetFolderOf(const wxString& path);
 
 // True when both name one existing folder (or file), whatever the spelling: links, "." and
 // trailing separators resolved. False when either does not exist.

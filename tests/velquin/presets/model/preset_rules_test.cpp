@@ -109,7 +109,7 @@ TEST(PresetNames, APresetPathStaysInItsFolder) {
   EXPECT_EQ(velquin::PresetFilePath("/data/stitchparam", "../x"), "");
   EXPECT_EQ(velquin::PresetFilePath("/data/stitchparam", "a/b"), "");
   EXPECT_EQ(velquin::PresetFilePath("/data/stitchparam", ""), "");
-  EXPECT_EQ(velquin::FolderOf("/data/stitchparam/Foo.spf"), "/data/stitchparam");
+  EXPECT_EQ(velquin::PresetFolderOf("/data/stitchparam/Foo.spf"), "/data/stitchparam");
 }
 
 TEST_F(PresetFiles, FoldersCompareAsTheFileSystemSeesThem) {
