@@ -80,6 +80,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(StitchDocument, wxDocument);
 wxBEGIN_EVENT_TABLE(StitchDocument, wxDocument)
   EVT_MENU(kCmdStitch, StitchDocument::OnStitch)
   EVT_MENU(kCmdSavePano, StitchDocument::OnSavePano)
+  EVT_MENU(kCmdRemoveTripod, StitchDocument::OnQuickSaveCubic)
   EVT_MENU(kCmdPreview, StitchDocument::OnPreview)
   EVT_VQ_EVENT(vqEVT_IMAGE_LOADED, vqImageLoadedEvent, StitchDocument::OnImageLoaded)
   EVT_VQ_EVENT(vqEVT_GET_IMAGE_INFO, vqGetImageInfoEvent, StitchDocument::OnGetImageInfo)

@@ -27,6 +27,7 @@
 #include "velquin/events/vq_events.h"
 
 struct OptimizerParams;
+struct PanoOutputSpec;
 struct SavePanoParams;
 struct VeroDediOperation;
 class wxMenuEvent;
@@ -133,7 +134,9 @@ class StitchDocument : public wxDocument {
   bool WritePresetFile(const wxString& path) const;
   bool IsPresetForProject(const wxString& path) const;
   void ApplyPresetFile(const wxString& path);
-  // The submenu items of the presets that fit.
+  // The file names of the presets in the preset folder that fit, in the folder's order: the
+  // items of the "Stitch with Saved Parameters" submenu, ids from kFirstPresetItem.
+  std::vector<wxString> FittingPresets() const;
   static constexpr int kFirstPresetItem = 6267;
   static constexpr int kLastPresetItem = 7267;
 
@@ -141,6 +144,7 @@ class StitchDocument : public wxDocument {
   // Commands.
   void OnStitch(wxCommandEvent& event);
   void OnSavePano(wxCommandEvent& event);
+  void OnQuickSaveCubic(wxCommandEvent& event);
   void OnPreview(wxCommandEvent& event);
   void OnUpdateSaveCommands(wxUpdateUIEvent& event);
   void OnUpdatePublishCommands(wxUpdateUIEvent& event);
@@ -208,6 +212,13 @@ class StitchDocument : public wxDocument {
   StitchPreviewSource* Preview() const;
   // The command's message box with the application title.
   void ShowError(const wxString& text) const;
+  // The save commands' Exif data with the resolution truncated to a whole number, and their
+  // job (progress event, creator from the last stitch, ceiling and floor patches).
+  Exiv2::ExifData OutputExifAt(double resolution) const;
+  void QueueSaveJob(const PanoOutputSpec& spec, const Exiv2::ExifData& exif,
+                    const Exiv2::XmpData& xmp, const wxString& path, const wxString& compression,
+                    float resolution, int bit_depth, int after_save, bool convert_to_cube,
+                    bool open_folder);
   // GetPanoSize's width rule for a height.
   int PanoWidthFor(int height) const;
 

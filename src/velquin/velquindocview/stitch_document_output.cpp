@@ -2,6 +2,7 @@
 // project proposes.
 #include <dirent.h>
 
+#include <wx/datetime.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -125,30 +126,13 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
       spec.cropHeight = static_cast<int>(pano_info_.ClipRect.Height * sy);
     }
 
-    Exiv2::ExifData exif = BuildOutputExif();
-    exif["Exif.Image.XResolution"] = static_cast<int32_t>(params.Resolution);
-    exif["Exif.Image.YResolution"] = static_cast<int32_t>(params.Resolution);
+    const Exiv2::ExifData exif = OutputExifAt(params.Resolution);
     const Exiv2::XmpData xmp = BuildGPanoXmp();
     const wxString compression =
         OutputCompressionText(extension, params.JpegCompression, params.CompressType);
 
-    vqShowProgressEvent progress(_("Please wait a moment..."), _("Save Pano"), true, true);
-    if (wxView* view = GetFirstView()) view->ProcessEvent(progress);
-
-    std::vector<GpuDeviceInfo> gpus;
-    if (config->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
-    std::vector<VeroDediOperation> edits;
-    if (StitchPreviewSource* preview = Preview()) edits = preview->GetEditOperations();
-    const PanoCreatorStitchImp creator(current_.ImageList, current_.ParamList,
-                                       current_.ShiftParamList, gpus, current_.CommParam, edits,
-                                       &data_model_.GetOptimizerParams());
-    auto job = jobs_->Make<SaveStitchPanoJob>(
-        FirstView(), creator, spec, exif, xmp, path, compression,
-        static_cast<float>(params.Resolution), params.BitDepth, -1, params.ConvertToCube,
-        params.OpenOutfolder);
-    if (ceiling_image_.IsOk()) job->SetTopLogo(ceiling_image_, ceil_floor_.CeilDegree);
-    if (floor_image_.IsOk()) job->SetBottomLogo(floor_image_, ceil_floor_.FloorDegree);
-    AddJob(std::move(job));
+    QueueSaveJob(spec, exif, xmp, path, compression, static_cast<float>(params.Resolution),
+                 params.BitDepth, -1, params.ConvertToCube, params.OpenOutfolder);
 
     Configuration::SavePanoParamsGroup& out = config->SavePanoParams;
     out.Format = params.Format;
@@ -160,6 +144,87 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
     out.FilePath = params.FilePath;
     out.SamepathWithSrc = params.SamepathWithSrc;
     out.OpenOutfolder = params.OpenOutfolder;
+  } catch (const std::exception& e) {
+    ShowError(wxGetTranslation(wxString::FromUTF8(e.what())));
+  } catch (...) {
+    ShowError(_("Unknown Error! Please report this bug to Tavelle, thank you! (Don't forget the "
+                "log file at root folder of application.)"));
+  }
+}
+
+Exiv2::ExifData StitchDocument::OutputExifAt(double resolution) const {
+  Exiv2::ExifData exif = BuildOutputExif();
+  exif["Exif.Image.XResolution"] = static_cast<int32_t>(resolution);
+  exif["Exif.Image.YResolution"] = static_cast<int32_t>(resolution);
+  return exif;
+}
+
+void StitchDocument::QueueSaveJob(const PanoOutputSpec& spec, const Exiv2::ExifData& exif,
+                                  const Exiv2::XmpData& xmp, const wxString& path,
+                                  const wxString& compression, float resolution, int bit_depth,
+                                  int after_save, bool convert_to_cube, bool open_folder) {
+  vqShowProgressEvent progress(_("Please wait a moment..."), _("Save Pano"), true, true);
+  if (wxView* view = GetFirstView()) view->ProcessEvent(progress);
+
+  std::vector<GpuDeviceInfo> gpus;
+  if (Configuration::Instance()->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
+  std::vector<VeroDediOperation> edits;
+  if (StitchPreviewSource* preview = Preview()) edits = preview->GetEditOperations();
+  const PanoCreatorStitchImp creator(current_.ImageList, current_.ParamList,
+                                     current_.ShiftParamList, gpus, current_.CommParam, edits,
+                                     &data_model_.GetOptimizerParams());
+  auto job = jobs_->Make<SaveStitchPanoJob>(FirstView(), creator, spec, exif, xmp, path,
+                                            compression, resolution, bit_depth, after_save,
+                                            convert_to_cube, open_folder);
+  if (ceiling_image_.IsOk()) job->SetTopLogo(ceiling_image_, ceil_floor_.CeilDegree);
+  if (floor_image_.IsOk()) job->SetBottomLogo(floor_image_, ceil_floor_.FloorDegree);
+  AddJob(std::move(job));
+}
+
+// The preview's tripod button in a stitch project: the cubic panorama is written as one TIFF
+// into the default output folder, and the view opens it as a panorama project when it is done.
+void StitchDocument::OnQuickSaveCubic(wxCommandEvent&) {
+  if (pano_info_.Type != 1) {
+    UiPrompts::Get().ShowMessage(
+        ViewFrame(), _("Please switch panorama type to cubic panorama and click the button again."),
+        VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
+    return;
+  }
+  try {
+    if (!pano_ready_) throw std::runtime_error("pano is not ready");
+    const int answer = UiPrompts::Get().ShowMessage(
+        ViewFrame(),
+        _("Save the cubic panorama and continue with the tripod removal in a panorama project?"),
+        VelquinApp::GetAppTitle(), wxYES_NO | wxCENTRE);
+    if (answer != wxYES) return;
+    if (current_.ImageList.empty()) throw std::runtime_error("Save error:code 1");
+    const int bit_depth = PanoBitDepth(current_.ImageList);
+    Configuration* config = Configuration::Instance();
+
+    PanoOutputSpec spec;
+    spec.type = pano_info_.Type;
+    spec.littlePlanetFlag = config->LittlePlanet.IsMinus90 ? 1 : 0;
+    const wxSize size = GetPanoSize();
+    spec.width = size.x;
+    spec.height = size.y;
+    spec.cropWidth = size.x;
+    spec.cropHeight = size.y;
+
+    const int resolution = static_cast<int>(config->SavePanoParams.Resolution);
+    const Exiv2::ExifData exif = OutputExifAt(resolution);
+    const Exiv2::XmpData xmp = BuildGPanoXmp();
+    const wxString compression =
+        OutputCompressionText("tif", 0, config->SavePanoParams.CompressType);
+
+    const wxString folder = VelquinApp::GetDefaultOutputDir();
+    if (!wxFileName::DirExists(folder) &&
+        !wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL)) {
+      throw std::runtime_error("#0002004 Failed to create folder.");
+    }
+    const wxString path =
+        folder + "/unnamed" + wxDateTime::Now().Format("%y%m%d%H%M%S") + ".tif";
+    QueueSaveJob(spec, exif, xmp, path, compression, static_cast<float>(resolution), bit_depth,
+                 0, false, false);
   } catch (const std::exception& e) {
     ShowError(wxGetTranslation(wxString::FromUTF8(e.what())));
   } catch (...) {

@@ -182,6 +182,20 @@ bool StitchDocument::IsPresetForProject(const wxString& path) const {
          static_cast<int>(PresetGroupCount(tree, "PropertyGroup")) == n;
 }
 
+std::vector<wxString> StitchDocument::FittingPresets() const {
+  std::vector<wxString> names;
+  const wxString folder = VelquinApp::GetStitchParamDir();
+  if (!wxDir::Exists(folder)) return names;
+  wxLogNull quiet;  // an unreadable folder lists nothing
+  wxDir dir;
+  if (!dir.Open(folder)) return names;
+  wxString name;
+  for (bool more = dir.GetFirst(&name, "*.spf", wxDIR_FILES); more; more = dir.GetNext(&name)) {
+    if (IsPresetForProject(folder + "/" + name)) names.push_back(name);
+  }
+  return names;
+}
+
 void StitchDocument::OnPresetMenuOpen(wxMenuEvent& event) {
   event.Skip();
   wxMenu* menu = event.GetMenu();
@@ -190,18 +204,10 @@ void StitchDocument::OnPresetMenuOpen(wxMenuEvent& event) {
   if (!item || !item->GetSubMenu()) return;
   wxMenu* sub = item->GetSubMenu();
   while (sub->GetMenuItemCount() > 0) sub->Destroy(sub->FindItemByPosition(0));
-  const wxString folder = VelquinApp::GetStitchParamDir();
-  wxDir dir;
   int id = kFirstPresetItem;
-  if (wxDir::Exists(folder)) {
-    wxLogNull quiet;  // an unreadable folder lists nothing
-    if (dir.Open(folder)) {
-      wxString name;
-      for (bool more = dir.GetFirst(&name, "*.spf", wxDIR_FILES); more && id <= kLastPresetItem;
-           more = dir.GetNext(&name)) {
-        if (IsPresetForProject(folder + "/" + name)) sub->Append(id++, name, wxString());
-      }
-    }
+  for (const wxString& name : FittingPresets()) {
+    if (id > kLastPresetItem) break;
+    sub->Append(id++, name, wxString());
   }
   item->Enable(sub->GetMenuItemCount() > 0);
 }

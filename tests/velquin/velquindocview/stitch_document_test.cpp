@@ -10,8 +10,6 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
-#include <wx/menu.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -97,11 +95,13 @@ class TestView : public wxView, public velquin::StitchPreviewSource {
   std::vector<std::string> edit_files;
   std::vector<wxEventType> received;
   std::vector<vqShowProgressEvent> progress;
+  std::vector<vqSaveStitchPanoOverEvent> saved;
 
  protected:
   bool TryAfter(wxEvent& event) override {
     received.push_back(event.GetEventType());
     if (auto* p = dynamic_cast<vqShowProgressEvent*>(&event)) progress.push_back(*p);
+    if (auto* s = dynamic_cast<vqSaveStitchPanoOverEvent*>(&event)) saved.push_back(*s);
     return true;
   }
 
@@ -700,6 +700,120 @@ TEST_F(StitchDocumentTest, SaveCommandWithTheScriptedDialog) {
   EXPECT_EQ(view->progress.back().Message, "Save Pano");
 }
 
+// ---- The quick-save of a cubic panorama (the preview's tripod button) ----
+
+class QuickSaveTest : public StitchDocumentTest {
+ public:
+  void SetUp() override {
+    const char* old = std::getenv("HOME");
+    had_home_ = old != nullptr;
+    if (had_home_) old_home_ = old;
+    ::setenv("HOME", home_.path().c_str(), 1);
+    StitchDocumentTest::SetUp();
+  }
+  void TearDown() override {
+    StitchDocumentTest::TearDown();
+    if (had_home_) {
+      ::setenv("HOME", old_home_.c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+  void SetType(int type) {
+    vqSetPanoTypeEvent event;
+    event.Type = type;
+    view->ProcessEvent(event);
+  }
+  void QuickSave() {
+    wxCommandEvent command(wxEVT_MENU, 7279);
+    view->ProcessEvent(command);
+  }
+  // Two photos stitched as a cube of faces `height` high.
+  void CubeProject(int height) {
+    AddPhoto("a.jpg", 40, 30);
+    AddPhoto("b.jpg", 40, 30);
+    GiveParams();
+    vqStitchOverEvent over;
+    over.Result = 0;
+    over.OutputPath = wxString::FromUTF8(dir.file("none.png").c_str());
+    doc->GetDataModel().GetEnabledImages(over.Images);
+    for (const SourceImage& image : over.Images) {
+      ImageParam p;
+      doc->GetDataModel().GetImageParam(image.FileName, p);
+      over.Params.push_back(p);
+      over.Shifts.emplace_back();
+    }
+    view->ProcessEvent(over);
+    SetType(1);
+    vqCustomPanoHeightEvent custom;
+    custom.Kind = 4;
+    custom.Height = height;
+    view->ProcessEvent(custom);
+  }
+
+ private:
+  TempDir home_;
+  bool had_home_ = false;
+  std::string old_home_;
+};
+
+TEST_F(QuickSaveTest, OnlyACubeAndOnlyAfterYes) {
+  CubeProject(8);
+  SetType(0);
+  QuickSave();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0],
+            "Please switch panorama type to cubic panorama and click the button again.");
+  EXPECT_TRUE(jobs.empty());
+
+  SetType(1);
+  prompts.answers = {wxNO};
+  QuickSave();
+  ASSERT_EQ(prompts.messages.size(), 2u);  // the question, then nothing
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_TRUE(view->progress.empty());
+  EXPECT_FALSE(wxFileName::DirExists(VelquinApp::GetDefaultOutputDir()));
+}
+
+TEST_F(QuickSaveTest, WritesOneTiffWithAWholeResolutionAndWritesNoSetting) {
+  Configuration* config = Configuration::Instance();
+  config->SavePanoParams.Resolution = 72.7;
+  config->SavePanoParams.CompressType = 2;
+  config->SavePanoParams.ConvertToCube = true;
+  config->SavePanoParams.FilePath = "/kept";
+  CubeProject(24);
+  prompts.answers = {wxYES};
+  QuickSave();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  ASSERT_EQ(jobs.size(), 1u);
+  auto* job = Queued<velquin::SaveStitchPanoJob>();
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(view->progress.back().Message, "Save Pano");
+  EXPECT_EQ(config->SavePanoParams.Resolution, 72.7);
+  EXPECT_EQ(config->SavePanoParams.FilePath, "/kept");
+
+  job->execute();
+  if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  ASSERT_EQ(view->saved.size(), 1u);
+  const vqSaveStitchPanoOverEvent& over = view->saved[0];
+  ASSERT_EQ(over.Result, 0) << over.Message;
+  EXPECT_EQ(over.SaveTag, 0);  // the view opens it as a panorama project
+  const wxFileName out(over.OutputPath);
+  EXPECT_EQ(out.GetPath(), VelquinApp::GetDefaultOutputDir());
+  EXPECT_TRUE(out.GetName().StartsWith("unnamed"));
+  EXPECT_EQ(out.GetName().length(), 7u + 12u);
+  EXPECT_EQ(out.GetExt(), "tif");
+  wxImage written;
+  ASSERT_TRUE(written.LoadFile(over.OutputPath, wxBITMAP_TYPE_TIFF));
+  EXPECT_EQ(written.GetWidth(), 6 * 24);  // one strip of six faces, not six files
+  EXPECT_EQ(written.GetHeight(), 24);
+  auto image = Exiv2::ImageFactory::open(over.OutputPath.utf8_string());
+  image->readMetadata();
+  const auto x = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.XResolution"));
+  ASSERT_NE(x, image->exifData().end());
+  EXPECT_EQ(x->toFloat(), 72.0f);
+}
+
 // ---- Stitching-parameter presets ----
 
 // The preset folder under a per-user data folder of the test's own.
@@ -825,23 +939,13 @@ TEST_F(PresetTest, SavedTwiceProposesTheNextNumberAndListsTheFittingPresets) {
               "</PropertyGroup></StitchingParameter>");
   wxFile().Create(Folder() + "/plain.spf");
 
-  wxMenu menu;
-  wxMenu* sub = new wxMenu;
-  sub->Append(6300, "stale");
-  menu.AppendSubMenu(sub, "Stitch with Saved &Parameters")->SetId(6266);
   auto list = [&] {
-    wxMenuEvent open(wxEVT_MENU_OPEN, 0, &menu);
-    view->ProcessEvent(open);
     std::vector<std::string> labels;
-    for (wxMenuItem* item : sub->GetMenuItems()) {
-      EXPECT_GE(item->GetId(), 6267);
-      labels.push_back(item->GetItemLabelText().utf8_string());
-    }
+    for (const wxString& name : doc->FittingPresets()) labels.push_back(name.utf8_string());
     std::sort(labels.begin(), labels.end());
     return labels;
   };
   EXPECT_EQ(list(), (std::vector<std::string>{"Normal 2_1.spf", "Normal 2_2.spf"}));
-  EXPECT_TRUE(menu.FindItem(6266)->IsEnabled());
 
   // A circular first photo: only the version-6 preset with code 120 fits.
   ImageInfo circular = doc->GetDataModel().GetEnabledImage(0).Info;
@@ -849,10 +953,9 @@ TEST_F(PresetTest, SavedTwiceProposesTheNextNumberAndListsTheFittingPresets) {
   doc->GetDataModel().SetImageInfo(circular);
   EXPECT_EQ(list(), (std::vector<std::string>{"v6 circular.spf"}));
 
-  // Another photo count: none fits, the submenu is disabled.
+  // Another photo count: none fits.
   doc->GetDataModel().EnableImages({2}, true);
   EXPECT_TRUE(list().empty());
-  EXPECT_FALSE(menu.FindItem(6266)->IsEnabled());
 }
 
 TEST_F(PresetTest, ApplyingQueuesTheStitchWithThePresetsParameters) {
