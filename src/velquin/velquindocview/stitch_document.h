@@ -145,6 +145,8 @@ class StitchDocument : public wxDocument {
   void OnStitch(wxCommandEvent& event);
   void OnSavePano(wxCommandEvent& event);
   void OnQuickSaveCubic(wxCommandEvent& event);
+  void OnPublishPano(wxCommandEvent& event);
+  void OnSharePano(wxCommandEvent& event);
   void OnPreview(wxCommandEvent& event);
   void OnUpdateSaveCommands(wxUpdateUIEvent& event);
   void OnUpdatePublishCommands(wxUpdateUIEvent& event);

@@ -52,6 +52,8 @@ const MenuText kMenuTexts[] = {
     {Ids::kManageStitchParams, "&Manage Stitching Parameters", "Manage stitching parameters"},
     {Ids::kPreview, "P&review\tCtrl+R", "Preview"},
     {Ids::kSavePanorama, "Save Panoramic &Image...", "Save panoramic image"},
+    {Ids::kPublishPanorama, "P&ublish Panorama...", "Publish panorama"},
+    {Ids::kSharePanorama, "S&hare Panorama...", "Share panorama"},
 };
 
 wxString Tr(const char* text) { return *text ? wxGetTranslation(text) : wxString(); }
@@ -72,6 +74,8 @@ class StitchViewWindows : public StitchViewParts {
       menu->AppendSeparator();
       menu->Append(Ids::kPreview, Tr(kMenuTexts[4].label), Tr(kMenuTexts[4].help));
       menu->Append(Ids::kSavePanorama, Tr(kMenuTexts[5].label), Tr(kMenuTexts[5].help));
+      menu->Append(Ids::kPublishPanorama, Tr(kMenuTexts[6].label), Tr(kMenuTexts[6].help));
+      menu->Append(Ids::kSharePanorama, Tr(kMenuTexts[7].label), Tr(kMenuTexts[7].help));
       bar->Insert(Ids::kMenuPosition, menu, PanoramaTitle());
       menu_ = menu;
     }

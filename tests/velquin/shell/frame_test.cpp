@@ -535,6 +535,9 @@ TEST_F(MainFrame, AStitchProjectBringsItsMenuAndTool) {
   EXPECT_EQ(Label(6265), "S&titch\tRAWCTRL+F5");
   EXPECT_EQ(Label(6257), "P&review\tCtrl+R");
   EXPECT_EQ(Label(6258), "Save Panoramic &Image...");
+  EXPECT_EQ(Label(6259), "P&ublish Panorama...");
+  EXPECT_EQ(Label(6003), "S&hare Panorama...");
+  EXPECT_EQ(bar->FindItem(6003)->GetHelp(), "Share panorama");
   EXPECT_EQ(bar->FindItem(6262)->GetHelp(), "Save stitching parameters");
   ASSERT_NE(bar->FindItem(6266), nullptr);
   EXPECT_NE(bar->FindItem(6266)->GetSubMenu(), nullptr);

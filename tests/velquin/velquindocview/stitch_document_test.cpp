@@ -17,6 +17,8 @@
 #include <cmath>
 #include <thread>
 #include <deque>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,8 @@
 #include "velquin/velquindocview/stitch_preview_source.h"
 #include "velquin/verodedi/vero_dedi_operation.h"
 #include "util/computeexpressions.h"
+#include "platform/secret_store.h"
+#include "velquin/http/vq_http_uploader.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/optimize/optimizer_params.h"
 
@@ -1118,6 +1122,60 @@ TEST_F(PresetTest, TheParameterDump) {
   wxString written;
   wxFile(Folder() + "/simple_opt_param.txt").ReadAll(&written);
   EXPECT_TRUE(written.StartsWith("-wh 4000 3000\n-type 3\n")) << written;
+}
+
+// ---- Sharing and publishing ----
+
+class MemorySecrets : public VQ::Platform::SecretStore {
+ public:
+  bool Store(const std::string& service, const std::string& account,
+             const std::string& secret) override {
+    kept[service + "/" + account] = secret;
+    return true;
+  }
+  std::optional<std::string> Lookup(const std::string& service,
+                                    const std::string& account) override {
+    const auto it = kept.find(service + "/" + account);
+    if (it == kept.end()) return std::nullopt;
+    return it->second;
+  }
+  bool Clear(const std::string& service, const std::string& account) override {
+    return kept.erase(service + "/" + account) > 0;
+  }
+  std::map<std::string, std::string> kept;
+};
+
+// The per-user folder of the preset tests holds the stored login too.
+using ShareTest = PresetTest;
+
+TEST_F(ShareTest, OnlyASphereIsSharedAfterTheLoginWasSaved) {
+  MemorySecrets secrets;
+  VQ::Platform::SecretStore* previous = VQ::Platform::InstallSecretStore(&secrets);
+  Configuration::Instance()->UserAutoLogin = true;
+  Project(2, 2);
+  for (const int type : {1, 2}) {
+    vqSetPanoTypeEvent set;
+    set.Type = type;
+    view->ProcessEvent(set);
+    prompts.messages.clear();
+    wxRemoveFile(VQHttpUploader::CredentialsPath());
+    wxCommandEvent share(wxEVT_MENU, 6003);
+    view->ProcessEvent(share);
+    ASSERT_EQ(prompts.messages.size(), 1u) << type;
+    EXPECT_EQ(prompts.messages[0], "Please share a spherical panoramagram");
+    EXPECT_TRUE(wxFileName::FileExists(VQHttpUploader::CredentialsPath())) << type;
+  }
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_TRUE(Configuration::Instance()->UserAutoLogin);
+  VQ::Platform::InstallSecretStore(previous);
+}
+
+TEST_F(StitchDocumentTest, PublishingSaysItIsNotBuiltYet) {
+  wxCommandEvent publish(wxEVT_MENU, 6259);
+  view->ProcessEvent(publish);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "Publishing panoramas is not available in this build.");
+  EXPECT_TRUE(jobs.empty());
 }
 
 TEST(OutputCompressionText, FollowsTheExtensionThenTheCompression) {
