@@ -21,6 +21,7 @@
 
 #include <wx/docview.h>
 #include <wx/image.h>
+#include <wx/process.h>
 
 #include "datamodel/data_model.h"
 #include "datamodel/records.h"
@@ -35,6 +36,20 @@ class wxMenuEvent;
 namespace VQ::ThreadPool {
 class Job;
 }
+
+// The running external blender of a smart blend: remembers the waiting stitch job and posts
+// vqSmartBlendOverEvent (success: exit status 0) to its handler when the program ends. The
+// handler of that event deletes it.
+class SmartBlenderProcess : public wxProcess {
+ public:
+  SmartBlenderProcess(VQ::ThreadPool::Job* job, wxEvtHandler* handler);
+  void OnTerminate(int pid, int status) override;
+  VQ::ThreadPool::Job* GetJob() const { return job_; }
+
+ private:
+  VQ::ThreadPool::Job* job_;
+  wxEvtHandler* handler_;
+};
 
 namespace velquin {
 
@@ -147,6 +162,9 @@ class StitchDocument : public wxDocument {
   void OnQuickSaveCubic(wxCommandEvent& event);
   void OnPublishPano(wxCommandEvent& event);
   void OnSharePano(wxCommandEvent& event);
+  // The external smart blend of a layered stitch, and the end of the blender.
+  void OnSmartBlend(vqSmartBlendEvent& event);
+  void OnSmartBlendOver(vqSmartBlendOverEvent& event);
   void OnPreview(wxCommandEvent& event);
   void OnUpdateSaveCommands(wxUpdateUIEvent& event);
   void OnUpdatePublishCommands(wxUpdateUIEvent& event);
@@ -259,6 +277,14 @@ wxString CropAngleStatus(int clip_width, int clip_height, int preview_width, dou
 // edits (their rotation matrices); "" when a per-photo list of the set is empty.
 wxString OptimizerDumpText(const OptimizerParams& params,
                            const std::vector<VeroDediOperation>& edits);
+
+// The blender's argument vector: the program, "-o", the output, each layer, then the parameter
+// setting split by shell rules (no shell runs it).
+std::vector<wxString> SmartBlenderArguments(const wxString& program, const wxString& output,
+                                            const wxArrayString& layers,
+                                            const wxString& parameters);
+// Lets the job waiting for the blend go on, cancelled first when `failed`.
+void ReleaseBlendJob(VQ::ThreadPool::Job* job, bool failed);
 
 // The first tour name "pano<n>" (n = 1, 2, ...) that names no entry of `folder`; "Pano1" when
 // the folder does not exist or cannot be read.

@@ -1124,6 +1124,77 @@ TEST_F(PresetTest, TheParameterDump) {
   EXPECT_TRUE(written.StartsWith("-wh 4000 3000\n-type 3\n")) << written;
 }
 
+// ---- Smart blend ----
+
+// A job waiting for the blend; each release asks for its executer once.
+class BlendWaitingJob : public VQ::ThreadPool::Job {
+ public:
+  BlendWaitingJob() : Job(nullptr) {}
+  void execute() override {}
+  VQ::ThreadPool::JobExecuter* GetExecuter() const override {
+    ++releases;
+    return nullptr;
+  }
+  mutable int releases = 0;
+};
+
+TEST(SmartBlenderArguments, OneElementPerLayerAndTheParametersSplitByShellRules) {
+  wxArrayString layers;
+  layers.Add("/tmp/a b/layer \"1\".tif");
+  layers.Add("/tmp/l2.tif");
+  const std::vector<wxString> args = velquin::SmartBlenderArguments(
+      "/opt/blend er", "/tmp/out put.tif", layers, "-MinSize 0 -name 'x y' \"q r\"");
+  const std::vector<wxString> expected{"/opt/blend er", "-o",       "/tmp/out put.tif",
+                                       "/tmp/a b/layer \"1\".tif", "/tmp/l2.tif", "-MinSize",
+                                       "0",             "-name",    "x y",
+                                       "q r"};
+  EXPECT_EQ(args, expected);
+}
+
+TEST_F(StitchDocumentTest, ABlendThatCannotRunReleasesTheJobOnceAsFailed) {
+  TempDir blender_dir;
+  const std::string not_executable = blender_dir.file("blender.txt");
+  ASSERT_TRUE(VQ::Test::WriteFileText(not_executable, "#!/bin/sh\nexit 0\n"));
+  struct Case {
+    const char* name;
+    std::string program;
+    bool layers;
+  };
+  const Case cases[] = {
+      {"no layers", "/bin/true", false},
+      {"no program set", "", true},
+      {"missing program", blender_dir.file("none"), true},
+      {"not executable", not_executable, true},
+  };
+  for (const Case& c : cases) {
+    Configuration::Instance()->Blender.SmartBlender.Path = wxString::FromUTF8(c.program.c_str());
+    BlendWaitingJob job;
+    vqSmartBlendEvent request;
+    request.Job = &job;
+    if (c.layers) request.LayerFiles.Add(wxString::FromUTF8(dir.file("l1.tif").c_str()));
+    request.OutputPath = wxString::FromUTF8(dir.file("out.tif").c_str());
+    view->ProcessEvent(request);
+    EXPECT_EQ(job.releases, 1) << c.name;
+    EXPECT_TRUE(job.IsCancelled()) << c.name;
+  }
+  Configuration::Instance()->Blender.SmartBlender.Path.clear();
+}
+
+TEST_F(StitchDocumentTest, TheBlendersExitStatusDecidesWhetherTheJobGoesOn) {
+  for (const int status : {0, 1}) {
+    BlendWaitingJob job;
+    auto* process = new SmartBlenderProcess(&job, doc);
+    process->OnTerminate(1234, status);
+    ASSERT_NE(wxTheApp, nullptr);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(job.releases, 1) << status;
+    EXPECT_EQ(job.IsCancelled(), status != 0) << status;
+  }
+  // An end without a process object releases nothing.
+  vqSmartBlendOverEvent stray;
+  doc->ProcessEvent(stray);
+}
+
 // ---- Sharing and publishing ----
 
 class MemorySecrets : public VQ::Platform::SecretStore {
