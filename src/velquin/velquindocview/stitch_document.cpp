@@ -159,6 +159,7 @@ StitchDocument::StitchDocument() : jobs_(std::make_shared<DocumentJobs>()) {
 StitchDocument::~StitchDocument() {
   // No job may still use the pool's photos or a model of this document (closing has ended
   // them already; a document deleted without closing has not).
+  DetachBlenders();
   jobs_->Close();
   Configuration* config = Configuration::Instance();
   config->PanoType = pano_info_.Type;
@@ -217,6 +218,7 @@ bool StitchDocument::OnSaveModified() {
 }
 
 bool StitchDocument::OnCloseDocument() {
+  DetachBlenders();
   jobs_->Close();
   return wxDocument::OnCloseDocument();
 }

@@ -39,12 +39,13 @@ class Job;
 
 // The running external blender of a smart blend: remembers the waiting stitch job and posts
 // vqSmartBlendOverEvent (success: exit status 0) to its handler when the program ends. The
-// handler of that event deletes it.
+// handler of that event deletes it. Detached (its handler gone), it deletes itself at the end.
 class SmartBlenderProcess : public wxProcess {
  public:
   SmartBlenderProcess(VQ::ThreadPool::Job* job, wxEvtHandler* handler);
   void OnTerminate(int pid, int status) override;
   VQ::ThreadPool::Job* GetJob() const { return job_; }
+  void DetachHandler() { handler_ = nullptr; }
 
  private:
   VQ::ThreadPool::Job* job_;
@@ -165,6 +166,7 @@ class StitchDocument : public wxDocument {
   // The external smart blend of a layered stitch, and the end of the blender.
   void OnSmartBlend(vqSmartBlendEvent& event);
   void OnSmartBlendOver(vqSmartBlendOverEvent& event);
+  void DetachBlenders();
   void OnPreview(wxCommandEvent& event);
   void OnUpdateSaveCommands(wxUpdateUIEvent& event);
   void OnUpdatePublishCommands(wxUpdateUIEvent& event);
@@ -256,6 +258,9 @@ class StitchDocument : public wxDocument {
   // Earlier copies, kept until the document goes: their jobs may still be returning.
   std::vector<std::unique_ptr<::DataModel>> retired_;
   std::shared_ptr<DocumentJobs> jobs_;
+  // Blenders still running; detached when the document closes, so that a late end reaches no
+  // deleted document.
+  std::vector<SmartBlenderProcess*> blenders_;
 
   wxDECLARE_DYNAMIC_CLASS(StitchDocument);
   wxDECLARE_EVENT_TABLE();

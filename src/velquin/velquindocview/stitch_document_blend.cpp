@@ -6,6 +6,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "threadpool/job.h"
@@ -18,8 +19,11 @@ SmartBlenderProcess::SmartBlenderProcess(VQ::ThreadPool::Job* job, wxEvtHandler*
     : job_(job), handler_(handler) {}
 
 void SmartBlenderProcess::OnTerminate(int, int status) {
-  // Deleted by the handler of the event, not here.
-  if (!handler_) return;
+  // Deleted by the handler of the event, or here when nobody waits for it any more.
+  if (!handler_) {
+    delete this;
+    return;
+  }
   vqSmartBlendOverEvent over;
   over.Job = dynamic_cast<AlgWrapper::StitchJob*>(job_);
   over.Process = this;
@@ -73,12 +77,21 @@ void StitchDocument::OnSmartBlend(vqSmartBlendEvent& event) {
     delete process;
     wxLogMessage("smart blend: the blender \"%s\" did not start", program);
     ReleaseBlendJob(event.Job, true);
+    return;
   }
+  blenders_.push_back(process);
+}
+
+void StitchDocument::DetachBlenders() {
+  for (SmartBlenderProcess* process : blenders_) process->DetachHandler();
+  blenders_.clear();
 }
 
 void StitchDocument::OnSmartBlendOver(vqSmartBlendOverEvent& event) {
   if (!event.Process) return;
   VQ::ThreadPool::Job* job = event.Process->GetJob();
+  blenders_.erase(std::remove(blenders_.begin(), blenders_.end(), event.Process),
+                  blenders_.end());
   delete event.Process;
   ReleaseBlendJob(job, !event.Success);
 }

@@ -1190,9 +1190,15 @@ TEST_F(StitchDocumentTest, TheBlendersExitStatusDecidesWhetherTheJobGoesOn) {
     EXPECT_EQ(job.releases, 1) << status;
     EXPECT_EQ(job.IsCancelled(), status != 0) << status;
   }
-  // An end without a process object releases nothing.
+  // An end without a process object releases nothing; nor does a detached process.
   vqSmartBlendOverEvent stray;
   doc->ProcessEvent(stray);
+  BlendWaitingJob job;
+  auto* detached = new SmartBlenderProcess(&job, doc);
+  detached->DetachHandler();
+  detached->OnTerminate(1234, 0);  // deletes itself
+  wxTheApp->ProcessPendingEvents();
+  EXPECT_EQ(job.releases, 0);
 }
 
 // ---- Sharing and publishing ----
