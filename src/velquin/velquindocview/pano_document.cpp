@@ -15,6 +15,11 @@
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
+#include "threadpool/threadpool.h"
+#include "velquin/convert/cube_sphere_job.h"
+#include "velquin/convert/little_planet_job.h"
+#include "velquin/littleplanet/little_planet_dlgs.h"
+#include "velquin/velquindocview/status_texts.h"
 #include "velquin/inpaint/ceilfloor_patch.h"
 #include "velquin/inpaint/wx_image_conv.h"
 #include "velquin/loadpanojob/pano_type.h"
@@ -48,6 +53,24 @@ Exiv2::ExifData ReadSourceExif(const wxString& path) {
   }
 }
 
+// A command's failure as the user sees it.
+void RunCommand(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    UiPrompts::Get().ShowMessage(nullptr, wxGetTranslation(wxString::FromUTF8(e.what())),
+                                 VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
+  } catch (...) {
+    UiPrompts::Get().ShowMessage(
+        nullptr,
+        _("Unknown Error! Please report this bug to Tavelle, thank you! (Don't forget the log "
+          "file at root folder of application.)"),
+        VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
+  }
+}
+
+wxString PreviewFile() { return wxFileName(VelquinApp::GetTempDir(), "pano.tif").GetFullPath(); }
+
 void ShowRefusal(const wxString& text) {
   UiPrompts::Get().ShowMessage(nullptr, text, VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
 }
@@ -65,8 +88,10 @@ wxBEGIN_EVENT_TABLE(PanoDocument, wxDocument)
   EVT_MENU(Cmd::kSavePanorama, PanoDocument::OnNotBuilt)
   EVT_MENU(Cmd::kPublish, PanoDocument::OnNotBuilt)
   EVT_MENU(Cmd::kShare, PanoDocument::OnNotBuilt)
-  EVT_MENU(Cmd::kSphereCube, PanoDocument::OnNotBuilt)
-  EVT_MENU(Cmd::kSphereLittlePlanet, PanoDocument::OnNotBuilt)
+  EVT_MENU(Cmd::kSphereCube, PanoDocument::OnConvertSphereCube)
+  EVT_MENU(Cmd::kSphereLittlePlanet, PanoDocument::OnConvertLittlePlanet)
+  EVT_VQ_EVENT(vqEVT_CONV_SC_OVER, vqConvSCOverEvent, PanoDocument::OnConvSCOver)
+  EVT_VQ_EVENT(vqEVT_CONV_SL_OVER, vqConvSLOverEvent, PanoDocument::OnConvSLOver)
   EVT_MENU(kCmdRemoveTripod, PanoDocument::OnNotBuilt)
   EVT_MENU(kCmdPanoramaSettings, PanoDocument::OnNotBuilt)
   EVT_MENU(Cmd::kPreview, PanoDocument::OnPreview)
@@ -371,8 +396,18 @@ void PanoDocument::OnGetPanoImage(vqGetPanoImageEvent& event) {
 }
 
 void PanoDocument::OnSetPanoRect(vqSetPanoRectEvent& event) {
+  if (!PanoReady) return;
   ClipRect = event.Rect;
   Modify(true);
+  auto* status = new vqSetStatusBarTextEvent();
+  status->KeepAll();
+  status->Texts[0] = wxString();
+  status->Texts[4] = CropAngleStatus(ClipRect.width, ClipRect.height, PreviewWidth, HFov);
+  if (wxWindow* frame = ViewFrame()) {
+    frame->GetEventHandler()->QueueEvent(status);
+  } else {
+    delete status;
+  }
 }
 
 void PanoDocument::OnGetCeilFloor(vqGetCeilFloorEvent& event) {
@@ -424,6 +459,96 @@ void PanoDocument::OnSetGPSInfo(vqSetGPSInfoEvent& event) {
 
 void PanoDocument::OnPreview(wxCommandEvent& event) {
   if (PanoReady) event.Skip();
+}
+
+void PanoDocument::RefreshPreview() {
+  if (wxView* view = GetFirstView()) {
+    wxCommandEvent refresh(vqEVT_REFRESH_PREVIEW);
+    refresh.SetEventObject(this);
+    view->ProcessEvent(refresh);
+  }
+}
+
+void PanoDocument::OnConvertSphereCube(wxCommandEvent&) {
+  RunCommand([this] {
+    RefreshPreview();
+    if (!PanoReady) throw std::runtime_error("pano is not ready");
+    if (Type > 1) throw std::runtime_error("pano type error");
+    wxView* view = GetFirstView();
+    vqShowProgressEvent show(_("Please wait a moment..."), _("Convert Pano"), true, true);
+    show.SetEventObject(this);
+    if (view) view->ProcessEvent(show);
+    auto* job = new CubeSphereJob(view);
+    job->rawPath = Temp;
+    job->bits = Bit;
+    job->width = Width;
+    job->height = Height;
+    job->sphereHeight = (Width != LastWidth || Height != LastHeight) ? LastHeight : 0;
+    job->userValue = -1;
+    job->previewPath = PreviewFile();
+    job->plainPreview = false;
+    if (auto* pano_view = dynamic_cast<PanoView*>(view)) job->edits = pano_view->GetEditOperations();
+    VQ::ThreadPool::ThreadPool::Instance()->AddJob(job);
+  });
+}
+
+void PanoDocument::OnConvertLittlePlanet(wxCommandEvent&) {
+  RunCommand([this] {
+    RefreshPreview();
+    if (!PanoReady) throw std::runtime_error("pano is not ready");
+    if (Type != 0) throw std::runtime_error("pano type error");
+    Configuration* config = Configuration::Instance();
+    if (config->LittlePlanet.Showtip) {
+      LittlePlanetSetDlg dialog(config->LittlePlanet.IsMinus90, _("Options"));
+      if (dialog.ShowModal() != wxID_OK) return;
+      config->LittlePlanet.IsMinus90 = dialog.IsNadir();
+    }
+    wxView* view = GetFirstView();
+    vqShowProgressEvent show(_("Please wait a moment..."), _("Convert Pano"), true, true);
+    show.SetEventObject(this);
+    if (view) view->ProcessEvent(show);
+    auto* job = new LittlePlanetJob(view, false);
+    job->SetRawCache({Temp, Bit, Width, Height});
+    job->nadir = config->LittlePlanet.IsMinus90 ? 1 : 0;
+    job->userValue = -1;
+    job->previewPath = PreviewFile();
+    if (auto* pano_view = dynamic_cast<PanoView*>(view)) job->edits = pano_view->GetEditOperations();
+    VQ::ThreadPool::ThreadPool::Instance()->AddJob(job);
+  });
+}
+
+void PanoDocument::TakeConversion(const vqConversionOverEvent& event, bool little_planet) {
+  if (event.result != 0) return;
+  wxImage preview;
+  {
+    wxLogNull quiet;
+    if (!preview.LoadFile(event.previewPath, wxBITMAP_TYPE_ANY)) return;
+  }
+  PanoReady = true;
+  PreviewWidth = preview.GetWidth();
+  PreviewHeight = preview.GetHeight();
+  ClipRect = wxRect(0, 0, PreviewWidth, PreviewHeight);
+  LastWidth = Width;
+  LastHeight = Height;
+  Width = event.width;
+  Height = event.height;
+  if (little_planet) {
+    Type = 3;
+    HFov = 0.0;
+  } else {
+    Type = PreviewWidth == 2 * PreviewHeight ? 0 : 1;
+  }
+  Modify(true);
+}
+
+void PanoDocument::OnConvSCOver(vqConvSCOverEvent& event) {
+  TakeConversion(event, false);
+  event.Skip();
+}
+
+void PanoDocument::OnConvSLOver(vqConvSLOverEvent& event) {
+  TakeConversion(event, true);
+  event.Skip();
 }
 
 void PanoDocument::OnNotBuilt(wxCommandEvent&) {

@@ -84,6 +84,14 @@ class PanoDocument : public wxDocument {
   void OnGetGPSInfo(vqGetGPSInfoEvent& event);
   void OnSetGPSInfo(vqSetGPSInfoEvent& event);
   void OnNotBuilt(wxCommandEvent& event);
+  void OnConvertSphereCube(wxCommandEvent& event);
+  void OnConvertLittlePlanet(wxCommandEvent& event);
+  void OnConvSCOver(vqConvSCOverEvent& event);
+  void OnConvSLOver(vqConvSLOverEvent& event);
+  // Takes a finished conversion's new preview and size.
+  void TakeConversion(const vqConversionOverEvent& event, bool little_planet);
+  // Sends the view the refresh that closes the preview's open edit tool.
+  void RefreshPreview();
   void OnPreview(wxCommandEvent& event);
 
   void SetCache(const wxString& path);

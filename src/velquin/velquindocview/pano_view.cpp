@@ -66,6 +66,9 @@ wxBEGIN_EVENT_TABLE(PanoView, wxView)
   EVT_TIMER(wxID_ANY, PanoView::OnProgressTimer)
   EVT_VQ_EVENT(vqEVT_OPEN_DOCUMENT_OVER, vqOpenDocumentOverEvent, PanoView::OnOpenDocumentOver)
   EVT_VQ_EVENT(vqEVT_LOAD_PANO_OVER, vqLoadPanoOverEvent, PanoView::OnLoadPanoOver)
+  EVT_VQ_EVENT(vqEVT_CONV_SC_OVER, vqConvSCOverEvent, PanoView::OnConvSCOver)
+  EVT_VQ_EVENT(vqEVT_CONV_SL_OVER, vqConvSLOverEvent, PanoView::OnConvSLOver)
+  EVT_VQ_PROGRESS(wxID_ANY, PanoView::OnJobProgress)
   EVT_VQ_EVENT(vqEVT_REFRESH_PREVIEW, wxCommandEvent, PanoView::OnRefreshPreview)
 wxEND_EVENT_TABLE()
 
@@ -126,6 +129,10 @@ wxImage PanoView::GetDisplayedPreview() const {
 
 wxImage PanoView::GetOrigPreview() const {
   return preview_ ? preview_->GetUneditedImage().ToWxImage() : wxImage();
+}
+
+VeroDediSnapshot PanoView::GetEditOperations() const {
+  return preview_ ? preview_->GetEditOperations() : VeroDediSnapshot();
 }
 
 bool PanoView::SaveEditFile(const wxString& path) const {
@@ -203,6 +210,22 @@ void PanoView::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
   RefreshPreviewPanel();
 }
 
+void PanoView::OnConvSCOver(vqConvSCOverEvent& event) { OnConversionOver(event, false); }
+void PanoView::OnConvSLOver(vqConvSLOverEvent& event) { OnConversionOver(event, true); }
+
+void PanoView::OnConversionOver(vqConversionOverEvent& event, bool little_planet) {
+  CloseProgress();
+  if (event.result != 0) {
+    ShowError(event.message);  // the preview keeps what it shows
+    return;
+  }
+  wxImage image = LoadQuietly(event.previewPath);
+  if (image.IsOk()) VQ::Util::ScrambleImageRows(image, false);
+  ShowPreview(image);
+  if (little_planet && preview_ && preview_->GetWorkspace() != 2) preview_->SwitchWorkspace(2, true);
+  RefreshPreviewPanel();
+}
+
 void PanoView::OnRefreshPreview(wxCommandEvent&) {
   if (preview_) preview_->CloseActiveTool();
 }
@@ -218,13 +241,19 @@ void PanoView::OnShowProgress(vqShowProgressEvent& event) {
   wxWindow* frame = GetFrame();
   if (!frame) return;
   progress_ = new VQ::Widgets::vqProgressDialog(event.Title, event.Message, 100, frame,
-                                                kProgressStyle);
+                                                kProgressStyle | (event.CanCancel ? 0x001 : 0));
   progress_->Centre(wxBOTH);
   frame->Enable(false);
+  follows_progress_ = event.FollowsProgress;
   if (!event.FollowsProgress) {
     timer_ = new wxTimer(this);
     timer_->Start(kPulseMs);
   }
+}
+
+void PanoView::OnJobProgress(vqProgressEvent& event) {
+  if (!progress_ || !follows_progress_) return;
+  if (!progress_->Update(event.GetPercent(), event.GetMessage())) event.CancelJob();
 }
 
 void PanoView::OnProgressTimer(wxTimerEvent&) {

@@ -6,7 +6,9 @@
 #include <wx/docview.h>
 #include <wx/image.h>
 
+#include "threadpool/progressevent.h"
 #include "velquin/events/job_events.h"
+#include "velquin/verodedi/vero_dedi_snapshot.h"
 
 class PanoramaImagePanel;
 class wxMenu;
@@ -34,12 +36,18 @@ class PanoView : public wxView {
   // The preview after the panel's edit list.
   wxImage GetDisplayedPreview() const;
   bool SaveEditFile(const wxString& path) const;
+  // A copy of the panel's edit list, for the conversion jobs.
+  VeroDediSnapshot GetEditOperations() const;
   PanoramaImagePanel* GetPreviewPanel() const { return preview_; }
 
  private:
   void OnImportPanorama(wxCommandEvent& event);
   void OnLoadPanoOver(vqLoadPanoOverEvent& event);
   void OnOpenDocumentOver(vqOpenDocumentOverEvent& event);
+  void OnConvSCOver(vqConvSCOverEvent& event);
+  void OnConvSLOver(vqConvSLOverEvent& event);
+  void OnConversionOver(vqConversionOverEvent& event, bool little_planet);
+  void OnJobProgress(vqProgressEvent& event);
   void OnRefreshPreview(wxCommandEvent& event);
   void OnShowProgress(vqShowProgressEvent& event);
   void OnProgressTimer(wxTimerEvent& event);
@@ -56,6 +64,7 @@ class PanoView : public wxView {
   wxMenu* menu_ = nullptr;
   VQ::Widgets::vqProgressDialog* progress_ = nullptr;
   wxTimer* timer_ = nullptr;
+  bool follows_progress_ = true;
 
   wxDECLARE_DYNAMIC_CLASS(PanoView);
   wxDECLARE_EVENT_TABLE();

@@ -590,11 +590,32 @@ TEST_F(MainFrame, AnImportedPanoramaIsSavedAndReopened) {
   ASSERT_EQ(cache.size(), 64u * 32 * 3);
   EXPECT_EQ(static_cast<unsigned char>(cache[(5 * 64 + 40) * 3]), 160);
 
-  // The conversions are not built yet: they say so instead of doing nothing.
-  Command(6260);
+  // The tripod removal is not built yet: it says so instead of doing nothing.
+  Command(7279);
   ASSERT_EQ(prompts_.messages.size(), 1u);
   EXPECT_EQ(prompts_.messages[0], "This command is not available for panorama projects in this build.");
 
+  // Sphere to cube strip: the cache is rewritten in place, the view shows the strip.
+  Command(6260);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return pano->Type == 1 && frame_->IsEnabled(); }))
+      << (prompts_.messages.size() > 1 ? prompts_.messages[1] : std::string("no message"));
+  EXPECT_EQ(pano->LastWidth, 64);
+  EXPECT_EQ(pano->LastHeight, 32);
+  EXPECT_EQ(pano->Width, 6 * pano->Height);
+  EXPECT_EQ(pano->ClipRect, wxRect(0, 0, pano->PreviewWidth, pano->PreviewHeight));
+  EXPECT_EQ(VQ::Test::ReadFileText(pano->Temp.utf8_string()).size(),
+            size_t(pano->Width) * pano->Height * 3);
+  const wxImage strip = view->GetOrigPreview();
+  EXPECT_EQ(strip.GetSize(), wxSize(pano->PreviewWidth, pano->PreviewHeight));
+  // And back: the sphere returns at its former height.
+  Command(6260);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return pano->Type == 0 && frame_->IsEnabled(); }));
+  EXPECT_EQ(pano->Width, 64);
+  EXPECT_EQ(pano->Height, 32);
+  const std::string sphere_cache = VQ::Test::ReadFileText(pano->Temp.utf8_string());
+
+  const wxImage saved_preview = view->GetOrigPreview();
+  ASSERT_EQ(saved_preview.GetSize(), wxSize(64, 32));
   const std::string project = dir_.file("trip.vqp");
   ASSERT_TRUE(pano->OnSaveDocument(wxString::FromUTF8(project)));
   EXPECT_FALSE(pano->IsModified());
@@ -617,9 +638,9 @@ TEST_F(MainFrame, AnImportedPanoramaIsSavedAndReopened) {
   EXPECT_EQ(back->PreviewWidth, 64);
   const wxImage reshown = back_view->GetOrigPreview();
   EXPECT_EQ(reshown.GetSize(), wxSize(64, 32));
-  EXPECT_TRUE(std::equal(reshown.GetData(), reshown.GetData() + 64 * 32 * 3, shown.GetData()));
+  EXPECT_TRUE(std::equal(reshown.GetData(), reshown.GetData() + 64 * 32 * 3, saved_preview.GetData()));
   EXPECT_NE(back->Temp, old_cache);
-  EXPECT_EQ(VQ::Test::ReadFileText(back->Temp.utf8_string()), cache);
+  EXPECT_EQ(VQ::Test::ReadFileText(back->Temp.utf8_string()), sphere_cache);
   EXPECT_FALSE(back->IsModified());
 }
 

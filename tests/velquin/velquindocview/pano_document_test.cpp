@@ -226,6 +226,10 @@ TEST_F(PanoDocumentTest, PanelChangesMarkTheDocumentModified) {
   vqSetPanoRectEvent rect;
   rect.Rect = wxRect(1, 2, 3, 4);
   view->ProcessEvent(rect);
+  EXPECT_EQ(doc->ClipRect, wxRect()) << "no crop without a panorama";
+  EXPECT_FALSE(doc->IsModified());
+  doc->PanoReady = true;
+  view->ProcessEvent(rect);
   EXPECT_EQ(doc->ClipRect, wxRect(1, 2, 3, 4));
   EXPECT_TRUE(doc->IsModified());
   doc->Modify(false);
