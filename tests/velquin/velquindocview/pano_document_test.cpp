@@ -248,6 +248,57 @@ TEST_F(PanoDocumentTest, PanelChangesMarkTheDocumentModified) {
   EXPECT_EQ(view->received.size(), 1u);
 }
 
+TEST_F(PanoDocumentTest, FinishedConversionsTakeTheNewSizeAndType) {
+  vqLoadPanoOverEvent e = Imported(200, 100, nullptr);
+  view->ProcessEvent(e);
+  const std::string strip = dir.file("strip.tif");
+  ASSERT_TRUE(wxImage(120, 20).SaveFile(wxString::FromUTF8(strip), wxBITMAP_TYPE_TIFF));
+  vqConvSCOverEvent cube;
+  cube.result = 0;
+  cube.previewPath = wxString::FromUTF8(strip);
+  cube.width = 1200;
+  cube.height = 200;
+  doc->Modify(false);
+  view->received.clear();
+  view->ProcessEvent(cube);
+  EXPECT_EQ(doc->Type, 1);
+  EXPECT_EQ(doc->LastWidth, 400);
+  EXPECT_EQ(doc->LastHeight, 200);
+  EXPECT_EQ(doc->Width, 1200);
+  EXPECT_EQ(doc->Height, 200);
+  EXPECT_EQ(doc->ClipRect, wxRect(0, 0, 120, 20));
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(view->received.size(), 1u);
+
+  // A failed conversion changes nothing and still reaches the view.
+  vqConvSLOverEvent failed;
+  failed.result = -1;
+  failed.message = "bit error";
+  doc->Modify(false);
+  view->ProcessEvent(failed);
+  EXPECT_EQ(doc->Type, 1);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(view->received.size(), 2u);
+
+  const std::string planet = dir.file("planet.tif");
+  ASSERT_TRUE(wxImage(50, 50).SaveFile(wxString::FromUTF8(planet), wxBITMAP_TYPE_TIFF));
+  vqConvSLOverEvent little;
+  little.result = 0;
+  little.previewPath = wxString::FromUTF8(planet);
+  little.width = little.height = 500;
+  view->ProcessEvent(little);
+  EXPECT_EQ(doc->Type, 3);
+  EXPECT_EQ(doc->HFov, 0.0);
+  EXPECT_EQ(doc->LastWidth, 1200);
+  EXPECT_EQ(doc->Width, 500);
+
+  // The commands refuse what they cannot convert, with the document's message.
+  wxCommandEvent convert(wxEVT_MENU, 6260);
+  view->ProcessEvent(convert);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "pano type error");
+}
+
 TEST_F(PanoDocumentTest, AStoredCachePathIsNeverWrittenOrDeleted) {
   // A project made elsewhere: its Temp names a file of the user's, its data folder ships a file
   // under that name.
