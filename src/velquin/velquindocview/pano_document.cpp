@@ -19,6 +19,8 @@
 #include "velquin/convert/cube_sphere_job.h"
 #include "velquin/convert/little_planet_job.h"
 #include "velquin/littleplanet/little_planet_dlgs.h"
+#include "velquin/stitchsettings/panorama_settings_dlg.h"
+#include "velquin/events/status_routing.h"
 #include "velquin/velquindocview/status_texts.h"
 #include "velquin/inpaint/ceilfloor_patch.h"
 #include "velquin/inpaint/wx_image_conv.h"
@@ -93,13 +95,15 @@ wxBEGIN_EVENT_TABLE(PanoDocument, wxDocument)
   EVT_VQ_EVENT(vqEVT_CONV_SC_OVER, vqConvSCOverEvent, PanoDocument::OnConvSCOver)
   EVT_VQ_EVENT(vqEVT_CONV_SL_OVER, vqConvSLOverEvent, PanoDocument::OnConvSLOver)
   EVT_MENU(kCmdRemoveTripod, PanoDocument::OnNotBuilt)
-  EVT_MENU(kCmdPanoramaSettings, PanoDocument::OnNotBuilt)
+  EVT_MENU(kCmdPanoramaSettings, PanoDocument::OnPanoramaSettings)
   EVT_MENU(Cmd::kPreview, PanoDocument::OnPreview)
   EVT_VQ_EVENT(vqEVT_LOAD_PANO_OVER, vqLoadPanoOverEvent, PanoDocument::OnLoadPanoOver)
   EVT_VQ_EVENT(vqEVT_GET_PANO_INFO, vqGetPanoInfoEvent, PanoDocument::OnGetPanoInfo)
   EVT_VQ_EVENT(vqEVT_DOCUMENT_MODIFIED, wxCommandEvent, PanoDocument::OnDocumentModified)
   EVT_VQ_EVENT(vqEVT_IS_CUBIC_PANO, vqIsCubicPanoEvent, PanoDocument::OnIsCubicPano)
   EVT_VQ_EVENT(vqEVT_GET_PANO_IMAGE, vqGetPanoImageEvent, PanoDocument::OnGetPanoImage)
+  EVT_VQ_EVENT(vqEVT_UPDATE_IMAGE_STATUS_BAR, vqUpdateImageStatusBarEvent,
+               PanoDocument::OnUpdateImageStatusBar)
   EVT_VQ_EVENT(vqEVT_SET_PANO_RECT, vqSetPanoRectEvent, PanoDocument::OnSetPanoRect)
   EVT_VQ_EVENT(vqEVT_GET_CEIL_FLOOR, vqGetCeilFloorEvent, PanoDocument::OnGetCeilFloor)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR, vqSetCeilFloorEvent, PanoDocument::OnSetCeilFloor)
@@ -395,6 +399,20 @@ void PanoDocument::OnGetPanoImage(vqGetPanoImageEvent& event) {
   event.PanoReady = PanoReady;
 }
 
+void PanoDocument::OnUpdateImageStatusBar(vqUpdateImageStatusBarEvent& event) {
+  // Consumed in every case: the panorama project has no photos to describe.
+  if (event.Sender == vqUpdateImageStatusBarEvent::kSourceImage || !PanoReady) return;
+  PanoramaFileStatus status;
+  status.path = Source;
+  status.width = Width;
+  status.height = Height;
+  status.bits_per_sample = Bit;
+  status.bands = PhotoFileBands(Source.utf8_string());
+  status.exif = ExifList(SourceExif);
+  FillPanoramaProjectStatus(status, event.Status);
+  ForwardStatusTexts(event, ViewFrame());
+}
+
 void PanoDocument::OnSetPanoRect(vqSetPanoRectEvent& event) {
   if (!PanoReady) return;
   ClipRect = event.Rect;
@@ -515,6 +533,17 @@ void PanoDocument::OnConvertLittlePlanet(wxCommandEvent&) {
     if (auto* pano_view = dynamic_cast<PanoView*>(view)) job->edits = pano_view->GetEditOperations();
     VQ::ThreadPool::ThreadPool::Instance()->AddJob(job);
   });
+}
+
+void PanoDocument::OnPanoramaSettings(wxCommandEvent& event) {
+  PanoramaSettingsDlg dialog(ViewFrame(), {Type, static_cast<int>(HFov)}, _("Panorama Settings"));
+  if (dialog.ShowModal() != wxID_OK) return;
+  const auto [type, pan_fov] = dialog.GetTypeAndPanFov();
+  // A changed type or angle is part of the project: closing must ask before losing it.
+  if (type != Type || pan_fov != static_cast<int>(HFov)) Modify(true);
+  Type = type;
+  HFov = pan_fov;
+  event.Skip();
 }
 
 void PanoDocument::TakeConversion(const vqConversionOverEvent& event, bool little_planet) {

@@ -77,6 +77,7 @@ class PanoDocument : public wxDocument {
   void OnDocumentModified(wxCommandEvent& event);
   void OnIsCubicPano(vqIsCubicPanoEvent& event);
   void OnGetPanoImage(vqGetPanoImageEvent& event);
+  void OnUpdateImageStatusBar(vqUpdateImageStatusBarEvent& event);
   void OnSetPanoRect(vqSetPanoRectEvent& event);
   void OnGetCeilFloor(vqGetCeilFloorEvent& event);
   void OnSetCeilFloor(vqSetCeilFloorEvent& event);
@@ -85,6 +86,7 @@ class PanoDocument : public wxDocument {
   void OnSetGPSInfo(vqSetGPSInfoEvent& event);
   void OnNotBuilt(wxCommandEvent& event);
   void OnConvertSphereCube(wxCommandEvent& event);
+  void OnPanoramaSettings(wxCommandEvent& event);
   void OnConvertLittlePlanet(wxCommandEvent& event);
   void OnConvSCOver(vqConvSCOverEvent& event);
   void OnConvSLOver(vqConvSLOverEvent& event);

@@ -59,6 +59,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(PanoView, wxView);
 
 wxBEGIN_EVENT_TABLE(PanoView, wxView)
   EVT_MENU(kCmdImportPanorama, PanoView::OnImportPanorama)
+  EVT_MENU(kCmdPanoramaSettings, PanoView::OnPanoramaSettingsApplied)
   EVT_MENU(5136, PanoView::OnZoom)
   EVT_MENU(5137, PanoView::OnZoom)
   EVT_MENU(5138, PanoView::OnZoom)
@@ -228,6 +229,11 @@ void PanoView::OnConversionOver(vqConversionOverEvent& event, bool little_planet
 
 void PanoView::OnRefreshPreview(wxCommandEvent&) {
   if (preview_) preview_->CloseActiveTool();
+}
+
+void PanoView::OnPanoramaSettingsApplied(wxCommandEvent&) {
+  QueueEvent(new wxCommandEvent(vqEVT_REFRESH_PREVIEW));
+  RefreshPreviewPanel();
 }
 
 void PanoView::OnZoom(wxCommandEvent& event) {

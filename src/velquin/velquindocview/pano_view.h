@@ -49,6 +49,7 @@ class PanoView : public wxView {
   void OnConversionOver(vqConversionOverEvent& event, bool little_planet);
   void OnJobProgress(vqProgressEvent& event);
   void OnRefreshPreview(wxCommandEvent& event);
+  void OnPanoramaSettingsApplied(wxCommandEvent& event);
   void OnShowProgress(vqShowProgressEvent& event);
   void OnProgressTimer(wxTimerEvent& event);
   void OnZoom(wxCommandEvent& event);

@@ -5,6 +5,8 @@
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/aui/auibook.h>
+#include <wx/choice.h>
+#include <wx/spinctrl.h>
 #include <wx/splitter.h>
 #include <wx/dialog.h>
 #include <wx/hyperlink.h>
@@ -28,6 +30,8 @@
 #include "support/panel_fixture.h"
 #include "support/temp_dir.h"
 #include "threadpool/threadpool.h"
+#include "velquin/stitchsettings/panorama_settings_dlg.h"
+#include "velquin/stitchsettings/stitch_settings_ids.h"
 #include "velquin/velquindocview/pano_document.h"
 #include "velquin/velquindocview/pano_view.h"
 #include "velquin/velquindocview/stitch_view.h"
@@ -642,6 +646,41 @@ TEST_F(MainFrame, AnImportedPanoramaIsSavedAndReopened) {
   EXPECT_NE(back->Temp, old_cache);
   EXPECT_EQ(VQ::Test::ReadFileText(back->Temp.utf8_string()), sphere_cache);
   EXPECT_FALSE(back->IsModified());
+
+  // The settings dialog declares the panorama cylindrical over 180 degrees; the change is the
+  // project's, so the document is modified.
+  auto settings = []() -> PanoramaSettingsDlg* {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* d = dynamic_cast<PanoramaSettingsDlg*>(w);
+      if (d && d->IsModal()) return d;
+    }
+    return nullptr;
+  };
+  VQ::Test::DoWhen settle([&] { return settings() != nullptr; }, [&] {
+    PanoramaSettingsDlg* dialog = settings();
+    auto* choice =
+        dynamic_cast<wxChoice*>(dialog->FindWindow(velquin::PanoSettingsIds::kTypeChoice));
+    if (choice) {
+      choice->SetSelection(choice->GetCount() - 1);
+      wxCommandEvent picked(wxEVT_CHOICE, choice->GetId());
+      picked.SetInt(choice->GetSelection());
+      choice->GetEventHandler()->ProcessEvent(picked);
+    }
+    for (wxWindow* child : dialog->GetChildren()) {
+      if (auto* spin = dynamic_cast<wxSpinCtrl*>(child)) spin->SetValue(180);
+    }
+    if (wxWindow* button = dialog->FindWindow(wxID_OK)) {
+      wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+      ok.SetEventObject(button);
+      button->GetEventHandler()->ProcessEvent(ok);
+    }
+    if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);  // the checks below then fail
+  });
+  Command(7280);
+  EXPECT_TRUE(settle.done());
+  EXPECT_EQ(back->Type, 2);
+  EXPECT_EQ(back->HFov, 180.0);
+  EXPECT_TRUE(back->IsModified());
 }
 
 // The stitch project's menu at position 1 and its tool at position 3 come with the project,

@@ -299,6 +299,37 @@ TEST_F(PanoDocumentTest, FinishedConversionsTakeTheNewSizeAndType) {
   EXPECT_EQ(prompts.messages[0], "pano type error");
 }
 
+TEST_F(PanoDocumentTest, StatusTextsOfThePanorama) {
+  vqLoadPanoOverEvent e = Imported(200, 100, nullptr);
+  view->ProcessEvent(e);
+  doc->Width = 8000;
+  doc->Height = 4000;
+  doc->Bit = 16;
+  doc->SourceExif["Exif.Photo.ExposureTime"] = Exiv2::Rational(1, 125);
+  doc->SourceExif["Exif.Photo.FNumber"] = Exiv2::Rational(8, 1);
+  doc->SourceExif["Exif.Photo.ExposureBiasValue"] = Exiv2::Rational(0, 1);
+  vqUpdateImageStatusBarEvent request;
+  request.Sender = vqUpdateImageStatusBarEvent::kPanorama;
+  view->received.clear();
+  view->ProcessEvent(request);
+  EXPECT_EQ(request.Status.Texts[1], "source.jpg");
+  EXPECT_EQ(request.Status.Texts[2], wxString::FromUTF8("8000 \u00d7 4000 \u00d7 48b"));
+  EXPECT_EQ(request.Status.Texts[3], "1/125s,f/8,0");
+  EXPECT_EQ(request.Status.Texts[4], request.Status.KeepMarker);
+  EXPECT_TRUE(view->received.empty()) << "the document ends the request";
+  // Without an exposure time nothing is appended; a photo request fills nothing.
+  doc->SourceExif.erase(doc->SourceExif.findKey(Exiv2::ExifKey("Exif.Photo.ExposureTime")));
+  vqUpdateImageStatusBarEvent again;
+  again.Sender = vqUpdateImageStatusBarEvent::kPanorama;
+  view->ProcessEvent(again);
+  EXPECT_TRUE(again.Status.Texts[3].empty());
+  vqUpdateImageStatusBarEvent photo;
+  photo.Sender = vqUpdateImageStatusBarEvent::kSourceImage;
+  photo.Index = 0;
+  view->ProcessEvent(photo);
+  EXPECT_TRUE(photo.Status.Texts[1].empty());
+}
+
 TEST_F(PanoDocumentTest, AStoredCachePathIsNeverWrittenOrDeleted) {
   // A project made elsewhere: its Temp names a file of the user's, its data folder ships a file
   // under that name.
