@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/cmdproc.h>
+#include <wx/busyinfo.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -15,6 +16,7 @@
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
+#include "scubicsphere/littleplanet.h"
 #include "threadpool/threadpool.h"
 #include "velquin/convert/cube_sphere_job.h"
 #include "velquin/convert/little_planet_job.h"
@@ -102,6 +104,7 @@ wxBEGIN_EVENT_TABLE(PanoDocument, wxDocument)
   EVT_VQ_EVENT(vqEVT_DOCUMENT_MODIFIED, wxCommandEvent, PanoDocument::OnDocumentModified)
   EVT_VQ_EVENT(vqEVT_IS_CUBIC_PANO, vqIsCubicPanoEvent, PanoDocument::OnIsCubicPano)
   EVT_VQ_EVENT(vqEVT_GET_PANO_IMAGE, vqGetPanoImageEvent, PanoDocument::OnGetPanoImage)
+  EVT_VQ_EVENT(vqEVT_GET_LT_IMAGE, vqGetLTImageEvent, PanoDocument::OnGetLTImage)
   EVT_VQ_EVENT(vqEVT_UPDATE_IMAGE_STATUS_BAR, vqUpdateImageStatusBarEvent,
                PanoDocument::OnUpdateImageStatusBar)
   EVT_VQ_EVENT(vqEVT_SET_PANO_RECT, vqSetPanoRectEvent, PanoDocument::OnSetPanoRect)
@@ -397,6 +400,27 @@ void PanoDocument::OnGetPanoImage(vqGetPanoImageEvent& event) {
   event.HFov = HFov;
   event.ClipRect = ClipRect;
   event.PanoReady = PanoReady;
+}
+
+void PanoDocument::OnGetLTImage(vqGetLTImageEvent& event) {
+  if (!event.WantNorth && !event.WantSouth) return;
+  wxBusyInfo busy(_("Generating LittlePlanet, please wait..."), ViewFrame());
+  auto* view = dynamic_cast<PanoView*>(GetFirstView());
+  const wxImage picture = view ? view->GetDisplayedPreview() : wxImage();
+  if (!picture.IsOk()) return;  // no preview yet: no planets
+  typedef vigra::BasicImage<vigra::RGBValue<unsigned char>> RGB8Image;
+  RGB8Image source;
+  WxImageToVigraRGB(picture, source);
+  // The transform's flag puts the zenith at the centre: 0 for the south (nadir) planet.
+  auto make = [&source](int side, unsigned zenith, wxImage& out) {
+    RGB8Image planet;
+    SphereToLittlePlanet<RGB8Image> transform(source, planet, zenith, nullptr, 360.0, side,
+                                              vigra::Rect2D(), 300.0);
+    if (!transform.Run()) throw std::runtime_error("convert sphere to littleplanet error");
+    VigraRGBToWxImage(planet, out);
+  };
+  if (event.WantSouth) make(event.SouthSize, 0, event.SouthImage);
+  if (event.WantNorth) make(event.NorthSize, 1, event.NorthImage);
 }
 
 void PanoDocument::OnUpdateImageStatusBar(vqUpdateImageStatusBarEvent& event) {

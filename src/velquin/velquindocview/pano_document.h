@@ -77,6 +77,7 @@ class PanoDocument : public wxDocument {
   void OnDocumentModified(wxCommandEvent& event);
   void OnIsCubicPano(vqIsCubicPanoEvent& event);
   void OnGetPanoImage(vqGetPanoImageEvent& event);
+  void OnGetLTImage(vqGetLTImageEvent& event);
   void OnUpdateImageStatusBar(vqUpdateImageStatusBarEvent& event);
   void OnSetPanoRect(vqSetPanoRectEvent& event);
   void OnGetCeilFloor(vqGetCeilFloorEvent& event);

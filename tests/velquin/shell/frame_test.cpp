@@ -594,6 +594,21 @@ TEST_F(MainFrame, AnImportedPanoramaIsSavedAndReopened) {
   ASSERT_EQ(cache.size(), 64u * 32 * 3);
   EXPECT_EQ(static_cast<unsigned char>(cache[(5 * 64 + 40) * 3]), 160);
 
+  // The little-planet previews of the ceiling/floor panel come from the shown preview.
+  vqGetLTImageEvent planets;
+  planets.WantNorth = planets.WantSouth = true;
+  planets.NorthSize = 48;
+  planets.SouthSize = 40;
+  view->ProcessEvent(planets);
+  EXPECT_EQ(planets.NorthImage.GetSize(), wxSize(48, 48));
+  EXPECT_EQ(planets.SouthImage.GetSize(), wxSize(40, 40));
+  // The south planet has the nadir (the preview's bottom rows, green 248) at its centre.
+  EXPECT_GT(planets.SouthImage.GetGreen(20, 20), planets.NorthImage.GetGreen(24, 24));
+  vqGetLTImageEvent none;
+  view->ProcessEvent(none);
+  EXPECT_FALSE(none.NorthImage.IsOk());
+  EXPECT_FALSE(none.SouthImage.IsOk());
+
   // The tripod removal is not built yet: it says so instead of doing nothing.
   Command(7279);
   ASSERT_EQ(prompts_.messages.size(), 1u);
