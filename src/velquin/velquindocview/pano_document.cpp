@@ -17,6 +17,9 @@
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "scubicsphere/littleplanet.h"
+#include "scubicsphere/raw_cache.h"
+#include "scubicsphere/wx_image.h"
+#include "velquin/tripod/remove_tripod_ex_dlg.h"
 #include "threadpool/threadpool.h"
 #include "velquin/convert/cube_sphere_job.h"
 #include "velquin/convert/little_planet_job.h"
@@ -73,6 +76,56 @@ void RunCommand(const std::function<void()>& body) {
   }
 }
 
+typedef vigra::RGBValue<unsigned char> RGB8;
+typedef vigra::RGBValue<unsigned short> RGB16;
+typedef vigra::RGBValue<unsigned int> RGB32;
+
+void ReadFace(const wxString& p, int w, int h, const wxRect& r, vigra::CachedFileImage<RGB8>& f) {
+  ReadRawRoiRGB8(p, w, h, r, f);
+}
+void ReadFace(const wxString& p, int w, int h, const wxRect& r, vigra::CachedFileImage<RGB16>& f) {
+  ReadRawRoiRGB16(p, w, h, r, f);
+}
+void ReadFace(const wxString& p, int w, int h, const wxRect& r, vigra::CachedFileImage<RGB32>& f) {
+  ReadRawRoiRGB32(p, w, h, r, f);
+}
+void WriteFace(const vigra::CachedFileImage<RGB8>& f, const wxString& p, int w, int h, const wxPoint& at) {
+  WriteRawRoiRGB8(f, p, w, h, at);
+}
+void WriteFace(const vigra::CachedFileImage<RGB16>& f, const wxString& p, int w, int h, const wxPoint& at) {
+  WriteRawRoiRGB16(f, p, w, h, at);
+}
+void WriteFace(const vigra::CachedFileImage<RGB32>& f, const wxString& p, int w, int h, const wxPoint& at) {
+  WriteRawRoiRGB32(f, p, w, h, at);
+}
+void ToPicture(const vigra::CachedFileImage<RGB8>& i, wxImage& p) { CachedRGB8ToWxImage(i, p); }
+void ToPicture(const vigra::CachedFileImage<RGB16>& i, wxImage& p) { CachedRGB16ToWxImage(i, p); }
+void ToPicture(const vigra::CachedFileImage<RGB32>& i, wxImage& p) { CachedRGB32ToWxImage(i, p); }
+
+// The floor face (the sixth square of the strip) through the tripod dialog and back into the
+// raw cache file; on OK its preview goes to `Temp` + ".jpeg", named in the event.
+template <class Pixel>
+void RemoveTripodOnFloor(const wxString& temp, int face, int preview_height, wxWindow* parent,
+                         wxCommandEvent& event) {
+  typedef vigra::CachedFileImage<Pixel> Image;
+  Image floor(face, face);
+  ReadFace(temp, 6 * face, face, wxRect(5 * face, 0, face, face), floor);
+  RemoveTripodExDlg<Image> dialog(parent, floor);
+  if (dialog.ShowModal() != wxID_OK) return;
+  dialog.CopyWorkImage(floor);
+  WriteFace(floor, temp, 6 * face, face, wxPoint(5 * face, 0));
+  const int side = preview_height > 0 ? preview_height : face;
+  Image small(side, side);
+  ResizeCachedBilinear(floor, small,
+                       VQ::SCubicSphere::CachedImageRegion<Pixel>{0, 0, &floor, face, face});
+  wxImage picture;
+  ToPicture(small, picture);
+  const wxString path = temp + ".jpeg";
+  if (!picture.SaveFile(path, wxBITMAP_TYPE_JPEG)) throw std::runtime_error("save face preview error");
+  event.SetString(path);
+  event.Skip();
+}
+
 wxString PreviewFile() { return wxFileName(VelquinApp::GetTempDir(), "pano.tif").GetFullPath(); }
 
 void ShowRefusal(const wxString& text) {
@@ -96,7 +149,7 @@ wxBEGIN_EVENT_TABLE(PanoDocument, wxDocument)
   EVT_MENU(Cmd::kSphereLittlePlanet, PanoDocument::OnConvertLittlePlanet)
   EVT_VQ_EVENT(vqEVT_CONV_SC_OVER, vqConvSCOverEvent, PanoDocument::OnConvSCOver)
   EVT_VQ_EVENT(vqEVT_CONV_SL_OVER, vqConvSLOverEvent, PanoDocument::OnConvSLOver)
-  EVT_MENU(kCmdRemoveTripod, PanoDocument::OnNotBuilt)
+  EVT_MENU(kCmdRemoveTripod, PanoDocument::OnRemoveTripod)
   EVT_MENU(kCmdPanoramaSettings, PanoDocument::OnPanoramaSettings)
   EVT_MENU(Cmd::kPreview, PanoDocument::OnPreview)
   EVT_VQ_EVENT(vqEVT_LOAD_PANO_OVER, vqLoadPanoOverEvent, PanoDocument::OnLoadPanoOver)
@@ -556,6 +609,34 @@ void PanoDocument::OnConvertLittlePlanet(wxCommandEvent&) {
     job->previewPath = PreviewFile();
     if (auto* pano_view = dynamic_cast<PanoView*>(view)) job->edits = pano_view->GetEditOperations();
     VQ::ThreadPool::ThreadPool::Instance()->AddJob(job);
+  });
+}
+
+void PanoDocument::OnRemoveTripod(wxCommandEvent& event) {
+  RunCommand([this, &event] {
+    if (Type != 1)
+      throw std::runtime_error(
+          "Please switch panorama type to cubic panorama and click the button again.");
+    if (!PanoReady) throw std::runtime_error("pano is not ready");
+    wxWindow* parent = ViewFrame();
+    // Cancelled or not, the user worked on the project.
+    struct MarkModified {
+      PanoDocument* doc;
+      ~MarkModified() { doc->Modify(true); }
+    } mark{this};
+    switch (Bit) {
+      case 8:
+        RemoveTripodOnFloor<RGB8>(Temp, Height, PreviewHeight, parent, event);
+        break;
+      case 16:
+        RemoveTripodOnFloor<RGB16>(Temp, Height, PreviewHeight, parent, event);
+        break;
+      case 32:
+        RemoveTripodOnFloor<RGB32>(Temp, Height, PreviewHeight, parent, event);
+        break;
+      default:
+        throw std::runtime_error("bit error");
+    }
   });
 }
 

@@ -88,6 +88,7 @@ class PanoDocument : public wxDocument {
   void OnNotBuilt(wxCommandEvent& event);
   void OnConvertSphereCube(wxCommandEvent& event);
   void OnPanoramaSettings(wxCommandEvent& event);
+  void OnRemoveTripod(wxCommandEvent& event);
   void OnConvertLittlePlanet(wxCommandEvent& event);
   void OnConvSCOver(vqConvSCOverEvent& event);
   void OnConvSLOver(vqConvSLOverEvent& event);

@@ -60,6 +60,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(PanoView, wxView);
 wxBEGIN_EVENT_TABLE(PanoView, wxView)
   EVT_MENU(kCmdImportPanorama, PanoView::OnImportPanorama)
   EVT_MENU(kCmdPanoramaSettings, PanoView::OnPanoramaSettingsApplied)
+  EVT_MENU(kCmdRemoveTripod, PanoView::OnTripodRemoved)
   EVT_MENU(5136, PanoView::OnZoom)
   EVT_MENU(5137, PanoView::OnZoom)
   EVT_MENU(5138, PanoView::OnZoom)
@@ -234,6 +235,13 @@ void PanoView::OnRefreshPreview(wxCommandEvent&) {
 void PanoView::OnPanoramaSettingsApplied(wxCommandEvent&) {
   QueueEvent(new wxCommandEvent(vqEVT_REFRESH_PREVIEW));
   RefreshPreviewPanel();
+}
+
+void PanoView::OnTripodRemoved(wxCommandEvent& event) {
+  const wxImage face = LoadQuietly(event.GetString());
+  if (!face.IsOk() || !preview_) return;
+  preview_->UpdateOrigImage(face, wxPoint(5 * face.GetWidth(), 0),
+                            wxRect(0, 0, face.GetWidth(), face.GetHeight()));
 }
 
 void PanoView::OnZoom(wxCommandEvent& event) {

@@ -50,6 +50,7 @@ class PanoView : public wxView {
   void OnJobProgress(vqProgressEvent& event);
   void OnRefreshPreview(wxCommandEvent& event);
   void OnPanoramaSettingsApplied(wxCommandEvent& event);
+  void OnTripodRemoved(wxCommandEvent& event);
   void OnShowProgress(vqShowProgressEvent& event);
   void OnProgressTimer(wxTimerEvent& event);
   void OnZoom(wxCommandEvent& event);

@@ -31,6 +31,7 @@
 #include "support/temp_dir.h"
 #include "threadpool/threadpool.h"
 #include "velquin/stitchsettings/panorama_settings_dlg.h"
+#include "velquin/tripod/remove_tripod_ex_dlg.h"
 #include "velquin/stitchsettings/stitch_settings_ids.h"
 #include "velquin/velquindocview/pano_document.h"
 #include "velquin/velquindocview/pano_view.h"
@@ -609,10 +610,12 @@ TEST_F(MainFrame, AnImportedPanoramaIsSavedAndReopened) {
   EXPECT_FALSE(none.NorthImage.IsOk());
   EXPECT_FALSE(none.SouthImage.IsOk());
 
-  // The tripod removal is not built yet: it says so instead of doing nothing.
+  // The tripod removal needs a cube strip.
   Command(7279);
   ASSERT_EQ(prompts_.messages.size(), 1u);
-  EXPECT_EQ(prompts_.messages[0], "This command is not available for panorama projects in this build.");
+  EXPECT_EQ(prompts_.messages[0],
+            "Please switch panorama type to cubic panorama and click the button again.");
+  prompts_.messages.clear();
 
   // Sphere to cube strip: the cache is rewritten in place, the view shows the strip.
   Command(6260);
@@ -626,6 +629,50 @@ TEST_F(MainFrame, AnImportedPanoramaIsSavedAndReopened) {
             size_t(pano->Width) * pano->Height * 3);
   const wxImage strip = view->GetOrigPreview();
   EXPECT_EQ(strip.GetSize(), wxSize(pano->PreviewWidth, pano->PreviewHeight));
+  // The tripod removal rewrites the floor face only: the dialog's work image (here white)
+  // goes into the sixth square of the strip, every other byte stays.
+  using FaceImage = vigra::CachedFileImage<vigra::RGBValue<unsigned char>>;
+  using TripodDialog = velquin::RemoveTripodExDlg<FaceImage>;
+  const std::string before_tripod = VQ::Test::ReadFileText(pano->Temp.utf8_string());
+  auto tripod = []() -> TripodDialog* {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* d = dynamic_cast<TripodDialog*>(w);
+      if (d && d->IsModal()) return d;
+    }
+    return nullptr;
+  };
+  VQ::Test::DoWhen retouch([&] { return tripod() != nullptr; }, [&] {
+    TripodDialog* dialog = tripod();
+    FaceImage& work = dialog->WorkImage();
+    for (int y = 0; y < work.height(); ++y)
+      for (int x = 0; x < work.width(); ++x) work.PixelRef(x, y) = vigra::RGBValue<unsigned char>(255, 255, 255);
+    dialog->EndModal(wxID_OK);
+  });
+  pano->Modify(false);
+  Command(7279);
+  EXPECT_TRUE(retouch.done());
+  EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages[0];
+  EXPECT_TRUE(pano->IsModified());
+  {
+    const std::string after = VQ::Test::ReadFileText(pano->Temp.utf8_string());
+    ASSERT_EQ(after.size(), before_tripod.size());
+    const int f = pano->Height;
+    size_t changed_outside = 0, white_inside = 0;
+    for (int y = 0; y < f; ++y)
+      for (int x = 0; x < 6 * f; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const size_t at = (size_t(y) * 6 * f + x) * 3 + c;
+          if (x < 5 * f) changed_outside += after[at] != before_tripod[at];
+          else white_inside += static_cast<unsigned char>(after[at]) == 255;
+        }
+    EXPECT_EQ(changed_outside, 0u);
+    EXPECT_EQ(white_inside, size_t(f) * f * 3);
+  }
+  EXPECT_TRUE(wxFileExists(pano->Temp + ".jpeg"));
+  const wxImage retouched = view->GetOrigPreview();
+  EXPECT_EQ(retouched.GetRed(retouched.GetWidth() - 2, retouched.GetHeight() / 2), 255);
+  ::unlink((pano->Temp + ".jpeg").utf8_str());
+
   // And back: the sphere returns at its former height.
   Command(6260);
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return pano->Type == 0 && frame_->IsEnabled(); }));
