@@ -230,6 +230,11 @@ bool PanoDocument::OnSaveModified() {
   return answer != wxCANCEL;
 }
 
+bool PanoDocument::OnCloseDocument() {
+  jobs_->Close();
+  return wxDocument::OnCloseDocument();
+}
+
 wxCommandProcessor* PanoDocument::OnCreateCommandProcessor() { return new wxCommandProcessor(5); }
 
 bool PanoDocument::SaveAs() {
@@ -573,7 +578,8 @@ void PanoDocument::OnConvertSphereCube(wxCommandEvent&) {
     vqShowProgressEvent show(_("Please wait a moment..."), _("Convert Pano"), true, true);
     show.SetEventObject(this);
     if (view) view->ProcessEvent(show);
-    auto* job = new CubeSphereJob(view);
+    std::unique_ptr<CubeSphereJob> owned = jobs_->Make<CubeSphereJob>(view);
+    CubeSphereJob* job = owned.get();
     job->rawPath = Temp;
     job->bits = Bit;
     job->width = Width;
@@ -583,7 +589,7 @@ void PanoDocument::OnConvertSphereCube(wxCommandEvent&) {
     job->previewPath = PreviewFile();
     job->plainPreview = false;
     if (auto* pano_view = dynamic_cast<PanoView*>(view)) job->edits = pano_view->GetEditOperations();
-    VQ::ThreadPool::ThreadPool::Instance()->AddJob(job);
+    VQ::ThreadPool::ThreadPool::Instance()->AddJob(owned.release());
   });
 }
 
@@ -602,7 +608,8 @@ void PanoDocument::OnConvertLittlePlanet(wxCommandEvent&) {
     vqShowProgressEvent show(_("Please wait a moment..."), _("Convert Pano"), true, true);
     show.SetEventObject(this);
     if (view) view->ProcessEvent(show);
-    auto* job = new LittlePlanetJob(view, false);
+    std::unique_ptr<LittlePlanetJob> owned = jobs_->Make<LittlePlanetJob>(view, false);
+    LittlePlanetJob* job = owned.get();
     job->SetRawCache({Temp, Bit, Width, Height});
     job->nadir = config->LittlePlanet.IsMinus90 ? 1 : 0;
     job->userValue = -1;

@@ -16,6 +16,7 @@
 #include <exiv2/exif.hpp>
 
 #include "velquin/events/doc_events.h"
+#include "velquin/velquindocview/doc_jobs.h"
 #include "velquin/events/job_events.h"
 
 class wxUpdateUIEvent;
@@ -44,6 +45,8 @@ class PanoDocument : public wxDocument {
   // and a fresh publish name.
   bool OnNewDocument() override;
   bool OnSaveModified() override;
+  // Ends the project's jobs first: none may report to a view that is gone.
+  bool OnCloseDocument() override;
   wxCommandProcessor* OnCreateCommandProcessor() override;
   bool DoSaveDocument(const wxString& file) override;
   bool DoOpenDocument(const wxString& file) override;
@@ -68,6 +71,8 @@ class PanoDocument : public wxDocument {
 
   // The cache file's handle, for jobs that must keep it while they run.
   std::shared_ptr<PanoCacheFile> CacheHandle() const { return cache_; }
+  // The jobs of this project (the import, the conversions), ended when it closes.
+  DocumentJobs& Jobs() { return *jobs_; }
 
   void OnUpdateCommandUI(wxUpdateUIEvent& event);
   void OnGetPanoInfo(vqGetPanoInfoEvent& event);
@@ -102,6 +107,7 @@ class PanoDocument : public wxDocument {
   wxWindow* ViewFrame() const;
 
   std::shared_ptr<PanoCacheFile> cache_;
+  std::shared_ptr<DocumentJobs> jobs_ = std::make_shared<DocumentJobs>();
 
   wxDECLARE_DYNAMIC_CLASS(PanoDocument);
   wxDECLARE_EVENT_TABLE();

@@ -182,8 +182,12 @@ void PanoView::StartImport(const wxString& path, int user_value) {
   show.SetEventObject(this);
   ProcessEvent(show);
   const wxString temp = VelquinApp::GetTempDir();
-  VQ::ThreadPool::ThreadPool::Instance()->AddJob(new LoadPanoJob(
-      path, temp, wxFileName(temp, "pano.tif").GetFullPath(), this, wxString(), user_value));
+  const wxString preview = wxFileName(temp, "pano.tif").GetFullPath();
+  auto* doc = dynamic_cast<PanoDocument*>(GetDocument());
+  std::unique_ptr<VQ::ThreadPool::Job> job =
+      doc ? doc->Jobs().Make<LoadPanoJob>(path, temp, preview, this, wxString(), user_value)
+          : std::make_unique<LoadPanoJob>(path, temp, preview, this, wxString(), user_value);
+  VQ::ThreadPool::ThreadPool::Instance()->AddJob(job.release());
 }
 
 void PanoView::OnLoadPanoOver(vqLoadPanoOverEvent& event) {

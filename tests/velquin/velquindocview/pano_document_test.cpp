@@ -20,6 +20,7 @@
 #include "velquin/app/velquin_app.h"
 #include "velquin/events/vq_events.h"
 #include "velquin/panoproject/pano_project_file.h"
+#include "velquin/loadpanojob/load_pano_job.h"
 #include "velquin/velquindocview/pano_document.h"
 #include "xml/xmlnode.h"
 
@@ -328,6 +329,20 @@ TEST_F(PanoDocumentTest, StatusTextsOfThePanorama) {
   photo.Index = 0;
   view->ProcessEvent(photo);
   EXPECT_TRUE(photo.Status.Texts[1].empty());
+}
+
+TEST_F(PanoDocumentTest, AnImportQueuedBeforeTheProjectClosedNeverReportsToIt) {
+  const std::string source = dir.file("late.tif");
+  ASSERT_TRUE(wxImage(8, 4).SaveFile(wxString::FromUTF8(source), wxBITMAP_TYPE_TIFF));
+  std::unique_ptr<velquin::LoadPanoJob> job = doc->Jobs().Make<velquin::LoadPanoJob>(
+      wxString::FromUTF8(source), wxString::FromUTF8(dir.path()),
+      wxString::FromUTF8(dir.file("p.tif")), view, wxString(), -1);
+  EXPECT_EQ(doc->Jobs().LiveCount(), 1u);
+  ASSERT_TRUE(manager.CloseDocuments(true));
+  job->execute();  // its turn comes after the close: it returns at once
+  if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  EXPECT_FALSE(wxFileExists(wxString::FromUTF8(dir.file("p.tif")))) << "nothing was decoded";
+  job.reset();
 }
 
 TEST_F(PanoDocumentTest, AStoredCachePathIsNeverWrittenOrDeleted) {
