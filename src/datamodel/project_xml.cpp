@@ -16,25 +16,6 @@ using VQ::Xml::XmlNodePtr;
 
 wxString Wide(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 
-XmlNodePtr Child(const XmlNodePtr& element, const char* name) {
-  XmlNodePtr found;
-  if (!element || !VQ::Xml::FindNode(element, name, found) || !found->IsElement()) {
-    return XmlNodePtr();
-  }
-  return found;
-}
-
-// Child elements in order; attributes are children too and are passed over.
-std::vector<XmlNodePtr> Items(const XmlNodePtr& list) {
-  std::vector<XmlNodePtr> items;
-  if (!list) return items;
-  for (unsigned i = 0; i < list->GetChildCount(); ++i) {
-    XmlNodePtr c = list->GetChild(i);
-    if (c && c->IsElement()) items.push_back(c);
-  }
-  return items;
-}
-
 void AddDouble(const XmlNodePtr& e, const char* name, double v) {
   VQ::Xml::AddAttribute(name, v, e);
 }
@@ -150,7 +131,7 @@ bool SourceImage::ReadXml(const ProjectXmlNode& element, const std::string& proj
   read.Shift = ReadBool(element, "Shift");
   read.Orientation = ReadInt(element, "Orientation");
   ImageInfo info;
-  info.ReadXml(Child(element, "ImageInfo"));
+  info.ReadXml(VQ::Xml::ChildElement(element, "ImageInfo"));
   const bool upright = read.Orientation >= 1 && read.Orientation <= 4;
   info.Clamp(upright ? read.Rect.width : read.Rect.height,
              upright ? read.Rect.height : read.Rect.width);
@@ -223,7 +204,7 @@ void DataModel::WriteXml(const ProjectXmlNode& element, const std::string& proje
 
 void DataModel::ReadXml(const ProjectXmlNode& element, const std::string& project_folder) {
   std::vector<std::string> missing;
-  for (const XmlNodePtr& item : Items(Child(element, "ImageList"))) {
+  for (const XmlNodePtr& item : VQ::Xml::ChildElements(VQ::Xml::ChildElement(element, "ImageList"))) {
     SourceImage image;
     if (image.ReadXml(item, project_folder) && !image.FileName.empty()) {
       AppendImage(image);
@@ -236,12 +217,12 @@ void DataModel::ReadXml(const ProjectXmlNode& element, const std::string& projec
     for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + Wide(m);
     wxLogWarning("The project's photos %s are missing or unreadable; they were left out.", names);
   }
-  for (const XmlNodePtr& item : Items(Child(element, "MatchPointList"))) {
+  for (const XmlNodePtr& item : VQ::Xml::ChildElements(VQ::Xml::ChildElement(element, "MatchPointList"))) {
     const std::string left = ReadReference(item, "ArchiveRelative1", "LeftFileName", project_folder);
     const std::string right =
         ReadReference(item, "ArchiveRelative2", "RightFileName", project_folder);
     std::vector<MatchPoint> points;
-    for (const XmlNodePtr& p : Items(Child(item, "PointList"))) {
+    for (const XmlNodePtr& p : VQ::Xml::ChildElements(VQ::Xml::ChildElement(item, "PointList"))) {
       MatchPoint pt;
       pt.Left_X = ReadDouble(p, "Left_X");
       pt.Left_Y = ReadDouble(p, "Left_Y");
@@ -256,7 +237,7 @@ void DataModel::ReadXml(const ProjectXmlNode& element, const std::string& projec
   }
   std::vector<ImageParamEntry> params;
   bool sizeless = false;
-  for (const XmlNodePtr& item : Items(Child(element, "ParamList"))) {
+  for (const XmlNodePtr& item : VQ::Xml::ChildElements(VQ::Xml::ChildElement(element, "ParamList"))) {
     ImageParamEntry entry;
     entry.FileName = ReadReference(item, "ArchiveRelative", "FileName", project_folder);
     entry.Param.ReadXml(item);
@@ -268,11 +249,11 @@ void DataModel::ReadXml(const ProjectXmlNode& element, const std::string& projec
       if (Knows(entry.FileName)) param_list_.push_back(entry);
     }
   }
-  for (const XmlNodePtr& item : Items(Child(element, "ShiftList"))) {
+  for (const XmlNodePtr& item : VQ::Xml::ChildElements(VQ::Xml::ChildElement(element, "ShiftList"))) {
     ShiftParamEntry entry;
     entry.FileName = ReadReference(item, "ArchiveRelative", "FileName", project_folder);
     entry.Param.ReadXml(item);
     if (Knows(entry.FileName)) shift_list_.push_back(entry);
   }
-  if (XmlNodePtr comm = Child(element, "CommParam")) comm_param_.ReadXml(comm);
+  if (XmlNodePtr comm = VQ::Xml::ChildElement(element, "CommParam")) comm_param_.ReadXml(comm);
 }

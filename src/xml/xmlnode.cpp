@@ -262,6 +262,22 @@ bool FindNode(const XmlNodePtr& node, const wxString& path, XmlNodePtr& found) {
   return static_cast<bool>(found);
 }
 
+XmlNodePtr ChildElement(const XmlNodePtr& node, const wxString& path) {
+  XmlNodePtr found;
+  if (!FindNode(node, path, found) || !found->IsElement()) return XmlNodePtr();
+  return found;
+}
+
+std::vector<XmlNodePtr> ChildElements(const XmlNodePtr& node) {
+  std::vector<XmlNodePtr> items;
+  if (!node) return items;
+  for (unsigned i = 0; i < node->GetChildCount(); ++i) {
+    XmlNodePtr c = node->GetChild(i);
+    if (c && c->IsElement()) items.push_back(c);
+  }
+  return items;
+}
+
 namespace {
 
 // The first child of `node` named `name` (elements and attributes alike), as FindNode steps.

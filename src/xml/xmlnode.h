@@ -16,6 +16,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "util/object.h"
 
@@ -76,6 +77,12 @@ XmlNodePtr NewAttribute();
 // whose name equals that step exactly; only that first match is searched further. A trailing
 // '/' is ignored. On success `found` holds the node.
 bool FindNode(const XmlNodePtr& node, const wxString& path, XmlNodePtr& found);
+
+// The node FindNode finds at `path` when it is an element; null otherwise (or for a null node).
+XmlNodePtr ChildElement(const XmlNodePtr& node, const wxString& path);
+// The element children of `node` in order (attributes are children too and are passed over);
+// empty for a null node.
+std::vector<XmlNodePtr> ChildElements(const XmlNodePtr& node);
 
 // Appends a new element (or attribute) at `path` below `node`, making missing parent elements
 // with empty values. Never reuses an existing node of that name. Null when the parent cannot be

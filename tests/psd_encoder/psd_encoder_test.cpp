@@ -111,7 +111,7 @@ TEST(PackBits, PacketTable) {
   // Any row unpacks to itself (the reader decodes what the writer packed).
   for (int seed = 0; seed < 20; ++seed) {
     Bytes row = Pattern(517, seed);
-    for (int i = seed; i < 517; i += 3 + seed) row[i] = row[i - 1];
+    for (int i = seed + 1; i < 517; i += 3 + seed) row[i] = row[i - 1];
     for (int i = 100; i < 100 + seed * 10; ++i) row[i] = 42;
     bool ok = false;
     const std::string file = Encode(517, 1, {{517, 1, "r", {row, row, row}}}, &ok);

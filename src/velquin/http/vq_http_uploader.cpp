@@ -393,7 +393,9 @@ bool VQHttpUploader::Login() {
   Nickname = dialog->GetNickname();
   dialog->Destroy();
   SaveCredentials();
-  if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
+  // The program's frame; none in a console run (wxTheApp would be a wrong downcast there).
+  auto* app = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
+  if (wxWindow* top = app ? app->GetTopWindow() : nullptr) {
     auto* done = new vqEventLoginDone();
     done->Nickname = Nickname;
     done->Kind = serviceKind_;

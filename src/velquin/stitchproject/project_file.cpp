@@ -36,24 +36,6 @@ bool IsDir(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-XmlNodePtr Child(const XmlNodePtr& element, const char* name) {
-  XmlNodePtr found;
-  if (!element || !VQ::Xml::FindNode(element, name, found) || !found->IsElement()) {
-    return XmlNodePtr();
-  }
-  return found;
-}
-
-std::vector<XmlNodePtr> Items(const XmlNodePtr& list) {
-  std::vector<XmlNodePtr> items;
-  if (!list) return items;
-  for (unsigned i = 0; i < list->GetChildCount(); ++i) {
-    XmlNodePtr c = list->GetChild(i);
-    if (c && c->IsElement()) items.push_back(c);
-  }
-  return items;
-}
-
 // The process's umask, read without changing it (umask(2) would, for every thread).
 mode_t CurrentUmask() {
   std::ifstream status("/proc/self/status");
@@ -384,7 +366,7 @@ void ReadStitchProject(const std::string& path, const wxString& product,
   if (*refusal) throw OpenDocException(wxGetTranslation(refusal));
 
   const std::string folder = ProjectFolder(path), data_folder = ProjectDataFolder(path);
-  d.Model.ReadXml(Child(root, "DataModel"), folder);
+  d.Model.ReadXml(VQ::Xml::ChildElement(root, "DataModel"), folder);
   report(10);
   LoadImageMasks([&] {
     std::vector<SourceImage> images;
@@ -393,25 +375,25 @@ void ReadStitchProject(const std::string& path, const wxString& product,
   }(), data_folder + "/mask");
   report(20);
 
-  XmlNodePtr info = Child(root, "PanoInfo");
+  XmlNodePtr info = VQ::Xml::ChildElement(root, "PanoInfo");
   d.HFov = VQ::Xml::GetDouble("HFov", info);
   d.Type = VQ::Xml::GetInt("Type", info);
   d.CustomHeight = VQ::Xml::GetInt("CustomHeight", info);
-  XmlNodePtr clip = Child(info, "ClipRect");
+  XmlNodePtr clip = VQ::Xml::ChildElement(info, "ClipRect");
   d.ClipX = VQ::Xml::GetInt("X", clip);
   d.ClipY = VQ::Xml::GetInt("Y", clip);
   d.ClipWidth = VQ::Xml::GetInt("Width", clip);
   d.ClipHeight = VQ::Xml::GetInt("Height", clip);
   report(30);
 
-  XmlNodePtr current = Child(root, "CurrentStitchParam");
-  for (const XmlNodePtr& item : Items(Child(current, "ImageList"))) {
+  XmlNodePtr current = VQ::Xml::ChildElement(root, "CurrentStitchParam");
+  for (const XmlNodePtr& item : VQ::Xml::ChildElements(VQ::Xml::ChildElement(current, "ImageList"))) {
     SourceImage image;
     if (!image.ReadXml(item, folder)) throw std::runtime_error("Can't find source image!");
     d.CurrentImages.push_back(image);
   }
   report(40);
-  const std::vector<XmlNodePtr> param_items = Items(Child(current, "ParamList"));
+  const std::vector<XmlNodePtr> param_items = VQ::Xml::ChildElements(VQ::Xml::ChildElement(current, "ParamList"));
   bool discarded = false;
   for (const XmlNodePtr& item : param_items) {
     ImageParam param;
@@ -427,8 +409,8 @@ void ReadStitchProject(const std::string& path, const wxString& product,
                     ? orig
                     : LoadScrambledImage(data_folder + "/pano/pano.tif");
   }
-  if (XmlNodePtr shifts = Child(current, "ShiftParamList")) {
-    for (const XmlNodePtr& item : Items(shifts)) {
+  if (XmlNodePtr shifts = VQ::Xml::ChildElement(current, "ShiftParamList")) {
+    for (const XmlNodePtr& item : VQ::Xml::ChildElements(shifts)) {
       ShiftParam shift;
       shift.ReadXml(item);
       d.CurrentShifts.push_back(shift);
@@ -437,16 +419,16 @@ void ReadStitchProject(const std::string& path, const wxString& product,
     d.CurrentShifts.assign(param_items.size(), ShiftParam());
   }
   report(60);
-  if (XmlNodePtr comm = Child(current, "CommParam")) d.CurrentComm.ReadXml(comm);
+  if (XmlNodePtr comm = VQ::Xml::ChildElement(current, "CommParam")) d.CurrentComm.ReadXml(comm);
   if (IsDir(data_folder + "/bmask")) d.CurrentComm.LoadBlendMasks(data_folder + "/bmask");
 
-  XmlNodePtr patches = Child(root, "CeilFloorInfo");
+  XmlNodePtr patches = VQ::Xml::ChildElement(root, "CeilFloorInfo");
   d.CeilDegree = VQ::Xml::GetInt("CeilDegree", patches);
   d.FloorDegree = VQ::Xml::GetInt("FloorDegree", patches);
   d.Ceiling = LoadPlainImage(data_folder + "/c&f/ceil.png");
   d.Floor = LoadPlainImage(data_folder + "/c&f/floor.png");
   report(80);
-  XmlNodePtr gps = Child(root, "GPSInfo");
+  XmlNodePtr gps = VQ::Xml::ChildElement(root, "GPSInfo");
   d.Longitude = VQ::Xml::GetDouble("Longitude", gps);
   d.Latitude = VQ::Xml::GetDouble("Latitude", gps);
   d.NorthPan = VQ::Xml::GetDouble("NorthPan", gps);

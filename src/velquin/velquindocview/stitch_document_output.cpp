@@ -71,7 +71,8 @@ Exiv2::XmpData StitchDocument::BuildGPanoXmp() const {
     width = pano_info_.Type == 0 ? 2 * height : std::max(0, PanoWidthFor(height));
     if (pano_info_.Type != 0 && pano_info_.Type != 2) width = height = 0;
   }
-  const wxString name = wxTheApp ? wxTheApp->GetAppName() : wxString();
+  wxAppConsole* app = wxAppConsole::GetInstance();
+  const wxString name = app ? app->GetAppName() : wxString();
   return BuildPanoramaXmp(pano_info_.Type, enabled, HeadingDegrees(gps_.NorthPan), width, height,
                           name);
 }

@@ -16,9 +16,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "velquin/stitchproject/project_file.h"
 #include "support/gui.h"
 #include "support/locales.h"
+#include "support/memory_secret_store.h"
 #include "support/panel_fixture.h"
 #include "support/temp_dir.h"
 #include "threadpool/threadpool.h"
@@ -94,20 +93,6 @@ class Scripted : public velquin::UiPrompts {
   std::vector<int> file_filter_index;   // the filter each opened on
   wxString file_filter;
   wxString answer;
-};
-
-class MemoryStore : public VQ::Platform::SecretStore {
- public:
-  bool Store(const std::string& s, const std::string& a, const std::string& v) override {
-    kept[s + "|" + a] = v;
-    return true;
-  }
-  std::optional<std::string> Lookup(const std::string& s, const std::string& a) override {
-    const auto it = kept.find(s + "|" + a);
-    return it == kept.end() ? std::nullopt : std::optional<std::string>(it->second);
-  }
-  bool Clear(const std::string& s, const std::string& a) override { return kept.erase(s + "|" + a); }
-  std::map<std::string, std::string> kept;
 };
 
 class MainFrame : public ::testing::Test {
@@ -182,7 +167,7 @@ class MainFrame : public ::testing::Test {
   VQ::Test::TempDir dir_;
   Recorder launcher_;
   Scripted prompts_;
-  MemoryStore store_;
+  VQ::Test::MemorySecretStore store_;
   VQ::Platform::Launcher* previous_launcher_ = nullptr;
   velquin::UiPrompts* previous_prompts_ = nullptr;
   VQ::Platform::SecretStore* previous_store_ = nullptr;

@@ -15,14 +15,13 @@
 #include <vigra/stdimage.hxx>
 
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/launcher.h"
 #include "platform/secret_store.h"
 #include "support/gui.h"
+#include "support/memory_secret_store.h"
 #include "support/panel_fixture.h"
 #include "support/recording_launcher.h"
 #include "support/temp_dir.h"
@@ -90,20 +89,6 @@ void WriteRgb(const std::string& path, int w, int h) {
   vigra::exportImage(vigra::srcImageRange(img), vigra::ImageExportInfo(path.c_str()));
 }
 
-class MemoryStore : public VQ::Platform::SecretStore {
- public:
-  bool Store(const std::string& s, const std::string& a, const std::string& v) override {
-    kept[s + "|" + a] = v;
-    return true;
-  }
-  std::optional<std::string> Lookup(const std::string& s, const std::string& a) override {
-    const auto it = kept.find(s + "|" + a);
-    return it == kept.end() ? std::nullopt : std::optional<std::string>(it->second);
-  }
-  bool Clear(const std::string& s, const std::string& a) override { return kept.erase(s + "|" + a); }
-  std::map<std::string, std::string> kept;
-};
-
 class LayoutDialog : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -142,7 +127,7 @@ class LayoutDialog : public ::testing::Test {
   VQ::Test::TempDir dir_;
   VQ::Test::RecordingLauncher launcher_;
   VQ::Test::ScriptedPrompts prompts_;
-  MemoryStore store_;
+  VQ::Test::MemorySecretStore store_;
   VQ::Platform::Launcher* previous_launcher_ = nullptr;
   velquin::UiPrompts* previous_prompts_ = nullptr;
   VQ::Platform::SecretStore* previous_store_ = nullptr;

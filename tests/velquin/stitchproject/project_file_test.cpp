@@ -340,7 +340,7 @@ vqOpenDocumentOverEvent RunOpen(const std::string& path, std::vector<int>* perce
   Receiver receiver;
   velquin::OpenDocumentJob job(&receiver, W(path), kProduct, kVersion);
   job.execute();
-  if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
   if (percents) *percents = receiver.percents;
   return receiver.over.empty() ? vqOpenDocumentOverEvent() : receiver.over[0];
 }

@@ -143,7 +143,7 @@ class StitchDocumentTest : public ::testing::Test {
     ASSERT_NE(doc, nullptr);
     view = dynamic_cast<TestView*>(doc->GetFirstView());
     ASSERT_NE(view, nullptr);
-    if (wxTheApp) wxTheApp->ProcessPendingEvents();  // the import command the new project posts
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();  // the import command the new project posts
     view->received.clear();
   }
 
@@ -578,14 +578,14 @@ TEST_F(StitchDocumentTest, SavedProjectOpensAgainThroughTheBackgroundJob) {
       manager.CreateDocument(wxString::FromUTF8(path.c_str()), wxDOC_SILENT));
   ASSERT_NE(opened, nullptr);
   auto* v = dynamic_cast<TestView*>(opened->GetFirstView());
-  if (wxTheApp) wxTheApp->ProcessPendingEvents();  // the opening event
+  if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();  // the opening event
   ASSERT_EQ(jobs.size(), 1u);
   auto* job = Queued<velquin::OpenDocumentJob>();
   ASSERT_NE(job, nullptr);
   ASSERT_EQ(v->progress.size(), 1u);
   EXPECT_EQ(v->progress[0].Message, "Open document");
   job->execute();
-  if (wxTheApp) wxTheApp->ProcessPendingEvents();  // progress and the completion
+  if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();  // progress and the completion
   EXPECT_EQ(v->Count(vqEVT_OPEN_DOCUMENT_OVER), 1u);
   EXPECT_TRUE(opened->IsPanoReady());
   EXPECT_EQ(opened->GetPreviewSize(), wxSize(200, 100));

@@ -28,18 +28,8 @@ void MakeLayerImpT(std::vector<RenderImage8>& layers, const std::vector<SourceIm
     cropEdges[1] = description.cropBottom;
   }
   const int requestedType = description.panoType;
-  if (requestedType == 1) {
-    // Layers of a cube strip stay spherical: the sphere the cube would be cut from.
-    const int h = static_cast<int>(spec.height * 3.1415926 * 0.5 + 0.5);
-    description.height = h;
-    description.width = 2 * h;
-    description.panoType = 0;
-    description.littlePlanetUp = false;
-    description.cropLeft = 0;
-    description.cropTop = 0;
-    description.cropRight = 2 * h;
-    description.cropBottom = h;
-  }
+  // Layers of a cube strip stay spherical: the sphere the cube would be cut from.
+  if (requestedType == 1) detail::RenderCubeAsSphere(description, spec.height);
   int s = 0, e = 100;
   if (progress) progress->GetRange(&s, &e);
   const float q = static_cast<float>(e - s) / 100.0f;

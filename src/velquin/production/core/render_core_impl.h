@@ -61,6 +61,20 @@ inline double RenderedHfov(int type, const PanoOutputSpec& spec,
   return static_cast<double>(spec.cropWidth) * (range.right - range.left) / spec.width;
 }
 
+// A cube strip of face `faceHeight` is rendered as the sphere it is cut from: about pi/2
+// faces high, twice as wide, uncropped.
+inline void RenderCubeAsSphere(PanoOutputParams& description, int faceHeight) {
+  const int h = static_cast<int>(faceHeight * 3.1415926 * 0.5 + 0.5);
+  description.height = h;
+  description.width = 2 * h;
+  description.panoType = 0;
+  description.littlePlanetUp = false;
+  description.cropLeft = 0;
+  description.cropTop = 0;
+  description.cropRight = 2 * h;
+  description.cropBottom = h;
+}
+
 template <class T>
 void RenderLayeredWithDeformation(std::vector<RenderImage<T>>& photos,
                                   const OptimizerParams& optimizer, RenderImage<T>& pano,
@@ -139,18 +153,8 @@ void MakePanoImpT(const std::vector<SourceImage>& images, const std::vector<Imag
     }
   }
   const PanoOutputParams requested = description;
-  if (requested.panoType == 1) {
-    // A cube strip is rendered once as a sphere of about pi/2 faces and converted.
-    const int h = static_cast<int>(spec.height * 3.1415926 * 0.5 + 0.5);
-    description.height = h;
-    description.width = 2 * h;
-    description.panoType = 0;
-    description.littlePlanetUp = false;
-    description.cropLeft = 0;
-    description.cropTop = 0;
-    description.cropRight = 2 * h;
-    description.cropBottom = h;
-  }
+  // A cube strip is rendered once as a sphere and converted.
+  if (requested.panoType == 1) RenderCubeAsSphere(description, spec.height);
 
   wxLogMessage("time test: load image begin");
   std::vector<int32_t> maskFlags;
