@@ -129,8 +129,8 @@ template <class Pixel>
 void WriteRawImageFile(const vigra::CachedFileImage<Pixel>& image, const wxString& path) {
   using namespace VQ::SCubicSphere::detail;
   // Written beside the old file and renamed over it: a failed or interrupted write leaves the
-  // old cache whole.
-  VQ::Platform::ReplacingFile file(path.utf8_string());
+  // old cache whole. The pixels are the user's alone.
+  VQ::Platform::ReplacingFile file(path.utf8_string(), 0600);
   if (!file.IsOpen()) throw std::runtime_error("open file error");
   const int W = image.width(), H = image.height();
   std::vector<Pixel> buffer(static_cast<std::size_t>(W) * kRawBlockRows, Pixel(0, 0, 0));

@@ -192,6 +192,19 @@ vqSaveStitchPanoOverEvent::vqSaveStitchPanoOverEvent(const vqSaveStitchPanoOverE
       OutputPath(other.OutputPath.Clone()),
       SaveTag(other.SaveTag) {}
 
+vqLoadPanoOverEvent::vqLoadPanoOverEvent(const vqLoadPanoOverEvent& other)
+    : wxNotifyEvent(other),
+      BitDepth(other.BitDepth),
+      SourcePath(other.SourcePath.Clone()),
+      Width(other.Width),
+      Height(other.Height),
+      CachePath(other.CachePath.Clone()),
+      PreviewPath(other.PreviewPath.Clone()),
+      Exif(other.Exif),
+      Result(other.Result),
+      Message(other.Message.Clone()),
+      UserValue(other.UserValue) {}
+
 vqConversionOverEvent::vqConversionOverEvent(const vqConversionOverEvent& other)
     : wxNotifyEvent(other),
       previewPath(other.previewPath.Clone()),

@@ -15,6 +15,8 @@
 
 #include <wx/image.h>
 
+#include <exiv2/exif.hpp>
+
 #include "datamodel/data_model.h"
 #include "datamodel/records.h"
 #include "velquin/events/event_base.h"
@@ -171,7 +173,27 @@ VQ_DECLARE_EVENT_CLASS(vqPublishStitchPanoOverEvent, wxNotifyEvent,
                        vqEVT_PUBLISH_STITCH_PANO_OVER);
 // Drops the stitched result of the stitch project.
 VQ_DECLARE_EVENT_CLASS(vqPanoRemoveEvent, wxNotifyEvent, vqEVT_PANO_REMOVE);
-VQ_DECLARE_EVENT_CLASS(vqLoadPanoOverEvent, wxNotifyEvent, vqEVT_LOAD_PANO_OVER);
+class vqLoadPanoOverEvent;
+wxDECLARE_EVENT(vqEVT_LOAD_PANO_OVER, vqLoadPanoOverEvent);
+// The end of a finished panorama's import: its raw cache file, preview and Exif data.
+class vqLoadPanoOverEvent : public wxNotifyEvent {
+ public:
+  explicit vqLoadPanoOverEvent(wxEventType type = vqEVT_LOAD_PANO_OVER, int id = 0)
+      : wxNotifyEvent(type, id) {}
+  vqLoadPanoOverEvent(const vqLoadPanoOverEvent& other);
+  wxEvent* Clone() const override { return new vqLoadPanoOverEvent(*this); }
+
+  int32_t BitDepth = 0;  // 8, 16 or 32; set before decoding, so a failure still carries it
+  wxString SourcePath;   // the panorama the job was given
+  int32_t Width = 0;     // 0 when decoding failed
+  int32_t Height = 0;
+  wxString CachePath;    // the raw cache file
+  wxString PreviewPath;  // the plain-row 8-bit preview
+  Exiv2::ExifData Exif;  // empty when the file has none or it cannot be read
+  int32_t Result = 0;    // 0 success, -1 failure
+  wxString Message;      // the failure's text (untranslated), empty on success
+  int32_t UserValue = -1;
+};
 
 // What the two conversion jobs report at their end (sphere/cube, little planet).
 class vqConversionOverEvent : public wxNotifyEvent {

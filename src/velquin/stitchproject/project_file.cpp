@@ -46,6 +46,14 @@ mode_t CurrentUmask() {
   return 022;
 }
 
+}  // namespace
+
+bool MakeProjectDir(const std::string& path) {
+  return mkdir(path.c_str(), 0755 & ~CurrentUmask()) == 0 || errno == EEXIST;
+}
+
+namespace {
+
 bool MakeDir(const std::string& path, mode_t umask_bits) {
   return mkdir(path.c_str(), 0755 & ~umask_bits) == 0 || errno == EEXIST;
 }
@@ -251,8 +259,20 @@ XmlNodePtr BuildProjectTree(const StitchProjectData& d, const std::string& path,
 bool SaveStitchProject(const StitchProjectData& data, const std::string& path,
                        const wxString& product, const wxString& version, const wxString& build,
                        const SaveHooks& hooks, std::string& error) {
+  const mode_t umask_bits = CurrentUmask();
+  ProjectSaveParts parts;
+  parts.data_folder = ProjectDataFolder(path);
+  parts.write_folder = [&](const std::string& folder) { WriteDataFolder(data, folder, umask_bits); };
+  parts.tree = BuildProjectTree(data, path, product, version, build);
+  return SaveProjectFiles(path, parts, hooks, error);
+}
+
+bool SaveProjectFiles(const std::string& path, const ProjectSaveParts& parts,
+                      const SaveHooks& hooks, std::string& error) {
   const std::string folder = ProjectFolder(path), name = ProjectBaseName(path);
-  const std::string data_folder = ProjectDataFolder(path);
+  const std::string& data_folder = parts.data_folder;
+  const std::string folder_name = data_folder.substr(data_folder.rfind('/') + 1);
+  const std::string file_name = path.substr(path.rfind('/') + 1);
   const mode_t umask_bits = CurrentUmask();
   if (Exists(data_folder) && !LooksLikeDataFolder(data_folder) &&
       !(hooks.confirm_replace && hooks.confirm_replace(data_folder))) {
@@ -260,23 +280,22 @@ bool SaveStitchProject(const StitchProjectData& data, const std::string& path,
   }
 
   SaveTemporaries temp;
-  std::string folder_template = folder + "/." + name + "_vq.tmpXXXXXX";
+  std::string folder_template = folder + "/." + folder_name + ".tmpXXXXXX";
   if (!mkdtemp(folder_template.data())) return Fail(error, "cannot create a folder in " + folder);
   temp.folder = folder_template;
   chmod(temp.folder.c_str(), 0755 & ~umask_bits);
-  std::string file_template = folder + "/." + name + ".vq.tmpXXXXXX";
+  std::string file_template = folder + "/." + file_name + ".tmpXXXXXX";
   const int fd = mkstemp(file_template.data());
   if (fd < 0) return Fail(error, "cannot create a file in " + folder);
   close(fd);
   temp.file = file_template;
 
   try {
-    WriteDataFolder(data, temp.folder, umask_bits);
+    parts.write_folder(temp.folder);
   } catch (const std::exception& e) {
     return Fail(error, std::string("cannot write the data folder: ") + e.what());
   }
-  XmlNodePtr tree = BuildProjectTree(data, path, product, version, build);
-  if (!VQ::Xml::SaveToFile(tree, Wide(temp.file))) return Fail(error, "Save project error!");
+  if (!VQ::Xml::SaveToFile(parts.tree, Wide(temp.file))) return Fail(error, "Save project error!");
   if (!VQ::Util::Encrypt(Wide(temp.file))) return Fail(error, "Encrypt project error!");
   chmod(temp.file.c_str(), 0666 & ~umask_bits);
   if (hooks.write_edit_file &&
@@ -295,7 +314,7 @@ bool SaveStitchProject(const StitchProjectData& data, const std::string& path,
       old_folder = temp.folder;
     } else {
       // File systems without the exchange: the old folder is moved aside first.
-      std::string aside = folder + "/." + name + "_vq.oldXXXXXX";
+      std::string aside = folder + "/." + folder_name + ".oldXXXXXX";
       if (!mkdtemp(aside.data())) return Fail(error, "cannot move the old data folder aside");
       if (rename(data_folder.c_str(), aside.c_str()) != 0) {
         rmdir(aside.c_str());

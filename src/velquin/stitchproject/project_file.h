@@ -64,6 +64,22 @@ bool SaveStitchProject(const StitchProjectData& data, const std::string& path,
                        const wxString& product, const wxString& version, const wxString& build,
                        const SaveHooks& hooks, std::string& error);
 
+// A project's files for SaveProjectFiles: the data folder's final path, the writer that fills
+// the new (empty) data folder (throws on failure) and the project file's XML tree.
+struct ProjectSaveParts {
+  std::string data_folder;
+  std::function<void(const std::string& folder)> write_folder;
+  VQ::Xml::XmlNodePtr tree;
+};
+
+// The crash-safe save of any project kind, as described above: the tree is written and
+// enciphered, the edit file hook writes "<name>.pe" into the new data folder.
+bool SaveProjectFiles(const std::string& path, const ProjectSaveParts& parts,
+                      const SaveHooks& hooks, std::string& error);
+
+// Creates a folder of a data folder (0755 less the umask); true when it exists afterwards.
+bool MakeProjectDir(const std::string& path);
+
 // Thrown by ReadStitchProject for a refused file; the text is already translated.
 class OpenDocException {
  public:

@@ -14,3 +14,16 @@ inline constexpr int kCmdRemoveTripod = 7279;
 inline constexpr int kCmdPanoramaSettings = 7280;
 
 }  // namespace velquin
+
+namespace velquin::PanoCommands {
+
+// The panorama project's commands (the menu ids of the frame and the panorama view).
+inline constexpr int kPreview = 6257;
+inline constexpr int kSavePanorama = 6258;
+inline constexpr int kPublish = 6259;
+inline constexpr int kShare = 6003;
+inline constexpr int kSphereCube = 6260;
+inline constexpr int kSphereLittlePlanet = 6261;
+inline constexpr int kUpdatePanorama = 7268;
+
+}  // namespace velquin::PanoCommands

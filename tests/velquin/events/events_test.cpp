@@ -457,7 +457,34 @@ std::vector<CloneCase> Cases() {
   c.push_back(Bare<vqSaveStitchPanoOverEvent>("SaveOver", vqEVT_SAVE_STITCH_PANO_OVER));
   c.push_back(Bare<vqPublishStitchPanoOverEvent>("PublishOver", vqEVT_PUBLISH_STITCH_PANO_OVER));
   c.push_back(Bare<vqPanoRemoveEvent>("PanoRemove", vqEVT_PANO_REMOVE));
-  c.push_back(Bare<vqLoadPanoOverEvent>("LoadPanoOver", vqEVT_LOAD_PANO_OVER));
+  c.push_back({"LoadPanoOver", [] {
+                 auto* e = new vqLoadPanoOverEvent;
+                 EXPECT_EQ(e->UserValue, -1);
+                 e->BitDepth = 16;
+                 e->SourcePath = "/p/pano.tif";
+                 e->Width = 8000;
+                 e->Height = 4000;
+                 e->CachePath = "/t/_ppano_tif_3";
+                 e->PreviewPath = "/t/pano.tif";
+                 e->Exif["Exif.Photo.FNumber"] = Exiv2::Rational(8, 1);
+                 e->Result = -1;
+                 e->Message = "bit error";
+                 e->UserValue = 0;
+                 return e;
+               }, vqEVT_LOAD_PANO_OVER, [](const wxEvent& w) {
+                 const auto& e = As<vqLoadPanoOverEvent>(w);
+                 EXPECT_EQ(e.BitDepth, 16);
+                 EXPECT_EQ(e.SourcePath, "/p/pano.tif");
+                 EXPECT_EQ(e.Width, 8000);
+                 EXPECT_EQ(e.Height, 4000);
+                 EXPECT_EQ(e.CachePath, "/t/_ppano_tif_3");
+                 EXPECT_EQ(e.PreviewPath, "/t/pano.tif");
+                 ASSERT_EQ(e.Exif.count(), 1);
+                 EXPECT_EQ(e.Exif.findKey(Exiv2::ExifKey("Exif.Photo.FNumber"))->toString(), "8/1");
+                 EXPECT_EQ(e.Result, -1);
+                 EXPECT_EQ(e.Message, "bit error");
+                 EXPECT_EQ(e.UserValue, 0);
+               }});
   c.push_back({"ConvSCOver", [] {
                  auto* e = new vqConvSCOverEvent;
                  EXPECT_EQ(e->userValue, -1);

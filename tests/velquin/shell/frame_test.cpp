@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/filename.h>
 #include <wx/aui/auibook.h>
+#include <wx/choice.h>
+#include <wx/spinctrl.h>
 #include <wx/splitter.h>
 #include <wx/dialog.h>
 #include <wx/hyperlink.h>
@@ -26,7 +29,13 @@
 #include "support/panel_fixture.h"
 #include "support/temp_dir.h"
 #include "threadpool/threadpool.h"
+#include "velquin/stitchsettings/panorama_settings_dlg.h"
+#include "velquin/tripod/remove_tripod_ex_dlg.h"
+#include "velquin/stitchsettings/stitch_settings_ids.h"
+#include "velquin/velquindocview/pano_document.h"
+#include "velquin/velquindocview/pano_view.h"
 #include "velquin/velquindocview/stitch_view.h"
+#include "velquin/panoramaimagepanel/panorama_image_panel.h"
 #include "vqwidgets/foldbar/fold_panel_bar.h"
 #include "vqwidgets/progress/progress_dialog.h"
 #include "velquin/app/configuration.h"
@@ -64,8 +73,11 @@ class Scripted : public velquin::UiPrompts {
     messages.push_back(text.utf8_string());
     return wxOK;
   }
-  wxString SelectFile(wxWindow*, const wxString&, const wxString&, const wxString&,
+  wxString SelectFile(wxWindow*, const wxString& title, const wxString&, const wxString& filter,
                       int& index) override {
+    file_asked.push_back(title.utf8_string());
+    file_filter_index.push_back(index);
+    file_filter = filter;
     index = 0;
     return answer;
   }
@@ -77,6 +89,9 @@ class Scripted : public velquin::UiPrompts {
   }
   std::vector<std::string> messages;
   std::vector<std::string> files_asked;
+  std::vector<std::string> file_asked;  // the titles of single-file selectors
+  std::vector<int> file_filter_index;   // the filter each opened on
+  wxString file_filter;
   wxString answer;
 };
 
@@ -498,13 +513,221 @@ TEST_F(MainFrame, NewProjectsStartTheirImport) {
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.files_asked.empty(); }));
   EXPECT_EQ(prompts_.files_asked[0], "Open Images at " + std::string(VQ_APP_DIR) + "/samples");
   EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u) << "a declined choice keeps the project";
-  // One project at a time: the panorama project replaces the stitch project.
+  // One project at a time: the panorama project replaces the stitch project and asks for its
+  // panorama on the "All Image Format" filter, which lists the RAW extensions too.
   Command(Id::kImportPanoramicImage);
-  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 1; }));
-  EXPECT_EQ(prompts_.messages[0], "Importing panoramic images is not available in this build.");
-  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }));
-  EXPECT_EQ(frame_->GetTitle().utf8_string(), "Tavelle Velquin");
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.file_asked.empty(); }));
+  EXPECT_EQ(prompts_.file_asked[0], "Import Panoramic Image");
+  EXPECT_EQ(prompts_.file_filter_index[0], 5);
+  EXPECT_NE(prompts_.file_filter.Find("All Image Format|"), wxNOT_FOUND);
+  EXPECT_NE(prompts_.file_filter.Find("*.NEF"), wxNOT_FOUND);
+  ASSERT_EQ(manager_->GetDocuments().GetCount(), 1u) << "a declined choice keeps the project";
+  auto* pano = dynamic_cast<velquin::PanoDocument*>(manager_->GetDocuments()[0]);
+  ASSERT_NE(pano, nullptr);
+  EXPECT_FALSE(pano->PanoReady);
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_EQ(frame_->GetMenuBar()->GetMenuCount(), 4u);
+  EXPECT_EQ(frame_->GetMenuBar()->GetMenuLabel(1), "&Panorama");
+  manager_->CloseDocuments(true);
   EXPECT_EQ(frame_->GetMenuBar()->GetMenuCount(), 3u);
+  EXPECT_EQ(frame_->GetTitle().utf8_string(), "Tavelle Velquin");
+}
+
+// The frame's import command through the panorama view to a ready document; a save and a
+// reopen bring back the description, the preview and the pixels, from a cache file of the
+// program's own.
+TEST_F(MainFrame, AnImportedPanoramaIsSavedAndReopened) {
+  ASSERT_TRUE(VQ::ThreadPool::ThreadPool::Instance()->Start());
+  struct PoolEnd {
+    ~PoolEnd() { VQ::ThreadPool::ThreadPool::DestroyInstance(); }
+  } pool_end;
+  const std::string source = dir_.file("pano.tif");
+  wxImage picture(64, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) picture.SetRGB(x, y, x * 4, y * 8, 100);
+  ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(source), wxBITMAP_TYPE_TIFF));
+  prompts_.answer = wxString::FromUTF8(source);
+  Command(Id::kImportPanoramicImage);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] {
+    auto* d = manager_->GetDocuments().IsEmpty()
+                  ? nullptr
+                  : dynamic_cast<velquin::PanoDocument*>(manager_->GetDocuments()[0]);
+    return d && d->PanoReady && frame_->IsEnabled();
+  })) << (prompts_.messages.empty() ? std::string("no message") : prompts_.messages[0])
+     << " docs " << manager_->GetDocuments().GetCount() << " enabled " << frame_->IsEnabled();
+  auto* pano = dynamic_cast<velquin::PanoDocument*>(manager_->GetDocuments()[0]);
+  EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages[0];
+  EXPECT_EQ(Configuration::Instance()->Last.ImportPanoImagePath, wxString::FromUTF8(dir_.path()));
+  EXPECT_EQ(pano->Source, wxString::FromUTF8(source));
+  EXPECT_EQ(pano->Width, 64);
+  EXPECT_EQ(pano->Height, 32);
+  EXPECT_EQ(pano->Bit, 8);
+  EXPECT_EQ(pano->Type, 0);
+  EXPECT_EQ(pano->HFov, 360.0);
+  EXPECT_EQ(pano->ClipRect, wxRect(0, 0, 64, 32));
+  EXPECT_TRUE(pano->IsModified());
+  EXPECT_EQ(wxFileName(pano->GetFilename()).GetPath(), wxString::FromUTF8(dir_.path()));
+  auto* view = dynamic_cast<velquin::PanoView*>(pano->GetFirstView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetPreviewPanel(), nullptr);
+  EXPECT_TRUE(view->GetPreviewPanel()->GetUneditedImage().IsValid());
+  const wxImage shown = view->GetOrigPreview();
+  ASSERT_TRUE(shown.IsOk());
+  EXPECT_EQ(shown.GetSize(), wxSize(64, 32));
+  EXPECT_EQ(shown.GetRed(40, 5), 160);
+  EXPECT_EQ(shown.GetGreen(40, 5), 40);
+  const std::string cache = VQ::Test::ReadFileText(pano->Temp.utf8_string());
+  ASSERT_EQ(cache.size(), 64u * 32 * 3);
+  EXPECT_EQ(static_cast<unsigned char>(cache[(5 * 64 + 40) * 3]), 160);
+
+  // The little-planet previews of the ceiling/floor panel come from the shown preview.
+  vqGetLTImageEvent planets;
+  planets.WantNorth = planets.WantSouth = true;
+  planets.NorthSize = 48;
+  planets.SouthSize = 40;
+  view->ProcessEvent(planets);
+  EXPECT_EQ(planets.NorthImage.GetSize(), wxSize(48, 48));
+  EXPECT_EQ(planets.SouthImage.GetSize(), wxSize(40, 40));
+  // The south planet has the nadir (the preview's bottom rows, green 248) at its centre.
+  EXPECT_GT(planets.SouthImage.GetGreen(20, 20), planets.NorthImage.GetGreen(24, 24));
+  vqGetLTImageEvent none;
+  view->ProcessEvent(none);
+  EXPECT_FALSE(none.NorthImage.IsOk());
+  EXPECT_FALSE(none.SouthImage.IsOk());
+
+  // The tripod removal needs a cube strip.
+  Command(7279);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0],
+            "Please switch panorama type to cubic panorama and click the button again.");
+  prompts_.messages.clear();
+
+  // Sphere to cube strip: the cache is rewritten in place, the view shows the strip.
+  Command(6260);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return pano->Type == 1 && frame_->IsEnabled(); }))
+      << (prompts_.messages.size() > 1 ? prompts_.messages[1] : std::string("no message"));
+  EXPECT_EQ(pano->LastWidth, 64);
+  EXPECT_EQ(pano->LastHeight, 32);
+  EXPECT_EQ(pano->Width, 6 * pano->Height);
+  EXPECT_EQ(pano->ClipRect, wxRect(0, 0, pano->PreviewWidth, pano->PreviewHeight));
+  EXPECT_EQ(VQ::Test::ReadFileText(pano->Temp.utf8_string()).size(),
+            size_t(pano->Width) * pano->Height * 3);
+  const wxImage strip = view->GetOrigPreview();
+  EXPECT_EQ(strip.GetSize(), wxSize(pano->PreviewWidth, pano->PreviewHeight));
+  // The tripod removal rewrites the floor face only: the dialog's work image (here white)
+  // goes into the sixth square of the strip, every other byte stays.
+  using FaceImage = vigra::CachedFileImage<vigra::RGBValue<unsigned char>>;
+  using TripodDialog = velquin::RemoveTripodExDlg<FaceImage>;
+  const std::string before_tripod = VQ::Test::ReadFileText(pano->Temp.utf8_string());
+  auto tripod = []() -> TripodDialog* {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* d = dynamic_cast<TripodDialog*>(w);
+      if (d && d->IsModal()) return d;
+    }
+    return nullptr;
+  };
+  VQ::Test::DoWhen retouch([&] { return tripod() != nullptr; }, [&] {
+    TripodDialog* dialog = tripod();
+    FaceImage& work = dialog->WorkImage();
+    for (int y = 0; y < work.height(); ++y)
+      for (int x = 0; x < work.width(); ++x) work.PixelRef(x, y) = vigra::RGBValue<unsigned char>(255, 255, 255);
+    dialog->EndModal(wxID_OK);
+  });
+  pano->Modify(false);
+  Command(7279);
+  EXPECT_TRUE(retouch.done());
+  EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages[0];
+  EXPECT_TRUE(pano->IsModified());
+  {
+    const std::string after = VQ::Test::ReadFileText(pano->Temp.utf8_string());
+    ASSERT_EQ(after.size(), before_tripod.size());
+    const int f = pano->Height;
+    size_t changed_outside = 0, white_inside = 0;
+    for (int y = 0; y < f; ++y)
+      for (int x = 0; x < 6 * f; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const size_t at = (size_t(y) * 6 * f + x) * 3 + c;
+          if (x < 5 * f) changed_outside += after[at] != before_tripod[at];
+          else white_inside += static_cast<unsigned char>(after[at]) == 255;
+        }
+    EXPECT_EQ(changed_outside, 0u);
+    EXPECT_EQ(white_inside, size_t(f) * f * 3);
+  }
+  EXPECT_TRUE(wxFileExists(pano->Temp + ".jpeg"));
+  const wxImage retouched = view->GetOrigPreview();
+  EXPECT_EQ(retouched.GetRed(retouched.GetWidth() - 2, retouched.GetHeight() / 2), 255);
+  ::unlink((pano->Temp + ".jpeg").utf8_str());
+
+  // And back: the sphere returns at its former height.
+  Command(6260);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return pano->Type == 0 && frame_->IsEnabled(); }));
+  EXPECT_EQ(pano->Width, 64);
+  EXPECT_EQ(pano->Height, 32);
+  const std::string sphere_cache = VQ::Test::ReadFileText(pano->Temp.utf8_string());
+
+  const wxImage saved_preview = view->GetOrigPreview();
+  ASSERT_EQ(saved_preview.GetSize(), wxSize(64, 32));
+  const std::string project = dir_.file("trip.vqp");
+  ASSERT_TRUE(pano->OnSaveDocument(wxString::FromUTF8(project)));
+  EXPECT_FALSE(pano->IsModified());
+  const wxString old_cache = pano->Temp;
+  manager_->CloseDocuments(true);
+  VQ::Test::PumpPending();
+  EXPECT_FALSE(wxFileExists(old_cache)) << "the closed project's cache file is gone";
+
+  wxDocument* opened = manager_->CreateDocument(wxString::FromUTF8(project), wxDOC_SILENT);
+  ASSERT_NE(opened, nullptr);
+  auto* back = dynamic_cast<velquin::PanoDocument*>(opened);
+  ASSERT_NE(back, nullptr);
+  auto* back_view = dynamic_cast<velquin::PanoView*>(back->GetFirstView());
+  ASSERT_NE(back_view, nullptr);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return back_view->GetOrigPreview().IsOk(); }));
+  EXPECT_TRUE(back->PanoReady);
+  EXPECT_EQ(back->Width, 64);
+  EXPECT_EQ(back->Type, 0);
+  EXPECT_EQ(back->ClipRect, wxRect(0, 0, 64, 32));
+  EXPECT_EQ(back->PreviewWidth, 64);
+  const wxImage reshown = back_view->GetOrigPreview();
+  EXPECT_EQ(reshown.GetSize(), wxSize(64, 32));
+  EXPECT_TRUE(std::equal(reshown.GetData(), reshown.GetData() + 64 * 32 * 3, saved_preview.GetData()));
+  EXPECT_NE(back->Temp, old_cache);
+  EXPECT_EQ(VQ::Test::ReadFileText(back->Temp.utf8_string()), sphere_cache);
+  EXPECT_FALSE(back->IsModified());
+
+  // The settings dialog declares the panorama cylindrical over 180 degrees; the change is the
+  // project's, so the document is modified.
+  auto settings = []() -> PanoramaSettingsDlg* {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* d = dynamic_cast<PanoramaSettingsDlg*>(w);
+      if (d && d->IsModal()) return d;
+    }
+    return nullptr;
+  };
+  VQ::Test::DoWhen settle([&] { return settings() != nullptr; }, [&] {
+    PanoramaSettingsDlg* dialog = settings();
+    auto* choice =
+        dynamic_cast<wxChoice*>(dialog->FindWindow(velquin::PanoSettingsIds::kTypeChoice));
+    if (choice) {
+      choice->SetSelection(choice->GetCount() - 1);
+      wxCommandEvent picked(wxEVT_CHOICE, choice->GetId());
+      picked.SetInt(choice->GetSelection());
+      choice->GetEventHandler()->ProcessEvent(picked);
+    }
+    for (wxWindow* child : dialog->GetChildren()) {
+      if (auto* spin = dynamic_cast<wxSpinCtrl*>(child)) spin->SetValue(180);
+    }
+    if (wxWindow* button = dialog->FindWindow(wxID_OK)) {
+      wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+      ok.SetEventObject(button);
+      button->GetEventHandler()->ProcessEvent(ok);
+    }
+    if (dialog->IsModal()) dialog->EndModal(wxID_CANCEL);  // the checks below then fail
+  });
+  Command(7280);
+  EXPECT_TRUE(settle.done());
+  EXPECT_EQ(back->Type, 2);
+  EXPECT_EQ(back->HFov, 180.0);
+  EXPECT_TRUE(back->IsModified());
 }
 
 // The stitch project's menu at position 1 and its tool at position 3 come with the project,

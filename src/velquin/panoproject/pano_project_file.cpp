@@ -1,0 +1,246 @@
+// Writing and reading the panorama project file and its data folder.
+#include "velquin/panoproject/pano_project_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <wx/log.h>
+
+#include "platform/files.h"
+#include "platform/swapfile.h"
+#include "util/computeexpressions.h"
+#include "util/imagescramble.h"
+#include "velquin/stitchproject/project_file.h"
+
+namespace velquin {
+namespace {
+
+using VQ::Xml::XmlNodePtr;
+
+std::atomic<unsigned long> g_restore_numbers{0};
+
+wxString Wide(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+
+bool IsRegular(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+XmlNodePtr Child(const XmlNodePtr& element, const char* name) {
+  XmlNodePtr found;
+  if (!element || !VQ::Xml::FindNode(element, name, found) || !found->IsElement()) {
+    return XmlNodePtr();
+  }
+  return found;
+}
+
+// The last path component of a stored file path; "" for a name that could climb out.
+std::string PlainName(const wxString& stored) {
+  const std::string s = stored.utf8_string();
+  const std::string name = s.substr(s.rfind('/') == std::string::npos ? 0 : s.rfind('/') + 1);
+  if (name.empty() || name == "." || name == "..") return std::string();
+  return name;
+}
+
+wxImage LoadImageQuietly(const std::string& path) {
+  wxImage image;
+  if (!IsRegular(path)) return image;
+  wxLogNull quiet;  // an unreadable image is simply absent
+  image.LoadFile(Wide(path), wxBITMAP_TYPE_ANY);
+  return image;
+}
+
+void WritePanoDataFolder(const PanoProjectData& d, const std::string& folder) {
+  const std::string pano = folder + "/pano", patches = folder + "/c&f";
+  for (const std::string& sub : {pano, patches}) {
+    if (!MakeProjectDir(sub)) throw std::runtime_error("cannot create " + sub);
+  }
+  if (d.Preview.IsOk()) {
+    wxImage scrambled = d.Preview.Copy();  // the panel's pixels stay plain
+    if (!VQ::Util::ScrambleImageRows(scrambled, true) ||
+        !scrambled.SaveFile(Wide(pano + "/pano.tif"), wxBITMAP_TYPE_TIFF)) {
+      throw std::runtime_error("cannot write the panorama preview");
+    }
+  }
+  if (!d.Temp.empty()) {
+    // Without its pixels the saved project could never be used again: a missing cache fails.
+    const std::string name = PlainName(d.Temp);
+    if (name.empty() || !IsRegular(d.Temp.utf8_string()))
+      throw std::runtime_error("the raw cache file " + d.Temp.utf8_string() + " is missing");
+    if (!VQ::Platform::CopyRegularFile(d.Temp.utf8_string(), pano + "/" + name, true))
+      throw std::runtime_error("cannot copy the raw cache file: " + std::string(std::strerror(errno)));
+  }
+  if (d.Ceiling.IsOk() && !d.Ceiling.SaveFile(Wide(patches + "/ceil.png"), wxBITMAP_TYPE_PNG)) {
+    throw std::runtime_error("cannot write the ceiling patch");
+  }
+  if (d.Floor.IsOk() && !d.Floor.SaveFile(Wide(patches + "/floor.png"), wxBITMAP_TYPE_PNG)) {
+    throw std::runtime_error("cannot write the floor patch");
+  }
+}
+
+}  // namespace
+
+std::string PanoProjectDataFolder(const std::string& path) {
+  std::string folder = ProjectFolder(path);
+  if (folder.back() != '/') folder += '/';
+  return folder + ProjectBaseName(path) + "_vqp";
+}
+
+double DecimalVersion(const wxString& text, bool& ok) {
+  const std::string t = text.utf8_string();
+  std::size_t i = 0;
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+  double value = 0;
+  std::size_t digits = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++digits) value = value * 10 + (t[i] - '0');
+  if (i < t.size() && t[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++digits, scale /= 10)
+      value += (t[i] - '0') * scale;
+  }
+  ok = digits > 0;
+  return value;
+}
+
+const char* CheckPanoProjectVersion(const wxString& name, const wxString& version,
+                                    const wxString& product, const wxString& app_version) {
+  if (name.length() != product.length() || name.CmpNoCase(product) != 0) {
+    return "This file is possiblely not Velquin project file.";
+  }
+  bool file_ok = false, app_ok = false;
+  const double file = DecimalVersion(version, file_ok), app = DecimalVersion(app_version, app_ok);
+  if (!file_ok || file < 6) return "This project file version is outdated.";
+  if (app_ok && file > app) return "Your Velquin version is outdated.";
+  return "";
+}
+
+XmlNodePtr BuildPanoProjectTree(const PanoProjectData& d, const std::string& path,
+                                const wxString& product, const wxString& version,
+                                const wxString& build) {
+  XmlNodePtr root = VQ::Xml::NewElement();
+  root->SetName("Project");
+  root->SetFilePath(Wide(path));
+  VQ::Xml::AddAttribute("Name", product, root);
+  VQ::Xml::AddAttribute("Version", version, root);
+  VQ::Xml::AddAttribute("BuildNum", build, root);
+  XmlNodePtr info = VQ::Xml::AddElement("PanoInfo", "", root);
+  XmlNodePtr paths = VQ::Xml::AddElement("Path", "", info);
+  VQ::Xml::AddAttribute("Source", d.Source, paths);
+  VQ::Xml::AddAttribute("Temp", d.Temp, paths);
+  XmlNodePtr size = VQ::Xml::AddElement("Size", "", info);
+  VQ::Xml::AddAttribute("Width", d.Width, size);
+  VQ::Xml::AddAttribute("Height", d.Height, size);
+  VQ::Xml::AddAttribute("LastWidth", d.LastWidth, size);
+  VQ::Xml::AddAttribute("LastHeight", d.LastHeight, size);
+  VQ::Xml::AddAttribute("HFov", d.HFov, info);
+  VQ::Xml::AddAttribute("Type", d.Type, info);
+  VQ::Xml::AddAttribute("Bit", d.Bit, info);
+  XmlNodePtr clip = VQ::Xml::AddElement("ClipRect", "", info);
+  VQ::Xml::AddAttribute("X", d.ClipX, clip);
+  VQ::Xml::AddAttribute("Y", d.ClipY, clip);
+  VQ::Xml::AddAttribute("Width", d.ClipWidth, clip);
+  VQ::Xml::AddAttribute("Height", d.ClipHeight, clip);
+  XmlNodePtr patches = VQ::Xml::AddElement("CeilFloorInfo", "", root);
+  VQ::Xml::AddAttribute("CeilDegree", d.CeilDegree, patches);
+  VQ::Xml::AddAttribute("FloorDegree", d.FloorDegree, patches);
+  XmlNodePtr gps = VQ::Xml::AddElement("GPSInfo", "", root);
+  VQ::Xml::AddAttribute("Longitude", d.Longitude, gps);
+  VQ::Xml::AddAttribute("Latitude", d.Latitude, gps);
+  VQ::Xml::AddAttribute("NorthPan", d.NorthPan, gps);
+  VQ::Xml::AddAttribute("Skew", d.Skew, gps);
+  return root;
+}
+
+bool SavePanoProject(const PanoProjectData& data, const std::string& path,
+                     const wxString& product, const wxString& version, const wxString& build,
+                     const std::function<bool(const wxString&)>& write_edit_file,
+                     std::string& error) {
+  ProjectSaveParts parts;
+  parts.data_folder = PanoProjectDataFolder(path);
+  parts.write_folder = [&](const std::string& folder) { WritePanoDataFolder(data, folder); };
+  parts.tree = BuildPanoProjectTree(data, path, product, version, build);
+  SaveHooks hooks;
+  hooks.write_edit_file = write_edit_file;
+  return SaveProjectFiles(path, parts, hooks, error);
+}
+
+PanoProjectRead ReadPanoProject(const std::string& path, const wxString& product,
+                                const wxString& app_version, PanoProjectData& d,
+                                std::string& refusal) {
+  wxString text;
+  if (!VQ::Util::DecryptFileToString(Wide(path), &text)) return PanoProjectRead::kUnreadable;
+  XmlNodePtr root = VQ::Xml::NewElement();
+  if (!VQ::Xml::ParseString(root, text)) return PanoProjectRead::kUnreadable;
+  refusal = CheckPanoProjectVersion(VQ::Xml::GetString("Name", root),
+                                    VQ::Xml::GetString("Version", root), product, app_version);
+  if (!refusal.empty()) return PanoProjectRead::kRefused;
+
+  XmlNodePtr info = Child(root, "PanoInfo");
+  XmlNodePtr paths = Child(info, "Path");
+  d.Source = VQ::Xml::GetString("Source", paths);
+  d.Temp = VQ::Xml::GetString("Temp", paths);
+  XmlNodePtr size = Child(info, "Size");
+  d.Width = VQ::Xml::GetInt("Width", size);
+  d.Height = VQ::Xml::GetInt("Height", size);
+  d.LastWidth = VQ::Xml::GetInt("LastWidth", size);
+  d.LastHeight = VQ::Xml::GetInt("LastHeight", size);
+  d.HFov = VQ::Xml::GetDouble("HFov", info);
+  d.Type = VQ::Xml::GetInt("Type", info);
+  d.Bit = VQ::Xml::GetInt("Bit", info);
+  XmlNodePtr clip = Child(info, "ClipRect");
+  d.ClipX = VQ::Xml::GetInt("X", clip);
+  d.ClipY = VQ::Xml::GetInt("Y", clip);
+  d.ClipWidth = VQ::Xml::GetInt("Width", clip);
+  d.ClipHeight = VQ::Xml::GetInt("Height", clip);
+  XmlNodePtr patches = Child(root, "CeilFloorInfo");
+  d.CeilDegree = VQ::Xml::GetInt("CeilDegree", patches);
+  d.FloorDegree = VQ::Xml::GetInt("FloorDegree", patches);
+  XmlNodePtr gps = Child(root, "GPSInfo");
+  d.Longitude = VQ::Xml::GetDouble("Longitude", gps);
+  d.Latitude = VQ::Xml::GetDouble("Latitude", gps);
+  d.NorthPan = VQ::Xml::GetDouble("NorthPan", gps);
+  d.Skew = VQ::Xml::GetBool("Skew", gps);
+
+  const std::string data_folder = PanoProjectDataFolder(path);
+  d.Preview = LoadImageQuietly(data_folder + "/pano/pano.tif");
+  d.Ceiling = LoadImageQuietly(data_folder + "/c&f/ceil.png");
+  d.Floor = LoadImageQuietly(data_folder + "/c&f/floor.png");
+  return PanoProjectRead::kOk;
+}
+
+wxString RestorePanoCache(const std::string& data_folder, const wxString& stored_temp,
+                          const wxString& cache_folder) {
+  const std::string name = PlainName(stored_temp);
+  if (name.empty()) return wxString();
+  const std::string copy = data_folder + "/pano/" + name;
+  if (!IsRegular(copy)) {
+    wxLogError("The raw cache copy %s is missing.", Wide(copy));
+    return wxString();
+  }
+  const std::string stem = cache_folder.utf8_string() + "/" + name + "_";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string target = stem + std::to_string(++g_restore_numbers);
+    VQ::Platform::SwapFile file;
+    if (!file.CreateNamed(target)) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    file.Close();
+    if (VQ::Platform::CopyRegularFile(copy, target, true)) {
+      ::chmod(target.c_str(), 0600);  // the copy took the data folder's mode
+      return Wide(target);
+    }
+    wxLogError("Cannot copy %s: %s", Wide(copy), wxString::FromUTF8(std::strerror(errno)));
+    ::unlink(target.c_str());
+    return wxString();
+  }
+  wxLogError("Cannot create a raw cache file in %s.", cache_folder);
+  return wxString();
+}
+
+}  // namespace velquin

@@ -1,0 +1,294 @@
+// The panorama project's view: its preview panel and menu, the import, and the previews of an
+// import and of an opened project.
+#include "velquin/velquindocview/pano_view.h"
+
+#include <wx/app.h>
+#include <wx/cmdproc.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+#include "threadpool/threadpool.h"
+#include "util/imagescramble.h"
+#include "velquin/app/configuration.h"
+#include "velquin/app/ui_prompts.h"
+#include "velquin/app/velquin_app.h"
+#include "velquin/events/doc_events.h"
+#include "velquin/events/shared_constants.h"
+#include "velquin/loadpanojob/load_pano_job.h"
+#include "velquin/panoproject/pano_project_file.h"
+#include "velquin/panoramaimagepanel/panorama_image_panel.h"
+#include "velquin/velquindocview/doc_commands.h"
+#include "velquin/velquindocview/pano_document.h"
+#include "velquin/yprrotator/gl_texture_image.h"
+#include "vqwidgets/progress/progress_dialog.h"
+
+namespace velquin {
+namespace {
+
+namespace Cmd = PanoCommands;
+
+constexpr int kMenuPosition = 1;
+constexpr int kProgressStyle = 0x122;
+constexpr int kPulseMs = 10;
+
+wxFrame* MainFrame() {
+  auto* app = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
+  return app ? dynamic_cast<wxFrame*>(app->GetTopWindow()) : nullptr;
+}
+
+wxImage LoadQuietly(const wxString& path) {
+  wxImage image;
+  if (path.empty() || !wxFileExists(path)) return image;
+  wxLogNull quiet;  // a preview that does not load leaves the panel empty
+  image.LoadFile(path, wxBITMAP_TYPE_ANY);
+  return image;
+}
+
+void ShowError(const wxString& text) {
+  UiPrompts::Get().ShowMessage(nullptr, wxGetTranslation(text), VelquinApp::GetAppTitle(),
+                               wxOK | wxCENTRE);
+}
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(PanoView, wxView);
+
+wxBEGIN_EVENT_TABLE(PanoView, wxView)
+  EVT_MENU(kCmdImportPanorama, PanoView::OnImportPanorama)
+  EVT_MENU(kCmdPanoramaSettings, PanoView::OnPanoramaSettingsApplied)
+  EVT_MENU(kCmdRemoveTripod, PanoView::OnTripodRemoved)
+  EVT_MENU(5136, PanoView::OnZoom)
+  EVT_MENU(5137, PanoView::OnZoom)
+  EVT_MENU(5138, PanoView::OnZoom)
+  EVT_VQ_EVENT(vqEVT_SHOW_PROGRESS, vqShowProgressEvent, PanoView::OnShowProgress)
+  EVT_TIMER(wxID_ANY, PanoView::OnProgressTimer)
+  EVT_VQ_EVENT(vqEVT_OPEN_DOCUMENT_OVER, vqOpenDocumentOverEvent, PanoView::OnOpenDocumentOver)
+  EVT_VQ_EVENT(vqEVT_LOAD_PANO_OVER, vqLoadPanoOverEvent, PanoView::OnLoadPanoOver)
+  EVT_VQ_EVENT(vqEVT_CONV_SC_OVER, vqConvSCOverEvent, PanoView::OnConvSCOver)
+  EVT_VQ_EVENT(vqEVT_CONV_SL_OVER, vqConvSLOverEvent, PanoView::OnConvSLOver)
+  EVT_VQ_PROGRESS(wxID_ANY, PanoView::OnJobProgress)
+  EVT_VQ_EVENT(vqEVT_REFRESH_PREVIEW, wxCommandEvent, PanoView::OnRefreshPreview)
+wxEND_EVENT_TABLE()
+
+PanoView::~PanoView() { CloseProgress(); }
+
+bool PanoView::OnCreate(wxDocument* doc, long flags) {
+  if (!wxView::OnCreate(doc, flags)) return false;
+  wxFrame* frame = MainFrame();
+  SetFrame(frame);
+  if (frame) {
+    preview_ = new PanoramaImagePanel(frame, 1);
+    preview_->SetSize(frame->GetClientSize());
+    InstallMenu();
+    frame->SendSizeEvent();
+  }
+  Activate(true);
+  if (doc->GetCommandProcessor()) doc->GetCommandProcessor()->Initialize();
+  return true;
+}
+
+void PanoView::OnDraw(wxDC*) {}
+
+void PanoView::OnUpdate(wxView*, wxObject*) { RefreshPreviewPanel(); }
+
+bool PanoView::OnClose(bool delete_window) {
+  if (!wxView::OnClose(delete_window)) return false;
+  RemoveMenu();
+  if (preview_) preview_->Destroy();
+  preview_ = nullptr;
+  if (wxWindow* frame = GetFrame()) frame->SetLabel(VelquinApp::GetAppTitle());
+  SetFrame(nullptr);
+  return true;
+}
+
+void PanoView::InstallMenu() {
+  wxMenuBar* bar = GetFrame() ? static_cast<wxFrame*>(GetFrame())->GetMenuBar() : nullptr;
+  if (!bar) return;
+  auto* menu = new wxMenu;
+  menu->Append(Cmd::kSphereCube, _("Spherical/ Cubic &Conversion\tCtrl+F9"),
+               _("Spherical to Cubic"));
+  menu->Append(Cmd::kSphereLittlePlanet, _("Convert between Spherical and Little Planet"),
+               _("Convert between Spherical and Little Planet"));
+  menu->AppendSeparator();
+  menu->Append(Cmd::kPreview, _("P&review\tCtrl+R"), _("Preview"));
+  bar->Insert(kMenuPosition, menu, _("&Panorama"));
+  menu_ = menu;
+}
+
+void PanoView::RemoveMenu() {
+  wxMenuBar* bar = GetFrame() ? static_cast<wxFrame*>(GetFrame())->GetMenuBar() : nullptr;
+  if (bar && menu_ && bar->GetMenu(kMenuPosition) == menu_) delete bar->Remove(kMenuPosition);
+  menu_ = nullptr;
+}
+
+wxImage PanoView::GetDisplayedPreview() const {
+  return preview_ ? preview_->GetEditedImage().ToWxImage() : wxImage();
+}
+
+wxImage PanoView::GetOrigPreview() const {
+  return preview_ ? preview_->GetUneditedImage().ToWxImage() : wxImage();
+}
+
+VeroDediSnapshot PanoView::GetEditOperations() const {
+  return preview_ ? preview_->GetEditOperations() : VeroDediSnapshot();
+}
+
+bool PanoView::SaveEditFile(const wxString& path) const {
+  return preview_ && preview_->SaveVeroDediFile(path);
+}
+
+void PanoView::ShowPreview(const wxImage& plain) {
+  if (!preview_) return;
+  bn_panostitch::common_gui::GLTextureImage texture;
+  if (plain.IsOk()) texture.FromWxImage(plain);
+  preview_->SetOrigImage(texture);
+  texture.Release();
+}
+
+void PanoView::RefreshPreviewPanel() {
+  if (!preview_) return;
+  preview_->UpdateLayout();
+  preview_->LoadPanorama();
+  preview_->RefreshFlatView();
+  preview_->UpdateCeilFloorPatches();
+  preview_->UpdateStatusBar();
+}
+
+// ---- Import ----
+
+void PanoView::OnImportPanorama(wxCommandEvent&) {
+  using namespace ImageFileFilters;
+  const wxString wildcard = wxString(FilterLabelJpeg) + "|" + FilterPatternJpeg + "|" +
+                            FilterLabelPng + "|" + FilterPatternPng + "|" + FilterLabelTga + "|" +
+                            FilterPatternTga + "|" + FilterLabelTiff + "|" + FilterPatternTiff +
+                            "|" + FilterLabelBmp + "|" + FilterPatternBmp + "|" + FilterLabelAll +
+                            "|" + FilterPatternAll;
+  Configuration* config = Configuration::Instance();
+  int filter = 5;
+  const wxString path = UiPrompts::Get().SelectFile(GetFrame(), _("Import Panoramic Image"),
+                                                    config->Last.ImportPanoImagePath, wildcard,
+                                                    filter);
+  if (path.empty()) return;
+  config->Last.ImportPanoImagePath = wxFileName(path).GetPath();
+  StartImport(path, -1);
+}
+
+void PanoView::StartImport(const wxString& path, int user_value) {
+  vqShowProgressEvent show(_("Please wait a moment..."), _("Loading image"), false, false);
+  show.SetEventObject(this);
+  ProcessEvent(show);
+  const wxString temp = VelquinApp::GetTempDir();
+  const wxString preview = wxFileName(temp, "pano.tif").GetFullPath();
+  auto* doc = dynamic_cast<PanoDocument*>(GetDocument());
+  std::unique_ptr<VQ::ThreadPool::Job> job =
+      doc ? doc->Jobs().Make<LoadPanoJob>(path, temp, preview, this, wxString(), user_value)
+          : std::make_unique<LoadPanoJob>(path, temp, preview, this, wxString(), user_value);
+  VQ::ThreadPool::ThreadPool::Instance()->AddJob(job.release());
+}
+
+void PanoView::OnLoadPanoOver(vqLoadPanoOverEvent& event) {
+  CloseProgress();
+  if (event.Result != 0) ShowError(event.Message);
+  ShowPreview(LoadQuietly(event.PreviewPath));
+  RefreshPreviewPanel();
+}
+
+void PanoView::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
+  if (event.Result != 0) {
+    ShowError(event.Message);
+    return;
+  }
+  wxImage image = event.Project.Preview;
+  if (!image.IsOk()) return;
+  image = image.Copy();
+  VQ::Util::ScrambleImageRows(image, false);
+  ShowPreview(image);
+  const std::string project = event.Path.utf8_string();
+  const wxString edits = wxFileName(wxString::FromUTF8(PanoProjectDataFolder(project)),
+                                    wxFileName(event.Path).GetName() + ".pe")
+                             .GetFullPath();
+  if (preview_ && wxFileExists(edits) && !preview_->LoadVeroDediFile(edits))
+    wxLogMessage("load verodedi param error!");
+  RefreshPreviewPanel();
+}
+
+void PanoView::OnConvSCOver(vqConvSCOverEvent& event) { OnConversionOver(event, false); }
+void PanoView::OnConvSLOver(vqConvSLOverEvent& event) { OnConversionOver(event, true); }
+
+void PanoView::OnConversionOver(vqConversionOverEvent& event, bool little_planet) {
+  CloseProgress();
+  if (event.result != 0) {
+    ShowError(event.message);  // the preview keeps what it shows
+    return;
+  }
+  wxImage image = LoadQuietly(event.previewPath);
+  if (image.IsOk()) VQ::Util::ScrambleImageRows(image, false);
+  ShowPreview(image);
+  if (little_planet && preview_ && preview_->GetWorkspace() != 2) preview_->SwitchWorkspace(2, true);
+  RefreshPreviewPanel();
+}
+
+void PanoView::OnRefreshPreview(wxCommandEvent&) {
+  if (preview_) preview_->CloseActiveTool();
+}
+
+void PanoView::OnPanoramaSettingsApplied(wxCommandEvent&) {
+  QueueEvent(new wxCommandEvent(vqEVT_REFRESH_PREVIEW));
+  RefreshPreviewPanel();
+}
+
+void PanoView::OnTripodRemoved(wxCommandEvent& event) {
+  const wxImage face = LoadQuietly(event.GetString());
+  if (!face.IsOk() || !preview_) return;
+  preview_->UpdateOrigImage(face, wxPoint(5 * face.GetWidth(), 0),
+                            wxRect(0, 0, face.GetWidth(), face.GetHeight()));
+}
+
+void PanoView::OnZoom(wxCommandEvent& event) {
+  if (preview_) preview_->DoZoom(event.GetId());
+}
+
+// ---- Progress ----
+
+void PanoView::OnShowProgress(vqShowProgressEvent& event) {
+  CloseProgress();
+  wxWindow* frame = GetFrame();
+  if (!frame) return;
+  progress_ = new VQ::Widgets::vqProgressDialog(event.Title, event.Message, 100, frame,
+                                                kProgressStyle | (event.CanCancel ? 0x001 : 0));
+  progress_->Centre(wxBOTH);
+  frame->Enable(false);
+  follows_progress_ = event.FollowsProgress;
+  if (!event.FollowsProgress) {
+    timer_ = new wxTimer(this);
+    timer_->Start(kPulseMs);
+  }
+}
+
+void PanoView::OnJobProgress(vqProgressEvent& event) {
+  if (!progress_ || !follows_progress_) return;
+  if (!progress_->Update(event.GetPercent(), event.GetMessage())) event.CancelJob();
+}
+
+void PanoView::OnProgressTimer(wxTimerEvent&) {
+  if (progress_) progress_->Pulse(wxString());
+}
+
+void PanoView::CloseProgress() {
+  if (timer_) {
+    timer_->Stop();
+    delete timer_;
+    timer_ = nullptr;
+  }
+  if (progress_) {
+    delete progress_;
+    progress_ = nullptr;
+    if (wxWindow* frame = GetFrame()) frame->Enable(true);
+  }
+}
+
+}  // namespace velquin

@@ -1,0 +1,268 @@
+// The panorama project file: a save and reopen keep every value (doubles exactly), the file is
+// enciphered, the version rule compares decimal numbers, the data folder holds the scrambled
+// preview, the cache copy and the patches; a missing cache fails the save and keeps the old
+// project; a stored cache path naming someone else's file is never written by the restore.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <wx/image.h>
+
+#include "support/temp_dir.h"
+#include "util/computeexpressions.h"
+#include "util/imagescramble.h"
+#include "velquin/panoproject/pano_project_file.h"
+#include "xml/xmlnode.h"
+
+namespace {
+
+using velquin::PanoProjectData;
+using velquin::PanoProjectRead;
+using VQ::Test::ReadFileText;
+using VQ::Test::TempDir;
+using VQ::Test::WriteFileText;
+
+const wxString kProduct = "Velquin", kVersion = "10.03", kBuild = "5436";
+
+wxImage Picture(int w, int h) {
+  wxImage image(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.SetRGB(x, y, x * 9 % 256, y * 17 % 256, (x + y) % 256);
+  return image;
+}
+
+bool SameImage(const wxImage& a, const wxImage& b) {
+  return a.IsOk() && b.IsOk() && a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+         std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+}
+
+class PanoProjectFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+    ASSERT_EQ(::mkdir(dir.file("cache").c_str(), 0700), 0);
+    ASSERT_TRUE(WriteFileText(dir.file("cache/_pp_tif_1"), std::string("RGBRGB\x01\x02", 8)));
+  }
+
+  PanoProjectData Sample() const {
+    PanoProjectData d;
+    d.Source = wxString::FromUTF8(dir.file("p.tif"));
+    d.Temp = wxString::FromUTF8(dir.file("cache/_pp_tif_1"));
+    d.Width = 8000;
+    d.Height = 4000;
+    d.LastWidth = 6000;
+    d.LastHeight = 1000;
+    d.ClipX = 240;
+    d.ClipY = 120;
+    d.ClipWidth = 3000;
+    d.ClipHeight = 700;
+    d.HFov = 359.123456789;
+    d.Type = 1;
+    d.Bit = 16;
+    d.CeilDegree = 30;
+    d.FloorDegree = 45;
+    d.Longitude = 116.391262;
+    d.Latitude = -39.907;
+    d.NorthPan = -30.5;
+    d.Skew = true;
+    d.Preview = Picture(64, 32);
+    d.Ceiling = Picture(16, 16);
+    return d;
+  }
+
+  bool Save(const PanoProjectData& d, const std::string& path, bool edit_ok = true) {
+    return velquin::SavePanoProject(
+        d, path, kProduct, kVersion, kBuild,
+        [edit_ok](const wxString& p) { return edit_ok && WriteFileText(p.utf8_string(), "<VeroDedi/>"); },
+        error);
+  }
+
+  PanoProjectRead Read(const std::string& path, PanoProjectData& d) {
+    refusal.clear();
+    return velquin::ReadPanoProject(path, kProduct, kVersion, d, refusal);
+  }
+
+  // A project file whose root carries `name` and `version`, enciphered as saved files are.
+  std::string Crafted(const std::string& file, const wxString& name, const wxString& version,
+                      const wxString& temp = "") {
+    VQ::Xml::XmlNodePtr root = VQ::Xml::NewElement();
+    root->SetName("Project");
+    VQ::Xml::AddAttribute("Name", name, root);
+    VQ::Xml::AddAttribute("Version", version, root);
+    VQ::Xml::XmlNodePtr info = VQ::Xml::AddElement("PanoInfo", "", root);
+    VQ::Xml::XmlNodePtr paths = VQ::Xml::AddElement("Path", "", info);
+    VQ::Xml::AddAttribute("Temp", temp, paths);
+    const std::string path = dir.file(file);
+    EXPECT_TRUE(VQ::Xml::SaveToFile(root, wxString::FromUTF8(path)));
+    EXPECT_TRUE(VQ::Util::Encrypt(wxString::FromUTF8(path)));
+    return path;
+  }
+
+  TempDir dir;
+  std::string error, refusal;
+};
+
+TEST_F(PanoProjectFile, SaveAndReopenKeepEveryValue) {
+  const std::string path = dir.file("proj.vqp");
+  const PanoProjectData saved = Sample();
+  ASSERT_TRUE(Save(saved, path)) << error;
+  EXPECT_EQ(ReadFileText(path).find("<Project"), std::string::npos) << "the file is enciphered";
+  wxString text;
+  ASSERT_TRUE(VQ::Util::DecryptFileToString(wxString::FromUTF8(path), &text));
+  EXPECT_NE(text.find("<Project Name=\"Velquin\" Version=\"10.03\" BuildNum=\"5436\""), wxNOT_FOUND)
+      << text;
+  EXPECT_NE(text.find("Longitude=\"116.391262\""), wxNOT_FOUND) << text;
+
+  const std::string data = dir.file("proj_vqp");
+  EXPECT_EQ(ReadFileText(data + "/pano/_pp_tif_1"), std::string("RGBRGB\x01\x02", 8));
+  EXPECT_EQ(ReadFileText(data + "/proj.pe"), "<VeroDedi/>");
+  EXPECT_NE(::access((data + "/c&f/ceil.png").c_str(), R_OK), -1);
+  EXPECT_EQ(::access((data + "/c&f/floor.png").c_str(), R_OK), -1);
+
+  PanoProjectData back;
+  ASSERT_EQ(Read(path, back), PanoProjectRead::kOk) << refusal;
+  EXPECT_EQ(back.Source, saved.Source);
+  EXPECT_EQ(back.Temp, saved.Temp);
+  EXPECT_EQ(back.Width, 8000);
+  EXPECT_EQ(back.Height, 4000);
+  EXPECT_EQ(back.LastWidth, 6000);
+  EXPECT_EQ(back.LastHeight, 1000);
+  EXPECT_EQ(back.ClipX, 240);
+  EXPECT_EQ(back.ClipY, 120);
+  EXPECT_EQ(back.ClipWidth, 3000);
+  EXPECT_EQ(back.ClipHeight, 700);
+  EXPECT_EQ(back.HFov, saved.HFov);
+  EXPECT_EQ(back.Type, 1);
+  EXPECT_EQ(back.Bit, 16);
+  EXPECT_EQ(back.CeilDegree, 30);
+  EXPECT_EQ(back.FloorDegree, 45);
+  EXPECT_EQ(back.Longitude, 116.391262);
+  EXPECT_EQ(back.Latitude, -39.907);
+  EXPECT_EQ(back.NorthPan, -30.5);
+  EXPECT_TRUE(back.Skew);
+  // The preview arrives scrambled, as the view expects it.
+  ASSERT_TRUE(back.Preview.IsOk());
+  EXPECT_FALSE(SameImage(back.Preview, saved.Preview));
+  ASSERT_TRUE(VQ::Util::ScrambleImageRows(back.Preview, false));
+  EXPECT_TRUE(SameImage(back.Preview, saved.Preview));
+  EXPECT_TRUE(SameImage(back.Ceiling, saved.Ceiling));
+  EXPECT_FALSE(back.Floor.IsOk());
+}
+
+TEST_F(PanoProjectFile, ACancelledImportSavesEmptyPathsAndNoPreview) {
+  const std::string path = dir.file("empty.vqp");
+  ASSERT_TRUE(Save(PanoProjectData(), path)) << error;
+  PanoProjectData back;
+  ASSERT_EQ(Read(path, back), PanoProjectRead::kOk);
+  EXPECT_TRUE(back.Source.empty());
+  EXPECT_TRUE(back.Temp.empty());
+  EXPECT_EQ(back.Width, 0);
+  EXPECT_FALSE(back.Preview.IsOk());
+}
+
+TEST_F(PanoProjectFile, AMissingCacheOrEditFileFailsAndKeepsThePreviousProject) {
+  const std::string path = dir.file("proj.vqp");
+  ASSERT_TRUE(Save(Sample(), path)) << error;
+  const std::string before = ReadFileText(path);
+  PanoProjectData changed = Sample();
+  changed.Width = 1;
+  changed.Temp = wxString::FromUTF8(dir.file("cache/gone"));
+  EXPECT_FALSE(Save(changed, path));
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+  EXPECT_FALSE(Save(Sample(), path, false));
+  EXPECT_EQ(error, "save verodedi param error!");
+  EXPECT_EQ(ReadFileText(path), before);
+  EXPECT_EQ(ReadFileText(dir.file("proj_vqp/pano/_pp_tif_1")), std::string("RGBRGB\x01\x02", 8));
+}
+
+TEST_F(PanoProjectFile, ASecondSaveLeavesOnlyItsOwnFiles) {
+  const std::string path = dir.file("proj.vqp");
+  ASSERT_TRUE(Save(Sample(), path)) << error;
+  PanoProjectData second = Sample();
+  second.Ceiling = wxImage();
+  second.Floor = Picture(8, 8);
+  ASSERT_TRUE(Save(second, path)) << error;
+  EXPECT_EQ(::access(dir.file("proj_vqp/c&f/ceil.png").c_str(), F_OK), -1);
+  EXPECT_EQ(::access(dir.file("proj_vqp/c&f/floor.png").c_str(), F_OK), 0);
+  PanoProjectData back;
+  ASSERT_EQ(Read(path, back), PanoProjectRead::kOk);
+  EXPECT_FALSE(back.Ceiling.IsOk());
+  EXPECT_TRUE(back.Floor.IsOk());
+}
+
+struct VersionCase {
+  const char* name;
+  const char* project_name;
+  const char* version;
+  const char* refusal;
+};
+const VersionCase kVersions[] = {
+    {"Current", "Velquin", "10.03", ""},
+    {"OtherLetterCase", "VELQUIN", "10.03", ""},
+    {"Six", "Velquin", "6", ""},
+    {"Outdated", "Velquin", "5.9", "This project file version is outdated."},
+    {"NotANumber", "Velquin", "x", "This project file version is outdated."},
+    {"Newer", "Velquin", "99", "Your Velquin version is outdated."},
+    {"DecimalNewer", "Velquin", "10.3", "Your Velquin version is outdated."},
+    {"OtherProduct", "Velquinx", "10.03", "This file is possiblely not Velquin project file."},
+};
+class PanoProjectVersion : public PanoProjectFile, public ::testing::WithParamInterface<VersionCase> {};
+TEST_P(PanoProjectVersion, Table) {
+  const VersionCase& c = GetParam();
+  const std::string path = Crafted("v.vqp", c.project_name, c.version);
+  PanoProjectData d;
+  EXPECT_EQ(Read(path, d), *c.refusal ? PanoProjectRead::kRefused : PanoProjectRead::kOk);
+  EXPECT_EQ(refusal, c.refusal);
+}
+INSTANTIATE_TEST_SUITE_P(All, PanoProjectVersion, ::testing::ValuesIn(kVersions),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(PanoProjectFile, PlainOrEmptyFilesAreUnreadable) {
+  ASSERT_TRUE(WriteFileText(dir.file("plain.vqp"), "<Project Name=\"Velquin\" Version=\"10.03\"/>"));
+  ASSERT_TRUE(WriteFileText(dir.file("empty.vqp"), ""));
+  PanoProjectData d;
+  EXPECT_EQ(Read(dir.file("plain.vqp"), d), PanoProjectRead::kUnreadable);
+  EXPECT_EQ(Read(dir.file("empty.vqp"), d), PanoProjectRead::kUnreadable);
+  EXPECT_EQ(Read(dir.file("none.vqp"), d), PanoProjectRead::kUnreadable);
+}
+
+TEST_F(PanoProjectFile, RestoreCopiesIntoANewFileAndNeverWritesTheStoredPath) {
+  const std::string path = dir.file("proj.vqp");
+  ASSERT_TRUE(Save(Sample(), path)) << error;
+  ASSERT_EQ(::mkdir(dir.file("run").c_str(), 0700), 0);
+  // The stored path names someone else's file; the data folder ships a copy under its name.
+  const std::string victim = dir.file("victim");
+  ASSERT_TRUE(WriteFileText(victim, "precious"));
+  ASSERT_TRUE(WriteFileText(dir.file("proj_vqp/pano/victim"), "attack"));
+  const wxString restored = velquin::RestorePanoCache(dir.file("proj_vqp"),
+                                                      wxString::FromUTF8(victim),
+                                                      wxString::FromUTF8(dir.file("run")));
+  ASSERT_FALSE(restored.empty());
+  EXPECT_EQ(restored.utf8_string().rfind(dir.file("run/victim_"), 0), 0u) << restored;
+  EXPECT_EQ(ReadFileText(victim), "precious");
+  EXPECT_EQ(ReadFileText(restored.utf8_string()), "attack");
+  struct stat st {};
+  ASSERT_EQ(::lstat(restored.utf8_string().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u);
+
+  // The real cache comes back byte for byte, into a file of its own.
+  const wxString cache = velquin::RestorePanoCache(dir.file("proj_vqp"), Sample().Temp,
+                                                   wxString::FromUTF8(dir.file("run")));
+  ASSERT_FALSE(cache.empty());
+  EXPECT_NE(cache, Sample().Temp);
+  EXPECT_EQ(ReadFileText(cache.utf8_string()), std::string("RGBRGB\x01\x02", 8));
+
+  // Names that climb out, a missing copy and a link are refused.
+  ASSERT_EQ(::symlink(victim.c_str(), dir.file("proj_vqp/pano/link").c_str()), 0);
+  for (const char* stored : {"", "/a/..", "/a/.", "/x/missing", "/x/link"}) {
+    SCOPED_TRACE(stored);
+    EXPECT_TRUE(velquin::RestorePanoCache(dir.file("proj_vqp"), stored,
+                                          wxString::FromUTF8(dir.file("run")))
+                    .empty());
+  }
+  EXPECT_EQ(ReadFileText(victim), "precious");
+}
+
+}  // namespace

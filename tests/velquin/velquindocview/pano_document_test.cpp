@@ -1,0 +1,409 @@
+// The panorama document in the real document framework, without a display: a window-less view
+// records what passes the document. The import's take-over (type, GPS, sizes, failure), the
+// panorama query, the command enabling table, the patches query, and opening a crafted project
+// whose cache path names someone else's file, which survives the open and the close.
+#include <gtest/gtest.h>
+
+#include <exiv2/exiv2.hpp>
+#include <wx/app.h>
+#include <wx/docview.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "util/computeexpressions.h"
+#include "velquin/app/configuration.h"
+#include "velquin/app/ui_prompts.h"
+#include "velquin/app/velquin_app.h"
+#include "velquin/events/vq_events.h"
+#include "velquin/panoproject/pano_project_file.h"
+#include "velquin/loadpanojob/load_pano_job.h"
+#include "velquin/velquindocview/pano_document.h"
+#include "xml/xmlnode.h"
+
+namespace {
+
+using velquin::PanoDocument;
+using VQ::Test::ReadFileText;
+using VQ::Test::TempDir;
+using VQ::Test::WriteFileText;
+
+class Prompts : public velquin::UiPrompts {
+ public:
+  bool ChooseImageType(wxWindow*, int&) override { return false; }
+  int ShowMessage(wxWindow*, const wxString& text, const wxString&, long) override {
+    messages.push_back(text.utf8_string());
+    return wxOK;
+  }
+  std::vector<std::string> messages;
+};
+
+class PanoTestView : public wxView {
+ public:
+  void OnDraw(wxDC*) override {}
+  std::vector<wxEventType> received;
+
+ protected:
+  bool TryAfter(wxEvent& event) override {
+    received.push_back(event.GetEventType());
+    return true;
+  }
+
+ private:
+  wxDECLARE_DYNAMIC_CLASS(PanoTestView);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(PanoTestView, wxView);
+
+class PanoDocumentTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+  }
+
+  void SetUp() override {
+    previous_prompts_ = velquin::UiPrompts::Install(&prompts);
+    Configuration* config = Configuration::Instance();
+    config->LastCeilingFloor.Ceiling.Path.clear();
+    config->LastCeilingFloor.Floor.Path.clear();
+    new wxDocTemplate(&manager, "Panorama project", "*.vqp", "", "vqp", "PanoDocument",
+                      "PanoTestView", CLASSINFO(PanoDocument), CLASSINFO(PanoTestView));
+    doc = dynamic_cast<PanoDocument*>(manager.CreateDocument("", wxDOC_NEW));
+    ASSERT_NE(doc, nullptr);
+    view = dynamic_cast<PanoTestView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();  // the import command the new project posts
+    view->received.clear();
+  }
+
+  void TearDown() override {
+    manager.Clear(true);
+    velquin::UiPrompts::Install(previous_prompts_);
+  }
+
+  // A w x h JPEG source with the given photo-sphere projection text (none when null) and a
+  // GPS position, its preview and a cache file, as the import job reports them.
+  vqLoadPanoOverEvent Imported(int w, int h, const char* projection) {
+    const std::string source = dir.file("source.jpg");
+    EXPECT_TRUE(wxImage(w, h).SaveFile(wxString::FromUTF8(source), wxBITMAP_TYPE_JPEG));
+    auto file = Exiv2::ImageFactory::open(source);
+    file->readMetadata();
+    Exiv2::XmpData xmp;
+    if (projection) xmp["Xmp.GPano.ProjectionType"] = projection;
+    xmp["Xmp.GPano.PoseHeadingDegrees"] = "30.5";
+    file->setXmpData(xmp);
+    file->writeMetadata();
+    const std::string preview = dir.file("pano.tif");
+    EXPECT_TRUE(wxImage(w, h).SaveFile(wxString::FromUTF8(preview), wxBITMAP_TYPE_TIFF));
+    const std::string cache = dir.file("cache_1");
+    EXPECT_TRUE(WriteFileText(cache, std::string(size_t(w) * h * 3, 'x')));
+    vqLoadPanoOverEvent e;
+    e.BitDepth = 16;
+    e.SourcePath = wxString::FromUTF8(source);
+    e.Width = w * 2;
+    e.Height = h * 2;
+    e.CachePath = wxString::FromUTF8(cache);
+    e.PreviewPath = wxString::FromUTF8(preview);
+    e.Exif["Exif.GPSInfo.GPSLatitudeRef"] = "S";
+    e.Exif["Exif.GPSInfo.GPSLatitude"] = "39/1 54/1 0/1";
+    e.Result = 0;
+    return e;
+  }
+
+  bool Enabled(int id) {
+    wxUpdateUIEvent update(id);
+    view->ProcessEvent(update);
+    return update.GetEnabled();
+  }
+
+  TempDir dir;
+  Prompts prompts;
+  wxDocManager manager;
+  PanoDocument* doc = nullptr;
+  PanoTestView* view = nullptr;
+
+ private:
+  velquin::UiPrompts* previous_prompts_ = nullptr;
+};
+
+TEST_F(PanoDocumentTest, AnImportIsTakenOverAndPassedToTheView) {
+  vqLoadPanoOverEvent e = Imported(200, 100, nullptr);
+  view->ProcessEvent(e);
+  EXPECT_TRUE(doc->PanoReady);
+  EXPECT_EQ(doc->Source, e.SourcePath);
+  EXPECT_EQ(doc->Temp, e.CachePath);
+  EXPECT_EQ(doc->Bit, 16);
+  EXPECT_EQ(doc->Width, 400);
+  EXPECT_EQ(doc->Height, 200);
+  EXPECT_EQ(doc->LastWidth, 400);
+  EXPECT_EQ(doc->LastHeight, 200);
+  EXPECT_EQ(doc->PreviewWidth, 200);
+  EXPECT_EQ(doc->PreviewHeight, 100);
+  EXPECT_EQ(doc->ClipRect, wxRect(0, 0, 200, 100));
+  EXPECT_EQ(doc->HFov, 360.0);
+  EXPECT_EQ(doc->Type, 0);
+  EXPECT_NEAR(doc->Latitude, -39.9, 1e-9);
+  EXPECT_EQ(doc->Longitude, 0.0);
+  EXPECT_EQ(doc->NorthPan, 30.5);
+  EXPECT_EQ(doc->SourceExif.count(), 2);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(wxFileName(doc->GetFilename()).GetPath(), wxString::FromUTF8(dir.path()));
+  ASSERT_EQ(view->received.size(), 1u) << "the view's handler runs after the document's";
+  EXPECT_EQ(view->received[0], vqEVT_LOAD_PANO_OVER);
+
+  vqGetPanoInfoEvent info;
+  view->ProcessEvent(info);
+  EXPECT_TRUE(info.PanoReady);
+  EXPECT_FALSE(info.StitchedHere);
+  EXPECT_EQ(info.Width, 400);
+  EXPECT_EQ(info.MaxHeight, 200);
+
+  // A failed import clears the paths; the description stays.
+  vqLoadPanoOverEvent failed;
+  failed.Result = -1;
+  failed.Message = "bit error";
+  doc->Modify(false);
+  view->ProcessEvent(failed);
+  EXPECT_TRUE(doc->Source.empty());
+  EXPECT_TRUE(doc->Temp.empty());
+  EXPECT_TRUE(doc->PanoReady);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_FALSE(wxFileExists(e.CachePath)) << "the replaced cache went with its handle";
+}
+
+struct TypeCase {
+  const char* name;
+  int w, h;
+  const char* projection;
+  int type;
+};
+const TypeCase kTypes[] = {{"SixToOne", 600, 100, nullptr, 1},
+                           {"ThreeToOne", 300, 100, nullptr, 2},
+                           {"CapitalCubic", 600, 100, "Cubic", 2},
+                           {"LittlePlanetOnTwoToOne", 200, 100, "littleplanet", 3}};
+class PanoDocumentType : public PanoDocumentTest, public ::testing::WithParamInterface<TypeCase> {};
+TEST_P(PanoDocumentType, OfTheImportedFile) {
+  const TypeCase& c = GetParam();
+  vqLoadPanoOverEvent e = Imported(c.w, c.h, c.projection);
+  view->ProcessEvent(e);
+  EXPECT_EQ(doc->Type, c.type);
+  vqIsCubicPanoEvent cubic;
+  view->ProcessEvent(cubic);
+  EXPECT_TRUE(cubic.Answered);
+  EXPECT_TRUE(cubic.IsPanoDoc);
+  EXPECT_EQ(cubic.IsCubic, c.type == 1);
+}
+INSTANTIATE_TEST_SUITE_P(All, PanoDocumentType, ::testing::ValuesIn(kTypes),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(PanoDocumentTest, CommandEnablingFollowsTheTable) {
+  const int ids[] = {6003, 6257, 6259, 6260, 6261, 7279, 6258, 7268};
+  for (int id : ids) EXPECT_FALSE(Enabled(id)) << id << " without a panorama";
+  doc->PanoReady = true;
+  // share, preview, publish, sphere/cube, little planet, tripod, save, 7268
+  const bool expected[4][8] = {{true, true, true, true, true, true, true, true},
+                               {false, true, true, true, true, true, true, true},
+                               {false, true, true, false, false, false, true, true},
+                               {false, false, false, false, false, false, true, true}};
+  for (int type = 0; type < 4; ++type) {
+    doc->Type = type;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Enabled(ids[i]), expected[type][i]) << type << " " << ids[i];
+  }
+}
+
+TEST_F(PanoDocumentTest, PanelChangesMarkTheDocumentModified) {
+  vqSetGPSInfoEvent gps;
+  gps.Longitude = 116.391262;
+  gps.Skew = true;
+  view->ProcessEvent(gps);
+  EXPECT_TRUE(doc->IsModified());
+  vqGetGPSInfoEvent back;
+  view->ProcessEvent(back);
+  EXPECT_EQ(back.Longitude, 116.391262);
+  EXPECT_TRUE(back.Skew);
+  doc->Modify(false);
+  vqSetPanoRectEvent rect;
+  rect.Rect = wxRect(1, 2, 3, 4);
+  view->ProcessEvent(rect);
+  EXPECT_EQ(doc->ClipRect, wxRect()) << "no crop without a panorama";
+  EXPECT_FALSE(doc->IsModified());
+  doc->PanoReady = true;
+  view->ProcessEvent(rect);
+  EXPECT_EQ(doc->ClipRect, wxRect(1, 2, 3, 4));
+  EXPECT_TRUE(doc->IsModified());
+  doc->Modify(false);
+  wxCommandEvent modified(vqEVT_DOCUMENT_MODIFIED);
+  view->ProcessEvent(modified);
+  EXPECT_TRUE(doc->IsModified());
+  // A new patch reaches the view after the document took it.
+  vqSetCeilFloorEvent patch;
+  patch.IsCeiling = false;
+  patch.Image = wxImage(8, 8);
+  patch.Degree = 40;
+  view->received.clear();
+  view->ProcessEvent(patch);
+  EXPECT_EQ(doc->FloorDegree, 40);
+  EXPECT_TRUE(doc->FloorImage.IsOk());
+  EXPECT_EQ(view->received.size(), 1u);
+}
+
+TEST_F(PanoDocumentTest, FinishedConversionsTakeTheNewSizeAndType) {
+  vqLoadPanoOverEvent e = Imported(200, 100, nullptr);
+  view->ProcessEvent(e);
+  const std::string strip = dir.file("strip.tif");
+  ASSERT_TRUE(wxImage(120, 20).SaveFile(wxString::FromUTF8(strip), wxBITMAP_TYPE_TIFF));
+  vqConvSCOverEvent cube;
+  cube.result = 0;
+  cube.previewPath = wxString::FromUTF8(strip);
+  cube.width = 1200;
+  cube.height = 200;
+  doc->Modify(false);
+  view->received.clear();
+  view->ProcessEvent(cube);
+  EXPECT_EQ(doc->Type, 1);
+  EXPECT_EQ(doc->LastWidth, 400);
+  EXPECT_EQ(doc->LastHeight, 200);
+  EXPECT_EQ(doc->Width, 1200);
+  EXPECT_EQ(doc->Height, 200);
+  EXPECT_EQ(doc->ClipRect, wxRect(0, 0, 120, 20));
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(view->received.size(), 1u);
+
+  // A failed conversion changes nothing and still reaches the view.
+  vqConvSLOverEvent failed;
+  failed.result = -1;
+  failed.message = "bit error";
+  doc->Modify(false);
+  view->ProcessEvent(failed);
+  EXPECT_EQ(doc->Type, 1);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(view->received.size(), 2u);
+
+  const std::string planet = dir.file("planet.tif");
+  ASSERT_TRUE(wxImage(50, 50).SaveFile(wxString::FromUTF8(planet), wxBITMAP_TYPE_TIFF));
+  vqConvSLOverEvent little;
+  little.result = 0;
+  little.previewPath = wxString::FromUTF8(planet);
+  little.width = little.height = 500;
+  view->ProcessEvent(little);
+  EXPECT_EQ(doc->Type, 3);
+  EXPECT_EQ(doc->HFov, 0.0);
+  EXPECT_EQ(doc->LastWidth, 1200);
+  EXPECT_EQ(doc->Width, 500);
+
+  // The commands refuse what they cannot convert, with the document's message.
+  wxCommandEvent convert(wxEVT_MENU, 6260);
+  view->ProcessEvent(convert);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "pano type error");
+}
+
+TEST_F(PanoDocumentTest, StatusTextsOfThePanorama) {
+  vqLoadPanoOverEvent e = Imported(200, 100, nullptr);
+  view->ProcessEvent(e);
+  doc->Width = 8000;
+  doc->Height = 4000;
+  doc->Bit = 16;
+  doc->SourceExif["Exif.Photo.ExposureTime"] = Exiv2::Rational(1, 125);
+  doc->SourceExif["Exif.Photo.FNumber"] = Exiv2::Rational(8, 1);
+  doc->SourceExif["Exif.Photo.ExposureBiasValue"] = Exiv2::Rational(0, 1);
+  vqUpdateImageStatusBarEvent request;
+  request.Sender = vqUpdateImageStatusBarEvent::kPanorama;
+  view->received.clear();
+  view->ProcessEvent(request);
+  EXPECT_EQ(request.Status.Texts[1], "source.jpg");
+  EXPECT_EQ(request.Status.Texts[2], wxString::FromUTF8("8000 \u00d7 4000 \u00d7 48b"));
+  EXPECT_EQ(request.Status.Texts[3], "1/125s,f/8,0");
+  EXPECT_EQ(request.Status.Texts[4], request.Status.KeepMarker);
+  EXPECT_TRUE(view->received.empty()) << "the document ends the request";
+  // Without an exposure time nothing is appended; a photo request fills nothing.
+  doc->SourceExif.erase(doc->SourceExif.findKey(Exiv2::ExifKey("Exif.Photo.ExposureTime")));
+  vqUpdateImageStatusBarEvent again;
+  again.Sender = vqUpdateImageStatusBarEvent::kPanorama;
+  view->ProcessEvent(again);
+  EXPECT_TRUE(again.Status.Texts[3].empty());
+  vqUpdateImageStatusBarEvent photo;
+  photo.Sender = vqUpdateImageStatusBarEvent::kSourceImage;
+  photo.Index = 0;
+  view->ProcessEvent(photo);
+  EXPECT_TRUE(photo.Status.Texts[1].empty());
+}
+
+TEST_F(PanoDocumentTest, AnImportQueuedBeforeTheProjectClosedNeverReportsToIt) {
+  const std::string source = dir.file("late.tif");
+  ASSERT_TRUE(wxImage(8, 4).SaveFile(wxString::FromUTF8(source), wxBITMAP_TYPE_TIFF));
+  std::unique_ptr<velquin::LoadPanoJob> job = doc->Jobs().Make<velquin::LoadPanoJob>(
+      wxString::FromUTF8(source), wxString::FromUTF8(dir.path()),
+      wxString::FromUTF8(dir.file("p.tif")), view, wxString(), -1);
+  EXPECT_EQ(doc->Jobs().LiveCount(), 1u);
+  ASSERT_TRUE(manager.CloseDocuments(true));
+  job->execute();  // its turn comes after the close: it returns at once
+  if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  EXPECT_FALSE(wxFileExists(wxString::FromUTF8(dir.file("p.tif")))) << "nothing was decoded";
+  job.reset();
+}
+
+TEST_F(PanoDocumentTest, AStoredCachePathIsNeverWrittenOrDeleted) {
+  // A project made elsewhere: its Temp names a file of the user's, its data folder ships a file
+  // under that name.
+  const std::string victim = dir.file("precious.dat");
+  ASSERT_TRUE(WriteFileText(victim, "keep me"));
+  const std::string path = dir.file("crafted.vqp");
+  velquin::PanoProjectData data;
+  data.Temp = wxString::FromUTF8(victim);
+  data.Width = 2;
+  data.Height = 1;
+  data.Bit = 8;
+  data.Preview = wxImage(2, 1);
+  std::string error;
+  ASSERT_TRUE(WriteFileText(victim + ".ship", "attack"));
+  {
+    // The save copies Temp's content; ship the attacker's bytes under the victim's name.
+    velquin::PanoProjectData shipped = data;
+    shipped.Temp = wxString::FromUTF8(dir.file("precious.dat.ship"));
+    ASSERT_TRUE(velquin::SavePanoProject(shipped, path, VelquinApp::GetProductName(),
+                                         VelquinApp::GetVersionNum(), VelquinApp::GetBuildNum(),
+                                         nullptr, error))
+        << error;
+    ASSERT_EQ(std::rename((dir.file("crafted_vqp/pano/precious.dat.ship")).c_str(),
+                          dir.file("crafted_vqp/pano/precious.dat").c_str()),
+              0);
+    // The tree itself names the victim.
+    VQ::Xml::XmlNodePtr tree = velquin::BuildPanoProjectTree(
+        data, path, VelquinApp::GetProductName(), VelquinApp::GetVersionNum(),
+        VelquinApp::GetBuildNum());
+    ASSERT_TRUE(VQ::Xml::SaveToFile(tree, wxString::FromUTF8(path)));
+    ASSERT_TRUE(VQ::Util::Encrypt(wxString::FromUTF8(path)));
+  }
+  manager.CloseDocuments(true);
+  auto* opened = dynamic_cast<PanoDocument*>(
+      manager.CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->PanoReady);
+  EXPECT_NE(opened->Temp, wxString::FromUTF8(victim));
+  EXPECT_EQ(wxFileName(opened->Temp).GetPath(), VelquinApp::GetTempDir());
+  EXPECT_EQ(ReadFileText(opened->Temp.utf8_string()), "attack");
+  EXPECT_EQ(ReadFileText(victim), "keep me");
+  const wxString restored = opened->Temp;
+  manager.CloseDocuments(true);
+  EXPECT_EQ(ReadFileText(victim), "keep me") << "closing deletes only the document's own copy";
+  EXPECT_FALSE(wxFileExists(restored));
+}
+
+TEST_F(PanoDocumentTest, ANewerDecimalVersionIsRefusedWithAMessage) {
+  const std::string path = dir.file("newer.vqp");
+  velquin::PanoProjectData data;
+  std::string error;
+  ASSERT_TRUE(velquin::SavePanoProject(data, path, VelquinApp::GetProductName(), "10.3",
+                                       VelquinApp::GetBuildNum(), nullptr, error))
+      << error;
+  manager.CloseDocuments(true);
+  if (VelquinApp::GetVersionNum() != "10.03") GTEST_SKIP() << "the version file says otherwise";
+  EXPECT_EQ(manager.CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "Your Velquin version is outdated.");
+}
+
+}  // namespace
