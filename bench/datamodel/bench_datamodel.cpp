@@ -24,7 +24,7 @@
 #include "platform/files.h"
 #include "threadpool/threadpool.h"
 #include "velquin/events/job_events.h"
-#include "velquin/velquindocview/load_image_job.h"
+#include "velquin/velquindocview/common/load_image_job.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "threadpool/threadpool.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/optimizejob/optimize_job.h"
-#include "velquin/velquindocview/image_info.h"
+#include "velquin/velquindocview/common/image_info.h"
 
 namespace vqbench {
 namespace {

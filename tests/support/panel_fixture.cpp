@@ -16,8 +16,8 @@
 #include "velquin/events/status_routing.h"
 #include "velquin/optimize/control_points.h"
 #include "velquin/shell/frame_ids.h"
-#include "velquin/velquindocview/doc_commands.h"
-#include "velquin/velquindocview/status_texts.h"
+#include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/common/status_texts.h"
 
 namespace VQ::Test {
 

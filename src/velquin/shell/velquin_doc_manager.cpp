@@ -7,10 +7,10 @@
 
 #include "cached_file_image/cfimage_manager.h"
 #include "velquin/app/ui_prompts.h"
-#include "velquin/velquindocview/pano_document.h"
-#include "velquin/velquindocview/pano_view.h"
-#include "velquin/velquindocview/stitch_document.h"
-#include "velquin/velquindocview/stitch_view.h"
+#include "velquin/velquindocview/pano/pano_document.h"
+#include "velquin/velquindocview/pano/pano_view.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
+#include "velquin/velquindocview/stitch/stitch_view.h"
 
 namespace velquin {
 namespace {

@@ -31,7 +31,7 @@
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/shell_images.h"
 #include "velquin/shell/velquin_doc_manager.h"
-#include "velquin/velquindocview/stitch_view.h"
+#include "velquin/velquindocview/stitch/stitch_view.h"
 #include "velquin/standardization/standardization_dlg.h"
 
 namespace velquin {

@@ -18,7 +18,7 @@
 #include "velquin/sourceimages/model/command_rules.h"
 #include "velquin/sourceimages/source_images_ids.h"
 #include "velquin/sourceimages/source_images_panel.h"
-#include "velquin/velquindocview/doc_commands.h"
+#include "velquin/velquindocview/common/doc_commands.h"
 #include "vqwidgets/controls/custom_button.h"
 #include "vqwidgets/images/named_images.h"
 #include "vqwidgets/thumbnails/thumbnail_ctrl.h"

@@ -27,7 +27,7 @@
 #include "velquin/toolpanels/seam_tool_panel.h"
 #include "velquin/toolpanels/tool_panel_events.h"
 #include "velquin/toolpanels/tool_panel_ids.h"
-#include "velquin/velquindocview/doc_commands.h"
+#include "velquin/velquindocview/common/doc_commands.h"
 #include "velquin/ypr/drag_pano_rotate4vq.h"
 #include "velquin/ypr/pano_container.h"
 #include "vqwidgets/controls/custom_button.h"

@@ -12,8 +12,8 @@
 #include "support/temp_dir.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/shell/velquin_doc_manager.h"
-#include "velquin/velquindocview/pano_document.h"
-#include "velquin/velquindocview/stitch_document.h"
+#include "velquin/velquindocview/pano/pano_document.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
 
 namespace {
 

@@ -29,9 +29,9 @@
 #include "velquin/shell/velquin_doc_manager.h"
 #include "velquin/shell/velquin_frame.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
-#include "velquin/velquindocview/stitch_document.h"
-#include "velquin/velquindocview/stitch_view.h"
-#include "velquin/velquindocview/stitch_view_ids.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
+#include "velquin/velquindocview/stitch/stitch_view.h"
+#include "velquin/velquindocview/stitch/stitch_view_ids.h"
 #include "vqwidgets/progress/progress_dialog.h"
 #include "vqwidgets/thumbnails/thumbnail_ctrl.h"
 

@@ -15,7 +15,7 @@
 #include "velquin/sourceimages/match_points_panel.h"
 #include "velquin/sourceimages/source_images_ids.h"
 #include "velquin/sourceimages/source_images_panel.h"
-#include "velquin/velquindocview/doc_commands.h"
+#include "velquin/velquindocview/common/doc_commands.h"
 #include "vqwidgets/controls/custom_button.h"
 #include "vqwidgets/model/thumbnail_positions.h"
 #include "vqwidgets/thumbnails/thumbnail_ctrl.h"

@@ -1,6 +1,6 @@
 // The panorama project's view: its preview panel and menu, the import, and the previews of an
 // import and of an opened project.
-#include "velquin/velquindocview/pano_view.h"
+#include "velquin/velquindocview/pano/pano_view.h"
 
 #include <wx/app.h>
 #include <wx/cmdproc.h>
@@ -21,8 +21,8 @@
 #include "velquin/loadpanojob/load_pano_job.h"
 #include "velquin/panoproject/pano_project_file.h"
 #include "velquin/panoramaimagepanel/panorama_image_panel.h"
-#include "velquin/velquindocview/doc_commands.h"
-#include "velquin/velquindocview/pano_document.h"
+#include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/pano/pano_document.h"
 #include "velquin/yprrotator/gl_texture_image.h"
 #include "vqwidgets/progress/progress_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "velquin/velquindocview/load_image_job.h"
+#include "velquin/velquindocview/common/load_image_job.h"
 
 #include <exception>
 

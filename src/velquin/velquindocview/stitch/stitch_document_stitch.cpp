@@ -13,9 +13,9 @@
 #include "velquin/optimize/control_points.h"
 #include "velquin/optimizejob/optimize_job.h"
 #include "velquin/stitchjob/stitch_job.h"
-#include "velquin/velquindocview/doc_helpers.h"
-#include "velquin/velquindocview/doc_jobs.h"
-#include "velquin/velquindocview/stitch_document.h"
+#include "velquin/velquindocview/common/doc_helpers.h"
+#include "velquin/velquindocview/common/doc_jobs.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
 
 namespace velquin {
 namespace {

@@ -18,8 +18,8 @@
 #include "support/synthetic_scene.h"
 #include "support/temp_dir.h"
 #include "velquin/app/ui_prompts.h"
-#include "velquin/velquindocview/doc_helpers.h"
-#include "velquin/velquindocview/image_info.h"
+#include "velquin/velquindocview/common/doc_helpers.h"
+#include "velquin/velquindocview/common/image_info.h"
 
 namespace {
 

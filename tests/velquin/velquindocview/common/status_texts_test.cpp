@@ -1,7 +1,7 @@
 // The documents' status-bar texts: photos of a stitch project with their turned size, bits per
 // pixel and exposure; the stitched panorama; an imported panorama; the requests the stitch
 // document leaves unfilled.
-#include "velquin/velquindocview/status_texts.h"
+#include "velquin/velquindocview/common/status_texts.h"
 
 #include <gtest/gtest.h>
 

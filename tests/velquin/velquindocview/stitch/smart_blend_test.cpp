@@ -12,7 +12,7 @@
 #include "threadpool/job.h"
 #include "velquin/app/configuration.h"
 #include "velquin/events/vq_events.h"
-#include "velquin/velquindocview/stitch_document.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
 
 namespace {
 

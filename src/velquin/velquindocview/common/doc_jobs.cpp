@@ -1,4 +1,4 @@
-#include "velquin/velquindocview/doc_jobs.h"
+#include "velquin/velquindocview/common/doc_jobs.h"
 
 #include <chrono>
 

@@ -10,8 +10,8 @@
 #include "velquin/http/share/share_pano_render_params.h"
 #include "velquin/http/vq_http_uploader.h"
 #include "velquin/production/creators/pano_creator_stitch.h"
-#include "velquin/velquindocview/stitch_document.h"
-#include "velquin/velquindocview/stitch_preview_source.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
+#include "velquin/velquindocview/stitch/stitch_preview_source.h"
 
 namespace velquin {
 

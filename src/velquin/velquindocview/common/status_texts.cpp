@@ -1,4 +1,4 @@
-#include "velquin/velquindocview/status_texts.h"
+#include "velquin/velquindocview/common/status_texts.h"
 
 #include <wx/filename.h>
 

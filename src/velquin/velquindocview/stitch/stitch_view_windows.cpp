@@ -1,4 +1,4 @@
-#include "velquin/velquindocview/stitch_view_windows.h"
+#include "velquin/velquindocview/stitch/stitch_view_windows.h"
 
 #include <wx/aui/auibook.h>
 #include <wx/frame.h>
@@ -18,8 +18,8 @@
 #include "velquin/sidepanels/pano_exif_panel.h"
 #include "velquin/sourceimages/source_images_panel.h"
 #include "velquin/stitchsettings/pano_type_panel.h"
-#include "velquin/velquindocview/stitch_view.h"
-#include "velquin/velquindocview/stitch_view_ids.h"
+#include "velquin/velquindocview/stitch/stitch_view.h"
+#include "velquin/velquindocview/stitch/stitch_view_ids.h"
 #include "velquin/verodedi/vero_dedi_snapshot.h"
 #include "velquin/yprrotator/gl_texture_image.h"
 #include "vqwidgets/foldbar/fold_panel_bar.h"

@@ -16,8 +16,8 @@
 #include <wx/timer.h>
 
 #include "velquin/app/language_subject.h"
-#include "velquin/velquindocview/stitch_preview_source.h"
-#include "velquin/velquindocview/stitch_view_parts.h"
+#include "velquin/velquindocview/stitch/stitch_preview_source.h"
+#include "velquin/velquindocview/stitch/stitch_view_parts.h"
 
 class vqAddImageOverEvent;
 class vqCropPanelBrushTypeEvent;

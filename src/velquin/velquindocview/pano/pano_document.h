@@ -16,7 +16,7 @@
 #include <exiv2/exif.hpp>
 
 #include "velquin/events/doc_events.h"
-#include "velquin/velquindocview/doc_jobs.h"
+#include "velquin/velquindocview/common/doc_jobs.h"
 #include "velquin/events/job_events.h"
 
 class wxUpdateUIEvent;

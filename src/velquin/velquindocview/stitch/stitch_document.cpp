@@ -1,6 +1,6 @@
 // The stitch project's document: members and lifetime, the framework's operations, the event
 // table, and the handlers of imported photos, opened projects and stitched results.
-#include "velquin/velquindocview/stitch_document.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
 
 #include <wx/app.h>
 #include <wx/cmdproc.h>
@@ -22,12 +22,12 @@
 #include "velquin/production/cube/pano_sizes.h"
 #include "velquin/stitchproject/open_document_job.h"
 #include "velquin/stitchproject/project_file.h"
-#include "velquin/velquindocview/doc_commands.h"
-#include "velquin/velquindocview/doc_helpers.h"
-#include "velquin/velquindocview/doc_jobs.h"
-#include "velquin/velquindocview/image_info.h"
-#include "velquin/velquindocview/load_image_job.h"
-#include "velquin/velquindocview/stitch_preview_source.h"
+#include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/common/doc_helpers.h"
+#include "velquin/velquindocview/common/doc_jobs.h"
+#include "velquin/velquindocview/common/image_info.h"
+#include "velquin/velquindocview/common/load_image_job.h"
+#include "velquin/velquindocview/stitch/stitch_preview_source.h"
 
 namespace velquin {
 namespace {

@@ -3,7 +3,7 @@
 // progress dialog. GUI thread only.
 #include <memory>
 
-#include "velquin/velquindocview/stitch_view_parts.h"
+#include "velquin/velquindocview/stitch/stitch_view_parts.h"
 
 class wxFrame;
 

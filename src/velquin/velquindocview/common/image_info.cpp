@@ -1,4 +1,4 @@
-#include "velquin/velquindocview/image_info.h"
+#include "velquin/velquindocview/common/image_info.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -20,7 +20,7 @@
 #include "threadpool/progressevent.h"
 #include "threadpool/threadpool.h"
 #include "velquin/events/job_events.h"
-#include "velquin/velquindocview/load_image_job.h"
+#include "velquin/velquindocview/common/load_image_job.h"
 
 namespace {
 

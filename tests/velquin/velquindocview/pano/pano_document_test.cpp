@@ -21,7 +21,7 @@
 #include "velquin/events/vq_events.h"
 #include "velquin/panoproject/pano_project_file.h"
 #include "velquin/loadpanojob/load_pano_job.h"
-#include "velquin/velquindocview/pano_document.h"
+#include "velquin/velquindocview/pano/pano_document.h"
 #include "xml/xmlnode.h"
 
 namespace {

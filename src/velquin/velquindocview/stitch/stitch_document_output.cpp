@@ -20,9 +20,9 @@
 #include "velquin/savejob/save_stitch_pano_job.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
 #include "velquin/stitchsettings/output_pano_dlg.h"
-#include "velquin/velquindocview/doc_jobs.h"
-#include "velquin/velquindocview/stitch_document.h"
-#include "velquin/velquindocview/stitch_preview_source.h"
+#include "velquin/velquindocview/common/doc_jobs.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
+#include "velquin/velquindocview/stitch/stitch_preview_source.h"
 
 namespace velquin {
 namespace {

@@ -22,10 +22,10 @@
 #include "velquin/presets/stitching_parameters_dlgs.h"
 #include "velquin/production/cube/pano_sizes.h"
 #include "velquin/stitchjob/stitch_job.h"
-#include "velquin/velquindocview/doc_jobs.h"
-#include "velquin/velquindocview/stitch_document.h"
-#include "velquin/velquindocview/stitch_preview_source.h"
-#include "velquin/velquindocview/stitch_view_ids.h"
+#include "velquin/velquindocview/common/doc_jobs.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
+#include "velquin/velquindocview/stitch/stitch_preview_source.h"
+#include "velquin/velquindocview/stitch/stitch_view_ids.h"
 
 namespace velquin {
 namespace {

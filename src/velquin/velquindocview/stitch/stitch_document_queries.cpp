@@ -13,10 +13,10 @@
 #include "velquin/inpaint/ceilfloor_patch.h"
 #include "velquin/inpaint/wx_image_conv.h"
 #include "velquin/optimize/control_points.h"
-#include "velquin/velquindocview/image_info.h"
-#include "velquin/velquindocview/status_texts.h"
-#include "velquin/velquindocview/stitch_document.h"
-#include "velquin/velquindocview/stitch_preview_source.h"
+#include "velquin/velquindocview/common/image_info.h"
+#include "velquin/velquindocview/common/status_texts.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
+#include "velquin/velquindocview/stitch/stitch_preview_source.h"
 
 namespace velquin {
 namespace {

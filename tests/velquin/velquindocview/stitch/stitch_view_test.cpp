@@ -34,9 +34,9 @@
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/events/vq_events.h"
-#include "velquin/velquindocview/doc_commands.h"
-#include "velquin/velquindocview/stitch_view.h"
-#include "velquin/velquindocview/stitch_view_ids.h"
+#include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/stitch/stitch_view.h"
+#include "velquin/velquindocview/stitch/stitch_view_ids.h"
 
 namespace {
 

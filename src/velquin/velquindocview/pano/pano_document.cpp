@@ -1,6 +1,6 @@
 // The panorama project's document: its members, queries, command enabling, the import's
 // take-over and the ".vqp" file.
-#include "velquin/velquindocview/pano_document.h"
+#include "velquin/velquindocview/pano/pano_document.h"
 
 #include <unistd.h>
 
@@ -26,15 +26,15 @@
 #include "velquin/littleplanet/little_planet_dlgs.h"
 #include "velquin/stitchsettings/panorama_settings_dlg.h"
 #include "velquin/events/status_routing.h"
-#include "velquin/velquindocview/status_texts.h"
+#include "velquin/velquindocview/common/status_texts.h"
 #include "velquin/inpaint/ceilfloor_patch.h"
 #include "velquin/inpaint/wx_image_conv.h"
 #include "velquin/loadpanojob/pano_type.h"
 #include "velquin/panometa/pano_metadata.h"
 #include "velquin/panoproject/pano_project_file.h"
-#include "velquin/velquindocview/doc_commands.h"
-#include "velquin/velquindocview/pano_view.h"
-#include "velquin/velquindocview/stitch_document.h"
+#include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/pano/pano_view.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
 
 namespace velquin {
 namespace {

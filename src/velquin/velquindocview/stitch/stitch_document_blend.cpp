@@ -13,7 +13,7 @@
 #include "threadpool/jobexecuter.h"
 #include "velquin/app/configuration.h"
 #include "velquin/stitchjob/stitch_job.h"
-#include "velquin/velquindocview/stitch_document.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
 
 SmartBlenderProcess::SmartBlenderProcess(VQ::ThreadPool::Job* job, wxEvtHandler* handler)
     : job_(job), handler_(handler) {}

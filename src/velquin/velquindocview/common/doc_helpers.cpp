@@ -1,4 +1,4 @@
-#include "velquin/velquindocview/doc_helpers.h"
+#include "velquin/velquindocview/common/doc_helpers.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "velquin/velquindocview/stitch_view.h"
+#include "velquin/velquindocview/stitch/stitch_view.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -23,11 +23,11 @@
 #include "velquin/stitchproject/project_file.h"
 #include "velquin/events/shared_constants.h"
 #include "velquin/events/vq_events.h"
-#include "velquin/velquindocview/doc_commands.h"
-#include "velquin/velquindocview/doc_helpers.h"
-#include "velquin/velquindocview/load_image_job.h"
-#include "velquin/velquindocview/stitch_view_ids.h"
-#include "velquin/velquindocview/stitch_view_windows.h"
+#include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/common/doc_helpers.h"
+#include "velquin/velquindocview/common/load_image_job.h"
+#include "velquin/velquindocview/stitch/stitch_view_ids.h"
+#include "velquin/velquindocview/stitch/stitch_view_windows.h"
 
 namespace velquin {
 namespace {
