@@ -33,6 +33,7 @@
 #include "velquin/panometa/pano_metadata.h"
 #include "velquin/panoproject/pano_project_file.h"
 #include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/common/document_steps.h"
 #include "velquin/velquindocview/pano/pano_view.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
 
@@ -237,24 +238,7 @@ bool PanoDocument::OnCloseDocument() {
 
 wxCommandProcessor* PanoDocument::OnCreateCommandProcessor() { return new wxCommandProcessor(5); }
 
-bool PanoDocument::SaveAs() {
-  wxDocTemplate* templ = GetDocumentTemplate();
-  if (!templ) return false;
-  const wxString filter =
-      templ->GetDescription() + " (" + templ->GetFileFilter() + ")|" + templ->GetFileFilter();
-  wxString name = GetFilename();
-  if (name.empty()) name = GetTitle();
-  wxString path = UiPrompts::Get().SelectSaveFile(ViewFrame(), _("Save As"), name, filter);
-  if (path.empty()) return false;
-  if (wxFileName(path).GetExt().empty()) path += "." + templ->GetDefaultExtension();
-  if (!OnSaveDocument(path)) return false;
-  SetTitle(wxFileName(path).GetFullName());
-  SetFilename(path, true);
-  if (templ->FileMatchesTemplate(path) && GetDocumentManager()) {
-    GetDocumentManager()->AddFileToHistory(path);
-  }
-  return true;
-}
+bool PanoDocument::SaveAs() { return SaveDocumentAs(*this, ViewFrame()); }
 
 bool PanoDocument::DoSaveDocument(const wxString& file) {
   auto* view = dynamic_cast<PanoView*>(GetFirstView());
@@ -438,22 +422,7 @@ void PanoDocument::OnGetPanoImage(vqGetPanoImageEvent& event) {
   if (!event.InfoOnly) {
     if (auto* view = dynamic_cast<PanoView*>(GetFirstView())) image = view->GetDisplayedPreview();
   }
-  const bool ceiling = event.WithCeiling && CeilingImage.IsOk();
-  const bool floor = event.WithFloor && FloorImage.IsOk();
-  if (image.IsOk() && (ceiling || floor)) {
-    CeilFloorPatchTask::RGBImage pano;
-    WxImageToVigraRGB(image, pano);
-    auto paste = [&](const wxImage& patch, int degree, bool top) {
-      CeilFloorPatchTask::RGBImage rgb;
-      CeilFloorPatchTask::AlphaImage alpha;
-      WxImageToVigraRGBA(patch, rgb, alpha);
-      PasteCeilFloorPatch(rgb, alpha, degree, top, Type, pano);
-    };
-    if (ceiling) paste(CeilingImage, CeilDegree, true);
-    if (floor) paste(FloorImage, FloorDegree, false);
-    VigraRGBToWxImage(pano, image);
-  }
-  event.Image = image;
+  event.Image = WithCeilFloorPatches(image, Patches(), event.WithCeiling, event.WithFloor);
   event.Type = Type;
   event.HFov = HFov;
   event.ClipRect = ClipRect;
@@ -511,20 +480,11 @@ void PanoDocument::OnSetPanoRect(vqSetPanoRectEvent& event) {
 }
 
 void PanoDocument::OnGetCeilFloor(vqGetCeilFloorEvent& event) {
-  if (!event.Projected) {
-    event.CeilingImage = CeilingImage;
-    event.FloorImage = FloorImage;
-  } else {
-    auto project = [this](const wxImage& patch, int degree, bool top, wxImage& out, wxPoint& pos) {
-      if (!patch.IsOk()) return;
-      if (Type == 0) out = CeilFloorPatchToSphereStrip(PreviewWidth, PreviewHeight, degree, patch, top, pos);
-      else if (Type == 1) out = CeilFloorPatchToCubeFace(PreviewWidth, degree, patch, top, pos);
-    };
-    project(CeilingImage, CeilDegree, true, event.CeilingImage, event.CeilingPos);
-    project(FloorImage, FloorDegree, false, event.FloorImage, event.FloorPos);
-  }
-  event.CeilDegree = CeilDegree;
-  event.FloorDegree = FloorDegree;
+  AnswerCeilFloor(event, Patches(), PreviewWidth, PreviewHeight);
+}
+
+CeilFloorPatches PanoDocument::Patches() const {
+  return {Type, CeilingImage, CeilDegree, FloorImage, FloorDegree};
 }
 
 void PanoDocument::OnSetCeilFloor(vqSetCeilFloorEvent& event) {

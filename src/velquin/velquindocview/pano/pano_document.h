@@ -24,6 +24,7 @@ class wxUpdateUIEvent;
 namespace velquin {
 
 // A raw cache file this process made; the file goes with the object.
+struct CeilFloorPatches;
 class PanoCacheFile {
  public:
   explicit PanoCacheFile(const wxString& path) : path_(path) {}
@@ -86,6 +87,7 @@ class PanoDocument : public wxDocument {
   void OnUpdateImageStatusBar(vqUpdateImageStatusBarEvent& event);
   void OnSetPanoRect(vqSetPanoRectEvent& event);
   void OnGetCeilFloor(vqGetCeilFloorEvent& event);
+  CeilFloorPatches Patches() const;
   void OnSetCeilFloor(vqSetCeilFloorEvent& event);
   void OnSetCeilFloorDegree(vqSetCeilFloorDegreeEvent& event);
   void OnGetGPSInfo(vqGetGPSInfoEvent& event);

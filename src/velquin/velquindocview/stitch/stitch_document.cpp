@@ -23,6 +23,7 @@
 #include "velquin/stitchproject/open_document_job.h"
 #include "velquin/stitchproject/project_file.h"
 #include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/common/document_steps.h"
 #include "velquin/velquindocview/common/doc_helpers.h"
 #include "velquin/velquindocview/common/doc_jobs.h"
 #include "velquin/velquindocview/common/image_info.h"
@@ -227,25 +228,7 @@ wxCommandProcessor* StitchDocument::OnCreateCommandProcessor() {
   return new wxCommandProcessor(5);
 }
 
-bool StitchDocument::SaveAs() {
-  wxDocTemplate* templ = GetDocumentTemplate();
-  if (!templ) return false;
-  const wxString filter =
-      templ->GetDescription() + " (" + templ->GetFileFilter() + ")|" + templ->GetFileFilter();
-  wxString name = GetFilename();
-  if (name.empty()) name = GetTitle();
-  wxString path =
-      UiPrompts::Get().SelectSaveFile(ViewFrame(), _("Save As"), name, filter);
-  if (path.empty()) return false;
-  if (wxFileName(path).GetExt().empty()) path += "." + templ->GetDefaultExtension();
-  if (!OnSaveDocument(path)) return false;
-  SetTitle(wxFileName(path).GetFullName());
-  SetFilename(path, true);
-  if (templ->FileMatchesTemplate(path) && GetDocumentManager()) {
-    GetDocumentManager()->AddFileToHistory(path);
-  }
-  return true;
-}
+bool StitchDocument::SaveAs() { return SaveDocumentAs(*this, ViewFrame()); }
 
 bool StitchDocument::DoOpenDocument(const wxString& file) {
   if (wxView* view = GetFirstView()) view->QueueEvent(new vqOpenDocumentEvent(file));

@@ -55,6 +55,7 @@ class SmartBlenderProcess : public wxProcess {
 namespace velquin {
 
 class DocumentJobs;
+struct CeilFloorPatches;
 class StitchPreviewSource;
 
 class StitchDocument : public wxDocument {
@@ -196,6 +197,7 @@ class StitchDocument : public wxDocument {
   void OnGetGPSInfo(vqGetGPSInfoEvent& event);
   void OnGetPanoImage(vqGetPanoImageEvent& event);
   void OnGetCeilFloor(vqGetCeilFloorEvent& event);
+  CeilFloorPatches Patches() const;
   void OnGetPanoInfo(vqGetPanoInfoEvent& event);
   void OnIsCubicPano(vqIsCubicPanoEvent& event);
   void OnEstimatePoint(vqEstimatePointEvent& event);

@@ -13,6 +13,7 @@
 #include "velquin/inpaint/ceilfloor_patch.h"
 #include "velquin/inpaint/wx_image_conv.h"
 #include "velquin/optimize/control_points.h"
+#include "velquin/velquindocview/common/document_steps.h"
 #include "velquin/velquindocview/common/image_info.h"
 #include "velquin/velquindocview/common/status_texts.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
@@ -139,22 +140,7 @@ void StitchDocument::OnGetPanoImage(vqGetPanoImageEvent& event) {
   if (!event.InfoOnly) {
     if (StitchPreviewSource* preview = Preview()) image = preview->GetDisplayedPanorama();
   }
-  const bool ceiling = event.WithCeiling && ceiling_image_.IsOk();
-  const bool floor = event.WithFloor && floor_image_.IsOk();
-  if (image.IsOk() && (ceiling || floor)) {
-    CeilFloorPatchTask::RGBImage pano;
-    WxImageToVigraRGB(image, pano);
-    auto paste = [&](const wxImage& patch, int degree, bool top) {
-      CeilFloorPatchTask::RGBImage rgb;
-      CeilFloorPatchTask::AlphaImage alpha;
-      WxImageToVigraRGBA(patch, rgb, alpha);
-      PasteCeilFloorPatch(rgb, alpha, degree, top, pano_info_.Type, pano);
-    };
-    if (ceiling) paste(ceiling_image_, ceil_floor_.CeilDegree, true);
-    if (floor) paste(floor_image_, ceil_floor_.FloorDegree, false);
-    VigraRGBToWxImage(pano, image);
-  }
-  event.Image = image;
+  event.Image = WithCeilFloorPatches(image, Patches(), event.WithCeiling, event.WithFloor);
   event.Type = pano_info_.Type;
   event.HFov = pano_info_.HFov;
   event.ClipRect = wxRect(pano_info_.ClipRect.X, pano_info_.ClipRect.Y, pano_info_.ClipRect.Width,
@@ -163,23 +149,12 @@ void StitchDocument::OnGetPanoImage(vqGetPanoImageEvent& event) {
 }
 
 void StitchDocument::OnGetCeilFloor(vqGetCeilFloorEvent& event) {
-  if (!event.Projected) {
-    event.CeilingImage = ceiling_image_;
-    event.FloorImage = floor_image_;
-  } else {
-    auto project = [this](const wxImage& patch, int degree, bool top, wxImage& out, wxPoint& pos) {
-      if (!patch.IsOk()) return;
-      if (pano_info_.Type == 0) {
-        out = CeilFloorPatchToSphereStrip(preview_width_, preview_height_, degree, patch, top, pos);
-      } else if (pano_info_.Type == 1) {
-        out = CeilFloorPatchToCubeFace(preview_width_, degree, patch, top, pos);
-      }
-    };
-    project(ceiling_image_, ceil_floor_.CeilDegree, true, event.CeilingImage, event.CeilingPos);
-    project(floor_image_, ceil_floor_.FloorDegree, false, event.FloorImage, event.FloorPos);
-  }
-  event.CeilDegree = ceil_floor_.CeilDegree;
-  event.FloorDegree = ceil_floor_.FloorDegree;
+  AnswerCeilFloor(event, Patches(), preview_width_, preview_height_);
+}
+
+CeilFloorPatches StitchDocument::Patches() const {
+  return {pano_info_.Type, ceiling_image_, ceil_floor_.CeilDegree, floor_image_,
+          ceil_floor_.FloorDegree};
 }
 
 void StitchDocument::OnGetPanoInfo(vqGetPanoInfoEvent& event) {

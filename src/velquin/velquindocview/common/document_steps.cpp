@@ -1,0 +1,74 @@
+#include "velquin/velquindocview/common/document_steps.h"
+
+#include <wx/docview.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "velquin/app/ui_prompts.h"
+#include "velquin/events/doc_events.h"
+#include "velquin/inpaint/ceilfloor_patch.h"
+#include "velquin/inpaint/wx_image_conv.h"
+
+namespace velquin {
+
+bool SaveDocumentAs(wxDocument& doc, wxWindow* parent) {
+  wxDocTemplate* templ = doc.GetDocumentTemplate();
+  if (!templ) return false;
+  const wxString filter =
+      templ->GetDescription() + " (" + templ->GetFileFilter() + ")|" + templ->GetFileFilter();
+  wxString name = doc.GetFilename();
+  if (name.empty()) name = doc.GetTitle();
+  wxString path = UiPrompts::Get().SelectSaveFile(parent, _("Save As"), name, filter);
+  if (path.empty()) return false;
+  if (wxFileName(path).GetExt().empty()) path += "." + templ->GetDefaultExtension();
+  if (!doc.OnSaveDocument(path)) return false;
+  doc.SetTitle(wxFileName(path).GetFullName());
+  doc.SetFilename(path, true);
+  if (templ->FileMatchesTemplate(path) && doc.GetDocumentManager()) {
+    doc.GetDocumentManager()->AddFileToHistory(path);
+  }
+  return true;
+}
+
+wxImage WithCeilFloorPatches(const wxImage& pano, const CeilFloorPatches& patches,
+                             bool withCeiling, bool withFloor) {
+  const bool ceiling = withCeiling && patches.Ceiling.IsOk();
+  const bool floor = withFloor && patches.Floor.IsOk();
+  if (!pano.IsOk() || !(ceiling || floor)) return pano;
+  CeilFloorPatchTask::RGBImage rgbPano;
+  WxImageToVigraRGB(pano, rgbPano);
+  auto paste = [&](const wxImage& patch, int degree, bool top) {
+    CeilFloorPatchTask::RGBImage rgb;
+    CeilFloorPatchTask::AlphaImage alpha;
+    WxImageToVigraRGBA(patch, rgb, alpha);
+    PasteCeilFloorPatch(rgb, alpha, degree, top, patches.Type, rgbPano);
+  };
+  if (ceiling) paste(patches.Ceiling, patches.CeilDegree, true);
+  if (floor) paste(patches.Floor, patches.FloorDegree, false);
+  wxImage out;
+  VigraRGBToWxImage(rgbPano, out);
+  return out;
+}
+
+void AnswerCeilFloor(vqGetCeilFloorEvent& event, const CeilFloorPatches& patches,
+                     int previewWidth, int previewHeight) {
+  if (!event.Projected) {
+    event.CeilingImage = patches.Ceiling;
+    event.FloorImage = patches.Floor;
+  } else {
+    auto project = [&](const wxImage& patch, int degree, bool top, wxImage& out, wxPoint& pos) {
+      if (!patch.IsOk()) return;
+      if (patches.Type == 0) {
+        out = CeilFloorPatchToSphereStrip(previewWidth, previewHeight, degree, patch, top, pos);
+      } else if (patches.Type == 1) {
+        out = CeilFloorPatchToCubeFace(previewWidth, degree, patch, top, pos);
+      }
+    };
+    project(patches.Ceiling, patches.CeilDegree, true, event.CeilingImage, event.CeilingPos);
+    project(patches.Floor, patches.FloorDegree, false, event.FloorImage, event.FloorPos);
+  }
+  event.CeilDegree = patches.CeilDegree;
+  event.FloorDegree = patches.FloorDegree;
+}
+
+}  // namespace velquin
