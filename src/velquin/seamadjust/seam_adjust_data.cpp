@@ -1,5 +1,8 @@
 #include "velquin/seamadjust/seam_adjust_data.h"
 
+#include <vigra/copyimage.hxx>
+
+#include "cached_file_image/cachedfileimage.h"
 #include "render/deform/struct_deform.h"
 #include "render/layered/layers_render.h"
 #include "velquin/production/core/render_core.h"
@@ -9,10 +12,12 @@ namespace velquin {
 
 namespace {
 
-// A cached 8-bit copy of an in-memory mask; an empty mask raises vigra's precondition.
+// A cached 8-bit copy of an in-memory mask. The image library refuses an empty mask
+// (vigra::PreconditionViolation) before any cached image is made.
 MaskImageRef<vigra::UInt8> CachedMask(const vigra::BasicImage<vigra::UInt8>& mask) {
+  const auto source = vigra::srcImageRange(mask);
   MaskImageRef<vigra::UInt8> cached(mask.width(), mask.height());
-  CopyToCFImage8(mask, cached, 0, 0);
+  vigra::copyImage(source, vigra::destImage(cached));
   return cached;
 }
 
