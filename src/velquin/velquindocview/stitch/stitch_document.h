@@ -55,6 +55,7 @@ class SmartBlenderProcess : public wxProcess {
 namespace velquin {
 
 class DocumentJobs;
+class SeamAdjustData;
 class StitchPreviewSource;
 
 class StitchDocument : public wxDocument {
@@ -156,6 +157,14 @@ class StitchDocument : public wxDocument {
   static constexpr int kFirstPresetItem = 6267;
   static constexpr int kLastPresetItem = 7267;
 
+  // Seam adjustment. The render data lives from the request until the view has handled the
+  // job's end (EndSeamAdjust, GUI thread); requests that come meanwhile wait their turn. The
+  // view's close cancels and awaits a running adjustment (CancelSeamAdjust).
+  void EndSeamAdjust();
+  void CancelSeamAdjust();
+  bool IsSeamAdjusting() const { return seam_adjust_render_data_ != nullptr; }
+  const SeamAdjustData* GetSeamAdjustRenderData() const { return seam_adjust_render_data_.get(); }
+
  private:
   // Commands.
   void OnStitch(wxCommandEvent& event);
@@ -167,6 +176,12 @@ class StitchDocument : public wxDocument {
   void OnSmartBlend(vqSmartBlendEvent& event);
   void OnSmartBlendOver(vqSmartBlendOverEvent& event);
   void DetachBlenders();
+  void OnDoSeamAdjust(vqDoSeamAdjustEvent& event);
+  // The job's end, on its executer: queues vqSeamAdjustOverEvent to `view`.
+  void SeamAdjustFinishedCallback(int result, const wxString& message,
+                                  bn_panostitch::common_gui::GLTextureImage& image,
+                                  const vqDoSeamAdjustEvent::CompletionFunction& completion,
+                                  wxEvtHandler* view);
   void OnPreview(wxCommandEvent& event);
   void OnUpdateSaveCommands(wxUpdateUIEvent& event);
   void OnUpdatePublishCommands(wxUpdateUIEvent& event);
@@ -261,6 +276,9 @@ class StitchDocument : public wxDocument {
   // Blenders still running; detached when the document closes, so that a late end reaches no
   // deleted document.
   std::vector<SmartBlenderProcess*> blenders_;
+  std::unique_ptr<SeamAdjustData> seam_adjust_render_data_;
+  std::shared_ptr<DocumentJobs> seam_jobs_;
+  std::vector<std::unique_ptr<vqDoSeamAdjustEvent>> waiting_seam_requests_;
 
   wxDECLARE_DYNAMIC_CLASS(StitchDocument);
   wxDECLARE_EVENT_TABLE();
