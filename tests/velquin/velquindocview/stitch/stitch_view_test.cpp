@@ -589,6 +589,32 @@ TEST_F(StitchViewTest, ASavedPanoramaEndsItsProgressOrSaysWhy) {
   EXPECT_EQ(parts->messages.size(), 1u);
 }
 
+TEST_F(StitchViewTest, ASeamAdjustmentEndsItsProgressThenShowsWhyOrHandsThePreview) {
+  int completions = 0;
+  struct Case {
+    int result;
+    const char* message;
+    std::size_t messages, completions;
+  };
+  const Case cases[] = {{-1, "Seam adjust failed", 1, 0}, {0, "Success", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    vqShowProgressEvent show("T", "Adjusting seam...", true, true);
+    Send(show);
+    parts->frame_enabled = false;
+    vqSeamAdjustOverEvent over;
+    over.Result = c.result;
+    over.Message = c.message;
+    over.Completion = [&completions] { ++completions; };
+    Send(over);
+    EXPECT_FALSE(parts->progress);
+    EXPECT_TRUE(parts->frame_enabled);
+    ASSERT_EQ(parts->messages.size(), c.messages);
+    EXPECT_EQ(parts->messages[0], "Seam adjust failed") << "shown as the job gave it";
+    EXPECT_EQ(completions, static_cast<int>(c.completions));
+  }
+}
+
 TEST_F(StitchViewTest, PreviewTurnsImmersiveAndSyncsTheSidePanels) {
   wxCommandEvent preview(wxEVT_MENU, velquin::StitchViewIds::kPreview);
   Send(preview);
