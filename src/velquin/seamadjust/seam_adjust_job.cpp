@@ -14,7 +14,7 @@ using bn_panostitch::common_gui::GLTextureImage;
 using bn_panostitch::common_gui::kGLFormatRGBA;
 using bn_panostitch::common_gui::kGLTypeUnsignedByte;
 
-void CopyToRGBA(const vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>& image,
+void CopyToRGBA(vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>& image,
                 GLTextureImage& record) {
   record.Release();
   record.format = kGLFormatRGBA;
@@ -22,13 +22,12 @@ void CopyToRGBA(const vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>& ima
   const int w = image.width(), h = image.height();
   if (w <= 0 || h <= 0) return;
   auto* pixels = new std::uint8_t[static_cast<std::size_t>(w) * h * 4];
-  auto& source = const_cast<vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>&>(image);
   {
-    auto lock = source.LockScoped(vigra::Rect2D(0, 0, w, h));
+    auto lock = image.LockScoped(vigra::Rect2D(0, 0, w, h));
     std::uint8_t* out = pixels;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x, out += 4) {
-        const vigra::RGBValue<vigra::UInt8>& p = source.PixelRef(x, y);
+        const vigra::RGBValue<vigra::UInt8>& p = image.PixelRef(x, y);
         out[0] = p.red();
         out[1] = p.green();
         out[2] = p.blue();

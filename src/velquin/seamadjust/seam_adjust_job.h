@@ -44,8 +44,8 @@ class SeamAdjustJob : public VQ::ThreadPool::Job {
 };
 
 // The RGB of an 8-bit cached image as an RGBA record (alpha 255) of its size; the record's
-// old buffer is freed.
-void CopyToRGBA(const vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>& image,
+// old buffer is freed. The image's tiles are pinned while it is read.
+void CopyToRGBA(vigra::CachedFileImage<vigra::RGBValue<vigra::UInt8>>& image,
                 bn_panostitch::common_gui::GLTextureImage& record);
 
 }  // namespace AlgWrapper
