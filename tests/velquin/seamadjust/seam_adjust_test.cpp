@@ -147,6 +147,31 @@ TEST_F(SeamAdjustTest, SeamMasksComeFromTheBlendMasksOfTheirDepth) {
   EXPECT_TRUE(data->SeamMasks().empty());
 }
 
+TEST_F(SeamAdjustTest, SixteenBitBlendMasksGiveTheSeamMasksTheDeformationReads) {
+  // Photo i owns the columns [i * 40, i * 40 + 40) of a 240 x 100 mask; elsewhere 65534.
+  CommParam comm;
+  comm.BitDepth = 16;
+  comm.Masks16 = std::make_shared<BlendMask16List>();
+  for (int i = 0; i < 6; ++i) {
+    vigra::BasicImage<vigra::UInt16> mask(240, 100, vigra::UInt16(65534));
+    for (int y = 0; y < 100; ++y) {
+      for (int x = i * 40; x < i * 40 + 40; ++x) mask(x, y) = 65535;
+    }
+    comm.Masks16->push_back(mask);
+  }
+  auto data = MakeData(400, 200, comm);
+  data->SetStructDeformData(&deform);
+  ASSERT_TRUE(data->AdjustSeams(30));
+  ASSERT_EQ(data->SeamMasks().size(), 6u) << "one per blend mask, kept by the deformation";
+  for (int i = 0; i < 6; ++i) {
+    const vigra::BasicImage<vigra::UInt8> seam = VQ::Test::ToMemory(data->SeamMasks()[i]);
+    ASSERT_EQ(seam.width(), 240);
+    EXPECT_EQ(seam(i * 40 + 20, 50), 255) << i;
+    EXPECT_EQ(seam((i * 40 + 60) % 240, 50), 0) << i;
+  }
+  EXPECT_EQ(comm.Masks16->size(), 6u) << "the shared lists are only read";
+}
+
 TEST_F(SeamAdjustTest, TheStructDeformDataIsNeverOwnedWhenSet) {
   auto data = MakeData(400, 200);
   auto* other = new StructDeformData;
