@@ -4,11 +4,13 @@
 // callback exactly once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "render/deform/struct_deform_data.h"
+#include "threadpool/progressevent.h"
 #include "tests/velquin/production/production_fixtures.h"
 #include "velquin/seamadjust/seam_adjust_data.h"
 #include "velquin/seamadjust/seam_adjust_job.h"
@@ -52,6 +54,18 @@ AlgWrapper::SeamAdjustJob::FinishedCallback Recorder(Finished& f) {
     }
   };
 }
+
+// The job's percents as its progress events bring them.
+class PercentRecorder : public wxEvtHandler {
+ public:
+  void QueueEvent(wxEvent* event) override {
+    if (auto* progress = dynamic_cast<vqProgressEvent*>(event)) {
+      percents.push_back(progress->GetPercent());
+    }
+    delete event;
+  }
+  std::vector<int> percents;
+};
 
 class SeamAdjustTest : public ProductionTest::PoolTest {
  protected:
@@ -188,8 +202,17 @@ TEST_F(SeamAdjustTest, TheJobGivesAnRGBAPreviewWithFullAlpha) {
   auto data = MakeData(4000, 2000);
   data->SetStructDeformData(&deform);
   Finished f;
-  AlgWrapper::SeamAdjustJob job(nullptr, 40, data.get(), Recorder(f));
+  PercentRecorder progress;
+  AlgWrapper::SeamAdjustJob job(&progress, 40, data.get(), Recorder(f));
   job.execute();
+  ASSERT_FALSE(progress.percents.empty());
+  EXPECT_LE(progress.percents.front(), 23) << "the layer render comes first";
+  EXPECT_GE(*std::max_element(progress.percents.begin(), progress.percents.end()), 71)
+      << "the blend reports in the last window";
+  for (int p : progress.percents) {
+    EXPECT_GE(p, 1);
+    EXPECT_LE(p, 99);
+  }
   EXPECT_EQ(f.calls, 1);
   EXPECT_EQ(f.result, 0);
   EXPECT_EQ(f.message, "Success");
