@@ -365,6 +365,18 @@ wxSize StitchDocument::GetPanoSize() const {
   return {width, pano_info_.CustomHeight};
 }
 
+PanoOutputSpec StitchDocument::WholeOutput(const wxSize& size) const {
+  PanoOutputSpec spec;
+  spec.type = pano_info_.Type;
+  spec.littlePlanetFlag = Configuration::Instance()->LittlePlanet.IsMinus90 ? 1 : 0;
+  spec.width = size.x;
+  spec.height = size.y;
+  spec.cropWidth = size.x;
+  spec.cropHeight = size.y;
+  spec.fit = false;
+  return spec;
+}
+
 wxSize StitchDocument::GetMaxPanoSize() const {
   const wxSize best = GetBestSizeEnabled();
   if (best.x <= 0 || best.y <= 0) return {0, 0};

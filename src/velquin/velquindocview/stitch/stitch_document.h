@@ -55,6 +55,7 @@ class SmartBlenderProcess : public wxProcess {
 namespace velquin {
 
 class DocumentJobs;
+struct PanoOutputSpec;
 class SeamAdjustData;
 class StitchPreviewSource;
 
@@ -258,6 +259,9 @@ class StitchDocument : public wxDocument {
                     bool open_folder);
   // GetPanoSize's width rule for a height.
   int PanoWidthFor(int height) const;
+  // The whole output of the document's type at `size`: the little-planet setting, the crop
+  // all of it, no fitting.
+  PanoOutputSpec WholeOutput(const wxSize& size) const;
 
   ::DataModel data_model_;
   bool pano_ready_ = false;

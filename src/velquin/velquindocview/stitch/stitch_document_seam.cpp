@@ -63,19 +63,11 @@ void StitchDocument::OnDoSeamAdjust(vqDoSeamAdjustEvent& event) {
   vqShowProgressEvent progress(_("Please wait a moment..."), _("Adjusting seam..."), true, true);
   if (wxView* view = GetFirstView()) view->ProcessEvent(progress);
 
-  Configuration* config = Configuration::Instance();
-  PanoOutputSpec spec;
-  spec.type = pano_info_.Type;
-  spec.littlePlanetFlag = config->LittlePlanet.IsMinus90 ? 1 : 0;
-  const wxSize size = GetMaxPanoSize();
-  spec.width = size.x;
-  spec.height = size.y;
-  spec.cropWidth = size.x;
-  spec.cropHeight = size.y;
-  spec.fit = false;
+  // The default size of the enabled photos' parameters (0 x 0 without one).
+  const PanoOutputSpec spec = WholeOutput(GetMaxPanoSize());
   const CommParam comm = data_model_.GetCommParam();
   std::vector<GpuDeviceInfo> gpus;
-  if (config->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
+  if (Configuration::Instance()->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
   if (!seam_adjust_render_data_) {
     seam_adjust_render_data_ = std::make_unique<SeamAdjustData>(
         images, params, shifts, gpus, spec, comm, data_model_.GetOptimizerParams());

@@ -193,12 +193,12 @@ class StitchDocumentTest : public ::testing::Test {
     doc->GetDataModel().AppendImage(photo);
     return photo;
   }
-  void GiveParams() {
+  void GiveParams(double yaw_step = 60.0) {
     DataModel& model = doc->GetDataModel();
     for (std::size_t i = 0; i < model.GetImageCount(); ++i) {
       ImageParam p;
       p.Hfov = 60;
-      p.Yaw = 60.0 * static_cast<double>(i);
+      p.Yaw = yaw_step * static_cast<double>(i);
       p.Width = model.GetImageAt(i).Rect.width;
       p.Height = model.GetImageAt(i).Rect.height;
       model.SetImageParam(model.GetImageAt(i).FileName, p);
@@ -1284,15 +1284,7 @@ class SeamAdjustCommandTest : public StitchDocumentTest {
     AddPhoto("a.jpg", 160, 120);
     AddPhoto("b.jpg", 160, 120);
     AddPhoto("c.jpg", 160, 120, false);
-    DataModel& model = doc->GetDataModel();
-    for (std::size_t i = 0; i < model.GetImageCount(); ++i) {
-      ImageParam p;
-      p.Hfov = 60;
-      p.Yaw = 40.0 * static_cast<double>(i);
-      p.Width = model.GetImageAt(i).Rect.width;
-      p.Height = model.GetImageAt(i).Rect.height;
-      model.SetImageParam(model.GetImageAt(i).FileName, p);
-    }
+    GiveParams(40.0);
     // The alignment's result for the two enabled photos.
     OptimizerParams optimizer;
     optimizer.image_count = 2;
@@ -1305,7 +1297,7 @@ class SeamAdjustCommandTest : public StitchDocumentTest {
       optimizer.res_yaw.push_back(40.0f * static_cast<float>(i));
       optimizer.res_hfov.push_back(60);
     }
-    model.SetOptimizerParams(optimizer);
+    doc->GetDataModel().SetOptimizerParams(optimizer);
   }
   // The panel's request as it reaches the document through the view.
   void Request(int range, StructDeformData* state) {
