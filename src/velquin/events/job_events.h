@@ -394,4 +394,18 @@ class vqDoSeamAdjustEvent : public wxNotifyEvent {
   zedadudazev::PanoStructDeform::StructDeformData* SeamState = nullptr;
   CompletionFunction Completion;
 };
-VQ_DECLARE_EVENT_CLASS(vqSeamAdjustOverEvent, wxCommandEvent, vqEVT_SEAM_ADJUST_OVER);
+class vqSeamAdjustOverEvent;
+wxDECLARE_EVENT(vqEVT_SEAM_ADJUST_OVER, vqSeamAdjustOverEvent);
+// The end of a seam adjustment, queued to the stitch view: a non-zero Result shows Message;
+// Result 0 invokes Completion, which hands the adjusted preview to the request's completion.
+// Cloning copies the callable (copies share the image it holds).
+class vqSeamAdjustOverEvent : public wxCommandEvent {
+ public:
+  explicit vqSeamAdjustOverEvent(wxEventType type = vqEVT_SEAM_ADJUST_OVER, int id = 0)
+      : wxCommandEvent(type, id) {}
+  wxEvent* Clone() const override { return new vqSeamAdjustOverEvent(*this); }
+
+  int32_t Result = -1;  // 0 success, -1 failure
+  wxString Message;     // untranslated further; the job's text
+  std::function<void()> Completion;
+};

@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "velquin/events/job_events.h"
+#include "velquin/savejob/job_progress_control.h"
 #include "velquin/stitchsettings/model/output_rules.h"
 
 namespace velquin {
@@ -21,30 +22,6 @@ namespace {
 constexpr const char* kUnwritable =
     "Unable to save! Please make sure the driver is writable and non-shared with enough space.";
 constexpr const char* kUnopenedPrefix = "\nPrecondition violation!\nUnable to open file '";
-
-// The job's percent: p of the window [start, end] becomes trunc((end - start) / 100.0 * p +
-// start). Any pair is taken as the window. Without a job nothing is reported or cancelled.
-class PanoCreatorProgressControlImp : public PanoCreatorProgressControl {
- public:
-  explicit PanoCreatorProgressControlImp(VQ::ThreadPool::Job* job) : job_(job) {}
-  bool IsCancelled() override { return job_ && job_->IsCancelled(); }
-  void SetPercent(int percent) override {
-    if (job_) job_->SetProgress(static_cast<int>((end_ - start_) / 100.0 * percent + start_));
-  }
-  void SetRange(int start, int end) override {
-    start_ = start;
-    end_ = end;
-  }
-  void GetRange(int* start, int* end) override {
-    if (start) *start = start_;
-    if (end) *end = end_;
-  }
-
- private:
-  VQ::ThreadPool::Job* job_;
-  int start_ = 0;
-  int end_ = 100;
-};
 
 // Exiv2's XMP parser must be set up once before threads use it.
 void InitMetadataOnce() {

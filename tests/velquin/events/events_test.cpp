@@ -636,7 +636,26 @@ std::vector<CloneCase> Cases() {
                  e.Completion(result);
                  EXPECT_EQ(result.width, 7);
                }});
-  c.push_back(Bare<vqSeamAdjustOverEvent>("SeamAdjustOver", vqEVT_SEAM_ADJUST_OVER));
+  c.push_back({"SeamAdjustOver", [] {
+                 auto* e = new vqSeamAdjustOverEvent;
+                 EXPECT_EQ(e->Result, -1);
+                 EXPECT_FALSE(e->Completion);
+                 e->Result = 0;
+                 e->Message = "Success";
+                 auto calls = std::make_shared<int>(0);
+                 e->Completion = [calls] { ++*calls; };
+                 e->SetClientData(calls.get());
+                 return e;
+               }, vqEVT_SEAM_ADJUST_OVER, [](const wxEvent& w) {
+                 const auto& e = As<vqSeamAdjustOverEvent>(w);
+                 EXPECT_EQ(e.Result, 0);
+                 EXPECT_EQ(e.Message, "Success");
+                 ASSERT_TRUE(e.Completion) << "the clone carries the callable";
+                 auto* calls = static_cast<int*>(e.GetClientData());
+                 const int before = *calls;
+                 e.Completion();
+                 EXPECT_EQ(*calls, before + 1);
+               }});
   c.push_back({"NullFilename", [] {
                  auto* e = new vqNullFilenameEvent;
                  e->Empty = true;

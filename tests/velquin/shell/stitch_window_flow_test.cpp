@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 
 #include <cstdio>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "datamodel/image_pool.h"
 #include "support/gui.h"
 #include "support/sample_data.h"
+#include "support/synthetic_scene.h"
 #include "support/temp_dir.h"
 #include "threadpool/threadpool.h"
 #include "velquin/app/configuration.h"
@@ -29,6 +31,7 @@
 #include "velquin/shell/velquin_doc_manager.h"
 #include "velquin/shell/velquin_frame.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
+#include "velquin/toolpanels/tool_panel_events.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
 #include "velquin/velquindocview/stitch/stitch_view_ids.h"
@@ -258,6 +261,81 @@ TEST_F(StitchWindowFlow, ImportStitchPreviewSaveCloseAndOpenAgain) {
   }, 120000)) << (prompts_.messages.empty() ? "" : prompts_.messages.back());
   EXPECT_TRUE(SaveEnabled());
   Snap("7-reopened");
+}
+
+// The seam adjustment in the real frame on scene photos with known cameras (no sample photos
+// needed): the preview's request reaches the stitch document, the job re-renders along the
+// seams and the panel takes the result; closing the project while an adjustment runs ends it
+// first, and nothing arrives afterwards.
+TEST_F(StitchWindowFlow, SeamAdjustmentComesBackAndACloseWaitsForIt) {
+  VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow-seam");
+  const double yaws[] = {0, 40, 80};
+  wxArrayString photos;
+  for (int i = 0; i < 3; ++i) {
+    VQ::Test::SceneCamera camera;
+    camera.width = 320;
+    camera.height = 240;
+    camera.yaw = yaws[i];
+    const std::string path = dir_.file("scene" + std::to_string(i) + ".jpg");
+    ASSERT_TRUE(VQ::Test::SavePhoto(VQ::Test::RenderPhoto(VQ::Test::DefaultWorld(), camera), path));
+    photos.Add(wxString::FromUTF8(path));
+  }
+  prompts_.photos.push_back(photos);
+  Command(velquin::FrameIds::kImportSourceImages);
+  ASSERT_TRUE(Idle([&] { return Thumbnails() == 3; }, 120000)) << Thumbnails();
+
+  // The cameras as the alignment would have found them: the stitch goes straight to the render.
+  auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
+  ASSERT_NE(doc, nullptr);
+  DataModel& model = doc->GetDataModel();
+  OptimizerParams optimizer;
+  optimizer.image_count = 3;
+  optimizer.image_type = 3;
+  for (std::size_t i = 0; i < 3; ++i) {
+    ImageParam p;
+    p.Hfov = 60;
+    p.Yaw = yaws[i];
+    p.Width = model.GetImageAt(i).Rect.width;
+    p.Height = model.GetImageAt(i).Rect.height;
+    model.SetImageParam(model.GetImageAt(i).FileName, p);
+    for (auto* list : {&optimizer.res_a, &optimizer.res_b, &optimizer.res_c, &optimizer.res_pitch,
+                       &optimizer.res_roll, &optimizer.res_d, &optimizer.res_e}) {
+      list->push_back(0);
+    }
+    optimizer.res_yaw.push_back(static_cast<float>(yaws[i]));
+    optimizer.res_hfov.push_back(60);
+  }
+  model.SetOptimizerParams(optimizer);
+  Command(velquin::StitchViewIds::kStitch);
+  ASSERT_TRUE(Idle([&] { return Notebook()->GetSelection() == 1 && SaveEnabled(); }, 600000))
+      << (prompts_.messages.empty() ? "" : prompts_.messages.back());
+
+  // The seam tool's Apply with the range 40, as the tool sends it to the panel.
+  auto apply = [&](int range) {
+    wxCommandEvent event(vqEVT_SEAM_ADJUST_APPLY, 0);
+    event.SetInt(range);
+    Preview()->GetEventHandler()->ProcessEvent(event);
+  };
+  apply(40);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return doc->IsSeamAdjusting(); }));
+  ASSERT_TRUE(Idle([&] { return !doc->IsSeamAdjusting() && Preview()->edits().seamRange() == 40; },
+                   600000))
+      << (prompts_.messages.empty() ? "" : prompts_.messages.back());
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_TRUE(Preview()->GetUneditedImage().IsValid());
+  EXPECT_TRUE(frame_->IsEnabled());
+
+  // A close while the next adjustment runs: it ends first; no message comes after.
+  apply(60);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return doc->IsSeamAdjusting() && ProgressShown(); }));
+  Command(wxID_CLOSE);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }));
+  VQ::Test::PumpPending();
+  for (const std::string& m : prompts_.messages) {
+    EXPECT_EQ(m.find("ancel"), std::string::npos) << m;
+    EXPECT_EQ(m.find("Seam adjust"), std::string::npos) << m;
+  }
+  EXPECT_FALSE(ProgressShown());
 }
 
 }  // namespace

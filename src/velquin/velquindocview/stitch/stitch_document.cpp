@@ -20,6 +20,7 @@
 #include "velquin/optimize/optimizer_params.h"
 #include "velquin/panometa/pano_metadata.h"
 #include "velquin/production/cube/pano_sizes.h"
+#include "velquin/seamadjust/seam_adjust_data.h"
 #include "velquin/stitchproject/open_document_job.h"
 #include "velquin/stitchproject/project_file.h"
 #include "velquin/velquindocview/common/doc_commands.h"
@@ -86,6 +87,7 @@ wxBEGIN_EVENT_TABLE(StitchDocument, wxDocument)
   EVT_MENU(kCmdSharePano, StitchDocument::OnSharePano)
   EVT_VQ_EVENT(vqEVT_SMART_BLEND, vqSmartBlendEvent, StitchDocument::OnSmartBlend)
   EVT_VQ_EVENT(vqEVT_SMART_BLEND_OVER, vqSmartBlendOverEvent, StitchDocument::OnSmartBlendOver)
+  EVT_VQ_EVENT(vqEVT_DO_SEAM_ADJUST, vqDoSeamAdjustEvent, StitchDocument::OnDoSeamAdjust)
   EVT_MENU(kCmdPreview, StitchDocument::OnPreview)
   EVT_VQ_EVENT(vqEVT_IMAGE_LOADED, vqImageLoadedEvent, StitchDocument::OnImageLoaded)
   EVT_VQ_EVENT(vqEVT_GET_IMAGE_INFO, vqGetImageInfoEvent, StitchDocument::OnGetImageInfo)
@@ -146,7 +148,8 @@ wxBEGIN_EVENT_TABLE(StitchDocument, wxDocument)
   EVT_UPDATE_UI(kCmdSavePano, StitchDocument::OnUpdateSaveCommands)
 wxEND_EVENT_TABLE()
 
-StitchDocument::StitchDocument() : jobs_(std::make_shared<DocumentJobs>()) {
+StitchDocument::StitchDocument()
+    : jobs_(std::make_shared<DocumentJobs>()), seam_jobs_(std::make_shared<DocumentJobs>()) {
   data_model_.SetWorkFolder((VelquinApp::GetTempDir() + "/").utf8_string());
   Configuration* config = Configuration::Instance();
   pano_info_.Type = config->PanoType;
@@ -161,6 +164,7 @@ StitchDocument::~StitchDocument() {
   // No job may still use the pool's photos or a model of this document (closing has ended
   // them already; a document deleted without closing has not).
   DetachBlenders();
+  seam_jobs_->Close();
   jobs_->Close();
   Configuration* config = Configuration::Instance();
   config->PanoType = pano_info_.Type;
@@ -220,6 +224,7 @@ bool StitchDocument::OnSaveModified() {
 
 bool StitchDocument::OnCloseDocument() {
   DetachBlenders();
+  CancelSeamAdjust();
   jobs_->Close();
   return wxDocument::OnCloseDocument();
 }
@@ -341,6 +346,18 @@ wxSize StitchDocument::GetPanoSize() const {
   const int width = PanoWidthFor(pano_info_.CustomHeight);
   if (width < 0) return {0, 0};
   return {width, pano_info_.CustomHeight};
+}
+
+PanoOutputSpec StitchDocument::WholeOutput(const wxSize& size) const {
+  PanoOutputSpec spec;
+  spec.type = pano_info_.Type;
+  spec.littlePlanetFlag = Configuration::Instance()->LittlePlanet.IsMinus90 ? 1 : 0;
+  spec.width = size.x;
+  spec.height = size.y;
+  spec.cropWidth = size.x;
+  spec.cropHeight = size.y;
+  spec.fit = false;
+  return spec;
 }
 
 wxSize StitchDocument::GetMaxPanoSize() const {

@@ -56,6 +56,8 @@ namespace velquin {
 
 class DocumentJobs;
 struct CeilFloorPatches;
+struct PanoOutputSpec;
+class SeamAdjustData;
 class StitchPreviewSource;
 
 class StitchDocument : public wxDocument {
@@ -157,6 +159,14 @@ class StitchDocument : public wxDocument {
   static constexpr int kFirstPresetItem = 6267;
   static constexpr int kLastPresetItem = 7267;
 
+  // Seam adjustment. The render data lives from the request until the view has handled the
+  // job's end (EndSeamAdjust, GUI thread); requests that come meanwhile wait their turn. The
+  // view's close cancels and awaits a running adjustment (CancelSeamAdjust).
+  void EndSeamAdjust();
+  void CancelSeamAdjust();
+  bool IsSeamAdjusting() const { return seam_adjust_render_data_ != nullptr; }
+  const SeamAdjustData* GetSeamAdjustRenderData() const { return seam_adjust_render_data_.get(); }
+
  private:
   // Commands.
   void OnStitch(wxCommandEvent& event);
@@ -168,6 +178,12 @@ class StitchDocument : public wxDocument {
   void OnSmartBlend(vqSmartBlendEvent& event);
   void OnSmartBlendOver(vqSmartBlendOverEvent& event);
   void DetachBlenders();
+  void OnDoSeamAdjust(vqDoSeamAdjustEvent& event);
+  // The job's end, on its executer: queues vqSeamAdjustOverEvent to `view`.
+  void SeamAdjustFinishedCallback(int result, const wxString& message,
+                                  bn_panostitch::common_gui::GLTextureImage& image,
+                                  const vqDoSeamAdjustEvent::CompletionFunction& completion,
+                                  wxEvtHandler* view);
   void OnPreview(wxCommandEvent& event);
   void OnUpdateSaveCommands(wxUpdateUIEvent& event);
   void OnUpdatePublishCommands(wxUpdateUIEvent& event);
@@ -245,6 +261,9 @@ class StitchDocument : public wxDocument {
                     bool open_folder);
   // GetPanoSize's width rule for a height.
   int PanoWidthFor(int height) const;
+  // The whole output of the document's type at `size`: the little-planet setting, the crop
+  // all of it, no fitting.
+  PanoOutputSpec WholeOutput(const wxSize& size) const;
 
   ::DataModel data_model_;
   bool pano_ready_ = false;
@@ -263,6 +282,9 @@ class StitchDocument : public wxDocument {
   // Blenders still running; detached when the document closes, so that a late end reaches no
   // deleted document.
   std::vector<SmartBlenderProcess*> blenders_;
+  std::unique_ptr<SeamAdjustData> seam_adjust_render_data_;
+  std::shared_ptr<DocumentJobs> seam_jobs_;
+  std::vector<std::unique_ptr<vqDoSeamAdjustEvent>> waiting_seam_requests_;
 
   wxDECLARE_DYNAMIC_CLASS(StitchDocument);
   wxDECLARE_EVENT_TABLE();

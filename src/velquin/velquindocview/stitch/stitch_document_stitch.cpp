@@ -105,15 +105,7 @@ void StitchDocument::QueueRender() {
   const int bit_depth = PanoBitDepth(images);
   Configuration* config = Configuration::Instance();
   const bool layered = !config->Blender.Default;
-  PanoOutputSpec spec;
-  spec.type = pano_info_.Type;
-  spec.littlePlanetFlag = config->LittlePlanet.IsMinus90 ? 1 : 0;
-  const wxSize size = GetMaxPanoSize();
-  spec.width = size.x;
-  spec.height = size.y;
-  spec.cropWidth = size.x;
-  spec.cropHeight = size.y;
-  spec.fit = false;
+  const PanoOutputSpec spec = WholeOutput(GetMaxPanoSize());
   CommParam comm = data_model_.GetCommParam();
   comm.IgnoreMasks = 1;
   std::vector<GpuDeviceInfo> gpus;

@@ -26,6 +26,7 @@
 #include "velquin/velquindocview/common/doc_commands.h"
 #include "velquin/velquindocview/common/doc_helpers.h"
 #include "velquin/velquindocview/common/load_image_job.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_view_ids.h"
 #include "velquin/velquindocview/stitch/stitch_view_windows.h"
 
@@ -167,6 +168,7 @@ wxBEGIN_EVENT_TABLE(StitchView, wxView)
   EVT_VQ_EVENT(vqEVT_OPEN_DOCUMENT_OVER, vqOpenDocumentOverEvent, StitchView::OnOpenDocumentOver)
   EVT_VQ_EVENT(vqEVT_SAVE_STITCH_PANO_OVER, vqSaveStitchPanoOverEvent,
                StitchView::OnSaveStitchPanoOver)
+  EVT_VQ_EVENT(vqEVT_SEAM_ADJUST_OVER, vqSeamAdjustOverEvent, StitchView::OnSeamAdjustOver)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR, wxCommandEvent, StitchView::OnCeilFloorChanged)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR_DEGREE, wxCommandEvent, StitchView::OnCeilFloorChanged)
   EVT_VQ_EVENT(vqEVT_UPDATE_IMAGE_STATUS_BAR, vqUpdateImageStatusBarEvent,
@@ -220,6 +222,8 @@ void StitchView::OnChangeFilename() {
 
 bool StitchView::OnClose(bool) {
   CloseProgress();
+  // A running seam adjustment works on the preview panel's deformation state.
+  if (auto* doc = wxDynamicCast(GetDocument(), StitchDocument)) doc->CancelSeamAdjust();
   if (parts_) {
     parts_->RemoveMenuAndTool();
     parts_->DestroyWindows();
@@ -475,6 +479,17 @@ void StitchView::OnSaveStitchPanoOver(vqSaveStitchPanoOverEvent& event) {
     return;
   }
   if (!event.OutputFolder.empty()) VelquinApp::OpenFolder(event.OutputFolder);
+}
+
+void StitchView::OnSeamAdjustOver(vqSeamAdjustOverEvent& event) {
+  EndJob();
+  if (event.Result != 0) {
+    if (parts_) parts_->ShowMessage(event.Message);
+  } else if (event.Completion) {
+    event.Completion();
+  }
+  // The render data goes here, on the GUI thread; a waiting request may start now.
+  if (auto* doc = wxDynamicCast(GetDocument(), StitchDocument)) doc->EndSeamAdjust();
 }
 
 // ---- Preview, zoom and status ----

@@ -33,7 +33,12 @@
 #include "velquin/app/ui_prompts.h"
 #include "velquin/events/vq_events.h"
 #include "velquin/optimizejob/optimize_job.h"
+#include "render/deform/struct_deform_data.h"
+#include "support/wait.h"
 #include "velquin/savejob/save_stitch_pano_job.h"
+#include "velquin/seamadjust/seam_adjust_data.h"
+#include "velquin/seamadjust/seam_adjust_job.h"
+#include "velquin/yprrotator/gl_texture_image.h"
 #include "velquin/stitchjob/stitch_job.h"
 #include "velquin/stitchproject/open_document_job.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
@@ -100,12 +105,21 @@ class TestView : public wxView, public velquin::StitchPreviewSource {
   std::vector<wxEventType> received;
   std::vector<vqShowProgressEvent> progress;
   std::vector<vqSaveStitchPanoOverEvent> saved;
+  std::vector<vqSeamAdjustOverEvent> seam_over;
+  // Events queued to the view from any thread, counted where a test asks for it.
+  std::atomic<int>* queued = nullptr;
+
+  void QueueEvent(wxEvent* event) override {
+    if (queued) ++*queued;
+    wxView::QueueEvent(event);
+  }
 
  protected:
   bool TryAfter(wxEvent& event) override {
     received.push_back(event.GetEventType());
     if (auto* p = dynamic_cast<vqShowProgressEvent*>(&event)) progress.push_back(*p);
     if (auto* s = dynamic_cast<vqSaveStitchPanoOverEvent*>(&event)) saved.push_back(*s);
+    if (auto* a = dynamic_cast<vqSeamAdjustOverEvent*>(&event)) seam_over.push_back(*a);
     return true;
   }
 
@@ -179,12 +193,12 @@ class StitchDocumentTest : public ::testing::Test {
     doc->GetDataModel().AppendImage(photo);
     return photo;
   }
-  void GiveParams() {
+  void GiveParams(double yaw_step = 60.0) {
     DataModel& model = doc->GetDataModel();
     for (std::size_t i = 0; i < model.GetImageCount(); ++i) {
       ImageParam p;
       p.Hfov = 60;
-      p.Yaw = 60.0 * static_cast<double>(i);
+      p.Yaw = yaw_step * static_cast<double>(i);
       p.Width = model.GetImageAt(i).Rect.width;
       p.Height = model.GetImageAt(i).Rect.height;
       model.SetImageParam(model.GetImageAt(i).FileName, p);
@@ -1245,6 +1259,166 @@ TEST_F(ShareTest, OnlyASphereIsSharedAfterTheLoginWasSaved) {
   EXPECT_TRUE(jobs.empty());
   EXPECT_TRUE(Configuration::Instance()->UserAutoLogin);
   VQ::Platform::InstallSecretStore(previous);
+}
+
+// ---- Seam adjustment ----
+
+class SeamAdjustCommandTest : public StitchDocumentTest {
+ protected:
+  using StructDeformData = zedadudazev::PanoStructDeform::StructDeformData;
+  using GLTextureImage = bn_panostitch::common_gui::GLTextureImage;
+
+  void SetUp() override {
+    StitchDocumentTest::SetUp();
+    zedadudazev::PanoStructDeform::InitStructDeformData(deform);
+    Configuration::Instance()->Acceleration.PreferUsingGPU = false;
+    Configuration::Instance()->LittlePlanet.IsMinus90 = true;
+  }
+  void TearDown() override {
+    StitchDocumentTest::TearDown();
+    for (std::thread& t : runners) t.join();
+    zedadudazev::PanoStructDeform::ReleaseStructDeformData(deform);
+  }
+  // Two overlapping photos with camera parameters and a disabled third one.
+  void StitchedPhotos() {
+    AddPhoto("a.jpg", 160, 120);
+    AddPhoto("b.jpg", 160, 120);
+    AddPhoto("c.jpg", 160, 120, false);
+    GiveParams(40.0);
+    // The alignment's result for the two enabled photos.
+    OptimizerParams optimizer;
+    optimizer.image_count = 2;
+    optimizer.image_type = 3;
+    for (int i = 0; i < 2; ++i) {
+      for (auto* list : {&optimizer.res_a, &optimizer.res_b, &optimizer.res_c, &optimizer.res_pitch,
+                         &optimizer.res_roll, &optimizer.res_d, &optimizer.res_e}) {
+        list->push_back(0);
+      }
+      optimizer.res_yaw.push_back(40.0f * static_cast<float>(i));
+      optimizer.res_hfov.push_back(60);
+    }
+    doc->GetDataModel().SetOptimizerParams(optimizer);
+  }
+  // The panel's request as it reaches the document through the view.
+  void Request(int range, StructDeformData* state) {
+    vqDoSeamAdjustEvent request;
+    request.SetInt(range);
+    request.SeamState = state;
+    request.Completion = [this](GLTextureImage& image) {
+      ++completions;
+      preview_size = {image.width, image.height};
+      alpha_full = image.IsValid() && image.IsRGBA8();
+      for (int i = 0; alpha_full && i < image.width * image.height; ++i) {
+        alpha_full = image.data[i * 4 + 3] == 255;
+      }
+      image.Release();  // the panel takes the buffer
+    };
+    view->ProcessEvent(request);
+  }
+  // Job i run on a thread of its own, as an executer would, then what it queued delivered.
+  void RunJob(std::size_t i) {
+    std::thread executer([&] { jobs.at(i)->execute(); });
+    executer.join();
+    view->ProcessPendingEvents();
+  }
+
+  StructDeformData deform;
+  int completions = 0;
+  wxSize preview_size;
+  bool alpha_full = false;
+  std::vector<std::thread> runners;
+};
+
+TEST_F(SeamAdjustCommandTest, APhotoWithoutParametersIsRefusedBeforeTheProgress) {
+  AddPhoto("a.jpg", 160, 120);
+  AddPhoto("b.jpg", 160, 120);
+  Request(35, &deform);
+  EXPECT_EQ(prompts.messages, (std::vector<std::string>{"image param error"}));
+  EXPECT_TRUE(view->progress.empty()) << "no progress dialog for a refused request";
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_FALSE(doc->IsSeamAdjusting());
+}
+
+TEST_F(SeamAdjustCommandTest, TheRequestRunsOnTheDocumentsCurrentOutput) {
+  StitchedPhotos();
+  const wxSize size = doc->GetMaxPanoSize();
+  ASSERT_GT(size.x, 0);
+  Request(35, &deform);
+  ASSERT_EQ(view->progress.size(), 1u);
+  EXPECT_EQ(view->progress[0].Title, "Please wait a moment...");
+  EXPECT_EQ(view->progress[0].Message, "Adjusting seam...");
+  EXPECT_TRUE(view->progress[0].CanCancel);
+  EXPECT_TRUE(view->progress[0].FollowsProgress);
+  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_NE(Queued<AlgWrapper::SeamAdjustJob>(), nullptr);
+  const velquin::SeamAdjustData* data = doc->GetSeamAdjustRenderData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetStructDeformData(), &deform);
+  const velquin::PanoOutputSpec& spec = data->OutputSpec();
+  EXPECT_EQ(spec.type, 0);
+  EXPECT_EQ(spec.littlePlanetFlag, 1);
+  EXPECT_EQ(spec.width, size.x);
+  EXPECT_EQ(spec.height, size.y);
+  EXPECT_EQ(spec.cropX, 0);
+  EXPECT_EQ(spec.cropY, 0);
+  EXPECT_EQ(spec.cropWidth, size.x);
+  EXPECT_EQ(spec.cropHeight, size.y);
+  EXPECT_FALSE(spec.fit);
+  EXPECT_TRUE(data->GpuDevices().empty());
+
+  // A second request while the first runs waits for it.
+  Request(50, nullptr);
+  EXPECT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(view->progress.size(), 1u);
+
+  RunJob(0);
+  ASSERT_EQ(view->seam_over.size(), 1u);
+  EXPECT_EQ(view->seam_over[0].Result, 0);
+  EXPECT_EQ(view->seam_over[0].Message, "Success");
+  EXPECT_EQ(deform.strength, 35);
+  EXPECT_TRUE(doc->IsSeamAdjusting()) << "the view's handler frees the data, not the executer";
+  ASSERT_TRUE(view->seam_over[0].Completion);
+  view->seam_over[0].Completion();
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(preview_size, size);
+  EXPECT_TRUE(alpha_full);
+
+  // The view's end of the first starts the waiting one.
+  doc->EndSeamAdjust();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(view->progress.size(), 2u);
+  ASSERT_NE(doc->GetSeamAdjustRenderData(), nullptr);
+  EXPECT_EQ(doc->GetSeamAdjustRenderData()->GetStructDeformData(), nullptr);
+  RunJob(1);
+  ASSERT_EQ(view->seam_over.size(), 2u);
+  EXPECT_EQ(view->seam_over[1].Result, -1);
+  EXPECT_EQ(view->seam_over[1].Message, "Seam adjust failed");
+  doc->EndSeamAdjust();
+  EXPECT_FALSE(doc->IsSeamAdjusting());
+  EXPECT_EQ(completions, 1) << "a failure hands no preview";
+}
+
+TEST_F(SeamAdjustCommandTest, ClosingWaitsForARunningAdjustment) {
+  StitchedPhotos();
+  std::atomic<int> queued{0};
+  std::atomic<bool> entered{false};
+  view->queued = &queued;
+  StitchDocument::SetJobSink([&](std::unique_ptr<VQ::ThreadPool::Job> job) {
+    std::shared_ptr<VQ::ThreadPool::Job> running(std::move(job));
+    runners.emplace_back([running, &entered] {
+      entered = true;
+      running->execute();
+    });
+  });
+  Request(35, &deform);
+  ASSERT_TRUE(VQ::Test::WaitFor([&] { return entered.load(); }, 60000));
+  ASSERT_TRUE(manager.CloseDocument(doc, true));
+  // The job has returned or will never run: nothing reaches the gone view afterwards.
+  const int at_close = queued.load();
+  EXPECT_LE(at_close, 1);
+  for (std::thread& t : runners) t.join();
+  runners.clear();
+  EXPECT_EQ(queued.load(), at_close);
 }
 
 TEST_F(StitchDocumentTest, PublishingSaysItIsNotBuiltYet) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -29,12 +30,14 @@
 #include "support/synthetic_scene.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
+#include "threadpool/job.h"
 #include "threadpool/progressevent.h"
 #include "threadpool/threadpool.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/events/vq_events.h"
 #include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
 #include "velquin/velquindocview/stitch/stitch_view_ids.h"
 
@@ -587,6 +590,79 @@ TEST_F(StitchViewTest, ASavedPanoramaEndsItsProgressOrSaysWhy) {
   saved.SaveTag = -1;
   Send(saved);
   EXPECT_EQ(parts->messages.size(), 1u);
+}
+
+TEST_F(StitchViewTest, ASeamAdjustmentEndsItsProgressThenShowsWhyOrHandsThePreview) {
+  int completions = 0;
+  struct Case {
+    int result;
+    const char* message;
+    std::size_t messages, completions;
+  };
+  const Case cases[] = {{-1, "Seam adjust failed", 1, 0}, {0, "Success", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    vqShowProgressEvent show("T", "Adjusting seam...", true, true);
+    Send(show);
+    parts->frame_enabled = false;
+    vqSeamAdjustOverEvent over;
+    over.Result = c.result;
+    over.Message = c.message;
+    over.Completion = [&completions] { ++completions; };
+    Send(over);
+    EXPECT_FALSE(parts->progress);
+    EXPECT_TRUE(parts->frame_enabled);
+    ASSERT_EQ(parts->messages.size(), c.messages);
+    EXPECT_EQ(parts->messages[0], "Seam adjust failed") << "shown as the job gave it";
+    EXPECT_EQ(completions, static_cast<int>(c.completions));
+  }
+}
+
+// The view's close ends the adjustment before its windows (the preview panel, whose state
+// the job works on) go: a job still queued then returns without a word.
+TEST(StitchViewClose, EndsTheSeamAdjustmentBeforeItsWindowsGo) {
+  TempDir swap;
+  const std::string previous_swap = ImagePool::Instance()->SetSwapFolder(swap.path());
+  std::vector<std::unique_ptr<VQ::ThreadPool::Job>> jobs;
+  velquin::StitchDocument::SetJobSink(
+      [&jobs](std::unique_ptr<VQ::ThreadPool::Job> job) { jobs.push_back(std::move(job)); });
+  RecordingParts* parts = nullptr;
+  StitchView::SetPartsFactory([&parts](StitchView&, wxFrame*) {
+    auto made = std::make_unique<RecordingParts>();
+    parts = made.get();
+    return made;
+  });
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "open");
+    auto* view = new StitchView;
+    auto* doc = new velquin::StitchDocument;
+    view->SetDocument(doc);
+    ASSERT_TRUE(view->OnCreate(doc, 0));
+    int over = 0;
+    Tap tap(view, [&over](wxEvent& e) { over += e.GetEventType() == vqEVT_SEAM_ADJUST_OVER; });
+    // No photo: the render data is made for an empty project and the job fails at once.
+    vqDoSeamAdjustEvent request;
+    request.SetInt(20);
+    view->ProcessEvent(request);
+    ASSERT_EQ(jobs.size(), 1u);
+    if (close) {
+      view->OnClose(true);
+      EXPECT_EQ(view->GetParts(), nullptr) << "the windows went after the adjustment ended";
+    }
+    std::thread executer([&] { jobs[0]->execute(); });
+    executer.join();
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
+    EXPECT_EQ(over, close ? 0 : 1);
+    jobs.clear();
+    if (!close) view->OnClose(true);
+    doc->Modify(false);
+    delete view;
+    parts = nullptr;
+  }
+  StitchView::SetPartsFactory(nullptr);
+  velquin::StitchDocument::SetJobSink(nullptr);
+  ImagePool::Instance()->Clear();
+  ImagePool::Instance()->SetSwapFolder(previous_swap);
 }
 
 TEST_F(StitchViewTest, PreviewTurnsImmersiveAndSyncsTheSidePanels) {
