@@ -21,6 +21,9 @@
 
 #include <exiv2/image.hpp>
 
+#include "cached_file_image/cachedfileimage.h"
+#include "cached_file_image/cf_convert.h"
+#include "scubicsphere/raw_cache.h"
 #include "support/event_recorder.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -333,6 +336,63 @@ TEST_P(PreviewSize, OfTheExportedPreview) {
   EXPECT_EQ(shown(c.pw - 1, c.ph - 1), vigra::RGBValue<unsigned char>(255, 128, 0));
 }
 INSTANTIATE_TEST_SUITE_P(All, PreviewSize, ::testing::ValuesIn(kPreviewCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The import streams the file past the preview row by row; a reduced preview must still be
+// the whole image's bilinear preview pixel for pixel, through libtiff (TIFF) and through the
+// image library's decoder (PNG).
+struct StreamCase {
+  const char* name;
+  const char* extension;
+  int bits, w, h;
+};
+const StreamCase kStreamCases[] = {
+    {"Tiff16", "tif", 16, 9000, 1000},
+    {"Png8", "png", 8, 4097, 2049},
+};
+class StreamedPreview : public LoadPanoJobTest, public ::testing::WithParamInterface<StreamCase> {};
+TEST_P(StreamedPreview, IsTheWholeImagesPreview) {
+  const StreamCase& c = GetParam();
+  const std::string input = dir.file(std::string("big.") + c.extension);
+  vigra::CachedFileImage<vigra::RGBValue<unsigned char>> expected;
+  if (c.bits == 16) {
+    typedef vigra::RGBValue<unsigned short> P;
+    vigra::BasicImage<P> img(c.w, c.h);
+    vigra::CachedFileImage<P> whole(c.w, c.h), preview;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        whole.PixelRef(x, y) = img(x, y) = P(Value<unsigned short>(x, y, 0),
+                                             Value<unsigned short>(x, y, 1), y * 61 % 65536);
+    vigra::ImageExportInfo info(input.c_str());
+    info.setPixelType("UINT16");
+    vigra::exportImage(vigra::srcImageRange(img), info);
+    MakePreviewImage(whole, preview);
+    ConvertCFImage16To8(preview, expected);
+  } else {
+    typedef vigra::RGBValue<unsigned char> P;
+    vigra::BasicImage<P> img(c.w, c.h);
+    vigra::CachedFileImage<P> whole(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        whole.PixelRef(x, y) = img(x, y) =
+            P(Value<unsigned char>(x, y, 0), Value<unsigned char>(x, y, 1), y % 256);
+    vigra::exportImage(vigra::srcImageRange(img), vigra::ImageExportInfo(input.c_str()));
+    MakePreviewImage(whole, expected);
+  }
+  const auto e = Run(input);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->Result, 0) << e->Message;
+  const vigra::ImageImportInfo preview(Preview().c_str());
+  ASSERT_EQ(preview.width(), expected.width());
+  ASSERT_EQ(preview.height(), expected.height());
+  ASSERT_LT(preview.height(), c.h) << "the case must reduce";
+  vigra::BasicImage<vigra::RGBValue<unsigned char>> shown(preview.width(), preview.height());
+  vigra::importImage(preview, vigra::destImage(shown));
+  for (int y = 0; y < preview.height(); ++y)
+    for (int x = 0; x < preview.width(); ++x)
+      ASSERT_EQ(shown(x, y), expected.PixelRef(x, y)) << x << "," << y;
+}
+INSTANTIATE_TEST_SUITE_P(All, StreamedPreview, ::testing::ValuesIn(kStreamCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
