@@ -7,7 +7,9 @@
 //    length and sample pixels.
 //  - BM_SaveReopenProject: SavePanoProject + ReadPanoProject + RestorePanoCache of that size of
 //    cache against two runs of `cp` (the save copies the cache into the data folder, the
-//    reopen copies it out again); goal: within 10 % of cp. Each side runs twice, the faster
+//    reopen copies it out again); goal: within 10 % of cp. The save is crash-safe, so its copy
+//    must reach the disk before it ends: the same two runs with `sync` of the first copy
+//    between them are the like-for-like figure. Each side runs twice after a sync, the faster
 //    run counts. Checks the restored cache byte for byte against the original.
 //  - BM_TripodFaceIo: the floor-face read and write-back of the tripod removal on a 16-bit cube
 //    strip of face 4000, through the raw rectangle functions the document uses; the bytes the
@@ -193,11 +195,11 @@ void BM_ImportPanorama16(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportPanorama16)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Runs `cp -- from to`; true on exit status 0.
-bool RunCp(const std::string& from, const std::string& to) {
-  const char* argv[] = {"cp", "--", from.c_str(), to.c_str(), nullptr};
+// Runs `program -- args...` ("cp", "sync"); true on exit status 0.
+bool Run(const char* program, const std::string& a, const std::string& b = "") {
+  const char* argv[] = {program, "--", a.c_str(), b.empty() ? nullptr : b.c_str(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+  if (posix_spawnp(&pid, program, nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
     return false;
   int status = 0;
   return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -227,41 +229,59 @@ void BM_SaveReopenProject(benchmark::State& state) {
   const std::string folder = velquin::PanoProjectDataFolder(project);
   const wxString product = "Velquin", version = "10.03", build = "1";
   for (auto _ : state) {
-    double project_s = 1e30, cp_s = 1e30;
+    double project_s = 1e30, cp_s = 1e30, durable_s = 1e30, save_s = 0, read_s = 0;
     for (int round = 0; round < 2; ++round) {
       // The project's way: save, then open (read and restore a fresh cache copy).
       VQ::Platform::RemoveTree(folder);
       ::unlink(project.c_str());
+      ::sync();
       auto t0 = Clock::now();
       std::string error, refusal;
       if (!velquin::SavePanoProject(data, project, product, version, build, {}, error))
         return state.SkipWithError(("save failed: " + error).c_str());
+      const double saved = Seconds(t0);
       velquin::PanoProjectData back;
       if (velquin::ReadPanoProject(project, product, version, back, refusal) !=
           velquin::PanoProjectRead::kOk)
         return state.SkipWithError(("reopen failed: " + refusal).c_str());
+      const double read = Seconds(t0);
       const wxString cache =
           velquin::RestorePanoCache(folder, back.Temp, wxString::FromUTF8(restored));
-      project_s = std::min(project_s, Seconds(t0));
+      const double total = Seconds(t0);
+      if (total < project_s) {
+        project_s = total;
+        save_s = saved;
+        read_s = read - saved;
+      }
       if (cache.empty()) return state.SkipWithError("the cache was not restored");
       const bool same = SameFiles(temp, cache.utf8_string()) && back.Preview.IsOk();
       ::unlink(cache.utf8_string().c_str());
       if (!same) return state.SkipWithError("the reopened project differs from the saved one");
 
-      // cp's way: the same two copies.
+      // cp's way: the same two copies; and with the first copy on the disk before the second
+      // begins, as a crash-safe save must have it.
       const std::string a = work + "/cp-a", b = work + "/cp-b";
-      t0 = Clock::now();
-      const bool copied = RunCp(temp, a) && RunCp(a, b);
-      cp_s = std::min(cp_s, Seconds(t0));
-      const bool cp_same = copied && FileLength(b) == FileLength(temp);
-      ::unlink(a.c_str());
-      ::unlink(b.c_str());
-      if (!cp_same) return state.SkipWithError("cp failed");
+      for (const bool durable : {false, true}) {
+        ::sync();  // each side starts without the other's writes pending
+        t0 = Clock::now();
+        const bool copied = Run("cp", temp, a) && (!durable || Run("sync", a)) && Run("cp", a, b);
+        double& best = durable ? durable_s : cp_s;
+        best = std::min(best, Seconds(t0));
+        const bool cp_same = copied && FileLength(b) == FileLength(temp);
+        ::unlink(a.c_str());
+        ::unlink(b.c_str());
+        if (!cp_same) return state.SkipWithError("cp failed");
+      }
+      ::sync();
     }
     state.SetIterationTime(project_s);
     state.counters["project_ms"] = project_s * 1e3;
+    state.counters["save_ms"] = save_s * 1e3;
+    state.counters["read_ms"] = read_s * 1e3;
     state.counters["cp_ms"] = cp_s * 1e3;
+    state.counters["cp_sync_ms"] = durable_s * 1e3;
     state.counters["ratio"] = project_s / cp_s;
+    state.counters["ratio_to_cp_sync"] = project_s / durable_s;
     state.counters["goal_met"] = project_s <= 1.1 * cp_s;
   }
   VQ::Platform::RemoveTree(work);
