@@ -224,7 +224,8 @@ void BM_SaveReopenProject(benchmark::State& state) {
   const int ph = std::min(h, 2048), pw = 2 * ph;
   data.Preview = wxImage(pw, ph);
   unsigned char* p = data.Preview.GetData();
-  for (std::size_t i = 0; i < std::size_t(pw) * ph * 3; ++i) p[i] = static_cast<unsigned char>(i * 31 / 7);
+  for (std::size_t i = 0; i < std::size_t(pw) * ph * 3; ++i)
+    p[i] = static_cast<unsigned char>(i * 31 / 7);
   const std::string project = work + "/pano.vqp";
   const std::string folder = velquin::PanoProjectDataFolder(project);
   const wxString product = "Velquin", version = "10.03", build = "1";

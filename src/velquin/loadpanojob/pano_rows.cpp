@@ -77,7 +77,8 @@ template <class T>
 void ReadTiffRows(TIFF* tif, int width, int height, int bands, std::string& error,
                   const std::function<void(int, const vigra::RGBValue<T>*)>& row) {
   std::vector<T> line(static_cast<std::size_t>(TIFFScanlineSize64(tif) / sizeof(T) + 1));
-  if (line.size() < static_cast<std::size_t>(width) * bands) throw std::runtime_error("read file error");
+  if (line.size() < static_cast<std::size_t>(width) * bands)
+    throw std::runtime_error("read file error");
   std::vector<vigra::RGBValue<T>> pixels(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
     if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0)

@@ -1,9 +1,10 @@
 // The import job run on this thread over small files written by VIGRA: the raw cache file
 // byte for byte (grey to three equal channels, RGBA without alpha, little-endian channels of
 // 1, 2 and 4 bytes), the exported 8-bit preview and its size, the event's fields, the failures
-// (2 bands, floating point, a missing file) with no cache file left, and the cache names.
+// (2 bands, floating point, a missing file, pixels past the end) with no cache file left, and the cache names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 
 #include <cstdint>
 #include <cstring>
@@ -191,6 +192,43 @@ TEST_P(CacheBytes, AreTheFilesColoursAsLittleEndianRows) {
 INSTANTIATE_TEST_SUITE_P(All, CacheBytes, ::testing::ValuesIn(kCacheCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A 16-bit RGB TIFF of one strip whose offset points past the end of the file: the header
+// reads, the pixels do not.
+void WriteTiffWithStripPastEnd(const std::string& path) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tif, nullptr);
+  const int w = 16, h = 8;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+  std::vector<unsigned short> pixels(w * h * 3, 1000);
+  ASSERT_EQ(TIFFWriteEncodedStrip(tif, 0, pixels.data(), w * h * 6), w * h * 6);
+  TIFFClose(tif);
+  // Little-endian classic TIFF: the first directory's StripOffsets entry holds its one value.
+  std::string bytes = FileBytes(path);
+  ASSERT_EQ(bytes.substr(0, 4), std::string("II*\0", 4));
+  auto u16 = [&](std::size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8;
+  };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const uint32_t ifd = u32(4);
+  bool patched = false;
+  for (uint32_t i = 0; i < u16(ifd); ++i) {
+    const std::size_t entry = ifd + 2 + 12 * i;
+    if (u16(entry) != TIFFTAG_STRIPOFFSETS) continue;
+    ASSERT_EQ(u32(entry + 4), 1u);
+    const uint32_t past = static_cast<uint32_t>(bytes.size()) + 4096;
+    for (int b = 0; b < 4; ++b) bytes[entry + 8 + b] = static_cast<char>(past >> (8 * b));
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 TEST_F(LoadPanoJobTest, FailuresLeaveNoCacheFile) {
   const std::string two = dir.file("grey_alpha.tif");
   {
@@ -205,11 +243,16 @@ TEST_F(LoadPanoJobTest, FailuresLeaveNoCacheFile) {
     info.setPixelType("FLOAT");
     vigra::exportImage(vigra::srcImageRange(f), info);
   }
+  const std::string cut = dir.file("cut.tif");
+  ASSERT_NO_FATAL_FAILURE(WriteTiffWithStripPastEnd(cut));
   struct Case {
     std::string file;
     const char* message;  // empty: the image library's own text
     int bits;
-  } cases[] = {{two, "bands num error", 8}, {real, "bit error", 0}, {dir.file("none.tif"), "", 0}};
+  } cases[] = {{two, "bands num error", 8},
+               {real, "bit error", 0},
+               {dir.file("none.tif"), "", 0},
+               {cut, "", 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const auto e = Run(c.file, 0);
