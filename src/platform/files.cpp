@@ -32,6 +32,57 @@ bool WriteAll(int fd, const char* data, std::size_t n) {
   return true;
 }
 
+// The rest of `in` from its current offset onto the end of `out`. The kernel copies the data
+// itself where it can (copy_file_range in 64 MiB steps: no pass through this process, a
+// shared extent on file systems that have them); where it cannot, before anything moved, the
+// data goes through a buffer from the same offset.
+bool CopyData(int in, int out) {
+  bool copied_any = false;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 26, 0);
+    if (n > 0) {
+      copied_any = true;
+      // Start the disk writes now, not at a later fsync: a crash-safe save of a large copy
+      // then waits for the disk while it copies, not after.
+      ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+      continue;
+    }
+    // Nothing at the first call: an empty file, or one whose size the kernel does not know
+    // (pseudo files); reading tells.
+    if (n == 0) {
+      if (copied_any) return true;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (copied_any || (errno != ENOSYS && errno != EXDEV && errno != EINVAL &&
+                       errno != EOPNOTSUPP && errno != EPERM))
+      return false;
+    break;
+  }
+  std::vector<char> chunk(1 << 20);
+  for (;;) {
+    const ssize_t r = ::read(in, chunk.data(), chunk.size());
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) return true;
+    if (!WriteAll(out, chunk.data(), static_cast<std::size_t>(r))) return false;
+  }
+}
+
+// `from` opened for reading when it is a regular file and not a link; -1 otherwise (errno).
+int OpenRegularSource(const std::string& from, struct stat& st) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return -1;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    errno = EINVAL;
+    return -1;
+  }
+  return in;
+}
+
 std::string StripTrailingSlashes(std::string p) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return p;
@@ -173,14 +224,9 @@ bool WritePrivateFile(const std::string& path, const void* data, std::size_t siz
 }
 
 bool CopyRegularFile(const std::string& from, const std::string& to, bool overwrite) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) return false;
   struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    errno = EINVAL;
-    return false;
-  }
+  const int in = OpenRegularSource(from, st);
+  if (in < 0) return false;
   struct stat target {};
   if (::lstat(to.c_str(), &target) == 0) {
     if (!overwrite) {
@@ -202,29 +248,28 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool overwr
     ::close(in);
     return false;
   }
-  bool ok = true;
-  std::vector<char> chunk(1 << 20);
-  for (;;) {
-    const ssize_t r = ::read(in, chunk.data(), chunk.size());
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (r == 0) break;
-    if (!WriteAll(out, chunk.data(), static_cast<std::size_t>(r))) {
-      ok = false;
-      break;
-    }
-  }
+  errno = 0;
+  bool ok = CopyData(in, out);
   const int savedErrno = errno;
   ::fchmod(out, st.st_mode & 0777);
   ok = (::close(out) == 0) && ok;
   ::close(in);
   if (ok && ::rename(name.data(), to.c_str()) == 0) return true;
+  const int renameErrno = errno;
   ::unlink(name.data());
-  errno = savedErrno ? savedErrno : EIO;
+  errno = savedErrno ? savedErrno : renameErrno ? renameErrno : EIO;
   return false;
+}
+
+bool CopyRegularFileInto(const std::string& from, int fd) {
+  struct stat st {};
+  const int in = OpenRegularSource(from, st);
+  if (in < 0) return false;
+  const bool ok = CopyData(in, fd);
+  const int savedErrno = errno;
+  ::close(in);
+  errno = savedErrno;
+  return ok;
 }
 
 std::string HomeDir() {

@@ -17,6 +17,8 @@
 //
 // Threads: everything runs on the calling thread; a cached image and a raw file are used by one
 // thread at a time.
+#include <cmath>
+
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -53,7 +55,15 @@ void ReadRawImageFile(const wxString& path, vigra::CachedFileImage<Pixel>& image
 // Writes the image as a complete raw file of its size, replacing an existing file whole.
 template <class Pixel>
 void WriteRawImageFile(const vigra::CachedFileImage<Pixel>& image, const wxString& path);
-// Sizes the preview (at most 2^23 pixels, 2:1 and 6:1 kept exact) and fills it bilinearly.
+// The preview's size for a W x H image: at most 2^23 pixels, 2:1 and 6:1 kept exact.
+inline wxSize PreviewImageSize(int W, int H) {
+  const long long P = static_cast<long long>(W) * H;
+  if (P < 8388609) return wxSize(W, H);
+  const double s = std::sqrt(8388608.0 / static_cast<double>(P));
+  const int h = static_cast<int>(H * s + 0.5);
+  return wxSize(W % H == 0 ? (W / H) * h : static_cast<int>(W * s + 0.5), h);
+}
+// Sizes the preview (PreviewImageSize) and fills it bilinearly.
 template <class Pixel>
 void MakePreviewImage(const vigra::CachedFileImage<Pixel>& source,
                       vigra::CachedFileImage<Pixel>& preview);

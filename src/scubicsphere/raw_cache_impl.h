@@ -179,13 +179,8 @@ template <class Pixel>
 void MakePreviewImage(const vigra::CachedFileImage<Pixel>& source,
                       vigra::CachedFileImage<Pixel>& preview) {
   const int W = source.width(), H = source.height();
-  const std::int64_t P = std::int64_t(W) * H;
-  int w = W, h = H;
-  if (P >= 8388609) {
-    const double s = std::sqrt(8388608.0 / static_cast<double>(P));
-    h = static_cast<int>(H * s + 0.5);
-    w = W % H == 0 ? (W / H) * h : static_cast<int>(W * s + 0.5);
-  }
+  const wxSize size = PreviewImageSize(W, H);
+  const int w = size.x, h = size.y;
   if (preview.width() != w || preview.height() != h) preview.Resize(w, h, Pixel(0, 0, 0));
   ResizeCachedBilinear(source, preview, {0, 0, &source, W, H});
 }

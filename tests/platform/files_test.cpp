@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,50 @@ TEST(CopyRegularFile, CopiesAndRefusesLinks) {
   EXPECT_FALSE(VQ::Platform::CopyRegularFile(t.file("a"), t.file("link"), true));
   EXPECT_EQ(ReadFileText(t.file("secret")), "private");
   EXPECT_FALSE(VQ::Platform::CopyRegularFile(t.file("nothing"), t.file("d"), true));
+}
+
+// Larger than any one kernel copy step or buffer, of a length that is no multiple of a page;
+// every byte different from its neighbours' so a shifted or repeated block shows.
+std::string LargeContent() {
+  std::string data(48 * 1024 * 1024 + 4099, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<char>((i * 2654435761u) >> 13);
+  return data;
+}
+
+TEST(CopyRegularFile, CopiesALargeFileByteForByte) {
+  TempDir t;
+  const std::string data = LargeContent();
+  ASSERT_TRUE(WriteFileText(t.file("big"), data));
+  ASSERT_EQ(chmod(t.file("big").c_str(), 0640), 0);
+  ASSERT_TRUE(WriteFileText(t.file("copy"), "older and shorter"));
+  EXPECT_TRUE(VQ::Platform::CopyRegularFile(t.file("big"), t.file("copy"), true));
+  EXPECT_TRUE(ReadFileText(t.file("copy")) == data);
+  EXPECT_EQ(ModeOf(t.file("copy")), 0640u);
+  // No temporary file is left beside the target.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+  // A file the kernel gives no size for is still copied by reading it.
+  EXPECT_TRUE(VQ::Platform::CopyRegularFile("/proc/self/status", t.file("status"), false));
+  EXPECT_NE(ReadFileText(t.file("status")).find("VmRSS"), std::string::npos);
+}
+
+TEST(CopyRegularFileInto, AppendsToTheOpenFileAndRefusesLinks) {
+  TempDir t;
+  const std::string data = LargeContent();
+  ASSERT_TRUE(WriteFileText(t.file("big"), data));
+  const int fd = open(t.file("into").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "head", 4), 4);
+  EXPECT_TRUE(VQ::Platform::CopyRegularFileInto(t.file("big"), fd));
+  ASSERT_TRUE(WriteFileText(t.file("secret"), "private"));
+  ASSERT_EQ(symlink(t.file("secret").c_str(), t.file("link").c_str()), 0);
+  EXPECT_FALSE(VQ::Platform::CopyRegularFileInto(t.file("link"), fd));
+  EXPECT_FALSE(VQ::Platform::CopyRegularFileInto(t.path(), fd));
+  EXPECT_FALSE(VQ::Platform::CopyRegularFileInto(t.file("nothing"), fd));
+  ASSERT_EQ(close(fd), 0);
+  EXPECT_TRUE(ReadFileText(t.file("into")) == "head" + data);
 }
 
 TEST(RemoveTree, RemovesWithoutFollowingLinks) {

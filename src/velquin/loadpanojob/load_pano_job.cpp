@@ -5,10 +5,13 @@
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <vigra/impex.hxx>
-#include <vigra/impexalpha.hxx>
 #include <wx/log.h>
 
 #include <exiv2/image.hpp>
@@ -17,7 +20,9 @@
 #include "cached_file_image/cf_convert.h"
 #include "datamodel/image_pool.h"
 #include "platform/swapfile.h"
+#include "scubicsphere/image_blocks.h"
 #include "scubicsphere/raw_cache.h"
+#include "velquin/loadpanojob/pano_rows.h"
 #include "velquin/events/job_events.h"
 
 namespace velquin {
@@ -39,25 +44,103 @@ void ToEightBits(const RgbImage<unsigned int>& preview, RgbImage<unsigned char>&
   ConvertCFImage32To8(preview, out);
 }
 
-template <class T>
-void ImportRgb(const vigra::ImageImportInfo& info, RgbImage<T>& image) {
-  const int bands = info.numBands();
-  if (bands == 3) {
-    vigra::importImage(info, vigra::destImage(image));
-  } else if (bands == 4) {
-    // The colours as stored; the alpha band is not composited, only dropped.
-    vigra::CachedFileImage<T> alpha(info.width(), info.height());
-    vigra::importImageAlpha(info, vigra::destImage(image), vigra::destImage(alpha));
-  } else {
-    vigra::CachedFileImage<T> grey(info.width(), info.height());
-    vigra::importImage(info, vigra::destImage(grey));
-    for (int y = 0; y < info.height(); ++y)
-      for (int x = 0; x < info.width(); ++x) {
-        const T v = grey.PixelRef(x, y);
-        image.PixelRef(x, y) = vigra::RGBValue<T>(v, v, v);
-      }
+// The raw cache file written row by row into the file CreatePanoCacheFile made. It is not
+// synced: the cache lives in the run's private folder and never outlives the run, and a failed
+// import removes it.
+class RawRows {
+ public:
+  RawRows(const wxString& path, std::size_t row_bytes)
+      : fd_(::open(path.utf8_string().c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC)),
+        row_bytes_(row_bytes) {
+    if (fd_ < 0) throw std::runtime_error("open file error");
+    // Some rows at a time: few calls, little memory.
+    buffer_.reserve(std::max<std::size_t>(1, (8u << 20) / row_bytes) * row_bytes);
   }
-}
+  ~RawRows() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawRows(const RawRows&) = delete;
+  RawRows& operator=(const RawRows&) = delete;
+
+  void Put(const void* row) {
+    if (buffer_.size() + row_bytes_ > buffer_.capacity()) Flush();
+    const char* p = static_cast<const char*>(row);
+    buffer_.insert(buffer_.end(), p, p + row_bytes_);
+  }
+  void Finish() {
+    Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw std::runtime_error("write file error");
+  }
+
+ private:
+  void Flush() {
+    const char* p = buffer_.data();
+    std::size_t left = buffer_.size();
+    while (left > 0) {
+      const ssize_t put = ::write(fd_, p, left);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) throw std::runtime_error("write file error");
+      p += put;
+      left -= static_cast<std::size_t>(put);
+    }
+    buffer_.clear();
+  }
+
+  int fd_;
+  const std::size_t row_bytes_;
+  std::vector<char> buffer_;
+};
+
+// The preview made from the rows as they stream past, pixel for pixel what MakePreviewImage
+// makes of the whole image: preview row i samples source rows iy = int(i * H / h) and iy + 1,
+// so it is filled once row iy + 1 (or the last row) has arrived. The two rows sit in a small
+// cached image that SampleBilinear reads through a region shifted to their place.
+template <class T>
+class PreviewRows {
+ public:
+  typedef vigra::RGBValue<T> Pixel;
+  PreviewRows(int width, int height)
+      : W_(width), H_(height), previous_(static_cast<std::size_t>(width)), pair_(width, 2) {
+    const wxSize size = PreviewImageSize(width, height);
+    image_.Resize(size.x, size.y, Pixel(0, 0, 0));
+  }
+
+  void Put(int y, const Pixel* row) {
+    const int w = image_.width(), h = image_.height();
+    int base = -1;  // the source row in the small image's first row
+    for (; next_ < h; ++next_) {
+      const double sy = double(next_) * H_ / h;
+      const int iy = static_cast<int>(sy);
+      const bool pair = iy == y - 1, last = iy == y && y == H_ - 1;
+      if (!pair && !last) break;
+      if (base < 0) {
+        base = pair ? y - 1 : y;
+        SetPairRow(0, pair ? previous_.data() : row);
+        if (pair) SetPairRow(1, row);
+      }
+      // Row r of the region is source row r + base; SampleBilinear clamps at H - 1 as before.
+      const VQ::SCubicSphere::CachedImageRegion<Pixel> region{0, -base, &pair_, W_, H_ - base};
+      for (int j = 0; j < w; ++j)
+        image_.PixelRef(j, next_) = SampleBilinear(region, double(j) * W_ / w, sy);
+    }
+    std::copy(row, row + W_, previous_.begin());
+  }
+  const RgbImage<T>& image() const { return image_; }
+
+ private:
+  void SetPairRow(int at, const Pixel* row) {
+    VQ::SCubicSphere::detail::ForEachTileRun(
+        pair_, at, 0, W_, [&](Pixel* p, int x, int n) { std::copy(row + x, row + x + n, p); });
+  }
+
+  const int W_, H_;
+  int next_ = 0;
+  std::vector<Pixel> previous_;
+  RgbImage<T> pair_;
+  RgbImage<T> image_;
+};
 
 Exiv2::ExifData ReadFileExif(const wxString& path) {
   try {
@@ -87,25 +170,24 @@ wxString CreatePanoCacheFile(const wxString& folder, const wxString& pano_path) 
 
 template <class T>
 void Decode(const wxString& pano_path, const wxString& cache_path, const wxString& preview_path) {
-  const vigra::ImageImportInfo info(pano_path.utf8_string().c_str());
+  const std::string path = pano_path.utf8_string();
+  const vigra::ImageImportInfo info(path.c_str());
   const int bands = info.numBands();
   if (bands != 1 && bands != 3 && bands != 4) throw std::runtime_error("bands num error");
-  RgbImage<T> image(info.width(), info.height());
+  RawRows raw(cache_path, static_cast<std::size_t>(info.width()) * sizeof(vigra::RGBValue<T>));
+  PreviewRows<T> preview(info.width(), info.height());
   wxLogMessage("import begin");
-  ImportRgb(info, image);
+  ReadPanoRows<T>(path, info, [&](int y, const vigra::RGBValue<T>* row) {
+    raw.Put(row);
+    preview.Put(y, row);
+  });
+  raw.Finish();
   wxLogMessage("import end");
-  {
-    RgbImage<T> preview;
-    MakePreviewImage(image, preview);
-    RgbImage<unsigned char> eight;
-    ToEightBits(preview, eight);
-    vigra::ImageExportInfo out(preview_path.utf8_string().c_str());
-    out.setPixelType("UINT8");
-    vigra::exportImage(vigra::srcImageRange(eight), out);
-  }
-  wxLogMessage("write begin");
-  WriteRawImageFile(image, cache_path);
-  wxLogMessage("write end");
+  RgbImage<unsigned char> eight;
+  ToEightBits(preview.image(), eight);
+  vigra::ImageExportInfo out(preview_path.utf8_string().c_str());
+  out.setPixelType("UINT8");
+  vigra::exportImage(vigra::srcImageRange(eight), out);
 }
 
 template void Decode<unsigned char>(const wxString&, const wxString&, const wxString&);

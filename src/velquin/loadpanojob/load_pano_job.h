@@ -42,8 +42,10 @@ class LoadPanoJob : public VQ::ThreadPool::Job {
 // path; throws "open file error" when none can be made.
 wxString CreatePanoCacheFile(const wxString& folder, const wxString& pano_path);
 
-// Decodes `pano_path` with channels of type T (unsigned char, unsigned short, unsigned int):
-// the preview to `preview_path` first, then the raw cache file to `cache_path`. Throws
+// Decodes `pano_path` with channels of type T (unsigned char, unsigned short, unsigned int)
+// in one pass of rows into the raw cache file `cache_path` (the existing file CreatePanoCacheFile
+// made, written in place) and the preview, which then goes to `preview_path`. The picture is
+// never held whole: memory stays at a few rows and the preview. Throws
 // std::runtime_error ("bands num error", "open file error", "write file error", the image
 // library's own texts).
 template <class T>

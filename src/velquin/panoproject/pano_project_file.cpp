@@ -230,12 +230,13 @@ wxString RestorePanoCache(const std::string& data_folder, const wxString& stored
       if (errno == EEXIST) continue;
       break;
     }
+    // Straight into the new file (0600, no link followed): a copy and rename over it would
+    // make the file system flush the whole cache at the rename.
+    const bool copied = VQ::Platform::CopyRegularFileInto(copy, file.Descriptor());
+    const int error = errno;
     file.Close();
-    if (VQ::Platform::CopyRegularFile(copy, target, true)) {
-      ::chmod(target.c_str(), 0600);  // the copy took the data folder's mode
-      return Wide(target);
-    }
-    wxLogError("Cannot copy %s: %s", Wide(copy), wxString::FromUTF8(std::strerror(errno)));
+    if (copied) return Wide(target);
+    wxLogError("Cannot copy %s: %s", Wide(copy), wxString::FromUTF8(std::strerror(error)));
     ::unlink(target.c_str());
     return wxString();
   }

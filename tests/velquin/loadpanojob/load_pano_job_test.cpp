@@ -1,9 +1,10 @@
 // The import job run on this thread over small files written by VIGRA: the raw cache file
 // byte for byte (grey to three equal channels, RGBA without alpha, little-endian channels of
 // 1, 2 and 4 bytes), the exported 8-bit preview and its size, the event's fields, the failures
-// (2 bands, floating point, a missing file) with no cache file left, and the cache names.
+// (2 bands, floating point, a missing file, pixels past the end) with no cache file left, and the cache names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,9 @@
 
 #include <exiv2/image.hpp>
 
+#include "cached_file_image/cachedfileimage.h"
+#include "cached_file_image/cf_convert.h"
+#include "scubicsphere/raw_cache.h"
 #include "support/event_recorder.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -188,6 +192,43 @@ TEST_P(CacheBytes, AreTheFilesColoursAsLittleEndianRows) {
 INSTANTIATE_TEST_SUITE_P(All, CacheBytes, ::testing::ValuesIn(kCacheCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A 16-bit RGB TIFF of one strip whose offset points past the end of the file: the header
+// reads, the pixels do not.
+void WriteTiffWithStripPastEnd(const std::string& path) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tif, nullptr);
+  const int w = 16, h = 8;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+  std::vector<unsigned short> pixels(w * h * 3, 1000);
+  ASSERT_EQ(TIFFWriteEncodedStrip(tif, 0, pixels.data(), w * h * 6), w * h * 6);
+  TIFFClose(tif);
+  // Little-endian classic TIFF: the first directory's StripOffsets entry holds its one value.
+  std::string bytes = FileBytes(path);
+  ASSERT_EQ(bytes.substr(0, 4), std::string("II*\0", 4));
+  auto u16 = [&](std::size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8;
+  };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const uint32_t ifd = u32(4);
+  bool patched = false;
+  for (uint32_t i = 0; i < u16(ifd); ++i) {
+    const std::size_t entry = ifd + 2 + 12 * i;
+    if (u16(entry) != TIFFTAG_STRIPOFFSETS) continue;
+    ASSERT_EQ(u32(entry + 4), 1u);
+    const uint32_t past = static_cast<uint32_t>(bytes.size()) + 4096;
+    for (int b = 0; b < 4; ++b) bytes[entry + 8 + b] = static_cast<char>(past >> (8 * b));
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 TEST_F(LoadPanoJobTest, FailuresLeaveNoCacheFile) {
   const std::string two = dir.file("grey_alpha.tif");
   {
@@ -202,11 +243,16 @@ TEST_F(LoadPanoJobTest, FailuresLeaveNoCacheFile) {
     info.setPixelType("FLOAT");
     vigra::exportImage(vigra::srcImageRange(f), info);
   }
+  const std::string cut = dir.file("cut.tif");
+  ASSERT_NO_FATAL_FAILURE(WriteTiffWithStripPastEnd(cut));
   struct Case {
     std::string file;
     const char* message;  // empty: the image library's own text
     int bits;
-  } cases[] = {{two, "bands num error", 8}, {real, "bit error", 0}, {dir.file("none.tif"), "", 0}};
+  } cases[] = {{two, "bands num error", 8},
+               {real, "bit error", 0},
+               {dir.file("none.tif"), "", 0},
+               {cut, "", 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const auto e = Run(c.file, 0);
@@ -333,6 +379,63 @@ TEST_P(PreviewSize, OfTheExportedPreview) {
   EXPECT_EQ(shown(c.pw - 1, c.ph - 1), vigra::RGBValue<unsigned char>(255, 128, 0));
 }
 INSTANTIATE_TEST_SUITE_P(All, PreviewSize, ::testing::ValuesIn(kPreviewCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The import streams the file past the preview row by row; a reduced preview must still be
+// the whole image's bilinear preview pixel for pixel, through libtiff (TIFF) and through the
+// image library's decoder (PNG).
+struct StreamCase {
+  const char* name;
+  const char* extension;
+  int bits, w, h;
+};
+const StreamCase kStreamCases[] = {
+    {"Tiff16", "tif", 16, 9000, 1000},
+    {"Png8", "png", 8, 4097, 2049},
+};
+class StreamedPreview : public LoadPanoJobTest, public ::testing::WithParamInterface<StreamCase> {};
+TEST_P(StreamedPreview, IsTheWholeImagesPreview) {
+  const StreamCase& c = GetParam();
+  const std::string input = dir.file(std::string("big.") + c.extension);
+  vigra::CachedFileImage<vigra::RGBValue<unsigned char>> expected;
+  if (c.bits == 16) {
+    typedef vigra::RGBValue<unsigned short> P;
+    vigra::BasicImage<P> img(c.w, c.h);
+    vigra::CachedFileImage<P> whole(c.w, c.h), preview;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        whole.PixelRef(x, y) = img(x, y) = P(Value<unsigned short>(x, y, 0),
+                                             Value<unsigned short>(x, y, 1), y * 61 % 65536);
+    vigra::ImageExportInfo info(input.c_str());
+    info.setPixelType("UINT16");
+    vigra::exportImage(vigra::srcImageRange(img), info);
+    MakePreviewImage(whole, preview);
+    ConvertCFImage16To8(preview, expected);
+  } else {
+    typedef vigra::RGBValue<unsigned char> P;
+    vigra::BasicImage<P> img(c.w, c.h);
+    vigra::CachedFileImage<P> whole(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        whole.PixelRef(x, y) = img(x, y) =
+            P(Value<unsigned char>(x, y, 0), Value<unsigned char>(x, y, 1), y % 256);
+    vigra::exportImage(vigra::srcImageRange(img), vigra::ImageExportInfo(input.c_str()));
+    MakePreviewImage(whole, expected);
+  }
+  const auto e = Run(input);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->Result, 0) << e->Message;
+  const vigra::ImageImportInfo preview(Preview().c_str());
+  ASSERT_EQ(preview.width(), expected.width());
+  ASSERT_EQ(preview.height(), expected.height());
+  ASSERT_LT(preview.height(), c.h) << "the case must reduce";
+  vigra::BasicImage<vigra::RGBValue<unsigned char>> shown(preview.width(), preview.height());
+  vigra::importImage(preview, vigra::destImage(shown));
+  for (int y = 0; y < preview.height(); ++y)
+    for (int x = 0; x < preview.width(); ++x)
+      ASSERT_EQ(shown(x, y), expected.PixelRef(x, y)) << x << "," << y;
+}
+INSTANTIATE_TEST_SUITE_P(All, StreamedPreview, ::testing::ValuesIn(kStreamCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
