@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/gui.h"
+#include "support/locales.h"
 #include "support/temp_dir.h"
 #include "threadpool/threadpool.h"
 #include "velquin/app/configuration.h"
@@ -260,6 +261,35 @@ TEST_F(PanoViewWindow, TheProjectBringsItsWindowsMenuAndToolsAndTakesThemAway) {
   EXPECT_EQ(tools->FindById(6261), nullptr);
   EXPECT_EQ(wxWindow::FindWindowByName("sashsplitter", frame_), nullptr);
   EXPECT_EQ(frame_->GetTitle(), "Tavelle Velquin");
+}
+
+// A switch to French relabels the project's menu and tools from the catalogue.
+TEST_F(PanoViewWindow, AFrenchSwitchRelabelsTheMenuAndTheTools) {
+  const VQ::Test::TestLocales locales = VQ::Test::PrepareLocales({"fr_FR.UTF-8", "en_US.UTF-8"});
+  if (!locales.ok) GTEST_SKIP() << locales.problem;
+  const VQ::Test::UseLocales use(locales);
+  Command(Id::kImportPanoramicImage);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.file_asked.empty(); }));
+  auto language = [&](const wxString& description) {
+    for (int id = Id::kFirstLanguage; id <= Id::kLastLanguage; ++id) {
+      wxMenuItem* item = frame_->GetMenuBar()->FindItem(id);
+      if (!item) break;
+      if (item->GetItemLabelText() == description) return id;
+    }
+    return 0;
+  };
+  const int french = language("French (France)");
+  ASSERT_NE(french, 0);
+  Command(french);
+  wxMenuBar* bar = frame_->GetMenuBar();
+  wxToolBar* tools = frame_->GetToolBar();
+  EXPECT_EQ(bar->FindItem(6260)->GetItemLabel(), "&Conversion sphérique/ cubique\tCtrl+F9");
+  EXPECT_EQ(bar->FindItem(6260)->GetHelp(), "De sphérique à cubique");
+  EXPECT_EQ(tools->GetToolShortHelp(6260), "De sphérique à cubique");
+  EXPECT_EQ(tools->GetToolLongHelp(6261), "Convertir entre sphérique et petite planète");
+  Command(language(VelquinApp::GetEnglishDescription()));
+  EXPECT_EQ(tools->GetToolShortHelp(6260), "Spherical to Cubic");
+  EXPECT_EQ(bar->GetMenuCount(), 4u);
 }
 
 // The folds follow the preview: an import opens both; Preview (the immersive view) closes and
