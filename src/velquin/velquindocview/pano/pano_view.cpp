@@ -114,8 +114,9 @@ void PanoView::OnChangeFilename() {
   if (GetDocument()) ShowViewTitle(*this);
 }
 
-bool PanoView::OnClose(bool delete_window) {
-  if (!wxView::OnClose(delete_window)) return false;
+// The document is not asked to close here: the manager closes it, and it deletes itself with
+// its last view.
+bool PanoView::OnClose(bool) {
   if (windows_) {
     windows_->DestroyWindows();
     windows_->RemoveMenuAndTools();
