@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include "support/gui.h"
 #include "support/log_capture.h"
@@ -107,6 +108,10 @@ const PictureCase kPictures[] = {
     {W::kImageShiftDisabled, 16, 16, true},
     {W::kImageUnshiftNormal, 16, 16, true},
     {W::kImageUnshiftDisabled, 16, 16, true},
+    {W::kImageSphereCubeTool, 24, 24, true},
+    {W::kImageSphereCubeToolDisabled, 24, 24, true},
+    {W::kImageLittlePlanetTool, 24, 24, true},
+    {W::kImageLittlePlanetToolDisabled, 24, 24, true},
 };
 class NamedPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(NamedPicture, DecodesWithItsSizeAndMask) {
@@ -184,21 +189,35 @@ TEST(NamedImages, LensSamplesShowTheirImageCircles) {
   }
 }
 
-// The browse button's disabled face is a grey copy: same shape, no colour.
-TEST(NamedImages, TheDisabledBrowsePictureIsGrey) {
-  const wxImage normal = W::NamedImage(W::kImageBrowseFolder);
-  const wxImage grey = W::NamedImage(W::kImageBrowseFolderDisabled);
-  int inked = 0;
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) {
-      ASSERT_EQ(IsTeal(normal, x, y), IsTeal(grey, x, y)) << x << "," << y;
-      if (IsTeal(grey, x, y)) continue;
-      ++inked;
-      EXPECT_EQ(grey.GetRed(x, y), grey.GetGreen(x, y));
-      EXPECT_EQ(grey.GetGreen(x, y), grey.GetBlue(x, y));
+// The disabled faces of the browse button and the panorama project's tools are grey copies:
+// same shape, no colour.
+TEST(NamedImages, DisabledFacesAreGreyCopies) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {W::kImageBrowseFolder, W::kImageBrowseFolderDisabled},
+      {W::kImageSphereCubeTool, W::kImageSphereCubeToolDisabled},
+      {W::kImageLittlePlanetTool, W::kImageLittlePlanetToolDisabled}};
+  for (const auto& [name, grey_name] : pairs) {
+    const wxImage normal = W::NamedImage(name);
+    const wxImage grey = W::NamedImage(grey_name);
+    ASSERT_TRUE(normal.IsOk() && grey.IsOk()) << name;
+    ASSERT_EQ(normal.GetSize(), grey.GetSize()) << name;
+    int inked = 0;
+    for (int y = 0; y < normal.GetHeight(); ++y) {
+      for (int x = 0; x < normal.GetWidth(); ++x) {
+        ASSERT_EQ(IsTeal(normal, x, y), IsTeal(grey, x, y)) << name << " " << x << "," << y;
+        if (IsTeal(grey, x, y)) continue;
+        ++inked;
+        EXPECT_EQ(grey.GetRed(x, y), grey.GetGreen(x, y)) << name;
+        EXPECT_EQ(grey.GetGreen(x, y), grey.GetBlue(x, y)) << name;
+      }
     }
+    EXPECT_GT(inked, 100) << name;
   }
-  EXPECT_GT(inked, 100);
+  // The two conversions are told apart by their right halves.
+  const wxImage cube = W::NamedImage(W::kImageSphereCubeTool);
+  const wxImage planet = W::NamedImage(W::kImageLittlePlanetTool);
+  EXPECT_FALSE(VQ::Test::DifferenceBox(cube, planet).IsEmpty());
+  EXPECT_GE(VQ::Test::DifferenceBox(cube, planet).GetLeft(), 12);
 }
 
 // The crop circle pad: left, right and down are the up arrow turned, and every disabled face

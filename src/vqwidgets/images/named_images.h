@@ -163,6 +163,12 @@ inline constexpr const char kImageOverviewBox[] = "overview_box";
 inline constexpr const char kImageOverviewBoxDisabled[] = "overview_box_disabled";
 inline constexpr const char kImageStitchTool[] = "stitch0";
 inline constexpr const char kImageStitchToolDisabled[] = "stitch3";
+// The panorama project's tools (24 x 24, masked, each with its grey disabled face): the
+// sphere/cube conversion and the conversion between sphere and little planet.
+inline constexpr const char kImageSphereCubeTool[] = "s2c0";
+inline constexpr const char kImageSphereCubeToolDisabled[] = "s2c3";
+inline constexpr const char kImageLittlePlanetTool[] = "s2L0";
+inline constexpr const char kImageLittlePlanetToolDisabled[] = "s2L3";
 inline constexpr const char kImageDeletePoints[] = "delete_points";
 inline constexpr const char kImageDeletePointsDisabled[] = "delete_points_disabled";
 // The GPS panel's settings buttons and the ceiling and floor panel's add and remove buttons.

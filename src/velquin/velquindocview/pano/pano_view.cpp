@@ -1,5 +1,5 @@
-// The panorama project's view: its preview panel and menu, the import, and the previews of an
-// import and of an opened project.
+// The panorama project's view: the import (from the hand-over or a file dialog), the progress,
+// the previews of an import, a conversion and an opened project, and the side panels' refresh.
 #include "velquin/velquindocview/pano/pano_view.h"
 
 #include <wx/app.h>
@@ -8,8 +8,9 @@
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/menu.h>
 #include <wx/timer.h>
+
+#include <stdexcept>
 
 #include "threadpool/threadpool.h"
 #include "util/imagescramble.h"
@@ -22,7 +23,10 @@
 #include "velquin/panoproject/pano_project_file.h"
 #include "velquin/panoramaimagepanel/panorama_image_panel.h"
 #include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/common/pending_panorama.h"
+#include "velquin/velquindocview/common/view_windows.h"
 #include "velquin/velquindocview/pano/pano_document.h"
+#include "velquin/velquindocview/pano/pano_view_windows.h"
 #include "velquin/yprrotator/gl_texture_image.h"
 #include "vqwidgets/progress/progress_dialog.h"
 
@@ -31,7 +35,6 @@ namespace {
 
 namespace Cmd = PanoCommands;
 
-constexpr int kMenuPosition = 1;
 constexpr int kProgressStyle = 0x122;
 constexpr int kPulseMs = 10;
 
@@ -64,6 +67,7 @@ wxBEGIN_EVENT_TABLE(PanoView, wxView)
   EVT_MENU(5136, PanoView::OnZoom)
   EVT_MENU(5137, PanoView::OnZoom)
   EVT_MENU(5138, PanoView::OnZoom)
+  EVT_MENU(Cmd::kPreview, PanoView::OnPreview)
   EVT_VQ_EVENT(vqEVT_SHOW_PROGRESS, vqShowProgressEvent, PanoView::OnShowProgress)
   EVT_TIMER(wxID_ANY, PanoView::OnProgressTimer)
   EVT_VQ_EVENT(vqEVT_OPEN_DOCUMENT_OVER, vqOpenDocumentOverEvent, PanoView::OnOpenDocumentOver)
@@ -72,57 +76,64 @@ wxBEGIN_EVENT_TABLE(PanoView, wxView)
   EVT_VQ_EVENT(vqEVT_CONV_SL_OVER, vqConvSLOverEvent, PanoView::OnConvSLOver)
   EVT_VQ_PROGRESS(wxID_ANY, PanoView::OnJobProgress)
   EVT_VQ_EVENT(vqEVT_REFRESH_PREVIEW, wxCommandEvent, PanoView::OnRefreshPreview)
+  EVT_VQ_EVENT(vqEVT_WORK_SPACE_CHANGE, vqWorkSpaceChangeEvent, PanoView::OnWorkSpaceChange)
+  EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR, wxCommandEvent, PanoView::OnCeilFloorChanged)
+  EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR_DEGREE, wxCommandEvent, PanoView::OnCeilFloorChanged)
 wxEND_EVENT_TABLE()
 
-PanoView::~PanoView() { CloseProgress(); }
+PanoView::PanoView() { LanguageSubject::Instance()->Attach(this); }
+
+PanoView::~PanoView() {
+  CloseProgress();
+  if (LanguageSubject::Exists()) LanguageSubject::Instance()->Detach(this);
+}
 
 bool PanoView::OnCreate(wxDocument* doc, long flags) {
   if (!wxView::OnCreate(doc, flags)) return false;
   wxFrame* frame = MainFrame();
-  SetFrame(frame);
   if (frame) {
-    preview_ = new PanoramaImagePanel(frame, 1);
-    preview_->SetSize(frame->GetClientSize());
-    InstallMenu();
-    frame->SendSizeEvent();
+    windows_ = std::make_unique<PanoViewWindows>(frame);
+    preview_ = windows_->Preview();
   }
+  SetFrame(frame);
+  if (windows_) windows_->InstallMenuAndTools();
   Activate(true);
+  if (frame) frame->SendSizeEvent();
   if (doc->GetCommandProcessor()) doc->GetCommandProcessor()->Initialize();
   return true;
 }
 
 void PanoView::OnDraw(wxDC*) {}
 
-void PanoView::OnUpdate(wxView*, wxObject*) { RefreshPreviewPanel(); }
+void PanoView::OnUpdate(wxView*, wxObject*) {
+  RefreshPreviewPanel();
+  UpdateSidePanels();
+}
 
-bool PanoView::OnClose(bool delete_window) {
-  if (!wxView::OnClose(delete_window)) return false;
-  RemoveMenu();
-  if (preview_) preview_->Destroy();
+void PanoView::OnChangeFilename() {
+  if (GetDocument()) ShowViewTitle(*this);
+}
+
+// The document is not asked to close here: the manager closes it, and it deletes itself with
+// its last view.
+bool PanoView::OnClose(bool) {
+  if (windows_) {
+    windows_->DestroyWindows();
+    windows_->RemoveMenuAndTools();
+    windows_.reset();
+  }
   preview_ = nullptr;
   if (wxWindow* frame = GetFrame()) frame->SetLabel(VelquinApp::GetAppTitle());
   SetFrame(nullptr);
   return true;
 }
 
-void PanoView::InstallMenu() {
-  wxMenuBar* bar = GetFrame() ? static_cast<wxFrame*>(GetFrame())->GetMenuBar() : nullptr;
-  if (!bar) return;
-  auto* menu = new wxMenu;
-  menu->Append(Cmd::kSphereCube, _("Spherical/ Cubic &Conversion\tCtrl+F9"),
-               _("Spherical to Cubic"));
-  menu->Append(Cmd::kSphereLittlePlanet, _("Convert between Spherical and Little Planet"),
-               _("Convert between Spherical and Little Planet"));
-  menu->AppendSeparator();
-  menu->Append(Cmd::kPreview, _("P&review\tCtrl+R"), _("Preview"));
-  bar->Insert(kMenuPosition, menu, _("&Panorama"));
-  menu_ = menu;
+void PanoView::DynamicLang() {
+  if (windows_) windows_->Relabel();
 }
 
-void PanoView::RemoveMenu() {
-  wxMenuBar* bar = GetFrame() ? static_cast<wxFrame*>(GetFrame())->GetMenuBar() : nullptr;
-  if (bar && menu_ && bar->GetMenu(kMenuPosition) == menu_) delete bar->Remove(kMenuPosition);
-  menu_ = nullptr;
+void PanoView::UpdateSidePanels() {
+  if (windows_) windows_->UpdateSidePanels();
 }
 
 wxImage PanoView::GetDisplayedPreview() const {
@@ -161,6 +172,11 @@ void PanoView::RefreshPreviewPanel() {
 // ---- Import ----
 
 void PanoView::OnImportPanorama(wxCommandEvent&) {
+  if (!PendingPanorama::Path.empty()) {
+    // A cube the stitch project saved for the tripod removal: no dialog.
+    StartImport(PendingPanorama::Path, 0);
+    return;
+  }
   using namespace ImageFileFilters;
   const wxString wildcard = wxString(FilterLabelJpeg) + "|" + FilterPatternJpeg + "|" +
                             FilterLabelPng + "|" + FilterPatternPng + "|" + FilterLabelTga + "|" +
@@ -195,6 +211,12 @@ void PanoView::OnLoadPanoOver(vqLoadPanoOverEvent& event) {
   if (event.Result != 0) ShowError(event.Message);
   ShowPreview(LoadQuietly(event.PreviewPath));
   RefreshPreviewPanel();
+  UpdateSidePanels();
+  if (event.UserValue != 0) return;
+  // The hand-over is used up either way; only a panorama that arrived goes on to the tripod
+  // removal (a failed import has nothing to retouch).
+  PendingPanorama::Path.clear();
+  if (event.Result == 0) QueueEvent(new wxCommandEvent(wxEVT_MENU, kCmdRemoveTripod));
 }
 
 void PanoView::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
@@ -203,7 +225,10 @@ void PanoView::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
     return;
   }
   wxImage image = event.Project.Preview;
-  if (!image.IsOk()) return;
+  if (!image.IsOk()) {
+    UpdateSidePanels();
+    return;
+  }
   image = image.Copy();
   VQ::Util::ScrambleImageRows(image, false);
   ShowPreview(image);
@@ -211,9 +236,14 @@ void PanoView::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
   const wxString edits = wxFileName(wxString::FromUTF8(PanoProjectDataFolder(project)),
                                     wxFileName(event.Path).GetName() + ".pe")
                              .GetFullPath();
-  if (preview_ && wxFileExists(edits) && !preview_->LoadVeroDediFile(edits))
+  // A project saved without edits has no edit file; its side panels follow all the same.
+  if (preview_ && wxFileExists(edits) && !preview_->LoadVeroDediFile(edits)) {
     wxLogMessage("load verodedi param error!");
+    RefreshPreviewPanel();
+    return;
+  }
   RefreshPreviewPanel();
+  UpdateSidePanels();
 }
 
 void PanoView::OnConvSCOver(vqConvSCOverEvent& event) { OnConversionOver(event, false); }
@@ -230,6 +260,7 @@ void PanoView::OnConversionOver(vqConversionOverEvent& event, bool little_planet
   ShowPreview(image);
   if (little_planet && preview_ && preview_->GetWorkspace() != 2) preview_->SwitchWorkspace(2, true);
   RefreshPreviewPanel();
+  UpdateSidePanels();
 }
 
 void PanoView::OnRefreshPreview(wxCommandEvent&) {
@@ -252,9 +283,35 @@ void PanoView::OnZoom(wxCommandEvent& event) {
   if (preview_) preview_->DoZoom(event.GetId());
 }
 
+// The document let the command through: it holds a panorama.
+void PanoView::OnPreview(wxCommandEvent&) {
+  if (!preview_) return;
+  preview_->SwitchWorkspace(3, false);
+  RefreshPreviewPanel();
+  vqWorkSpaceChangeEvent change;
+  change.Workspace = 3;
+  change.Panel = 1;
+  change.Refresh = true;
+  change.SetEventObject(this);
+  ProcessEvent(change);
+}
+
+void PanoView::OnWorkSpaceChange(vqWorkSpaceChangeEvent& event) {
+  if (event.Refresh) UpdateSidePanels();
+}
+
+void PanoView::OnCeilFloorChanged(wxCommandEvent& event) {
+  if (!windows_) return;
+  if (!windows_->IsCeilFloorPanel(event.GetEventObject()))
+    throw std::runtime_error("can not set ceil floor");
+  RefreshPreviewPanel();
+}
+
 // ---- Progress ----
 
 void PanoView::OnShowProgress(vqShowProgressEvent& event) {
+  if (event.CanCancel && !event.FollowsProgress)
+    throw std::runtime_error("can not create this kind progress");
   CloseProgress();
   wxWindow* frame = GetFrame();
   if (!frame) return;
@@ -275,7 +332,7 @@ void PanoView::OnJobProgress(vqProgressEvent& event) {
 }
 
 void PanoView::OnProgressTimer(wxTimerEvent&) {
-  if (progress_) progress_->Pulse(wxString());
+  if (progress_ && !progress_->Pulse(wxString())) throw std::runtime_error("progress pulse error");
 }
 
 void PanoView::CloseProgress() {

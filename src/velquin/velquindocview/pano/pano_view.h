@@ -1,17 +1,22 @@
 #pragma once
-// The panorama project's view in the main frame: the preview panel (mode 1) and the project's
-// "&Panorama" menu. It imports the project's panorama (command 7277: file dialog, then the
-// import job under a pulsing progress dialog), shows the import's and an opened project's
-// preview, and writes and reads the preview's edit file for the document. GUI thread only.
+// The panorama project's view in the main frame: the preview panel (mode 1) on a one-page
+// notebook, the "Ceiling/ Floor" and "Pano EXIF" side panels, the project's "&Panorama" menu and
+// its two conversion tools. It imports the project's panorama (command 7277: the panorama a
+// stitch project handed over, else a file dialog, then the import job under a pulsing progress
+// dialog), shows the import's, the conversions' and an opened project's preview, pastes the
+// retouched floor face, and writes and reads the preview's edit file for the document. GUI
+// thread only.
+#include <memory>
+
 #include <wx/docview.h>
 #include <wx/image.h>
 
 #include "threadpool/progressevent.h"
+#include "velquin/app/language_subject.h"
 #include "velquin/events/job_events.h"
 #include "velquin/verodedi/vero_dedi_snapshot.h"
 
 class PanoramaImagePanel;
-class wxMenu;
 class wxTimer;
 class wxTimerEvent;
 
@@ -21,15 +26,19 @@ class vqProgressDialog;
 
 namespace velquin {
 
-class PanoView : public wxView {
+class PanoViewWindows;
+
+class PanoView : public wxView, public Observer {
  public:
-  PanoView() = default;
+  PanoView();
   ~PanoView() override;
 
   bool OnCreate(wxDocument* doc, long flags) override;
   void OnDraw(wxDC* dc) override;
   void OnUpdate(wxView* sender, wxObject* hint) override;
+  void OnChangeFilename() override;
   bool OnClose(bool delete_window) override;
+  void DynamicLang() override;
 
   // The unedited preview with plain rows; invalid without one.
   wxImage GetOrigPreview() const;
@@ -39,6 +48,9 @@ class PanoView : public wxView {
   // A copy of the panel's edit list, for the conversion jobs.
   VeroDediSnapshot GetEditOperations() const;
   PanoramaImagePanel* GetPreviewPanel() const { return preview_; }
+  PanoViewWindows* GetWindows() const { return windows_.get(); }
+  bool HasProgressTimer() const { return timer_ != nullptr; }
+  void UpdateSidePanels();
 
  private:
   void OnImportPanorama(wxCommandEvent& event);
@@ -54,16 +66,17 @@ class PanoView : public wxView {
   void OnShowProgress(vqShowProgressEvent& event);
   void OnProgressTimer(wxTimerEvent& event);
   void OnZoom(wxCommandEvent& event);
+  void OnPreview(wxCommandEvent& event);
+  void OnWorkSpaceChange(vqWorkSpaceChangeEvent& event);
+  void OnCeilFloorChanged(wxCommandEvent& event);
 
   void StartImport(const wxString& path, int user_value);
   void ShowPreview(const wxImage& plain);
   void RefreshPreviewPanel();
   void CloseProgress();
-  void InstallMenu();
-  void RemoveMenu();
 
+  std::unique_ptr<PanoViewWindows> windows_;
   PanoramaImagePanel* preview_ = nullptr;
-  wxMenu* menu_ = nullptr;
   VQ::Widgets::vqProgressDialog* progress_ = nullptr;
   wxTimer* timer_ = nullptr;
   bool follows_progress_ = true;

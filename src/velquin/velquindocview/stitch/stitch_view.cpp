@@ -26,6 +26,8 @@
 #include "velquin/velquindocview/common/doc_commands.h"
 #include "velquin/velquindocview/common/doc_helpers.h"
 #include "velquin/velquindocview/common/load_image_job.h"
+#include "velquin/velquindocview/common/pending_panorama.h"
+#include "velquin/velquindocview/common/view_windows.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_view_ids.h"
 #include "velquin/velquindocview/stitch/stitch_view_windows.h"
@@ -213,11 +215,7 @@ void StitchView::OnUpdate(wxView*, wxObject*) {
 }
 
 void StitchView::OnChangeFilename() {
-  wxWindow* frame = GetFrame();
-  wxDocument* doc = GetDocument();
-  if (frame && doc) {
-    frame->SetLabel(VelquinApp::GetAppTitle() + " - " + doc->GetUserReadableName());
-  }
+  if (GetDocument()) ShowViewTitle(*this);
 }
 
 bool StitchView::OnClose(bool) {
@@ -473,6 +471,7 @@ void StitchView::OnSaveStitchPanoOver(vqSaveStitchPanoOverEvent& event) {
   if (event.SaveTag == 0) {
     // A cube saved for the tripod removal goes on in a panorama project.
     if (wxDocument* doc = GetDocument()) doc->Modify(false);
+    PendingPanorama::Path = event.OutputPath;
     if (wxWindow* frame = GetFrame()) {
       wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, kCmdImportPanoramicImage));
     }

@@ -18,34 +18,23 @@
 #include "velquin/sidepanels/pano_exif_panel.h"
 #include "velquin/sourceimages/source_images_panel.h"
 #include "velquin/stitchsettings/pano_type_panel.h"
+#include "velquin/velquindocview/common/view_windows.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
 #include "velquin/velquindocview/stitch/stitch_view_ids.h"
 #include "velquin/verodedi/vero_dedi_snapshot.h"
 #include "velquin/yprrotator/gl_texture_image.h"
-#include "vqwidgets/foldbar/fold_panel_bar.h"
 #include "vqwidgets/images/named_images.h"
 #include "vqwidgets/progress/progress_dialog.h"
-#include "vqwidgets/sash/sash_splitter.h"
 
 namespace velquin {
 namespace {
 
 namespace Ids = StitchViewIds;
-using VQ::Widgets::vqFoldPanel;
-using VQ::Widgets::vqFoldPanelBar;
-
-constexpr int kMinPane = 240;
-constexpr int kNotebookMinWidth = 410;
 
 // The menu's texts, looked up anew on every relabelling.
 wxString PanoramaTitle() { return _("&Panorama"); }
 
-struct MenuText {
-  int id;
-  const char* label;
-  const char* help;
-};
-const MenuText kMenuTexts[] = {
+const std::vector<ViewMenuText> kMenuTexts = {
     {Ids::kStitch, "S&titch\tRAWCTRL+F5", "Stitch"},
     {Ids::kStitchWithPreset, "Stitch with Saved &Parameters", ""},
     {Ids::kSaveStitchParams, "S&ave Stitching Parameters\tCtrl+W", "Save stitching parameters"},
@@ -56,7 +45,10 @@ const MenuText kMenuTexts[] = {
     {Ids::kSharePanorama, "S&hare Panorama...", "Share panorama"},
 };
 
-wxString Tr(const char* text) { return *text ? wxGetTranslation(text) : wxString(); }
+const ViewTool kStitchTool = {Ids::kStitch, VQ::Widgets::kImageStitchTool,
+                              VQ::Widgets::kImageStitchToolDisabled, "Stitch"};
+
+wxString Tr(const char* text) { return ViewText(text); }
 
 class StitchViewWindows : public StitchViewParts {
  public:
@@ -81,10 +73,7 @@ class StitchViewWindows : public StitchViewParts {
     }
     if (wxToolBar* tools = frame_->GetToolBar()) {
       tools->InsertSeparator(Ids::kToolSeparatorPosition);
-      tools->InsertTool(Ids::kToolPosition, Ids::kStitch, wxString(),
-                        VQ::Widgets::NamedBitmap(VQ::Widgets::kImageStitchTool),
-                        VQ::Widgets::NamedBitmap(VQ::Widgets::kImageStitchToolDisabled),
-                        wxITEM_NORMAL, _("Stitch"), _("Stitch"));
+      InsertViewTool(tools, Ids::kToolPosition, kStitchTool);
       tools->Realize();
       tools->Show();
       tool_installed_ = true;
@@ -110,16 +99,10 @@ class StitchViewWindows : public StitchViewParts {
     wxMenuBar* bar = frame_->GetMenuBar();
     if (bar && menu_ && bar->GetMenu(Ids::kMenuPosition) == menu_) {
       bar->SetMenuLabel(Ids::kMenuPosition, PanoramaTitle());
-      for (const MenuText& t : kMenuTexts) {
-        if (wxMenuItem* item = menu_->FindItem(t.id)) {
-          item->SetItemLabel(Tr(t.label));
-          if (*t.help) item->SetHelp(Tr(t.help));
-        }
-      }
+      RelabelViewMenu(menu_, kMenuTexts);
     }
     if (wxToolBar* tools = frame_->GetToolBar(); tools && tool_installed_) {
-      tools->SetToolShortHelp(Ids::kStitch, _("Stitch"));
-      tools->SetToolLongHelp(Ids::kStitch, _("Stitch"));
+      RelabelViewTool(tools, kStitchTool);
     }
   }
 
@@ -131,10 +114,8 @@ class StitchViewWindows : public StitchViewParts {
 
   void DestroyWindows() override {
     CloseProgress();
-    if (splitter_) {
-      splitter_->Destroy();
-      splitter_ = nullptr;
-    }
+    if (area_) area_->Destroy();
+    area_.reset();
     notebook_ = nullptr;
     source_ = nullptr;
     preview_ = nullptr;
@@ -143,9 +124,6 @@ class StitchViewWindows : public StitchViewParts {
     pano_type_ = nullptr;
     ceil_floor_ = nullptr;
     exif_ = nullptr;
-    for (wxWindow*& w : side_) w = nullptr;
-    folds_.clear();
-    fold_bar_ = nullptr;
   }
 
   void ShowProgress(const wxString& title, const wxString& message, int style) override {
@@ -257,16 +235,9 @@ class StitchViewWindows : public StitchViewParts {
   }
   void RefreshPanoTypePanel() override { pano_type_->RefreshFromDocument(); }
   void SetFold(Fold fold, bool expand, bool enable, bool refresh) override {
-    if (!fold_bar_ || static_cast<size_t>(fold) >= folds_.size()) return;
-    if (expand) {
-      fold_bar_->Expand(folds_[fold]);
-    } else {
-      fold_bar_->Collapse(folds_[fold]);
-    }
-    if (wxWindow* panel = side_[fold]) {
-      panel->Enable(enable);
-      if (refresh) RefreshSide(fold);
-    }
+    if (!area_) return;
+    area_->SetFold(fold, expand, enable);
+    if (refresh) RefreshSide(fold);
   }
 
   bool IsSender(Sender sender, const wxObject* object) const override {
@@ -284,47 +255,25 @@ class StitchViewWindows : public StitchViewParts {
 
  private:
   void Build() {
-    splitter_ = new VQ::Widgets::wxSashSplitterWindow(frame_, wxID_ANY, wxDefaultPosition,
-                                                      wxDefaultSize, wxSP_3D, "sashsplitter");
-    splitter_->SetSashGravity(1.0);
-    splitter_->SetMinimumPaneSize(kMinPane);
-    notebook_ = new wxAuiNotebook(splitter_, Ids::kNotebook, wxDefaultPosition, wxDefaultSize,
-                                  wxAUI_NB_TOP | wxFULL_REPAINT_ON_RESIZE);
-    notebook_->SetMinSize(wxSize(kNotebookMinWidth, -1));
+    area_ = std::make_unique<ViewWorkArea>(frame_, Ids::kNotebook, wxDefaultSize, true);
+    notebook_ = area_->Notebook();
     source_ = new SourceImagesPanel(notebook_);
     preview_ = new PanoramaImagePanel(notebook_, 0);
     notebook_->AddPage(source_, _("Source Images"), false);
     notebook_->AddPage(preview_, _("Panoramic Image"), false);
 
-    fold_bar_ = new vqFoldPanelBar(splitter_);
-    fold_bar_->EnableAutoCollapse(true);
-    AddFold(kFoldLens, _("Image Type"), false);
-    lens_ = AddSide<CameraLensParamPanel>(kFoldLens);
-    AddFold(kFoldCropCircle, _("Edit Image"), true);
-    crop_circle_ = AddSide<CropCirclePanel>(kFoldCropCircle);
-    AddFold(kFoldPanoType, _("Panorama Type"), false);
-    pano_type_ = AddSide<PanoTypePanel>(kFoldPanoType);
-    AddFold(kFoldCeilFloor, _("Ceiling/ Floor"), true);
-    ceil_floor_ = AddSide<CeilingFloorPanel>(kFoldCeilFloor);
-    AddFold(kFoldExif, _("Pano EXIF"), true);
-    exif_ = AddSide<PanoExifPanel>(kFoldExif);
-
-    splitter_->SplitVertically(notebook_, fold_bar_,
-                               frame_->GetClientSize().GetWidth() - kMinPane);
-  }
-
-  void AddFold(Fold fold, const wxString& caption, bool collapsed) {
-    folds_.resize(static_cast<size_t>(fold) + 1);
-    folds_[fold] = fold_bar_->AddFoldPanel(caption, collapsed);
-  }
-
-  template <class Panel>
-  Panel* AddSide(Fold fold) {
-    auto* panel = new Panel(folds_[fold].Item());
-    if (wxSizer* sizer = panel->GetSizer()) sizer->SetSizeHints(panel);
-    fold_bar_->AddFoldPanelWindow(folds_[fold], panel);
-    side_[fold] = panel;
-    return panel;
+    // The folds in the order of Fold.
+    area_->AddFold(_("Image Type"), false);
+    lens_ = area_->AddSide<CameraLensParamPanel>(kFoldLens);
+    area_->AddFold(_("Edit Image"), true);
+    crop_circle_ = area_->AddSide<CropCirclePanel>(kFoldCropCircle);
+    area_->AddFold(_("Panorama Type"), false);
+    pano_type_ = area_->AddSide<PanoTypePanel>(kFoldPanoType);
+    area_->AddFold(_("Ceiling/ Floor"), true);
+    ceil_floor_ = area_->AddSide<CeilingFloorPanel>(kFoldCeilFloor);
+    area_->AddFold(_("Pano EXIF"), true);
+    exif_ = area_->AddSide<PanoExifPanel>(kFoldExif);
+    area_->Split();
   }
 
   void RefreshSide(Fold fold) {
@@ -338,13 +287,10 @@ class StitchViewWindows : public StitchViewParts {
   }
 
   wxFrame* const frame_;
-  VQ::Widgets::wxSashSplitterWindow* splitter_ = nullptr;
+  std::unique_ptr<ViewWorkArea> area_;
   wxAuiNotebook* notebook_ = nullptr;
   SourceImagesPanel* source_ = nullptr;
   PanoramaImagePanel* preview_ = nullptr;
-  vqFoldPanelBar* fold_bar_ = nullptr;
-  std::vector<vqFoldPanel> folds_;
-  wxWindow* side_[kFoldCount] = {};
   CameraLensParamPanel* lens_ = nullptr;
   CropCirclePanel* crop_circle_ = nullptr;
   PanoTypePanel* pano_type_ = nullptr;

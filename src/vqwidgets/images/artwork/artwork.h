@@ -26,6 +26,9 @@ wxImage Greyed(wxImage image);
 using Shape = std::function<long(double x, double y)>;
 // A w x h picture on the teal key with the shape's pixels put over it.
 wxImage DrawShape(int width, int height, const Shape& shape);
+// Adds a masked picture and its grey disabled face under `disabled_name`.
+void AddWithDisabled(std::vector<Picture>& out, const std::string& name,
+                     const std::string& disabled_name, const wxImage& image);
 // Distance from (x, y) to the segment a-b.
 double SegmentDistance(double x, double y, double ax, double ay, double bx, double by);
 
@@ -56,5 +59,7 @@ void AddPublishArtwork(std::vector<Picture>& out);
 void AddSourceImagesArtwork(std::vector<Picture>& out);
 // The pictures of the GPS panel and the ceiling and floor panel.
 void AddSidePanelArtwork(std::vector<Picture>& out);
+// The panorama project's conversion tools.
+void AddPanoToolArtwork(std::vector<Picture>& out);
 
 }  // namespace VQ::Widgets::Artwork

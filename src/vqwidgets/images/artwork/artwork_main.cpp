@@ -49,6 +49,12 @@ wxImage DrawShape(int width, int height, const Shape& shape) {
   return image;
 }
 
+void AddWithDisabled(std::vector<Picture>& out, const std::string& name,
+                     const std::string& disabled_name, const wxImage& image) {
+  out.push_back({name, image, true});
+  out.push_back({disabled_name, Greyed(image), true});
+}
+
 double SegmentDistance(double x, double y, double ax, double ay, double bx, double by) {
   const double vx = bx - ax, vy = by - ay;
   double t = ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy);
@@ -115,6 +121,7 @@ int main(int argc, char** argv) {
   VQ::Widgets::Artwork::AddPublishArtwork(pictures);
   VQ::Widgets::Artwork::AddSourceImagesArtwork(pictures);
   VQ::Widgets::Artwork::AddSidePanelArtwork(pictures);
+  VQ::Widgets::Artwork::AddPanoToolArtwork(pictures);
   for (int i = 2; i < argc; ++i) {
     if (!AddFilePicture(argv[i], pictures)) return 1;
   }

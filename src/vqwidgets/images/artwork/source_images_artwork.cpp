@@ -148,14 +148,8 @@ long StitchTool(double x, double y) {
   return -1;
 }
 
-void AddWithDisabled(std::vector<Picture>& out, const std::string& name,
-                     const std::string& disabled_name, const wxImage& image) {
-  out.push_back({name, image, true});
-  out.push_back({disabled_name, Greyed(image), true});
-}
-
 void AddWithDisabled(std::vector<Picture>& out, const std::string& name, const wxImage& image) {
-  AddWithDisabled(out, name, name + "_disabled", image);
+  Artwork::AddWithDisabled(out, name, name + "_disabled", image);
 }
 
 }  // namespace
