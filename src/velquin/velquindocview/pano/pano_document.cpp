@@ -126,6 +126,19 @@ void RemoveTripodOnFloor(const wxString& temp, int face, int preview_height, wxW
   event.Skip();
 }
 
+// A conversion job that keeps the cache file it rewrites: closing the project meanwhile cannot
+// delete the file under it.
+template <class J>
+class HoldingCache : public J {
+ public:
+  template <class... Args>
+  explicit HoldingCache(std::shared_ptr<PanoCacheFile> cache, Args&&... args)
+      : J(std::forward<Args>(args)...), cache_(std::move(cache)) {}
+
+ private:
+  std::shared_ptr<PanoCacheFile> cache_;
+};
+
 wxString PreviewFile() { return wxFileName(VelquinApp::GetTempDir(), "pano.tif").GetFullPath(); }
 
 void ShowRefusal(const wxString& text) {
@@ -142,9 +155,9 @@ PanoCacheFile::~PanoCacheFile() {
 wxIMPLEMENT_DYNAMIC_CLASS(PanoDocument, wxDocument);
 
 wxBEGIN_EVENT_TABLE(PanoDocument, wxDocument)
-  EVT_MENU(Cmd::kSavePanorama, PanoDocument::OnNotBuilt)
-  EVT_MENU(Cmd::kPublish, PanoDocument::OnNotBuilt)
-  EVT_MENU(Cmd::kShare, PanoDocument::OnNotBuilt)
+  EVT_MENU(Cmd::kSavePanorama, PanoDocument::OnSavePano)
+  EVT_MENU(Cmd::kPublish, PanoDocument::OnPublishPano)
+  EVT_MENU(Cmd::kShare, PanoDocument::OnSharePano)
   EVT_MENU(Cmd::kSphereCube, PanoDocument::OnConvertSphereCube)
   EVT_MENU(Cmd::kSphereLittlePlanet, PanoDocument::OnConvertLittlePlanet)
   EVT_VQ_EVENT(vqEVT_CONV_SC_OVER, vqConvSCOverEvent, PanoDocument::OnConvSCOver)
@@ -578,7 +591,7 @@ void PanoDocument::OnConvertSphereCube(wxCommandEvent&) {
     vqShowProgressEvent show(_("Please wait a moment..."), _("Convert Pano"), true, true);
     show.SetEventObject(this);
     if (view) view->ProcessEvent(show);
-    std::unique_ptr<CubeSphereJob> owned = jobs_->Make<CubeSphereJob>(view);
+    std::unique_ptr<CubeSphereJob> owned = jobs_->Make<HoldingCache<CubeSphereJob>>(cache_, view);
     CubeSphereJob* job = owned.get();
     job->rawPath = Temp;
     job->bits = Bit;
@@ -608,14 +621,15 @@ void PanoDocument::OnConvertLittlePlanet(wxCommandEvent&) {
     vqShowProgressEvent show(_("Please wait a moment..."), _("Convert Pano"), true, true);
     show.SetEventObject(this);
     if (view) view->ProcessEvent(show);
-    std::unique_ptr<LittlePlanetJob> owned = jobs_->Make<LittlePlanetJob>(view, false);
+    std::unique_ptr<LittlePlanetJob> owned =
+        jobs_->Make<HoldingCache<LittlePlanetJob>>(cache_, view, false);
     LittlePlanetJob* job = owned.get();
     job->SetRawCache({Temp, Bit, Width, Height});
     job->nadir = config->LittlePlanet.IsMinus90 ? 1 : 0;
     job->userValue = -1;
     job->previewPath = PreviewFile();
     if (auto* pano_view = dynamic_cast<PanoView*>(view)) job->edits = pano_view->GetEditOperations();
-    VQ::ThreadPool::ThreadPool::Instance()->AddJob(job);
+    VQ::ThreadPool::ThreadPool::Instance()->AddJob(owned.release());
   });
 }
 
@@ -690,13 +704,6 @@ void PanoDocument::OnConvSCOver(vqConvSCOverEvent& event) {
 void PanoDocument::OnConvSLOver(vqConvSLOverEvent& event) {
   TakeConversion(event, true);
   event.Skip();
-}
-
-void PanoDocument::OnNotBuilt(wxCommandEvent&) {
-  const wxString text = _("This command is not available for panorama projects in this build.");
-  wxLogMessage("%s", text);
-  UiPrompts::Get().ShowMessage(ViewFrame(), text, VelquinApp::GetAppTitle(),
-                               wxOK | wxICON_INFORMATION);
 }
 
 }  // namespace velquin

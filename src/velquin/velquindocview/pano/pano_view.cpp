@@ -72,6 +72,8 @@ wxBEGIN_EVENT_TABLE(PanoView, wxView)
   EVT_VQ_EVENT(vqEVT_CONV_SL_OVER, vqConvSLOverEvent, PanoView::OnConvSLOver)
   EVT_VQ_PROGRESS(wxID_ANY, PanoView::OnJobProgress)
   EVT_VQ_EVENT(vqEVT_REFRESH_PREVIEW, wxCommandEvent, PanoView::OnRefreshPreview)
+  EVT_VQ_EVENT(vqEVT_SAVE_STITCH_PANO_OVER, vqSaveStitchPanoOverEvent,
+               PanoView::OnSaveStitchPanoOver)
 wxEND_EVENT_TABLE()
 
 PanoView::~PanoView() { CloseProgress(); }

@@ -54,6 +54,7 @@ class PanoView : public wxView {
   void OnShowProgress(vqShowProgressEvent& event);
   void OnProgressTimer(wxTimerEvent& event);
   void OnZoom(wxCommandEvent& event);
+  void OnSaveStitchPanoOver(vqSaveStitchPanoOverEvent& event);
 
   void StartImport(const wxString& path, int user_value);
   void ShowPreview(const wxImage& plain);
