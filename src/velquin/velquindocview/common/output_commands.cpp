@@ -101,15 +101,19 @@ Exiv2::ExifData WithResolution(Exiv2::ExifData exif, double resolution) {
   return exif;
 }
 
-std::unique_ptr<SaveStitchPanoJob> MakeSaveJob(DocumentJobs& jobs, wxView* view,
-                                               const PanoCreator& creator,
+std::unique_ptr<SaveStitchPanoJob> MakeSaveJob(DocumentJobs* jobs, wxEvtHandler* handler,
+                                               wxView* view, const PanoCreator& creator,
                                                const SaveJobRequest& request) {
   vqShowProgressEvent progress(_("Please wait a moment..."), _("Save Pano"), true, true);
   if (view) view->ProcessEvent(progress);
-  auto job = jobs.Make<SaveStitchPanoJob>(
-      view, creator, request.spec, request.exif, request.xmp, request.path, request.compression,
-      request.resolution, request.bit_depth, request.save_tag, request.convert_to_cube,
-      request.open_folder);
+  const SaveJobRequest& r = request;
+  std::unique_ptr<SaveStitchPanoJob> job =
+      jobs ? jobs->Make<SaveStitchPanoJob>(handler, creator, r.spec, r.exif, r.xmp, r.path,
+                                           r.compression, r.resolution, r.bit_depth, r.save_tag,
+                                           r.convert_to_cube, r.open_folder)
+           : std::make_unique<SaveStitchPanoJob>(handler, creator, r.spec, r.exif, r.xmp, r.path,
+                                                 r.compression, r.resolution, r.bit_depth,
+                                                 r.save_tag, r.convert_to_cube, r.open_folder);
   if (request.ceiling.IsOk()) job->SetTopLogo(request.ceiling, request.ceil_degree);
   if (request.floor.IsOk()) job->SetBottomLogo(request.floor, request.floor_degree);
   return job;

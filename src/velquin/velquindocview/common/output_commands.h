@@ -15,6 +15,7 @@
 #include "velquin/production/core/pano_output_spec.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
 
+class wxEvtHandler;
 class wxView;
 class wxWindow;
 
@@ -67,10 +68,10 @@ struct SaveJobRequest {
   int ceil_degree = 0, floor_degree = 0;
 };
 
-// Shows the "Save Pano" progress on `view`, then makes the job that reports to it (a Clone of
-// `creator`, tracked by `jobs`). The caller hands it to the pool.
-std::unique_ptr<SaveStitchPanoJob> MakeSaveJob(DocumentJobs& jobs, wxView* view,
-                                               const PanoCreator& creator,
+// Shows the "Save Pano" progress on `view`, then makes the job that reports to `handler` (a
+// Clone of `creator`; tracked by `jobs` unless null). The caller hands it to the pool.
+std::unique_ptr<SaveStitchPanoJob> MakeSaveJob(DocumentJobs* jobs, wxEvtHandler* handler,
+                                               wxView* view, const PanoCreator& creator,
                                                const SaveJobRequest& request);
 
 // The share command after its creator is built: the render parameters, the uploader prepared

@@ -202,7 +202,8 @@ PanoDocument::~PanoDocument() {
   Configuration* config = Configuration::Instance();
   config->LastCeilingFloor.Ceiling.Degree = CeilDegree;
   config->LastCeilingFloor.Floor.Degree = FloorDegree;
-  // The cache file goes with its last holder (cache_).
+  // The cache file and the relay go with their last holders.
+  relay_->Detach();
 }
 
 void PanoDocument::SetCache(const wxString& path) {
@@ -245,6 +246,7 @@ bool PanoDocument::OnSaveModified() {
 
 bool PanoDocument::OnCloseDocument() {
   jobs_->Close();
+  relay_->Detach();
   return wxDocument::OnCloseDocument();
 }
 

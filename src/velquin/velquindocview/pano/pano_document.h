@@ -18,6 +18,7 @@
 
 #include "velquin/events/doc_events.h"
 #include "velquin/velquindocview/common/doc_jobs.h"
+#include "velquin/velquindocview/common/job_relay.h"
 #include "velquin/events/job_events.h"
 #include "velquin/production/core/pano_output_spec.h"
 
@@ -125,6 +126,8 @@ class PanoDocument : public wxDocument {
 
   std::shared_ptr<PanoCacheFile> cache_;
   std::shared_ptr<DocumentJobs> jobs_ = std::make_shared<DocumentJobs>();
+  // The handler of the jobs that may outlive the project (saves); detached on close.
+  std::shared_ptr<JobRelay> relay_ = JobRelay::Make();
 
   wxDECLARE_DYNAMIC_CLASS(PanoDocument);
   wxDECLARE_EVENT_TABLE();

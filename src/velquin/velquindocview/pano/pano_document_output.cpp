@@ -1,7 +1,8 @@
 // The panorama project's outputs: saving the panorama (6258) with its own Exif and photo-sphere
 // XMP data, publishing it (6259) and sharing it (6003). The pixels come from the raw cache file
-// through the import creator; every clone a job takes keeps the cache file and the edit list
-// alive, so a queued save finishes after the project has closed.
+// through the import creator; every clone a job takes keeps the cache file, the edit list and
+// the job relay alive, so a queued save finishes after the project has closed and its end
+// reaches no deleted view.
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -19,6 +20,7 @@
 #include "velquin/production/creators/pano_creator_import.h"
 #include "velquin/savejob/save_stitch_pano_job.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
+#include "velquin/velquindocview/common/job_relay.h"
 #include "velquin/velquindocview/common/output_commands.h"
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "velquin/velquindocview/pano/pano_view.h"
@@ -30,6 +32,7 @@ namespace {
 // What an import creator and all its clones share and must not outlive.
 struct CreatorHolds {
   std::shared_ptr<PanoCacheFile> cache;
+  std::shared_ptr<JobRelay> relay;  // where the job's events go
   std::shared_ptr<const VeroDediSnapshot> edits;  // the records point into it
 };
 
@@ -51,7 +54,9 @@ void ShowCommandError(wxWindow* parent, const wxString& text) {
 std::unique_ptr<PanoCreatorImportImp> PanoDocument::MakeCreator() const {
   auto edits = std::make_shared<VeroDediSnapshot>();
   if (auto* view = dynamic_cast<PanoView*>(GetFirstView())) *edits = view->GetEditOperations();
-  return std::make_unique<HeldImportCreator>(CreatorHolds{cache_, std::move(edits)}, *this);
+  relay_->SetTarget(GetFirstView());
+  return std::make_unique<HeldImportCreator>(CreatorHolds{cache_, relay_, std::move(edits)},
+                                             *this);
 }
 
 PanoOutputSpec PanoDocument::OutputSpec(bool scale_crop) const {
@@ -105,7 +110,8 @@ void PanoDocument::OnSavePano(wxCommandEvent&) {
     request.floor = FloorImage;
     request.floor_degree = FloorDegree;
     const std::unique_ptr<PanoCreatorImportImp> creator = MakeCreator();
-    auto job = MakeSaveJob(*jobs_, GetFirstView(), *creator, request);
+    // Not one of the project's jobs: a save goes on when the project closes meanwhile.
+    auto job = MakeSaveJob(nullptr, relay_.get(), GetFirstView(), *creator, request);
     VQ::ThreadPool::ThreadPool::Instance()->AddJob(job.release());
     StoreSaveParams(params);
   } catch (const std::exception& e) {

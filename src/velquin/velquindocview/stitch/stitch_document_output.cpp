@@ -135,7 +135,7 @@ void StitchDocument::QueueSaveJob(const PanoOutputSpec& spec, const Exiv2::ExifD
   request.ceil_degree = ceil_floor_.CeilDegree;
   request.floor = floor_image_;
   request.floor_degree = ceil_floor_.FloorDegree;
-  auto job = MakeSaveJob(*jobs_, GetFirstView(), creator, request);
+  auto job = MakeSaveJob(jobs_.get(), FirstView(), GetFirstView(), creator, request);
   AddJob(std::move(job));
 }
 
