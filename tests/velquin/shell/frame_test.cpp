@@ -32,6 +32,7 @@
 #include "velquin/stitchsettings/panorama_settings_dlg.h"
 #include "velquin/tripod/remove_tripod_ex_dlg.h"
 #include "velquin/stitchsettings/stitch_settings_ids.h"
+#include "velquin/velquindocview/common/output_commands.h"
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "velquin/velquindocview/pano/pano_view.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
@@ -664,6 +665,22 @@ TEST_F(MainFrame, AnImportedPanoramaIsSavedAndReopened) {
   EXPECT_EQ(pano->Width, 64);
   EXPECT_EQ(pano->Height, 32);
   const std::string sphere_cache = VQ::Test::ReadFileText(pano->Temp.utf8_string());
+
+  // The panorama itself saved as a TIFF: the job ends, its progress closes, the file is whole.
+  const std::string out = dir_.file("out");
+  velquin::SetSaveOutputDialog([&out](wxWindow*, const wxString&, SavePanoParams& p) {
+    p.Format = velquin::kTiffFormat;
+    p.FilePath = wxString::FromUTF8(out);
+    p.SamepathWithSrc = p.OpenOutfolder = p.ConvertToCube = false;
+    return true;
+  });
+  Command(6258);
+  velquin::SetSaveOutputDialog(nullptr);
+  const wxString written_path = wxString::FromUTF8(out + "/pano_.tif");
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return wxFileExists(written_path) && frame_->IsEnabled(); }));
+  wxImage written;
+  ASSERT_TRUE(written.LoadFile(written_path));
+  EXPECT_EQ(written.GetSize(), wxSize(64, 32));
 
   const wxImage saved_preview = view->GetOrigPreview();
   ASSERT_EQ(saved_preview.GetSize(), wxSize(64, 32));
