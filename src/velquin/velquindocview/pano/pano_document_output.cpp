@@ -4,13 +4,13 @@
 // the job relay alive, so a queued save finishes after the project has closed and its end
 // reaches no deleted view.
 #include <wx/intl.h>
-#include <wx/log.h>
 
 #include <exception>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
+#include "publishdialogs/publishdlg/publish_dialog_ids.h"
 #include "threadpool/threadpool.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
@@ -18,10 +18,12 @@
 #include "velquin/loadpanojob/pano_type.h"
 #include "velquin/panometa/pano_metadata.h"
 #include "velquin/production/creators/pano_creator_import.h"
+#include "velquin/publishjob/publish_stitch_pano_job.h"
 #include "velquin/savejob/save_stitch_pano_job.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
 #include "velquin/velquindocview/common/job_relay.h"
 #include "velquin/velquindocview/common/output_commands.h"
+#include "velquin/velquindocview/common/publish_commands.h"
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "velquin/velquindocview/pano/pano_view.h"
 #include "velquin/verodedi/vero_dedi_snapshot.h"
@@ -140,13 +142,38 @@ void PanoDocument::OnSharePano(wxCommandEvent&) {
   RunShareCommand(ViewFrame(), request);
 }
 
-// The publish job (the scene images and their tours) is not part of this build yet: the
-// command says so rather than seeming to publish.
 void PanoDocument::OnPublishPano(wxCommandEvent&) {
-  const wxString text = _("This command is not available for panorama projects in this build.");
-  wxLogMessage("%s", text);
-  UiPrompts::Get().ShowMessage(ViewFrame(), text, VelquinApp::GetAppTitle(),
-                               wxOK | wxICON_INFORMATION);
+  try {
+    if (!PanoReady) throw std::runtime_error("pano is not ready");
+    PublishJobRequest request;
+    request.spec = OutputSpec(true);
+    const int hfov =
+        PreviewWidth > 0 ? static_cast<int>(double(ClipRect.width) / PreviewWidth * HFov) : 0;
+    request.settings = PublishParamsFor(request.spec, hfov, Longitude, Latitude);
+    auto* view = dynamic_cast<PanoView*>(GetFirstView());
+    const wxImage preview = view ? view->GetDisplayedPreview() : wxImage();
+    RefreshPreview();
+    const int result = ShowPublishDialog(ViewFrame(), request.settings, preview, ClipRect);
+    if (result != wxID_OK && result != PublishDlgIds::kSave) return;
+    if (result == wxID_OK) {
+      request.ceiling = CeilingImage;
+      request.ceil_degree = CeilDegree;
+      request.floor = FloorImage;
+      request.floor_degree = FloorDegree;
+      const std::unique_ptr<PanoCreatorImportImp> creator = MakeCreator();
+      creator->SetImage(preview);
+      // Not one of the project's jobs: a publish goes on when the project closes meanwhile.
+      auto job = MakePublishJob(nullptr, relay_.get(), GetFirstView(), *creator, request);
+      VQ::ThreadPool::ThreadPool::Instance()->AddJob(job.release());
+    }
+    StorePublishParams(request.settings, Type);
+  } catch (const std::exception& e) {
+    ShowCommandError(ViewFrame(), wxGetTranslation(wxString::FromUTF8(e.what())));
+  } catch (...) {
+    ShowCommandError(ViewFrame(),
+                     _("Unknown Error! Please report this bug to Tavelle, thank you! (Don't "
+                       "forget the log file at root folder of application.)"));
+  }
 }
 
 }  // namespace velquin

@@ -74,6 +74,8 @@ wxBEGIN_EVENT_TABLE(PanoView, wxView)
   EVT_VQ_EVENT(vqEVT_REFRESH_PREVIEW, wxCommandEvent, PanoView::OnRefreshPreview)
   EVT_VQ_EVENT(vqEVT_SAVE_STITCH_PANO_OVER, vqSaveStitchPanoOverEvent,
                PanoView::OnSaveStitchPanoOver)
+  EVT_VQ_EVENT(vqEVT_PUBLISH_STITCH_PANO_OVER, vqPublishStitchPanoOverEvent,
+               PanoView::OnPublishStitchPanoOver)
 wxEND_EVENT_TABLE()
 
 PanoView::~PanoView() { CloseProgress(); }

@@ -55,6 +55,7 @@ class PanoView : public wxView {
   void OnProgressTimer(wxTimerEvent& event);
   void OnZoom(wxCommandEvent& event);
   void OnSaveStitchPanoOver(vqSaveStitchPanoOverEvent& event);
+  void OnPublishStitchPanoOver(vqPublishStitchPanoOverEvent& event);
 
   void StartImport(const wxString& path, int user_value);
   void ShowPreview(const wxImage& plain);

@@ -25,6 +25,7 @@
 #include "velquin/panoproject/pano_project_file.h"
 #include "velquin/loadpanojob/load_pano_job.h"
 #include "velquin/velquindocview/common/output_commands.h"
+#include "velquin/velquindocview/common/publish_commands.h"
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "xml/xmlnode.h"
 
@@ -651,6 +652,117 @@ TEST_F(PanoDocumentTest, ShareRefusesAllButTheSphere) {
   EXPECT_EQ(prompts.messages[0], "Please share a spherical panoramagram");
   ASSERT_FALSE(view->received.empty());
   EXPECT_EQ(view->received.front(), vqEVT_REFRESH_PREVIEW);
+}
+
+// ---- Publish ----
+
+// Puts the publish settings back as they were.
+struct KeepPublishSettings {
+  Configuration* config = Configuration::Instance();
+  PublishParam last = config->LastPublishParam;
+  std::vector<double> sphere = config->SphereViewParams, cylinder = config->CylinderViewParams;
+  ~KeepPublishSettings() {
+    config->LastPublishParam = last;
+    config->SphereViewParams = sphere;
+    config->CylinderViewParams = cylinder;
+  }
+};
+
+struct PublishCase {
+  const char* name;
+  int type;
+  int clip_width;  // of a 400-wide preview
+  double hfov;
+  int kind, cropped_hfov;
+  double first_view_param;  // the stored list the type takes (sphere 1, cylinder 2, none 7)
+};
+const PublishCase kPublishCases[] = {
+    {"FullSphere", 0, 400, 360, 2, 360, 1},
+    {"Cube", 1, 400, 360, 3, 360, 1},
+    {"CroppedCylinder", 2, 100, 180, 1, 45, 2},
+    {"LittlePlanet", 3, 400, 0, 5, 0, 7},
+};
+class PanoPublishSettings : public PanoDocumentTest,
+                            public ::testing::WithParamInterface<PublishCase> {};
+TEST_P(PanoPublishSettings, FollowTheTypeAndTheCrop) {
+  const PublishCase& c = GetParam();
+  KeepPublishSettings keep;
+  Configuration* config = Configuration::Instance();
+  config->SphereViewParams.assign(9, 1.0);
+  config->CylinderViewParams.assign(9, 2.0);
+  config->LastPublishParam.General.ViewParams.assign(9, 7.0);
+  vqLoadPanoOverEvent e = Imported(400, 200, nullptr);
+  view->ProcessEvent(e);
+  doc->Type = c.type;
+  doc->HFov = c.hfov;
+  doc->ClipRect = wxRect(0, 0, c.clip_width, 200);
+  doc->Longitude = 116.39;
+  doc->Latitude = 39.9;
+  PublishParam shown;
+  velquin::SetPublishDialog([&](wxWindow*, PublishParam& p, const wxImage&, const wxRect& clip) {
+    shown = p;
+    EXPECT_EQ(clip, doc->ClipRect) << "the dialog gets the unscaled crop";
+    p.General.ViewParams.assign(9, 9.0);
+    return int(wxID_CANCEL);
+  });
+  wxCommandEvent publish(wxEVT_MENU, 6259);
+  view->ProcessEvent(publish);
+  velquin::SetPublishDialog(nullptr);
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(shown.ProjectionKind, c.kind);
+  EXPECT_EQ(shown.CroppedHfov, c.cropped_hfov);
+  ASSERT_EQ(shown.General.ViewParams.size(), 9u);
+  EXPECT_EQ(shown.General.ViewParams[0], c.first_view_param);
+  EXPECT_EQ(shown.VersionText, VelquinApp::GetVersionNum() + "." + VelquinApp::GetBuildNum());
+  EXPECT_EQ(shown.General.ControlButtons.MapBtn.MapSettings.Longitude, 116.39);
+  EXPECT_EQ(shown.General.ControlButtons.MapBtn.MapSettings.Latitude, 39.9);
+  EXPECT_EQ(shown.PanoWidth, doc->OutputSpec(true).cropWidth);
+  EXPECT_EQ(shown.PanoHeight, doc->OutputSpec(true).cropHeight);
+  EXPECT_EQ(config->SphereViewParams[0], 1.0) << "Cancel stores nothing";
+}
+INSTANTIATE_TEST_SUITE_P(All, PanoPublishSettings, ::testing::ValuesIn(kPublishCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(PanoSaveTest, PublishStoresOnSaveAndRunsTheJobOnOk) {
+  KeepPublishSettings keep;
+  Configuration* config = Configuration::Instance();
+  doc->Type = 0;
+  auto count = [this](wxEventType type) {
+    int n = 0;
+    for (wxEventType t : view->received) n += t == type ? 1 : 0;
+    return n;
+  };
+  // "Save" keeps the settings and publishes nothing.
+  velquin::SetPublishDialog([](wxWindow*, PublishParam& p, const wxImage&, const wxRect&) {
+    p.General.ViewParams.assign(9, 4.0);
+    p.Format.FileName = "stored";
+    return 8051;
+  });
+  view->received.clear();
+  wxCommandEvent publish(wxEVT_MENU, 6259);
+  view->ProcessEvent(publish);
+  EXPECT_EQ(config->LastPublishParam.Format.FileName, "stored");
+  ASSERT_EQ(config->SphereViewParams.size(), 9u);
+  EXPECT_EQ(config->SphereViewParams[0], 4.0);
+  EXPECT_EQ(count(vqEVT_SHOW_PROGRESS), 0);
+
+  // "Publish": the job runs with the dialog's settings (a tour without a name, refused at once)
+  // and its end reaches the view.
+  velquin::SetPublishDialog([](wxWindow*, PublishParam& p, const wxImage&, const wxRect&) {
+    p.Format.FileName.clear();
+    return int(wxID_OK);
+  });
+  ASSERT_TRUE(VQ::ThreadPool::ThreadPool::Instance()->Start());
+  view->ProcessEvent(publish);
+  velquin::SetPublishDialog(nullptr);
+  EXPECT_EQ(count(vqEVT_SHOW_PROGRESS), 1);
+  ASSERT_TRUE(VQ::Test::WaitFor([&] { return count(vqEVT_PUBLISH_STITCH_PANO_OVER) == 1; }, 60000));
+  EXPECT_TRUE(config->LastPublishParam.Format.FileName.empty());
+
+  doc->PanoReady = false;
+  view->ProcessEvent(publish);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "pano is not ready");
 }
 
 }  // namespace
