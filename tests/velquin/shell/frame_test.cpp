@@ -33,6 +33,7 @@
 #include "velquin/tripod/remove_tripod_ex_dlg.h"
 #include "velquin/stitchsettings/stitch_settings_ids.h"
 #include "velquin/velquindocview/common/output_commands.h"
+#include "velquin/velquindocview/common/publish_commands.h"
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "velquin/velquindocview/pano/pano_view.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
@@ -681,6 +682,17 @@ TEST_F(MainFrame, AnImportedPanoramaIsSavedAndReopened) {
   wxImage written;
   ASSERT_TRUE(written.LoadFile(written_path));
   EXPECT_EQ(written.GetSize(), wxSize(64, 32));
+  // A publish whose tour has no name: the job refuses it, the view closes the progress and says so.
+  velquin::SetPublishDialog([](wxWindow*, PublishParam& p, const wxImage& preview, const wxRect&) {
+    EXPECT_EQ(preview.GetSize(), wxSize(64, 32));
+    p.Format.FileName.clear();
+    return int(wxID_OK);
+  });
+  const std::size_t messages_before = prompts_.messages.size();
+  Command(6259);
+  velquin::SetPublishDialog(nullptr);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() > messages_before && frame_->IsEnabled(); }));
+  EXPECT_EQ(prompts_.messages.back(), "The tour needs a name.");
 
   const wxImage saved_preview = view->GetOrigPreview();
   ASSERT_EQ(saved_preview.GetSize(), wxSize(64, 32));
