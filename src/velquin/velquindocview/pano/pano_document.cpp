@@ -33,6 +33,7 @@
 #include "velquin/panometa/pano_metadata.h"
 #include "velquin/panoproject/pano_project_file.h"
 #include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/common/doc_helpers.h"
 #include "velquin/velquindocview/pano/pano_view.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
 
@@ -61,20 +62,7 @@ Exiv2::ExifData ReadSourceExif(const wxString& path) {
 }
 
 // A command's failure as the user sees it.
-void RunCommand(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    UiPrompts::Get().ShowMessage(nullptr, wxGetTranslation(wxString::FromUTF8(e.what())),
-                                 VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
-  } catch (...) {
-    UiPrompts::Get().ShowMessage(
-        nullptr,
-        _("Unknown Error! Please report this bug to Tavelle, thank you! (Don't forget the log "
-          "file at root folder of application.)"),
-        VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
-  }
-}
+void RunCommand(const std::function<void()>& body) { RunDocumentCommand(nullptr, body); }
 
 typedef vigra::RGBValue<unsigned char> RGB8;
 typedef vigra::RGBValue<unsigned short> RGB16;

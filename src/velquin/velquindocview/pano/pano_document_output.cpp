@@ -5,15 +5,12 @@
 // reaches no deleted view.
 #include <wx/intl.h>
 
-#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "publishdialogs/publishdlg/publish_dialog_ids.h"
 #include "threadpool/threadpool.h"
-#include "velquin/app/configuration.h"
-#include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/loadpanojob/pano_type.h"
 #include "velquin/panometa/pano_metadata.h"
@@ -21,6 +18,7 @@
 #include "velquin/publishjob/publish_stitch_pano_job.h"
 #include "velquin/savejob/save_stitch_pano_job.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
+#include "velquin/velquindocview/common/doc_helpers.h"
 #include "velquin/velquindocview/common/job_relay.h"
 #include "velquin/velquindocview/common/output_commands.h"
 #include "velquin/velquindocview/common/publish_commands.h"
@@ -46,10 +44,6 @@ class HeldImportCreator : private CreatorHolds, public PanoCreatorImportImp {
                              static_cast<int>(doc.HFov), edits->operations()) {}
   PanoCreator* Clone() const override { return new HeldImportCreator(*this); }
 };
-
-void ShowCommandError(wxWindow* parent, const wxString& text) {
-  UiPrompts::Get().ShowMessage(parent, text, VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
-}
 
 }  // namespace
 
@@ -89,7 +83,7 @@ Exiv2::XmpData PanoDocument::BuildGPanoXmp() const {
 }
 
 void PanoDocument::OnSavePano(wxCommandEvent&) {
-  try {
+  RunDocumentCommand(ViewFrame(), [this] {
     if (!PanoReady) throw std::runtime_error("pano is not ready");
     SavePanoParams params = SaveParamsFromSettings(Source, Type == 1, Bit);
     RefreshPreview();
@@ -116,13 +110,7 @@ void PanoDocument::OnSavePano(wxCommandEvent&) {
     auto job = MakeSaveJob(nullptr, relay_.get(), GetFirstView(), *creator, request);
     VQ::ThreadPool::ThreadPool::Instance()->AddJob(job.release());
     StoreSaveParams(params);
-  } catch (const std::exception& e) {
-    ShowCommandError(ViewFrame(), wxGetTranslation(wxString::FromUTF8(e.what())));
-  } catch (...) {
-    ShowCommandError(ViewFrame(),
-                     _("Unknown Error! Please report this bug to Tavelle, thank you! (Don't "
-                       "forget the log file at root folder of application.)"));
-  }
+  });
 }
 
 void PanoDocument::OnSharePano(wxCommandEvent&) {
@@ -143,7 +131,7 @@ void PanoDocument::OnSharePano(wxCommandEvent&) {
 }
 
 void PanoDocument::OnPublishPano(wxCommandEvent&) {
-  try {
+  RunDocumentCommand(ViewFrame(), [this] {
     if (!PanoReady) throw std::runtime_error("pano is not ready");
     PublishJobRequest request;
     request.spec = OutputSpec(true);
@@ -167,13 +155,7 @@ void PanoDocument::OnPublishPano(wxCommandEvent&) {
       VQ::ThreadPool::ThreadPool::Instance()->AddJob(job.release());
     }
     StorePublishParams(request.settings, Type);
-  } catch (const std::exception& e) {
-    ShowCommandError(ViewFrame(), wxGetTranslation(wxString::FromUTF8(e.what())));
-  } catch (...) {
-    ShowCommandError(ViewFrame(),
-                     _("Unknown Error! Please report this bug to Tavelle, thank you! (Don't "
-                       "forget the log file at root folder of application.)"));
-  }
+  });
 }
 
 }  // namespace velquin
