@@ -192,6 +192,14 @@ vqSaveStitchPanoOverEvent::vqSaveStitchPanoOverEvent(const vqSaveStitchPanoOverE
       OutputPath(other.OutputPath.Clone()),
       SaveTag(other.SaveTag) {}
 
+vqPublishStitchPanoOverEvent::vqPublishStitchPanoOverEvent(
+    const vqPublishStitchPanoOverEvent& other)
+    : wxNotifyEvent(other),
+      Result(other.Result),
+      Message(other.Message.Clone()),
+      OpenPath(other.OpenPath.Clone()),
+      PublishTag(other.PublishTag) {}
+
 vqLoadPanoOverEvent::vqLoadPanoOverEvent(const vqLoadPanoOverEvent& other)
     : wxNotifyEvent(other),
       BitDepth(other.BitDepth),

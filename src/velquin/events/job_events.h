@@ -169,8 +169,22 @@ class vqSaveStitchPanoOverEvent : public wxNotifyEvent {
   wxString OutputPath;   // the job's output path
   int32_t SaveTag = 0;   // the job's save tag, unchanged
 };
-VQ_DECLARE_EVENT_CLASS(vqPublishStitchPanoOverEvent, wxNotifyEvent,
-                       vqEVT_PUBLISH_STITCH_PANO_OVER);
+class vqPublishStitchPanoOverEvent;
+wxDECLARE_EVENT(vqEVT_PUBLISH_STITCH_PANO_OVER, vqPublishStitchPanoOverEvent);
+// The end of a publish (velquin::PublishStitchPanoJob).
+class vqPublishStitchPanoOverEvent : public wxNotifyEvent {
+ public:
+  explicit vqPublishStitchPanoOverEvent(wxEventType type = vqEVT_PUBLISH_STITCH_PANO_OVER,
+                                        int id = 0)
+      : wxNotifyEvent(type, id) {}
+  vqPublishStitchPanoOverEvent(const vqPublishStitchPanoOverEvent& other);
+  wxEvent* Clone() const override { return new vqPublishStitchPanoOverEvent(*this); }
+
+  int32_t Result = 0;   // 0 success, -1 failure (also a cancel)
+  wxString Message;     // empty on success, else the error text
+  wxString OpenPath;    // the tour's base folder when the settings ask to open it, else empty
+  int32_t PublishTag = -1;
+};
 // Drops the stitched result of the stitch project.
 VQ_DECLARE_EVENT_CLASS(vqPanoRemoveEvent, wxNotifyEvent, vqEVT_PANO_REMOVE);
 class vqLoadPanoOverEvent;

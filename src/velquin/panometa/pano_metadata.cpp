@@ -53,9 +53,11 @@ std::string DmsRationalText(double angle) {
   return out.str();
 }
 
-Exiv2::ExifData BuildPanoramaExif(const ExifList& first_photo, const wxString& software,
-                                  const PanoLocation& location) {
-  Exiv2::ExifData exif = first_photo.Data();
+namespace {
+
+// The corrections both builders make; the viewing direction only when asked.
+Exiv2::ExifData CorrectedExif(Exiv2::ExifData exif, const wxString& software,
+                              const PanoLocation& location, bool direction) {
   exif["Exif.Image.Orientation"] = int32_t(1);
   exif["Exif.Image.Software"] = Narrow(software);
   exif["Exif.Image.ResolutionUnit"] = int32_t(1);
@@ -65,8 +67,11 @@ Exiv2::ExifData BuildPanoramaExif(const ExifList& first_photo, const wxString& s
     exif["Exif.GPSInfo.GPSLatitudeRef"] = std::string(location.latitude >= 0 ? "N" : "S");
     exif["Exif.GPSInfo.GPSLatitude"] = DmsRationalText(location.latitude);
   }
-  exif["Exif.GPSInfo.GPSImgDirectionRef"] = std::string("T");
-  exif["Exif.GPSInfo.GPSImgDirection"] = std::to_string(HeadingDegrees(location.north_pan)) + "/1";
+  if (direction) {
+    exif["Exif.GPSInfo.GPSImgDirectionRef"] = std::string("T");
+    exif["Exif.GPSInfo.GPSImgDirection"] =
+        std::to_string(HeadingDegrees(location.north_pan)) + "/1";
+  }
   for (const char* key :
        {"Exif.Photo.FocalPlaneXResolution", "Exif.Photo.FocalPlaneYResolution",
         "Exif.Photo.FocalPlaneResolutionUnit", "Exif.Photo.DateTimeOriginal",
@@ -80,16 +85,12 @@ Exiv2::ExifData BuildPanoramaExif(const ExifList& first_photo, const wxString& s
   return exif;
 }
 
-Exiv2::XmpData BuildPanoramaXmp(int type, int source_photos, int heading, int width, int height,
-                                const wxString& stitching_software) {
-  Exiv2::XmpData xmp;
-  if (type < 0 || type > 2) return xmp;
-  static const char* const kProjection[] = {"equirectangular", "cubic", "cylindrical"};
-  xmp["Xmp.GPano.StitchingSoftware"] = std::string(stitching_software.utf8_string());
-  xmp["Xmp.GPano.ProjectionType"] = std::string(kProjection[type]);
-  xmp["Xmp.GPano.SourcePhotosCount"] = std::to_string(source_photos);
+const char* const kProjection[] = {"equirectangular", "cubic", "cylindrical"};
+
+// The heading, and for all but the cube the full and cropped area of `width` x `height`.
+void AddPoseAndArea(Exiv2::XmpData& xmp, int type, int heading, int width, int height) {
   xmp["Xmp.GPano.PoseHeadingDegrees"] = std::to_string(heading);
-  if (type == 1) return xmp;
+  if (type == 1) return;
   xmp["Xmp.GPano.CroppedAreaLeftPixels"] = std::string("0");
   xmp["Xmp.GPano.CroppedAreaTopPixels"] = std::string("0");
   xmp["Xmp.GPano.FullPanoWidthPixels"] = std::to_string(width);
@@ -97,6 +98,38 @@ Exiv2::XmpData BuildPanoramaXmp(int type, int source_photos, int heading, int wi
   xmp["Xmp.GPano.CroppedAreaImageWidthPixels"] = std::to_string(width);
   xmp["Xmp.GPano.CroppedAreaImageHeightPixels"] = std::to_string(height);
   xmp["Xmp.GPano.UsePanoramaViewer"] = std::string("True");
+}
+
+}  // namespace
+
+Exiv2::ExifData BuildPanoramaExif(const ExifList& first_photo, const wxString& software,
+                                  const PanoLocation& location) {
+  return CorrectedExif(first_photo.Data(), software, location, true);
+}
+
+Exiv2::ExifData BuildImportedPanoramaExif(const Exiv2::ExifData& source,
+                                          const wxString& software,
+                                          const PanoLocation& location) {
+  return CorrectedExif(source, software, location, false);
+}
+
+Exiv2::XmpData BuildPanoramaXmp(int type, int source_photos, int heading, int width, int height,
+                                const wxString& stitching_software) {
+  Exiv2::XmpData xmp;
+  if (type < 0 || type > 2) return xmp;
+  xmp["Xmp.GPano.StitchingSoftware"] = std::string(stitching_software.utf8_string());
+  xmp["Xmp.GPano.ProjectionType"] = std::string(kProjection[type]);
+  xmp["Xmp.GPano.SourcePhotosCount"] = std::to_string(source_photos);
+  AddPoseAndArea(xmp, type, heading, width, height);
+  return xmp;
+}
+
+Exiv2::XmpData BuildImportedPanoramaXmp(const Exiv2::XmpData& source, int type, int heading,
+                                        int width, int height) {
+  if (type < 0 || type > 2) return Exiv2::XmpData();
+  Exiv2::XmpData xmp = source;
+  xmp["Xmp.GPano.ProjectionType"] = std::string(kProjection[type]);
+  AddPoseAndArea(xmp, type, heading, width, height);
   return xmp;
 }
 

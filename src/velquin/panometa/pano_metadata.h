@@ -33,10 +33,21 @@ struct PanoLocation {
 Exiv2::ExifData BuildPanoramaExif(const ExifList& first_photo, const wxString& software,
                                   const PanoLocation& location);
 
+// The same corrections of an imported panorama's own Exif data, without the viewing direction:
+// its XMP heading carries that.
+Exiv2::ExifData BuildImportedPanoramaExif(const Exiv2::ExifData& source,
+                                          const wxString& software,
+                                          const PanoLocation& location);
+
 // The GPano keys for type 0 (equirectangular), 1 (cubic) or 2 (cylindrical); an empty set for
 // other types. `width` x `height`: the full panorama (not used for the cube).
 Exiv2::XmpData BuildPanoramaXmp(int type, int source_photos, int heading, int width,
                                 int height, const wxString& stitching_software);
+
+// An imported panorama's own XMP data with the projection, heading and (not for the cube) area
+// keys; no stitching software or photo count. An empty set for other types than 0, 1 and 2.
+Exiv2::XmpData BuildImportedPanoramaXmp(const Exiv2::XmpData& source, int type, int heading,
+                                        int width, int height);
 
 // Three rationals "n/d n/d n/d" separated by single blanks as degrees, minutes and seconds.
 // False for anything else, a zero denominator among it.

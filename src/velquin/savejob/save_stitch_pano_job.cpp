@@ -80,18 +80,6 @@ SaveStitchPanoJob::SaveStitchPanoJob(wxEvtHandler* handler, const PanoCreator& c
 
 SaveStitchPanoJob::~SaveStitchPanoJob() = default;
 
-void SaveStitchPanoJob::SetTopLogo(const wxImage& logo, int size) {
-  if (!logo.IsOk()) return;
-  topLogo_ = logo.Copy();
-  topLogoSize_ = size;
-}
-
-void SaveStitchPanoJob::SetBottomLogo(const wxImage& logo, int size) {
-  if (!logo.IsOk()) return;
-  bottomLogo_ = logo.Copy();
-  bottomLogoSize_ = size;
-}
-
 void SaveStitchPanoJob::execute() {
   vqSaveStitchPanoOverEvent done;
   done.OutputPath = outputPath_.Clone();
@@ -120,8 +108,8 @@ void SaveStitchPanoJob::Save() {
   int32_t cropEdges[2] = {0, 0};
   if (name.GetExt() == "psd") {
     auto file = TempBeside(outputPath_);
-    creator_->CreateLayers(TempPathOf(*file), spec_, cropEdges, bitDepth_, topLogo_, bottomLogo_,
-                           topLogoSize_, bottomLogoSize_);
+    creator_->CreateLayers(TempPathOf(*file), spec_, cropEdges, bitDepth_, logos_.top,
+                           logos_.bottom, logos_.topSize, logos_.bottomSize);
     if (!file->Commit()) throw std::runtime_error(kUnwritable);
     return;
   }
@@ -135,8 +123,8 @@ void SaveStitchPanoJob::Save() {
       files.push_back(TempBeside(face));
       temps.Add(TempPathOf(*files.back()));
     }
-    creator_->CreateCubeFaces(temps, compression_, spec_, bitDepth_, resolution_, topLogo_,
-                              bottomLogo_, topLogoSize_, bottomLogoSize_);
+    creator_->CreateCubeFaces(temps, compression_, spec_, bitDepth_, resolution_, logos_.top,
+                              logos_.bottom, logos_.topSize, logos_.bottomSize);
     for (const auto& file : files) WriteMetadata(file->TempPath(), exif_, nullptr);
     for (const auto& file : files)
       if (!file->Commit()) throw std::runtime_error(kUnwritable);
@@ -144,7 +132,7 @@ void SaveStitchPanoJob::Save() {
   }
   auto file = TempBeside(outputPath_);
   creator_->CreatePano(TempPathOf(*file), compression_, spec_, cropEdges, bitDepth_, resolution_,
-                       topLogo_, bottomLogo_, topLogoSize_, bottomLogoSize_);
+                       logos_.top, logos_.bottom, logos_.topSize, logos_.bottomSize);
   WriteMetadata(file->TempPath(), exif_, &xmp_);
   if (!file->Commit()) throw std::runtime_error(kUnwritable);
 }

@@ -26,6 +26,7 @@
 #include "threadpool/job.h"
 #include "velquin/production/core/pano_output_spec.h"
 #include "velquin/production/creators/pano_creator.h"
+#include "velquin/savejob/job_logos.h"
 
 class wxEvtHandler;
 
@@ -41,9 +42,9 @@ class SaveStitchPanoJob : public VQ::ThreadPool::Job {
                     int bitDepth, int saveTag, bool sixFaces, bool openFolder);
   ~SaveStitchPanoJob() override;
 
-  // An invalid image changes nothing; a valid one is kept as a deep copy with its size.
-  void SetTopLogo(const wxImage& logo, int size);
-  void SetBottomLogo(const wxImage& logo, int size);
+  // See JobLogos.
+  void SetTopLogo(const wxImage& logo, int size) { logos_.SetTop(logo, size); }
+  void SetBottomLogo(const wxImage& logo, int size) { logos_.SetBottom(logo, size); }
 
   void execute() override;
 
@@ -54,10 +55,7 @@ class SaveStitchPanoJob : public VQ::ThreadPool::Job {
   PanoOutputSpec spec_;
   Exiv2::ExifData exif_;
   Exiv2::XmpData xmp_;
-  wxImage topLogo_;
-  wxImage bottomLogo_;
-  int32_t topLogoSize_ = 0;
-  int32_t bottomLogoSize_ = 0;
+  JobLogos logos_;
   wxString outputPath_;
   wxString compression_;
   bool sixFaces_;

@@ -455,7 +455,22 @@ std::vector<CloneCase> Cases() {
                  EXPECT_EQ(e.ViewTag, 0);
                }});
   c.push_back(Bare<vqSaveStitchPanoOverEvent>("SaveOver", vqEVT_SAVE_STITCH_PANO_OVER));
-  c.push_back(Bare<vqPublishStitchPanoOverEvent>("PublishOver", vqEVT_PUBLISH_STITCH_PANO_OVER));
+  c.push_back({"PublishOver", [] {
+                 auto* e = new vqPublishStitchPanoOverEvent;
+                 EXPECT_EQ(e->PublishTag, -1);
+                 e->Result = -1;
+                 e->Message = "create html5 scene failed";
+                 e->OpenPath = "/out/pano1";
+                 e->PublishTag = 3;
+                 return e;
+               }, vqEVT_PUBLISH_STITCH_PANO_OVER, [](const wxEvent& w) {
+                 const auto& e = As<vqPublishStitchPanoOverEvent>(w);
+                 EXPECT_TRUE(e.IsAllowed());
+                 EXPECT_EQ(e.Result, -1);
+                 EXPECT_EQ(e.Message, "create html5 scene failed");
+                 EXPECT_EQ(e.OpenPath, "/out/pano1");
+                 EXPECT_EQ(e.PublishTag, 3);
+               }});
   c.push_back(Bare<vqPanoRemoveEvent>("PanoRemove", vqEVT_PANO_REMOVE));
   c.push_back({"LoadPanoOver", [] {
                  auto* e = new vqLoadPanoOverEvent;

@@ -32,6 +32,8 @@
 #include "velquin/stitchsettings/panorama_settings_dlg.h"
 #include "velquin/tripod/remove_tripod_ex_dlg.h"
 #include "velquin/stitchsettings/stitch_settings_ids.h"
+#include "velquin/velquindocview/common/output_commands.h"
+#include "velquin/velquindocview/common/publish_commands.h"
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "velquin/velquindocview/pano/pano_view.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
@@ -664,6 +666,33 @@ TEST_F(MainFrame, AnImportedPanoramaIsSavedAndReopened) {
   EXPECT_EQ(pano->Width, 64);
   EXPECT_EQ(pano->Height, 32);
   const std::string sphere_cache = VQ::Test::ReadFileText(pano->Temp.utf8_string());
+
+  // The panorama itself saved as a TIFF: the job ends, its progress closes, the file is whole.
+  const std::string out = dir_.file("out");
+  velquin::SetSaveOutputDialog([&out](wxWindow*, const wxString&, SavePanoParams& p) {
+    p.Format = velquin::kTiffFormat;
+    p.FilePath = wxString::FromUTF8(out);
+    p.SamepathWithSrc = p.OpenOutfolder = p.ConvertToCube = false;
+    return true;
+  });
+  Command(6258);
+  velquin::SetSaveOutputDialog(nullptr);
+  const wxString written_path = wxString::FromUTF8(out + "/pano_.tif");
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return wxFileExists(written_path) && frame_->IsEnabled(); }));
+  wxImage written;
+  ASSERT_TRUE(written.LoadFile(written_path));
+  EXPECT_EQ(written.GetSize(), wxSize(64, 32));
+  // A publish whose tour has no name: the job refuses it, the view closes the progress and says so.
+  velquin::SetPublishDialog([](wxWindow*, PublishParam& p, const wxImage& preview, const wxRect&) {
+    EXPECT_EQ(preview.GetSize(), wxSize(64, 32));
+    p.Format.FileName.clear();
+    return int(wxID_OK);
+  });
+  const std::size_t messages_before = prompts_.messages.size();
+  Command(6259);
+  velquin::SetPublishDialog(nullptr);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() > messages_before && frame_->IsEnabled(); }));
+  EXPECT_EQ(prompts_.messages.back(), "The tour needs a name.");
 
   const wxImage saved_preview = view->GetOrigPreview();
   ASSERT_EQ(saved_preview.GetSize(), wxSize(64, 32));

@@ -5,10 +5,13 @@
 
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include "platform/files.h"
 #include "util/wxfileutils.h"
+#include "velquin/app/ui_prompts.h"
+#include "velquin/app/velquin_app.h"
 
 namespace velquin {
 
@@ -43,6 +46,21 @@ bool EmptyFolder(const wxString& folder) {
     }
   }
   return true;
+}
+
+void RunDocumentCommand(wxWindow* parent, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    UiPrompts::Get().ShowMessage(parent, wxGetTranslation(wxString::FromUTF8(e.what())),
+                                 VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
+  } catch (...) {
+    UiPrompts::Get().ShowMessage(
+        parent,
+        _("Unknown Error! Please report this bug to Tavelle, thank you! (Don't forget the log "
+          "file at root folder of application.)"),
+        VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
+  }
 }
 
 }  // namespace velquin

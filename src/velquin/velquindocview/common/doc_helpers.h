@@ -2,8 +2,11 @@
 // Small operations of the document unit: ordering photo paths, emptying a work folder, and the
 // exception of a missing photo file. Any thread.
 #include <exception>
+#include <functional>
 
 #include <wx/string.h>
+
+class wxWindow;
 
 namespace velquin {
 
@@ -16,6 +19,11 @@ int CompareFileNamesNoCase(const wxString& a, const wxString& b);
 // not exist, cannot be opened, or is one that must never be emptied (the root, the home folder
 // or a folder above it).
 bool EmptyFolder(const wxString& folder);
+
+// Runs a document command's steps; a standard exception is shown with its translated text, any
+// other with the "Unknown Error!" text, in a message box captioned with the application title.
+// GUI thread.
+void RunDocumentCommand(wxWindow* parent, const std::function<void()>& body);
 
 // A photo file of the project is missing.
 class FileNotExistException : public std::exception {};

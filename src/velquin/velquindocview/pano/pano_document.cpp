@@ -34,6 +34,7 @@
 #include "velquin/panoproject/pano_project_file.h"
 #include "velquin/velquindocview/common/doc_commands.h"
 #include "velquin/velquindocview/common/document_steps.h"
+#include "velquin/velquindocview/common/doc_helpers.h"
 #include "velquin/velquindocview/pano/pano_view.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
 
@@ -62,20 +63,7 @@ Exiv2::ExifData ReadSourceExif(const wxString& path) {
 }
 
 // A command's failure as the user sees it.
-void RunCommand(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    UiPrompts::Get().ShowMessage(nullptr, wxGetTranslation(wxString::FromUTF8(e.what())),
-                                 VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
-  } catch (...) {
-    UiPrompts::Get().ShowMessage(
-        nullptr,
-        _("Unknown Error! Please report this bug to Tavelle, thank you! (Don't forget the log "
-          "file at root folder of application.)"),
-        VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
-  }
-}
+void RunCommand(const std::function<void()>& body) { RunDocumentCommand(nullptr, body); }
 
 typedef vigra::RGBValue<unsigned char> RGB8;
 typedef vigra::RGBValue<unsigned short> RGB16;
@@ -127,6 +115,19 @@ void RemoveTripodOnFloor(const wxString& temp, int face, int preview_height, wxW
   event.Skip();
 }
 
+// A conversion job that keeps the cache file it rewrites: closing the project meanwhile cannot
+// delete the file under it.
+template <class J>
+class HoldingCache : public J {
+ public:
+  template <class... Args>
+  explicit HoldingCache(std::shared_ptr<PanoCacheFile> cache, Args&&... args)
+      : J(std::forward<Args>(args)...), cache_(std::move(cache)) {}
+
+ private:
+  std::shared_ptr<PanoCacheFile> cache_;
+};
+
 wxString PreviewFile() { return wxFileName(VelquinApp::GetTempDir(), "pano.tif").GetFullPath(); }
 
 void ShowRefusal(const wxString& text) {
@@ -143,9 +144,9 @@ PanoCacheFile::~PanoCacheFile() {
 wxIMPLEMENT_DYNAMIC_CLASS(PanoDocument, wxDocument);
 
 wxBEGIN_EVENT_TABLE(PanoDocument, wxDocument)
-  EVT_MENU(Cmd::kSavePanorama, PanoDocument::OnNotBuilt)
-  EVT_MENU(Cmd::kPublish, PanoDocument::OnNotBuilt)
-  EVT_MENU(Cmd::kShare, PanoDocument::OnNotBuilt)
+  EVT_MENU(Cmd::kSavePanorama, PanoDocument::OnSavePano)
+  EVT_MENU(Cmd::kPublish, PanoDocument::OnPublishPano)
+  EVT_MENU(Cmd::kShare, PanoDocument::OnSharePano)
   EVT_MENU(Cmd::kSphereCube, PanoDocument::OnConvertSphereCube)
   EVT_MENU(Cmd::kSphereLittlePlanet, PanoDocument::OnConvertLittlePlanet)
   EVT_VQ_EVENT(vqEVT_CONV_SC_OVER, vqConvSCOverEvent, PanoDocument::OnConvSCOver)
@@ -190,7 +191,8 @@ PanoDocument::~PanoDocument() {
   Configuration* config = Configuration::Instance();
   config->LastCeilingFloor.Ceiling.Degree = CeilDegree;
   config->LastCeilingFloor.Floor.Degree = FloorDegree;
-  // The cache file goes with its last holder (cache_).
+  // The cache file and the relay go with their last holders.
+  relay_->Detach();
 }
 
 void PanoDocument::SetCache(const wxString& path) {
@@ -233,6 +235,7 @@ bool PanoDocument::OnSaveModified() {
 
 bool PanoDocument::OnCloseDocument() {
   jobs_->Close();
+  relay_->Detach();
   return wxDocument::OnCloseDocument();
 }
 
@@ -538,7 +541,7 @@ void PanoDocument::OnConvertSphereCube(wxCommandEvent&) {
     vqShowProgressEvent show(_("Please wait a moment..."), _("Convert Pano"), true, true);
     show.SetEventObject(this);
     if (view) view->ProcessEvent(show);
-    std::unique_ptr<CubeSphereJob> owned = jobs_->Make<CubeSphereJob>(view);
+    std::unique_ptr<CubeSphereJob> owned = jobs_->Make<HoldingCache<CubeSphereJob>>(cache_, view);
     CubeSphereJob* job = owned.get();
     job->rawPath = Temp;
     job->bits = Bit;
@@ -568,14 +571,15 @@ void PanoDocument::OnConvertLittlePlanet(wxCommandEvent&) {
     vqShowProgressEvent show(_("Please wait a moment..."), _("Convert Pano"), true, true);
     show.SetEventObject(this);
     if (view) view->ProcessEvent(show);
-    std::unique_ptr<LittlePlanetJob> owned = jobs_->Make<LittlePlanetJob>(view, false);
+    std::unique_ptr<LittlePlanetJob> owned =
+        jobs_->Make<HoldingCache<LittlePlanetJob>>(cache_, view, false);
     LittlePlanetJob* job = owned.get();
     job->SetRawCache({Temp, Bit, Width, Height});
     job->nadir = config->LittlePlanet.IsMinus90 ? 1 : 0;
     job->userValue = -1;
     job->previewPath = PreviewFile();
     if (auto* pano_view = dynamic_cast<PanoView*>(view)) job->edits = pano_view->GetEditOperations();
-    VQ::ThreadPool::ThreadPool::Instance()->AddJob(job);
+    VQ::ThreadPool::ThreadPool::Instance()->AddJob(owned.release());
   });
 }
 
@@ -650,13 +654,6 @@ void PanoDocument::OnConvSCOver(vqConvSCOverEvent& event) {
 void PanoDocument::OnConvSLOver(vqConvSLOverEvent& event) {
   TakeConversion(event, true);
   event.Skip();
-}
-
-void PanoDocument::OnNotBuilt(wxCommandEvent&) {
-  const wxString text = _("This command is not available for panorama projects in this build.");
-  wxLogMessage("%s", text);
-  UiPrompts::Get().ShowMessage(ViewFrame(), text, VelquinApp::GetAppTitle(),
-                               wxOK | wxICON_INFORMATION);
 }
 
 }  // namespace velquin

@@ -14,14 +14,19 @@
 #include <wx/image.h>
 
 #include <exiv2/exif.hpp>
+#include <exiv2/xmp_exiv2.hpp>
 
 #include "velquin/events/doc_events.h"
 #include "velquin/velquindocview/common/doc_jobs.h"
+#include "velquin/velquindocview/common/job_relay.h"
 #include "velquin/events/job_events.h"
+#include "velquin/production/core/pano_output_spec.h"
 
 class wxUpdateUIEvent;
 
 namespace velquin {
+
+class PanoCreatorImportImp;
 
 // A raw cache file this process made; the file goes with the object.
 struct CeilFloorPatches;
@@ -75,6 +80,18 @@ class PanoDocument : public wxDocument {
   // The jobs of this project (the import, the conversions), ended when it closes.
   DocumentJobs& Jobs() { return *jobs_; }
 
+  // ---- Outputs ----
+  // The output specification: type and size of the panorama; the crop is all of it, or for a
+  // cylinder with `scale_crop` ClipRect scaled from the preview grid.
+  PanoOutputSpec OutputSpec(bool scale_crop) const;
+  // SourceExif corrected for the output (no viewing direction), and the source's XMP data with
+  // the photo-sphere keys (empty for a little planet).
+  Exiv2::ExifData BuildOutputExif() const;
+  Exiv2::XmpData BuildGPanoXmp() const;
+  void OnSavePano(wxCommandEvent& event);
+  void OnPublishPano(wxCommandEvent& event);
+  void OnSharePano(wxCommandEvent& event);
+
   void OnUpdateCommandUI(wxUpdateUIEvent& event);
   void OnGetPanoInfo(vqGetPanoInfoEvent& event);
   void OnLoadPanoOver(vqLoadPanoOverEvent& event);
@@ -92,7 +109,6 @@ class PanoDocument : public wxDocument {
   void OnSetCeilFloorDegree(vqSetCeilFloorDegreeEvent& event);
   void OnGetGPSInfo(vqGetGPSInfoEvent& event);
   void OnSetGPSInfo(vqSetGPSInfoEvent& event);
-  void OnNotBuilt(wxCommandEvent& event);
   void OnConvertSphereCube(wxCommandEvent& event);
   void OnPanoramaSettings(wxCommandEvent& event);
   void OnRemoveTripod(wxCommandEvent& event);
@@ -106,10 +122,14 @@ class PanoDocument : public wxDocument {
   void OnPreview(wxCommandEvent& event);
 
   void SetCache(const wxString& path);
+  // The import creator of the current panorama; it and its clones hold the cache file.
+  std::unique_ptr<PanoCreatorImportImp> MakeCreator() const;
   wxWindow* ViewFrame() const;
 
   std::shared_ptr<PanoCacheFile> cache_;
   std::shared_ptr<DocumentJobs> jobs_ = std::make_shared<DocumentJobs>();
+  // The handler of the jobs that may outlive the project (saves); detached on close.
+  std::shared_ptr<JobRelay> relay_ = JobRelay::Make();
 
   wxDECLARE_DYNAMIC_CLASS(PanoDocument);
   wxDECLARE_EVENT_TABLE();

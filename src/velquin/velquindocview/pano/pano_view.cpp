@@ -79,6 +79,10 @@ wxBEGIN_EVENT_TABLE(PanoView, wxView)
   EVT_VQ_EVENT(vqEVT_WORK_SPACE_CHANGE, vqWorkSpaceChangeEvent, PanoView::OnWorkSpaceChange)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR, wxCommandEvent, PanoView::OnCeilFloorChanged)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR_DEGREE, wxCommandEvent, PanoView::OnCeilFloorChanged)
+  EVT_VQ_EVENT(vqEVT_SAVE_STITCH_PANO_OVER, vqSaveStitchPanoOverEvent,
+               PanoView::OnSaveStitchPanoOver)
+  EVT_VQ_EVENT(vqEVT_PUBLISH_STITCH_PANO_OVER, vqPublishStitchPanoOverEvent,
+               PanoView::OnPublishStitchPanoOver)
 wxEND_EVENT_TABLE()
 
 PanoView::PanoView() { LanguageSubject::Instance()->Attach(this); }

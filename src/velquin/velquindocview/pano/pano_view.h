@@ -69,6 +69,8 @@ class PanoView : public wxView, public Observer {
   void OnPreview(wxCommandEvent& event);
   void OnWorkSpaceChange(vqWorkSpaceChangeEvent& event);
   void OnCeilFloorChanged(wxCommandEvent& event);
+  void OnSaveStitchPanoOver(vqSaveStitchPanoOverEvent& event);
+  void OnPublishStitchPanoOver(vqPublishStitchPanoOverEvent& event);
 
   void StartImport(const wxString& path, int user_value);
   void ShowPreview(const wxImage& plain);

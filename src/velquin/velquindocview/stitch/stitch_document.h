@@ -294,9 +294,6 @@ class StitchDocument : public wxDocument {
 // or 32, else 8.
 int PanoBitDepth(const std::vector<SourceImage>& images);
 
-// The output file's compression: "JPEG QUALITY=<quality>" for the extension "jpg" (any case),
-// else by the TIFF compression 1 "DEFLATE", 2 "PACKBITS", anything else "NONE".
-wxString OutputCompressionText(const wxString& extension, int jpeg_quality, int compress_type);
 
 // Status text 4 of a crop: "HFOV:%d deg. VFOV:%d deg.", the rectangle's angles on a
 // cylinder whose circumference spans `hfov` over `preview_width` (0 for a width of 0).

@@ -19,28 +19,12 @@
 #include "velquin/production/cube/pano_sizes.h"
 #include "velquin/savejob/save_stitch_pano_job.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
-#include "velquin/stitchsettings/output_pano_dlg.h"
 #include "velquin/velquindocview/common/doc_jobs.h"
+#include "velquin/velquindocview/common/output_commands.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_preview_source.h"
 
 namespace velquin {
-namespace {
-
-StitchDocument::OutputDialog& Dialog() {
-  static StitchDocument::OutputDialog dialog;
-  return dialog;
-}
-
-bool ShowOutputDialog(wxWindow* parent, const wxString& caption, SavePanoParams& params) {
-  if (Dialog()) return Dialog()(parent, caption, params);
-  OutputPanoDlg dialog(parent, params, caption);
-  if (dialog.ShowModal() != wxID_OK) return false;
-  params = dialog.GetParams();
-  return true;
-}
-
-}  // namespace
 
 int PanoBitDepth(const std::vector<SourceImage>& images) {
   int depth = 32;
@@ -48,14 +32,9 @@ int PanoBitDepth(const std::vector<SourceImage>& images) {
   return depth == 16 || depth == 32 ? depth : 8;
 }
 
-wxString OutputCompressionText(const wxString& extension, int jpeg_quality, int compress_type) {
-  if (extension.CmpNoCase("jpg") == 0) return wxString::Format("JPEG QUALITY=%d", jpeg_quality);
-  if (compress_type == 1) return "DEFLATE";
-  if (compress_type == 2) return "PACKBITS";
-  return "NONE";
+void StitchDocument::SetOutputDialog(OutputDialog dialog) {
+  SetSaveOutputDialog(std::move(dialog));
 }
-
-void StitchDocument::SetOutputDialog(OutputDialog dialog) { Dialog() = std::move(dialog); }
 
 Exiv2::ExifData StitchDocument::BuildOutputExif() const {
   const ExifList first = current_.ImageList.empty() ? ExifList() : current_.ImageList[0].Exif;
@@ -83,32 +62,17 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
     if (!pano_ready_) throw std::runtime_error("pano is not ready");
     if (current_.ImageList.empty()) throw std::runtime_error("Save error:code 1");
     Configuration* config = Configuration::Instance();
-    const Configuration::SavePanoParamsGroup& stored = config->SavePanoParams;
-    SavePanoParams params;
-    params.SourcePath = wxString::FromUTF8(current_.ImageList[0].FileName.c_str());
-    params.IsCubic = pano_info_.Type == 1;
-    params.Format = stored.Format;
-    params.JpegCompression = stored.JpegCompression;
-    params.WithSimpleBlend = stored.WithSimpleBlend;
-    params.BitDepth = PanoBitDepth(current_.ImageList);
-    params.CompressType = stored.CompressType;
-    params.ConvertToCube = stored.ConvertToCube;
-    params.Resolution = stored.Resolution;
-    params.FileName = "pano_";
-    params.FilePath = stored.SamepathWithSrc ? wxFileName(params.SourcePath).GetPath() : stored.FilePath;
-    params.SamepathWithSrc = stored.SamepathWithSrc;
-    params.OpenOutfolder = stored.OpenOutfolder;
+    SavePanoParams params =
+        SaveParamsFromSettings(wxString::FromUTF8(current_.ImageList[0].FileName.c_str()),
+                               pano_info_.Type == 1, PanoBitDepth(current_.ImageList));
 
     wxCommandEvent refresh(vqEVT_REFRESH_PREVIEW);
     refresh.SetEventObject(this);
     if (wxView* view = GetFirstView()) view->ProcessEvent(refresh);
-    if (!ShowOutputDialog(ViewFrame(), _("Save Panoramic Image"), params)) return;
+    if (!ShowSaveOutputDialog(ViewFrame(), _("Save Panoramic Image"), params)) return;
 
-    const wxString extension = OutputFormatAt(params.Format).extension;
-    const wxString path = params.FilePath + "/" + params.FileName + "." + extension;
-    if (!wxFileName::DirExists(params.FilePath) && !wxFileName::Mkdir(params.FilePath, 0755)) {
-      throw std::runtime_error("#0002004 Failed to create folder.");
-    }
+    wxString extension;
+    const wxString path = PrepareOutputPath(params, extension);
 
     PanoOutputSpec spec;
     spec.type = pano_info_.Type;
@@ -118,13 +82,10 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
     spec.height = size.y;
     spec.cropWidth = size.x;
     spec.cropHeight = size.y;
-    if (pano_info_.Type == 2 && preview_width_ > 0 && preview_height_ > 0) {
-      const double sx = static_cast<double>(size.x) / preview_width_;
-      const double sy = static_cast<double>(size.y) / preview_height_;
-      spec.cropX = static_cast<int>(pano_info_.ClipRect.X * sx);
-      spec.cropY = static_cast<int>(pano_info_.ClipRect.Y * sy);
-      spec.cropWidth = static_cast<int>(pano_info_.ClipRect.Width * sx);
-      spec.cropHeight = static_cast<int>(pano_info_.ClipRect.Height * sy);
+    if (pano_info_.Type == 2) {
+      ScaleCropFromPreview(spec, pano_info_.ClipRect.X, pano_info_.ClipRect.Y,
+                           pano_info_.ClipRect.Width, pano_info_.ClipRect.Height, preview_width_,
+                           preview_height_);
     }
 
     const Exiv2::ExifData exif = OutputExifAt(params.Resolution);
@@ -135,16 +96,7 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
     QueueSaveJob(spec, exif, xmp, path, compression, static_cast<float>(params.Resolution),
                  params.BitDepth, -1, params.ConvertToCube, params.OpenOutfolder);
 
-    Configuration::SavePanoParamsGroup& out = config->SavePanoParams;
-    out.Format = params.Format;
-    out.JpegCompression = params.JpegCompression;
-    out.WithSimpleBlend = params.WithSimpleBlend;
-    out.CompressType = params.CompressType;
-    out.ConvertToCube = params.ConvertToCube;
-    out.Resolution = params.Resolution;
-    out.FilePath = params.FilePath;
-    out.SamepathWithSrc = params.SamepathWithSrc;
-    out.OpenOutfolder = params.OpenOutfolder;
+    StoreSaveParams(params);
   } catch (const std::exception& e) {
     ShowError(wxGetTranslation(wxString::FromUTF8(e.what())));
   } catch (...) {
@@ -154,19 +106,13 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
 }
 
 Exiv2::ExifData StitchDocument::OutputExifAt(double resolution) const {
-  Exiv2::ExifData exif = BuildOutputExif();
-  exif["Exif.Image.XResolution"] = static_cast<int32_t>(resolution);
-  exif["Exif.Image.YResolution"] = static_cast<int32_t>(resolution);
-  return exif;
+  return WithResolution(BuildOutputExif(), resolution);
 }
 
 void StitchDocument::QueueSaveJob(const PanoOutputSpec& spec, const Exiv2::ExifData& exif,
                                   const Exiv2::XmpData& xmp, const wxString& path,
                                   const wxString& compression, float resolution, int bit_depth,
                                   int after_save, bool convert_to_cube, bool open_folder) {
-  vqShowProgressEvent progress(_("Please wait a moment..."), _("Save Pano"), true, true);
-  if (wxView* view = GetFirstView()) view->ProcessEvent(progress);
-
   std::vector<GpuDeviceInfo> gpus;
   if (Configuration::Instance()->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
   std::vector<VeroDediOperation> edits;
@@ -174,11 +120,22 @@ void StitchDocument::QueueSaveJob(const PanoOutputSpec& spec, const Exiv2::ExifD
   const PanoCreatorStitchImp creator(current_.ImageList, current_.ParamList,
                                      current_.ShiftParamList, gpus, current_.CommParam, edits,
                                      &data_model_.GetOptimizerParams());
-  auto job = jobs_->Make<SaveStitchPanoJob>(FirstView(), creator, spec, exif, xmp, path,
-                                            compression, resolution, bit_depth, after_save,
-                                            convert_to_cube, open_folder);
-  if (ceiling_image_.IsOk()) job->SetTopLogo(ceiling_image_, ceil_floor_.CeilDegree);
-  if (floor_image_.IsOk()) job->SetBottomLogo(floor_image_, ceil_floor_.FloorDegree);
+  SaveJobRequest request;
+  request.spec = spec;
+  request.exif = exif;
+  request.xmp = xmp;
+  request.path = path;
+  request.compression = compression;
+  request.resolution = resolution;
+  request.bit_depth = bit_depth;
+  request.save_tag = after_save;
+  request.convert_to_cube = convert_to_cube;
+  request.open_folder = open_folder;
+  request.ceiling = ceiling_image_;
+  request.ceil_degree = ceil_floor_.CeilDegree;
+  request.floor = floor_image_;
+  request.floor_degree = ceil_floor_.FloorDegree;
+  auto job = MakeSaveJob(jobs_.get(), FirstView(), GetFirstView(), creator, request);
   AddJob(std::move(job));
 }
 

@@ -2,14 +2,11 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include <cstdio>
-
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
-#include "velquin/http/share/share_pano_render_params.h"
-#include "velquin/http/vq_http_uploader.h"
 #include "velquin/production/creators/pano_creator_stitch.h"
+#include "velquin/velquindocview/common/output_commands.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_preview_source.h"
 
@@ -37,41 +34,24 @@ void StitchDocument::OnSharePano(wxCommandEvent&) {
   PanoCreatorStitchImp creator(current_.ImageList, current_.ParamList, current_.ShiftParamList,
                                gpus, current_.CommParam, edits, &data_model_.GetOptimizerParams());
 
-  PanoOutputSpec spec;
-  spec.type = pano_info_.Type;
-  spec.littlePlanetFlag = config->LittlePlanet.IsMinus90 ? 1 : 0;
+  ShareRequest request;
+  request.spec.type = pano_info_.Type;
+  request.spec.littlePlanetFlag = config->LittlePlanet.IsMinus90 ? 1 : 0;
   const wxSize size = GetPanoSize();
-  spec.width = size.x;
-  spec.height = size.y;
-  spec.cropWidth = size.x;
-  spec.cropHeight = size.y;
-  SharePanoRenderParams params;
-  params.SetPanoInfo(spec);
-  params.SetPanoCreator(&creator);
-  params.SetLogoImages(true, ceiling_image_, floor_image_, ceil_floor_.CeilDegree,
-                       ceil_floor_.FloorDegree);
-  params.SetTempFolder(VelquinApp::GetTempDir());
-  params.SetSecondFolder(VelquinApp::GetGpuDir());
-  params.SetThirdFolder(VelquinApp::GetAppDir());
-  std::printf("set pano type: m_panoInfo.type: %d\n", pano_info_.Type);
-  std::fflush(stdout);
-
-  VQHttpUploader uploader;
-  uploader.AutoLogin = config->UserAutoLogin;
-  uploader.SaveCredentials();
-  uploader.SetRenderParams(&params);
-  uploader.SetUploadNames(VelquinApp::GetProductName(), VelquinApp::GetVersionNum(),
-                          VelquinApp::GetBuildNum());
-  uploader.CreateProtocol();
-  if (pano_info_.Type != 0) {
-    UiPrompts::Get().ShowMessage(ViewFrame(), _("Please share a spherical panoramagram"),
-                                 VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
-    return;
-  }
-  uploader.SetCoordinateType(gps_.Skew ? 0 : 2);
-  uploader.SetLocation(gps_.Longitude, gps_.Latitude, gps_.NorthPan);
-  uploader.Share();
-  config->UserAutoLogin = uploader.AutoLogin;
+  request.spec.width = size.x;
+  request.spec.height = size.y;
+  request.spec.cropWidth = size.x;
+  request.spec.cropHeight = size.y;
+  request.creator = &creator;
+  request.ceiling = ceiling_image_;
+  request.ceil_degree = ceil_floor_.CeilDegree;
+  request.floor = floor_image_;
+  request.floor_degree = ceil_floor_.FloorDegree;
+  request.longitude = gps_.Longitude;
+  request.latitude = gps_.Latitude;
+  request.north_pan = gps_.NorthPan;
+  request.skew = gps_.Skew;
+  RunShareCommand(ViewFrame(), request);
 }
 
 }  // namespace velquin

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
+#include "threadpool/threadpool.h"
 #include "util/computeexpressions.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
@@ -21,6 +24,8 @@
 #include "velquin/events/vq_events.h"
 #include "velquin/panoproject/pano_project_file.h"
 #include "velquin/loadpanojob/load_pano_job.h"
+#include "velquin/velquindocview/common/output_commands.h"
+#include "velquin/velquindocview/common/publish_commands.h"
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "xml/xmlnode.h"
 
@@ -404,6 +409,360 @@ TEST_F(PanoDocumentTest, ANewerDecimalVersionIsRefusedWithAMessage) {
   EXPECT_EQ(manager.CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], "Your Velquin version is outdated.");
+}
+
+// ---- Outputs: save and share ----
+
+struct CropCase {
+  const char* name;
+  int type, width, height, preview_width, preview_height;
+  wxRect clip;
+  wxRect saved;  // the save's crop; the share always takes the whole panorama
+};
+const CropCase kCrops[] = {
+    {"CylinderScaledFromThePreview", 2, 12000, 3000, 5000, 1250, {100, 50, 4800, 1100},
+     {240, 120, 11520, 2640}},
+    {"SphereWhole", 0, 8000, 4000, 4096, 2048, {10, 10, 100, 100}, {0, 0, 8000, 4000}},
+    {"CubeWhole", 1, 6000, 1000, 3072, 512, {0, 0, 100, 100}, {0, 0, 6000, 1000}},
+};
+class PanoOutputCrop : public PanoDocumentTest, public ::testing::WithParamInterface<CropCase> {};
+TEST_P(PanoOutputCrop, OfTheSaveAndTheShare) {
+  const CropCase& c = GetParam();
+  doc->Type = c.type;
+  doc->Width = c.width;
+  doc->Height = c.height;
+  doc->PreviewWidth = c.preview_width;
+  doc->PreviewHeight = c.preview_height;
+  doc->ClipRect = c.clip;
+  const velquin::PanoOutputSpec saved = doc->OutputSpec(true);
+  EXPECT_EQ(saved.type, c.type);
+  EXPECT_EQ(saved.littlePlanetFlag, 0);
+  EXPECT_EQ(saved.width, c.width);
+  EXPECT_EQ(saved.height, c.height);
+  EXPECT_EQ(wxRect(saved.cropX, saved.cropY, saved.cropWidth, saved.cropHeight), c.saved);
+  const velquin::PanoOutputSpec shared = doc->OutputSpec(false);
+  EXPECT_EQ(wxRect(shared.cropX, shared.cropY, shared.cropWidth, shared.cropHeight),
+            wxRect(0, 0, c.width, c.height));
+}
+INSTANTIATE_TEST_SUITE_P(All, PanoOutputCrop, ::testing::ValuesIn(kCrops),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+std::string XmpText(const Exiv2::XmpData& xmp, const char* key) {
+  auto it = xmp.findKey(Exiv2::XmpKey(key));
+  return it == xmp.end() ? std::string() : it->toString();
+}
+bool HasExif(const Exiv2::ExifData& exif, const char* key) {
+  return exif.findKey(Exiv2::ExifKey(key)) != exif.end();
+}
+
+TEST_F(PanoDocumentTest, OutputMetadataStartsFromTheImportedFile) {
+  vqLoadPanoOverEvent e = Imported(200, 100, "equirectangular");
+  {
+    auto file = Exiv2::ImageFactory::open(e.SourcePath.utf8_string());
+    file->readMetadata();
+    Exiv2::XmpData xmp = file->xmpData();
+    xmp["Xmp.xmp.Rating"] = "3";
+    file->setXmpData(xmp);
+    file->writeMetadata();
+  }
+  view->ProcessEvent(e);
+  doc->SourceExif.clear();
+  doc->SourceExif["Exif.Image.Make"] = "Maker";
+  doc->SourceExif["Exif.Image.DateTime"] = "2020:01:01 10:00:00";
+  doc->Longitude = doc->Latitude = 0;
+  doc->NorthPan = -30.5;
+
+  Exiv2::ExifData exif = doc->BuildOutputExif();
+  EXPECT_EQ(exif["Exif.Image.Make"].toString(), "Maker");
+  EXPECT_EQ(exif["Exif.Image.Orientation"].toLong(), 1);
+  EXPECT_EQ(exif["Exif.Image.Software"].toString(),
+            (VelquinApp::GetProductName() + VelquinApp::GetVersionNum()).utf8_string());
+  EXPECT_FALSE(HasExif(exif, "Exif.Image.DateTime"));
+  EXPECT_FALSE(HasExif(exif, "Exif.GPSInfo.GPSImgDirection"));
+  EXPECT_FALSE(HasExif(exif, "Exif.GPSInfo.GPSImgDirectionRef"));
+  EXPECT_FALSE(HasExif(exif, "Exif.GPSInfo.GPSLatitude")) << "no position at 0, 0";
+  doc->Longitude = 116.99999;
+  exif = doc->BuildOutputExif();
+  EXPECT_EQ(exif["Exif.GPSInfo.GPSLongitudeRef"].toString(), "E");
+  EXPECT_EQ(exif["Exif.GPSInfo.GPSLongitude"].toString(), "116/1 59/1 60/1");
+  EXPECT_FALSE(HasExif(exif, "Exif.GPSInfo.GPSImgDirection"));
+
+  doc->Type = 0;
+  Exiv2::XmpData xmp = doc->BuildGPanoXmp();
+  EXPECT_EQ(XmpText(xmp, "Xmp.GPano.PoseHeadingDegrees"), "330");
+  EXPECT_EQ(XmpText(xmp, "Xmp.GPano.ProjectionType"), "equirectangular");
+  EXPECT_EQ(XmpText(xmp, "Xmp.GPano.FullPanoWidthPixels"), "400");
+  EXPECT_EQ(XmpText(xmp, "Xmp.GPano.CroppedAreaImageHeightPixels"), "200");
+  EXPECT_EQ(XmpText(xmp, "Xmp.GPano.UsePanoramaViewer"), "True");
+  EXPECT_EQ(XmpText(xmp, "Xmp.xmp.Rating"), "3") << "the source's own XMP goes along";
+  EXPECT_TRUE(XmpText(xmp, "Xmp.GPano.StitchingSoftware").empty());
+  EXPECT_TRUE(XmpText(xmp, "Xmp.GPano.SourcePhotosCount").empty());
+  doc->NorthPan = 725;
+  doc->Type = 1;
+  xmp = doc->BuildGPanoXmp();
+  EXPECT_EQ(XmpText(xmp, "Xmp.GPano.ProjectionType"), "cubic");
+  EXPECT_EQ(XmpText(xmp, "Xmp.GPano.PoseHeadingDegrees"), "5");
+  EXPECT_TRUE(XmpText(xmp, "Xmp.GPano.FullPanoWidthPixels").empty());
+  doc->Type = 3;
+  EXPECT_EQ(doc->BuildGPanoXmp().count(), 0);
+
+  // A source that has gone: the photo-sphere keys alone, no failure.
+  ASSERT_TRUE(wxRemoveFile(doc->Source));
+  doc->Type = 2;
+  xmp = doc->BuildGPanoXmp();
+  EXPECT_EQ(XmpText(xmp, "Xmp.GPano.ProjectionType"), "cylindrical");
+  EXPECT_TRUE(XmpText(xmp, "Xmp.xmp.Rating").empty());
+  EXPECT_EQ(xmp.count(), 9);
+}
+
+// exiftool's or identify's output without the line end.
+std::string RunTool(const std::vector<std::string>& argv) {
+  std::string out = VQ::Test::RunChild(argv, {}, 60000).out;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// Saves through the real command and the process-wide pool: a 16-bit cylinder of 64 x 32
+// whose crop on the 32 x 16 preview is {4, 2, 16, 8}, written as a 16-bit TIFF.
+class PanoSaveTest : public PanoDocumentTest {
+ public:
+  void SetUp() override {
+    PanoDocumentTest::SetUp();
+    if (HasFailure()) return;
+    vqLoadPanoOverEvent e = Imported(32, 16, "cylindrical");
+    view->ProcessEvent(e);
+    doc->Bit = 16;
+    doc->Width = 64;
+    doc->Height = 32;
+    doc->Type = 2;
+    doc->HFov = 180;
+    doc->ClipRect = wxRect(4, 2, 16, 8);
+    doc->NorthPan = -30.5;
+    cache = doc->Temp.utf8_string();
+    ASSERT_TRUE(WriteFileText(cache, std::string(64 * 32 * 3 * 2, '\x40')));
+    out = dir.file("out");
+    velquin::SetSaveOutputDialog([this](wxWindow*, const wxString& caption, SavePanoParams& p) {
+      captions.push_back(caption.utf8_string());
+      p.Format = velquin::kTiffFormat;
+      p.BitDepth = 16;
+      p.CompressType = 0;
+      p.ConvertToCube = false;
+      p.OpenOutfolder = false;
+      p.Resolution = 300;
+      p.SamepathWithSrc = false;
+      p.FilePath = wxString::FromUTF8(out);
+      return true;
+    });
+  }
+  void TearDown() override {
+    velquin::SetSaveOutputDialog(nullptr);
+    VQ::ThreadPool::ThreadPool::DestroyInstance();
+    PanoDocumentTest::TearDown();
+  }
+  void Save() {
+    wxCommandEvent save(wxEVT_MENU, 6258);
+    view->ProcessEvent(save);
+  }
+  std::string Saved() const { return out + "/pano_.tif"; }
+
+  std::string cache, out;
+  std::vector<std::string> captions;
+};
+
+TEST_F(PanoSaveTest, WritesTheCroppedPanoramaWithItsMetadata) {
+  if (VQ::Test::FindProgram("exiftool").empty() || VQ::Test::FindProgram("identify").empty())
+    GTEST_SKIP() << "exiftool or ImageMagick is not installed";
+  ASSERT_TRUE(VQ::ThreadPool::ThreadPool::Instance()->Start());
+  view->received.clear();
+  Save();
+  ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0];
+  ASSERT_EQ(captions, std::vector<std::string>{"Save Panoramic Image"});
+  auto ended = [this] {
+    for (wxEventType type : view->received)
+      if (type == vqEVT_SAVE_STITCH_PANO_OVER) return true;
+    return false;
+  };
+  ASSERT_TRUE(VQ::Test::WaitFor(ended, 60000));
+  EXPECT_EQ(view->received.front(), vqEVT_REFRESH_PREVIEW);
+  EXPECT_EQ(Configuration::Instance()->SavePanoParams.FilePath, wxString::FromUTF8(out));
+
+  EXPECT_EQ(RunTool({VQ::Test::FindProgram("identify"), "-format", "%w %h %z", Saved()}), "32 16 16");
+  const std::string exiftool = VQ::Test::FindProgram("exiftool");
+  auto tag = [&](const std::string& name) {
+    return RunTool({exiftool, "-n", "-s3", "-" + name, Saved()});
+  };
+  EXPECT_EQ(tag("ProjectionType"), "cylindrical");
+  EXPECT_EQ(tag("PoseHeadingDegrees"), "330");
+  EXPECT_EQ(tag("FullPanoWidthPixels"), "64") << "the document's size, not the crop's";
+  EXPECT_EQ(tag("GPSLatitudeRef"), "S");
+  EXPECT_EQ(tag("GPSImgDirection"), "");
+  EXPECT_EQ(tag("XResolution"), "300");
+  EXPECT_TRUE(wxFileExists(wxString::FromUTF8(cache))) << "the open project keeps its cache";
+}
+
+TEST_F(PanoSaveTest, ASaveJobFinishingAfterItsDocumentClosed) {
+  Save();  // the process-wide pool has not started: the job waits in its queue
+  ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0];
+  ASSERT_TRUE(manager.CloseDocuments(true));
+  doc = nullptr;
+  view = nullptr;
+  EXPECT_TRUE(wxFileExists(wxString::FromUTF8(cache))) << "the queued save still holds it";
+  ASSERT_TRUE(VQ::ThreadPool::ThreadPool::Instance()->Start());
+  // The save runs to its end, its completion goes nowhere, and the cache goes with the job.
+  ASSERT_TRUE(VQ::Test::WaitFor(
+      [this] { return wxFileExists(wxString::FromUTF8(Saved())) &&
+                      !wxFileExists(wxString::FromUTF8(cache)); },
+      60000));
+  wxImage saved;
+  ASSERT_TRUE(saved.LoadFile(wxString::FromUTF8(Saved())));
+  EXPECT_EQ(saved.GetSize(), wxSize(32, 16));
+}
+
+TEST_F(PanoSaveTest, RefusedBeforeTheImportAndCancelledByTheDialog) {
+  doc->PanoReady = false;
+  Save();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "pano is not ready");
+  EXPECT_TRUE(captions.empty());
+  doc->PanoReady = true;
+  Configuration::Instance()->SavePanoParams.SamepathWithSrc = true;
+  SavePanoParams shown;
+  velquin::SetSaveOutputDialog([&shown](wxWindow*, const wxString&, SavePanoParams& p) {
+    shown = p;
+    return false;
+  });
+  Save();
+  EXPECT_EQ(shown.SourcePath, doc->Source);
+  EXPECT_EQ(shown.FilePath, wxFileName(doc->Source).GetPath());
+  EXPECT_EQ(shown.FileName, "pano_");
+  EXPECT_EQ(shown.BitDepth, 16);
+  EXPECT_FALSE(shown.IsCubic);
+  EXPECT_FALSE(wxDirExists(wxString::FromUTF8(out))) << "nothing after Cancel";
+  Configuration::Instance()->SavePanoParams.SamepathWithSrc = false;
+}
+
+TEST_F(PanoDocumentTest, ShareRefusesAllButTheSphere) {
+  vqLoadPanoOverEvent e = Imported(300, 100, nullptr);
+  view->ProcessEvent(e);
+  ASSERT_EQ(doc->Type, 2);
+  view->received.clear();
+  wxCommandEvent share(wxEVT_MENU, 6003);
+  view->ProcessEvent(share);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "Please share a spherical panoramagram");
+  ASSERT_FALSE(view->received.empty());
+  EXPECT_EQ(view->received.front(), vqEVT_REFRESH_PREVIEW);
+}
+
+// ---- Publish ----
+
+// Puts the publish settings back as they were.
+struct KeepPublishSettings {
+  Configuration* config = Configuration::Instance();
+  PublishParam last = config->LastPublishParam;
+  std::vector<double> sphere = config->SphereViewParams, cylinder = config->CylinderViewParams;
+  ~KeepPublishSettings() {
+    config->LastPublishParam = last;
+    config->SphereViewParams = sphere;
+    config->CylinderViewParams = cylinder;
+  }
+};
+
+struct PublishCase {
+  const char* name;
+  int type;
+  int clip_width;  // of a 400-wide preview
+  double hfov;
+  int kind, cropped_hfov;
+  double first_view_param;  // the stored list the type takes (sphere 1, cylinder 2, none 7)
+};
+const PublishCase kPublishCases[] = {
+    {"FullSphere", 0, 400, 360, 2, 360, 1},
+    {"Cube", 1, 400, 360, 3, 360, 1},
+    {"CroppedCylinder", 2, 100, 180, 1, 45, 2},
+    {"LittlePlanet", 3, 400, 0, 5, 0, 7},
+};
+class PanoPublishSettings : public PanoDocumentTest,
+                            public ::testing::WithParamInterface<PublishCase> {};
+TEST_P(PanoPublishSettings, FollowTheTypeAndTheCrop) {
+  const PublishCase& c = GetParam();
+  KeepPublishSettings keep;
+  Configuration* config = Configuration::Instance();
+  config->SphereViewParams.assign(9, 1.0);
+  config->CylinderViewParams.assign(9, 2.0);
+  config->LastPublishParam.General.ViewParams.assign(9, 7.0);
+  vqLoadPanoOverEvent e = Imported(400, 200, nullptr);
+  view->ProcessEvent(e);
+  doc->Type = c.type;
+  doc->HFov = c.hfov;
+  doc->ClipRect = wxRect(0, 0, c.clip_width, 200);
+  doc->Longitude = 116.39;
+  doc->Latitude = 39.9;
+  PublishParam shown;
+  velquin::SetPublishDialog([&](wxWindow*, PublishParam& p, const wxImage&, const wxRect& clip) {
+    shown = p;
+    EXPECT_EQ(clip, doc->ClipRect) << "the dialog gets the unscaled crop";
+    p.General.ViewParams.assign(9, 9.0);
+    return int(wxID_CANCEL);
+  });
+  wxCommandEvent publish(wxEVT_MENU, 6259);
+  view->ProcessEvent(publish);
+  velquin::SetPublishDialog(nullptr);
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(shown.ProjectionKind, c.kind);
+  EXPECT_EQ(shown.CroppedHfov, c.cropped_hfov);
+  ASSERT_EQ(shown.General.ViewParams.size(), 9u);
+  EXPECT_EQ(shown.General.ViewParams[0], c.first_view_param);
+  EXPECT_EQ(shown.VersionText, VelquinApp::GetVersionNum() + "." + VelquinApp::GetBuildNum());
+  EXPECT_EQ(shown.General.ControlButtons.MapBtn.MapSettings.Longitude, 116.39);
+  EXPECT_EQ(shown.General.ControlButtons.MapBtn.MapSettings.Latitude, 39.9);
+  EXPECT_EQ(shown.PanoWidth, doc->OutputSpec(true).cropWidth);
+  EXPECT_EQ(shown.PanoHeight, doc->OutputSpec(true).cropHeight);
+  EXPECT_EQ(config->SphereViewParams[0], 1.0) << "Cancel stores nothing";
+}
+INSTANTIATE_TEST_SUITE_P(All, PanoPublishSettings, ::testing::ValuesIn(kPublishCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(PanoSaveTest, PublishStoresOnSaveAndRunsTheJobOnOk) {
+  KeepPublishSettings keep;
+  Configuration* config = Configuration::Instance();
+  doc->Type = 0;
+  auto count = [this](wxEventType type) {
+    int n = 0;
+    for (wxEventType t : view->received) n += t == type ? 1 : 0;
+    return n;
+  };
+  // "Save" keeps the settings and publishes nothing.
+  velquin::SetPublishDialog([](wxWindow*, PublishParam& p, const wxImage&, const wxRect&) {
+    p.General.ViewParams.assign(9, 4.0);
+    p.Format.FileName = "stored";
+    return 8051;
+  });
+  view->received.clear();
+  wxCommandEvent publish(wxEVT_MENU, 6259);
+  view->ProcessEvent(publish);
+  EXPECT_EQ(config->LastPublishParam.Format.FileName, "stored");
+  ASSERT_EQ(config->SphereViewParams.size(), 9u);
+  EXPECT_EQ(config->SphereViewParams[0], 4.0);
+  EXPECT_EQ(count(vqEVT_SHOW_PROGRESS), 0);
+
+  // "Publish": the job runs with the dialog's settings (a tour without a name, refused at once)
+  // and its end reaches the view.
+  velquin::SetPublishDialog([](wxWindow*, PublishParam& p, const wxImage&, const wxRect&) {
+    p.Format.FileName.clear();
+    return int(wxID_OK);
+  });
+  ASSERT_TRUE(VQ::ThreadPool::ThreadPool::Instance()->Start());
+  view->ProcessEvent(publish);
+  velquin::SetPublishDialog(nullptr);
+  EXPECT_EQ(count(vqEVT_SHOW_PROGRESS), 1);
+  ASSERT_TRUE(VQ::Test::WaitFor([&] { return count(vqEVT_PUBLISH_STITCH_PANO_OVER) == 1; }, 60000));
+  EXPECT_TRUE(config->LastPublishParam.Format.FileName.empty());
+
+  doc->PanoReady = false;
+  view->ProcessEvent(publish);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "pano is not ready");
 }
 
 }  // namespace

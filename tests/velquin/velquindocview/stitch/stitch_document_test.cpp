@@ -29,6 +29,7 @@
 #include "threadpool/jobexecuter.h"
 #include "threadpool/threadpool.h"
 #include "velquin/velquindocview/common/doc_jobs.h"
+#include "velquin/velquindocview/common/output_commands.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/events/vq_events.h"
