@@ -33,6 +33,10 @@ const std::vector<ViewMenuText> kMenuTexts = {
     {Cmd::kSphereLittlePlanet, "Convert between Spherical and Little Planet",
      "Convert between Spherical and Little Planet"},
     {Cmd::kPreview, "P&review\tCtrl+R", "Preview"},
+    // The outputs have no menu of their own; they sit here as in the stitch view's menu.
+    {Cmd::kSavePanorama, "Save Panoramic &Image...", "Save panoramic image"},
+    {Cmd::kPublish, "P&ublish Panorama...", "Publish panorama"},
+    {Cmd::kShare, "S&hare Panorama...", "Share panorama"},
 };
 
 const ViewTool kTools[] = {
@@ -68,6 +72,9 @@ void PanoViewWindows::InstallMenuAndTools() {
     Append(menu, kMenuTexts[1]);
     menu->AppendSeparator();
     Append(menu, kMenuTexts[2]);
+    Append(menu, kMenuTexts[3]);
+    Append(menu, kMenuTexts[4]);
+    Append(menu, kMenuTexts[5]);
     bar->Insert(kMenuPosition, menu, PanoramaTitle());
     menu_ = menu;
   }

@@ -210,7 +210,7 @@ TEST_F(PanoViewWindow, TheProjectBringsItsWindowsMenuAndToolsAndTakesThemAway) {
   ASSERT_EQ(bar->GetMenuCount(), 4u);
   EXPECT_EQ(bar->GetMenuLabel(1), "&Panorama");
   wxMenu* menu = bar->GetMenu(1);
-  ASSERT_EQ(menu->GetMenuItemCount(), 4u);
+  ASSERT_EQ(menu->GetMenuItemCount(), 7u);
   EXPECT_EQ(menu->FindItemByPosition(0)->GetId(), 6260);
   EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabel(), "Spherical/ Cubic &Conversion\tCtrl+F9");
   EXPECT_EQ(menu->FindItemByPosition(0)->GetHelp(), "Spherical to Cubic");
@@ -220,6 +220,20 @@ TEST_F(PanoViewWindow, TheProjectBringsItsWindowsMenuAndToolsAndTakesThemAway) {
   EXPECT_TRUE(menu->FindItemByPosition(2)->IsSeparator());
   EXPECT_EQ(menu->FindItemByPosition(3)->GetId(), 6257);
   EXPECT_EQ(menu->FindItemByPosition(3)->GetItemLabel(), "P&review\tCtrl+R");
+  // The outputs, reached from the menu as in a stitch project.
+  const struct {
+    int id;
+    const char* label;
+    const char* help;
+  } outputs[] = {{6258, "Save Panoramic &Image...", "Save panoramic image"},
+                 {6259, "P&ublish Panorama...", "Publish panorama"},
+                 {6003, "S&hare Panorama...", "Share panorama"}};
+  for (size_t i = 0; i < 3; ++i) {
+    const wxMenuItem* item = menu->FindItemByPosition(4 + i);
+    EXPECT_EQ(item->GetId(), outputs[i].id);
+    EXPECT_EQ(item->GetItemLabel(), outputs[i].label);
+    EXPECT_EQ(item->GetHelp(), outputs[i].help);
+  }
 
   ASSERT_EQ(tools->GetToolsCount(), 5u);
   EXPECT_TRUE(tools->GetToolByPos(2)->IsSeparator());
