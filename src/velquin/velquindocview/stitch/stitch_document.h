@@ -55,6 +55,7 @@ class SmartBlenderProcess : public wxProcess {
 namespace velquin {
 
 class DocumentJobs;
+class PanoCreatorStitchImp;
 class StitchPreviewSource;
 
 class StitchDocument : public wxDocument {
@@ -243,6 +244,15 @@ class StitchDocument : public wxDocument {
                     bool open_folder);
   // GetPanoSize's width rule for a height.
   int PanoWidthFor(int height) const;
+  // Runs an output command: a standard exception's translated text or the unknown-error text
+  // in the message box, nothing else done.
+  void RunOutputCommand(const std::function<void()>& body) const;
+  // The output commands' specification: GetPanoSize with the whole output as the crop, or for
+  // a cylinder with `scale_clip` the ClipRect scaled from the stitched result to the output.
+  PanoOutputSpec OutputSpec(bool scale_clip) const;
+  // The output commands' creator: the last stitch's photos and parameters, the GPU devices
+  // when preferred, the preview's edit list.
+  PanoCreatorStitchImp MakeCreator() const;
 
   ::DataModel data_model_;
   bool pano_ready_ = false;

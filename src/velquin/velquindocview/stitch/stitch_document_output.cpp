@@ -79,7 +79,7 @@ Exiv2::XmpData StitchDocument::BuildGPanoXmp() const {
 }
 
 void StitchDocument::OnSavePano(wxCommandEvent&) {
-  try {
+  RunOutputCommand([&] {
     if (!pano_ready_) throw std::runtime_error("pano is not ready");
     if (current_.ImageList.empty()) throw std::runtime_error("Save error:code 1");
     Configuration* config = Configuration::Instance();
@@ -110,22 +110,7 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
       throw std::runtime_error("#0002004 Failed to create folder.");
     }
 
-    PanoOutputSpec spec;
-    spec.type = pano_info_.Type;
-    spec.littlePlanetFlag = config->LittlePlanet.IsMinus90 ? 1 : 0;
-    const wxSize size = GetPanoSize();
-    spec.width = size.x;
-    spec.height = size.y;
-    spec.cropWidth = size.x;
-    spec.cropHeight = size.y;
-    if (pano_info_.Type == 2 && preview_width_ > 0 && preview_height_ > 0) {
-      const double sx = static_cast<double>(size.x) / preview_width_;
-      const double sy = static_cast<double>(size.y) / preview_height_;
-      spec.cropX = static_cast<int>(pano_info_.ClipRect.X * sx);
-      spec.cropY = static_cast<int>(pano_info_.ClipRect.Y * sy);
-      spec.cropWidth = static_cast<int>(pano_info_.ClipRect.Width * sx);
-      spec.cropHeight = static_cast<int>(pano_info_.ClipRect.Height * sy);
-    }
+    const PanoOutputSpec spec = OutputSpec(true);
 
     const Exiv2::ExifData exif = OutputExifAt(params.Resolution);
     const Exiv2::XmpData xmp = BuildGPanoXmp();
@@ -145,12 +130,47 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
     out.FilePath = params.FilePath;
     out.SamepathWithSrc = params.SamepathWithSrc;
     out.OpenOutfolder = params.OpenOutfolder;
+  });
+}
+
+void StitchDocument::RunOutputCommand(const std::function<void()>& body) const {
+  try {
+    body();
   } catch (const std::exception& e) {
     ShowError(wxGetTranslation(wxString::FromUTF8(e.what())));
   } catch (...) {
     ShowError(_("Unknown Error! Please report this bug to Tavelle, thank you! (Don't forget the "
                 "log file at root folder of application.)"));
   }
+}
+
+PanoOutputSpec StitchDocument::OutputSpec(bool scale_clip) const {
+  PanoOutputSpec spec;
+  spec.type = pano_info_.Type;
+  spec.littlePlanetFlag = Configuration::Instance()->LittlePlanet.IsMinus90 ? 1 : 0;
+  const wxSize size = GetPanoSize();
+  spec.width = size.x;
+  spec.height = size.y;
+  spec.cropWidth = size.x;
+  spec.cropHeight = size.y;
+  if (scale_clip && pano_info_.Type == 2 && preview_width_ > 0 && preview_height_ > 0) {
+    const double sx = static_cast<double>(size.x) / preview_width_;
+    const double sy = static_cast<double>(size.y) / preview_height_;
+    spec.cropX = static_cast<int>(pano_info_.ClipRect.X * sx);
+    spec.cropY = static_cast<int>(pano_info_.ClipRect.Y * sy);
+    spec.cropWidth = static_cast<int>(pano_info_.ClipRect.Width * sx);
+    spec.cropHeight = static_cast<int>(pano_info_.ClipRect.Height * sy);
+  }
+  return spec;
+}
+
+PanoCreatorStitchImp StitchDocument::MakeCreator() const {
+  std::vector<GpuDeviceInfo> gpus;
+  if (Configuration::Instance()->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
+  std::vector<VeroDediOperation> edits;
+  if (StitchPreviewSource* preview = Preview()) edits = preview->GetEditOperations();
+  return PanoCreatorStitchImp(current_.ImageList, current_.ParamList, current_.ShiftParamList,
+                              gpus, current_.CommParam, edits, &data_model_.GetOptimizerParams());
 }
 
 Exiv2::ExifData StitchDocument::OutputExifAt(double resolution) const {
@@ -167,13 +187,7 @@ void StitchDocument::QueueSaveJob(const PanoOutputSpec& spec, const Exiv2::ExifD
   vqShowProgressEvent progress(_("Please wait a moment..."), _("Save Pano"), true, true);
   if (wxView* view = GetFirstView()) view->ProcessEvent(progress);
 
-  std::vector<GpuDeviceInfo> gpus;
-  if (Configuration::Instance()->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
-  std::vector<VeroDediOperation> edits;
-  if (StitchPreviewSource* preview = Preview()) edits = preview->GetEditOperations();
-  const PanoCreatorStitchImp creator(current_.ImageList, current_.ParamList,
-                                     current_.ShiftParamList, gpus, current_.CommParam, edits,
-                                     &data_model_.GetOptimizerParams());
+  const PanoCreatorStitchImp creator = MakeCreator();
   auto job = jobs_->Make<SaveStitchPanoJob>(FirstView(), creator, spec, exif, xmp, path,
                                             compression, resolution, bit_depth, after_save,
                                             convert_to_cube, open_folder);
@@ -191,7 +205,7 @@ void StitchDocument::OnQuickSaveCubic(wxCommandEvent&) {
         VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
     return;
   }
-  try {
+  RunOutputCommand([&] {
     if (!pano_ready_) throw std::runtime_error("pano is not ready");
     const int answer = UiPrompts::Get().ShowMessage(
         ViewFrame(),
@@ -202,14 +216,7 @@ void StitchDocument::OnQuickSaveCubic(wxCommandEvent&) {
     const int bit_depth = PanoBitDepth(current_.ImageList);
     Configuration* config = Configuration::Instance();
 
-    PanoOutputSpec spec;
-    spec.type = pano_info_.Type;
-    spec.littlePlanetFlag = config->LittlePlanet.IsMinus90 ? 1 : 0;
-    const wxSize size = GetPanoSize();
-    spec.width = size.x;
-    spec.height = size.y;
-    spec.cropWidth = size.x;
-    spec.cropHeight = size.y;
+    const PanoOutputSpec spec = OutputSpec(false);
 
     const int resolution = static_cast<int>(config->SavePanoParams.Resolution);
     const Exiv2::ExifData exif = OutputExifAt(resolution);
@@ -226,12 +233,7 @@ void StitchDocument::OnQuickSaveCubic(wxCommandEvent&) {
         folder + "/unnamed" + wxDateTime::Now().Format("%y%m%d%H%M%S") + ".tif";
     QueueSaveJob(spec, exif, xmp, path, compression, static_cast<float>(resolution), bit_depth,
                  0, false, false);
-  } catch (const std::exception& e) {
-    ShowError(wxGetTranslation(wxString::FromUTF8(e.what())));
-  } catch (...) {
-    ShowError(_("Unknown Error! Please report this bug to Tavelle, thank you! (Don't forget the "
-                "log file at root folder of application.)"));
-  }
+  });
 }
 
 wxString MakeUniquePublishName(const wxString& folder) {

@@ -1,4 +1,4 @@
-// Publishing and sharing the stitched panorama (commands 6259 and 6003).
+// Sharing the stitched panorama (command 6003).
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -15,38 +15,15 @@
 
 namespace velquin {
 
-// The publish job (the scene images and their tours) is not part of this build yet: the
-// command says so rather than seeming to publish.
-void StitchDocument::OnPublishPano(wxCommandEvent&) {
-  const wxString text = _("Publishing panoramas is not available in this build.");
-  wxLogMessage("%s", text);
-  UiPrompts::Get().ShowMessage(ViewFrame(), text, VelquinApp::GetAppTitle(),
-                               wxOK | wxICON_INFORMATION);
-}
-
 void StitchDocument::OnSharePano(wxCommandEvent&) {
   wxCommandEvent refresh(vqEVT_REFRESH_PREVIEW);
   refresh.SetEventObject(this);
   if (wxView* view = GetFirstView()) view->ProcessEvent(refresh);
 
   Configuration* config = Configuration::Instance();
-  std::vector<GpuDeviceInfo> gpus;
-  if (config->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
-  std::vector<VeroDediOperation> edits;
-  if (StitchPreviewSource* preview = Preview()) edits = preview->GetEditOperations();
-  PanoCreatorStitchImp creator(current_.ImageList, current_.ParamList, current_.ShiftParamList,
-                               gpus, current_.CommParam, edits, &data_model_.GetOptimizerParams());
-
-  PanoOutputSpec spec;
-  spec.type = pano_info_.Type;
-  spec.littlePlanetFlag = config->LittlePlanet.IsMinus90 ? 1 : 0;
-  const wxSize size = GetPanoSize();
-  spec.width = size.x;
-  spec.height = size.y;
-  spec.cropWidth = size.x;
-  spec.cropHeight = size.y;
+  PanoCreatorStitchImp creator = MakeCreator();
   SharePanoRenderParams params;
-  params.SetPanoInfo(spec);
+  params.SetPanoInfo(OutputSpec(false));
   params.SetPanoCreator(&creator);
   params.SetLogoImages(true, ceiling_image_, floor_image_, ceil_floor_.CeilDegree,
                        ceil_floor_.FloorDegree);

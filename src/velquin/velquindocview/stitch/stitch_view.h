@@ -34,6 +34,7 @@ class vqPanoRemoveEvent;
 class vqProgressEvent;
 class vqRawDecodedOverEvent;
 class vqSaveStitchPanoOverEvent;
+class vqPublishStitchPanoOverEvent;
 class vqSetImageHFovEvent;
 class vqShowProgressEvent;
 class vqSingleRawDecodedEvent;
@@ -133,6 +134,7 @@ class StitchView : public wxView, public Observer, public StitchPreviewSource {
   void OnCeilFloorChanged(wxCommandEvent& event);
   void OnOpenDocumentOver(vqOpenDocumentOverEvent& event);
   void OnSaveStitchPanoOver(vqSaveStitchPanoOverEvent& event);
+  void OnPublishStitchPanoOver(vqPublishStitchPanoOverEvent& event);
   void OnUpdateImageStatusBar(vqUpdateImageStatusBarEvent& event);
   void OnUpdatePanoramaCommand(wxUpdateUIEvent& event);
   void OnNotebookPageChanged(wxAuiNotebookEvent& event);
