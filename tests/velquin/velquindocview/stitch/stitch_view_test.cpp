@@ -3,7 +3,7 @@
 // the real jobs, the completion handlers, the photo-list changes and the side-panel table.
 #include <gtest/gtest.h>
 
-#include "platform/launcher.h"
+#include "support/recording_launcher.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -594,14 +594,7 @@ TEST_F(StitchViewTest, ASavedPanoramaEndsItsProgressOrSaysWhy) {
 // A publish's end: the failure's text; a success opens the tour's folder when named, and
 // nothing else asks the user anything.
 TEST_F(StitchViewTest, APublishEndsItsProgressOpensTheTourOrSaysWhy) {
-  class Recording : public VQ::Platform::Launcher {
-   public:
-    bool Launch(const std::vector<std::string>& argv) override {
-      launched.push_back(argv);
-      return true;
-    }
-    std::vector<std::vector<std::string>> launched;
-  } launcher;
+  VQ::Test::RecordingLauncher launcher;
   VQ::Platform::Launcher* previous = VQ::Platform::InstallLauncher(&launcher);
   vqShowProgressEvent show("T", "Publish Pano", true, true);
   Send(show);
@@ -613,15 +606,15 @@ TEST_F(StitchViewTest, APublishEndsItsProgressOpensTheTourOrSaysWhy) {
   EXPECT_TRUE(parts->frame_enabled);
   ASSERT_EQ(parts->messages.size(), 1u);
   EXPECT_NE(parts->messages[0].find("create html5 scene failed"), std::string::npos);
-  EXPECT_TRUE(launcher.launched.empty());
+  EXPECT_TRUE(launcher.launches.empty());
 
   vqPublishStitchPanoOverEvent published;
   Send(published);
-  EXPECT_TRUE(launcher.launched.empty()) << "no folder named, none opened";
+  EXPECT_TRUE(launcher.launches.empty()) << "no folder named, none opened";
   published.OpenPath = wxString::FromUTF8(photos.path() + "/pano1");
   Send(published);
-  ASSERT_EQ(launcher.launched.size(), 1u);
-  EXPECT_EQ(launcher.launched[0].back(), photos.path() + "/pano1");
+  ASSERT_EQ(launcher.launches.size(), 1u);
+  EXPECT_EQ(launcher.launches[0].back(), photos.path() + "/pano1");
   EXPECT_EQ(parts->messages.size(), 1u);
   VQ::Platform::InstallLauncher(previous);
 }
