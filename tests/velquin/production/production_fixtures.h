@@ -16,9 +16,11 @@
 #include "datamodel/image_pool.h"
 #include "datamodel/records.h"
 #include "support/child_process.h"
+#include "support/event_recorder.h"
 #include "support/image_fixtures.h"
 #include "support/temp_dir.h"
 #include "tests/render/support/exec_test_support.h"
+#include "threadpool/threadpool.h"
 #include "velquin/production/core/pano_output_spec.h"
 #include "velquin/production/run/progress_control.h"
 
@@ -43,6 +45,22 @@ class PoolTest : public ::testing::Test {
  private:
   VQ::Test::TempDir swap_;
   std::string previous_;
+};
+
+// PoolTest with a running job pool for the output jobs and a recorder of their events.
+class JobPoolTest : public PoolTest {
+ protected:
+  static void SetUpTestSuite() { wxInitAllImageHandlers(); }
+  void SetUp() override {
+    PoolTest::SetUp();
+    ASSERT_TRUE(pool.Start());
+  }
+  void TearDown() override {
+    pool.Stop();
+    PoolTest::TearDown();
+  }
+  VQ::ThreadPool::ThreadPool pool;
+  VQ::Test::EventRecorder handler;
 };
 
 template <class Pixel>

@@ -135,17 +135,8 @@ class RunFolder {
   std::string path_;
 };
 
-class PublishJobTest : public ProductionTest::PoolTest {
+class PublishJobTest : public ProductionTest::JobPoolTest {
  protected:
-  static void SetUpTestSuite() { wxInitAllImageHandlers(); }
-  void SetUp() override {
-    PoolTest::SetUp();
-    ASSERT_TRUE(pool.Start());
-  }
-  void TearDown() override {
-    pool.Stop();
-    PoolTest::TearDown();
-  }
   std::shared_ptr<vqPublishStitchPanoOverEvent> Run(const velquin::PanoCreator& creator,
                                                     const velquin::PanoOutputSpec& spec,
                                                     const PublishParam& settings,
@@ -170,8 +161,6 @@ class PublishJobTest : public ProductionTest::PoolTest {
       if (c.rfind(kind, 0) == 0) out.push_back(c);
     return out;
   }
-  VQ::ThreadPool::ThreadPool pool;
-  VQ::Test::EventRecorder handler;
   VQ::Test::PublishWorld world;
   RunFolder work;
   std::shared_ptr<ScriptedCreator::Log> log = std::make_shared<ScriptedCreator::Log>();

@@ -139,17 +139,8 @@ std::vector<std::string> Temporaries(const std::string& folder) {
   return out;
 }
 
-class SaveJobTest : public ProductionTest::PoolTest {
+class SaveJobTest : public ProductionTest::JobPoolTest {
  protected:
-  static void SetUpTestSuite() { wxInitAllImageHandlers(); }
-  void SetUp() override {
-    PoolTest::SetUp();
-    ASSERT_TRUE(pool.Start());
-  }
-  void TearDown() override {
-    pool.Stop();
-    PoolTest::TearDown();
-  }
   struct Options {
     int type = 0;
     bool sixFaces = false;
@@ -178,8 +169,6 @@ class SaveJobTest : public ProductionTest::PoolTest {
       out.push_back(static_cast<const vqProgressEvent&>(*e).GetPercent());
     return out;
   }
-  VQ::ThreadPool::ThreadPool pool;
-  VQ::Test::EventRecorder handler;
   VQ::Test::OutputDir out{"save_job"};
   std::shared_ptr<ScriptedCreator::Log> log = std::make_shared<ScriptedCreator::Log>();
 };

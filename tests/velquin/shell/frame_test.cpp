@@ -683,7 +683,8 @@ TEST_F(MainFrame, AnImportedPanoramaIsSavedAndReopened) {
   ASSERT_TRUE(written.LoadFile(written_path));
   EXPECT_EQ(written.GetSize(), wxSize(64, 32));
   // A publish whose tour has no name: the job refuses it, the view closes the progress and says so.
-  velquin::SetPublishDialog([](wxWindow*, PublishParam& p, const wxImage& preview, const wxRect&) {
+  velquin::SetPublishDialog([](wxWindow*, const wxString&, const wxImage& preview, const wxRect&,
+                               PublishParam& p) {
     EXPECT_EQ(preview.GetSize(), wxSize(64, 32));
     p.Format.FileName.clear();
     return int(wxID_OK);

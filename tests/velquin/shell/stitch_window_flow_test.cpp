@@ -1,14 +1,18 @@
 // The whole stitch flow in the real main frame with the program's documents, views, panels and
 // jobs, the dialogs answered by script: three overlapping photos imported, stitched, previewed,
-// the panorama saved as JPEG, the project saved, closed and opened again. Skipped when the
+// the panorama saved as JPEG, the project saved, closed and opened again; and published as an
+// HTML5 tour that a real browser shows. Skipped when the
 // sample photos are absent. With VQ_KEEP_OUTPUT set the project and the JPEG stay there; a
 // picture of the frame is saved after each step.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
+#include <wx/button.h>
+#include <wx/statusbr.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <deque>
@@ -17,7 +21,10 @@
 #include <vector>
 
 #include "datamodel/image_pool.h"
+#include "publishdialogs/publishdlg/publish_panorama_dlg.h"
 #include "support/gui.h"
+#include "support/headless_browser.h"
+#include "support/html5_tour.h"
 #include "support/sample_data.h"
 #include "support/synthetic_scene.h"
 #include "support/temp_dir.h"
@@ -94,6 +101,14 @@ W* FindOf(wxWindow* root) {
   if (auto* w = wxDynamicCast(root, W)) return w;
   for (wxWindow* child : root->GetChildren()) {
     if (W* found = FindOf<W>(child)) return found;
+  }
+  return nullptr;
+}
+
+template <class W>
+W* FindShown() {
+  for (wxWindow* w : wxTopLevelWindows) {
+    if (auto* found = wxDynamicCast(w, W); found && found->IsShown()) return found;
   }
   return nullptr;
 }
@@ -179,6 +194,24 @@ class StitchWindowFlow : public ::testing::Test {
     return VQ::Test::PumpUntil([&] { return !ProgressShown() && done(); }, ms);
   }
 
+  // Import Source Images: three thumbnails; Stitch: alignment, then the render; page 1 shows
+  // the flat preview.
+  void ImportAndStitch() {
+    wxArrayString photos;
+    for (const char* photo : kPhotos) photos.Add(wxString::FromUTF8(VQ::Test::SamplePath(photo)));
+    prompts_.photos.push_back(photos);
+    Command(velquin::FrameIds::kImportSourceImages);
+    ASSERT_TRUE(Idle([&] { return Thumbnails() == 3; }, 120000)) << Thumbnails();
+    Snap("1-imported");
+    Command(velquin::StitchViewIds::kStitch);
+    ASSERT_TRUE(Idle([&] { return Notebook()->GetSelection() == 1 && SaveEnabled(); }, 900000))
+        << LastMessage();
+    EXPECT_TRUE(prompts_.messages.empty());
+  }
+  std::string LastMessage() const {
+    return prompts_.messages.empty() ? "" : prompts_.messages.back();
+  }
+
   VQ::Test::TempDir dir_;
   Scripted prompts_;
   std::unique_ptr<velquin::VelquinDocManager> manager_;
@@ -194,19 +227,7 @@ TEST_F(StitchWindowFlow, ImportStitchPreviewSaveCloseAndOpenAgain) {
   VQ::Test::OutputDir out("StitchWindowFlow");
   VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow");
 
-  // Import Source Images: three thumbnails.
-  wxArrayString photos;
-  for (const char* photo : kPhotos) photos.Add(wxString::FromUTF8(VQ::Test::SamplePath(photo)));
-  prompts_.photos.push_back(photos);
-  Command(velquin::FrameIds::kImportSourceImages);
-  ASSERT_TRUE(Idle([&] { return Thumbnails() == 3; }, 120000)) << Thumbnails();
-  Snap("1-imported");
-
-  // Stitch: alignment, then the render; page 1 shows the flat preview.
-  Command(velquin::StitchViewIds::kStitch);
-  ASSERT_TRUE(Idle([&] { return Notebook()->GetSelection() == 1 && SaveEnabled(); }, 900000))
-      << (prompts_.messages.empty() ? "" : prompts_.messages.back());
-  EXPECT_TRUE(prompts_.messages.empty());
+  ASSERT_NO_FATAL_FAILURE(ImportAndStitch());
   EXPECT_EQ(Preview()->GetWorkspace(), 2);
   EXPECT_TRUE(Preview()->GetUneditedImage().IsValid());
   Snap("2-stitched");
@@ -336,6 +357,98 @@ TEST_F(StitchWindowFlow, SeamAdjustmentComesBackAndACloseWaitsForIt) {
     EXPECT_EQ(m.find("Seam adjust"), std::string::npos) << m;
   }
   EXPECT_FALSE(ProgressShown());
+}
+
+// Publish Panorama through the menu, the real dialog answered by script: the HTML5 tour's
+// viewer puts up its first view with every tile in view loaded in a real browser, and shows
+// the front face of the published scene in the middle; ImageMagick reads the scene's tiles.
+TEST_F(StitchWindowFlow, PublishWritesAnHtml5TourTheBrowserShows) {
+  for (const char* photo : kPhotos) VQ_REQUIRE_SAMPLE(photo);
+  ASSERT_EQ(VQ::Test::BrowserMissing(), "");
+  VQ::Test::OutputDir out("StitchPublishFlow");
+  VQ::Test::SnapshotOnFailure shot(frame_, "StitchPublishFlow");
+  ASSERT_NO_FATAL_FAILURE(ImportAndStitch());
+
+  PublishParam& last = Configuration::Instance()->LastPublishParam;
+  last.Format.FilePath = wxString::FromUTF8(out.path());
+  last.Format.FileName = "flowtour";
+  last.Format.html5 = true;
+  last.Format.FlashVr = false;
+  last.Format.Swf = false;
+  last.Format.OpenFileAfterPub = false;
+  // The photos lie around the panorama's middle column, which the cube puts in the middle of
+  // its back face: the first view looks there, a little up into the rocks.
+  std::vector<double>& view = Configuration::Instance()->SphereViewParams;
+  view[1] = 180;
+  view[4] = 10;
+  std::unique_ptr<VQ::Test::ModalWatchdog> watchdog;
+  VQ::Test::DoWhen publish(
+      [] {
+        auto* dialog = FindShown<PublishPanoramaDlg>();
+        return dialog && dialog->IsModal();
+      },
+      [&] {
+        auto* dialog = FindShown<PublishPanoramaDlg>();
+        watchdog = std::make_unique<VQ::Test::ModalWatchdog>(dialog, 60000);
+        wxButton* button = dialog->GetPublishButton();
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+      });
+  Command(velquin::StitchViewIds::kPublishPanorama);
+  ASSERT_TRUE(publish.done());
+  ASSERT_TRUE(Idle([&] {
+    return frame_->GetStatusBar()->GetStatusText(1) == "Published." || !prompts_.messages.empty();
+  }, 600000)) << LastMessage();
+  ASSERT_TRUE(prompts_.messages.empty()) << LastMessage();
+  Snap("publish-done");
+
+  const std::string tour = out.file("flowtour/_html5");
+  const std::string tiles = tour + "/scene/flowtour";
+  ASSERT_TRUE(wxFileExists(wxString::FromUTF8(tiles + "/0_0_0_0.jpg")));
+  EXPECT_EQ(Output("identify -format '%m %w %h' '" + tiles + "/0_0_0_0.jpg'"), "JPEG 512 512");
+  const std::string preview = Output("identify -format '%m' '" + tiles + "/preview.jpg'");
+  EXPECT_EQ(preview, "JPEG");
+
+  const std::string page = tour + "/flowtour.html";
+  VQ::Test::BrowserOptions o;
+  o.width = 400;
+  o.height = 300;
+  o.virtualTimeBudgetMs = 5000;
+  const VQ::Test::BrowserRun dom = VQ::Test::DumpDom(page, o);
+  ASSERT_TRUE(dom.ok) << dom.error;
+  EXPECT_EQ(VQ::Test::ElementAttribute(dom.dom, "vq_viewer", "data-vq-state"), "ready");
+  EXPECT_NE(VQ::Test::ElementAttribute(dom.dom, "vq_viewer", "data-vq-finest-level-ms"), "");
+  // The tour turns on its own (the dialog allows no speed 0): the picture is taken of a copy
+  // that stops the rotation at the first view.
+  const std::string still = VQ::Test::WriteHookedPage(
+      page, "still.html",
+      "var VQViewerHooks = {ready: function (v) { v.setAutoRotation(false); "
+      "v.setView(180, 10); }};");
+  const VQ::Test::BrowserRun run = VQ::Test::Screenshot(still, out.file("tour.png"), o);
+  ASSERT_TRUE(run.ok) << run.error;
+  const VQ::Test::Picture picture = VQ::Test::Picture::Load(run.png);
+  ASSERT_TRUE(picture.ok()) << run.png;
+  // The view's centre against the same direction in the back face's level-1 tile (512 pixels
+  // for 90 degrees), each as a 5 x 5 mean.
+  wxImage back(wxString::FromUTF8(tiles + "/0_2_0_0.jpg"));
+  ASSERT_TRUE(back.IsOk());
+  const int ty = static_cast<int>(256 - 256 * std::tan(10 * M_PI / 180));
+  int shown[3] = {0, 0, 0}, tile[3] = {0, 0, 0};
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const VQ::Test::Rgb c = picture.at(200 + dx, 150 + dy);
+      shown[0] += c.r, shown[1] += c.g, shown[2] += c.b;
+      tile[0] += back.GetRed(256 + dx, ty + dy);
+      tile[1] += back.GetGreen(256 + dx, ty + dy);
+      tile[2] += back.GetBlue(256 + dx, ty + dy);
+    }
+  }
+  const VQ::Test::Rgb got{shown[0] / 25, shown[1] / 25, shown[2] / 25};
+  const VQ::Test::Rgb expected{tile[0] / 25, tile[1] / 25, tile[2] / 25};
+  EXPECT_GT(expected.r + expected.g + expected.b, 60) << "the direction holds the photos";
+  EXPECT_TRUE(VQ::Test::Near(got, expected, 40))
+      << VQ::Test::Text(got) << " against " << VQ::Test::Text(expected);
 }
 
 }  // namespace

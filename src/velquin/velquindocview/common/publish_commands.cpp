@@ -53,12 +53,12 @@ PublishParam PublishParamsFor(const PanoOutputSpec& spec, int cropped_hfov, doub
 
 void SetPublishDialog(PublishDialog dialog) { Dialog() = std::move(dialog); }
 
-int ShowPublishDialog(wxWindow* parent, PublishParam& settings, const wxImage& preview,
-                      const wxRect& clip) {
-  if (Dialog()) return Dialog()(parent, settings, preview, clip);
-  PublishPanoramaDlg dialog(parent, settings, wxID_ANY, _("Publish Panorama"),
-                            wxDefaultPosition, wxSize(400, 300));
-  dialog.SetPreviewImage(&preview, clip);
+int ShowPublishDialog(wxWindow* parent, const wxString& caption, const wxImage& preview,
+                      const wxRect& panorama, PublishParam& settings) {
+  if (Dialog()) return Dialog()(parent, caption, preview, panorama, settings);
+  PublishPanoramaDlg dialog(parent, settings, wxID_ANY, caption, wxDefaultPosition,
+                            wxSize(400, 300));
+  dialog.SetPreviewImage(&preview, panorama);
   const int result = dialog.ShowModal();
   if (result == wxID_OK || result == PublishDlgIds::kSave) settings = dialog.GetPublishParam();
   return result;

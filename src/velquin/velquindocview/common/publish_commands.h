@@ -7,6 +7,7 @@
 
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/string.h>
 
 #include "publishdatamodel/publish_param.h"
 #include "velquin/production/core/pano_output_spec.h"
@@ -28,13 +29,15 @@ class PublishStitchPanoJob;
 PublishParam PublishParamsFor(const PanoOutputSpec& spec, int cropped_hfov, double longitude,
                               double latitude);
 
-// The publish dialog on `settings` with the preview and the unscaled crop: wxID_OK,
-// PublishDlgIds::kSave or anything else; on the first two `settings` holds the dialog's.
-using PublishDialog = std::function<int(wxWindow* parent, PublishParam& settings,
-                                        const wxImage& preview, const wxRect& clip)>;
+// The publish dialog: shown on the settings, the preview image and the panorama's rectangle
+// in it; returns wxID_OK, PublishDlgIds::kSave or another id, and after the first two the
+// settings hold the user's. Tests script it; none: the real PublishPanoramaDlg.
+using PublishDialog = std::function<int(wxWindow* parent, const wxString& caption,
+                                        const wxImage& preview, const wxRect& panorama,
+                                        PublishParam& settings)>;
 void SetPublishDialog(PublishDialog dialog);
-int ShowPublishDialog(wxWindow* parent, PublishParam& settings, const wxImage& preview,
-                      const wxRect& clip);
+int ShowPublishDialog(wxWindow* parent, const wxString& caption, const wxImage& preview,
+                      const wxRect& panorama, PublishParam& settings);
 
 // The last publish settings and the type's viewer list (sphere for 0 and 1, cylinder for 2).
 void StorePublishParams(const PublishParam& settings, int type);

@@ -141,7 +141,8 @@ void PanoDocument::OnPublishPano(wxCommandEvent&) {
     auto* view = dynamic_cast<PanoView*>(GetFirstView());
     const wxImage preview = view ? view->GetDisplayedPreview() : wxImage();
     RefreshPreview();
-    const int result = ShowPublishDialog(ViewFrame(), request.settings, preview, ClipRect);
+    const int result = ShowPublishDialog(ViewFrame(), _("Publish Panorama"), preview, ClipRect,
+                                         request.settings);
     if (result != wxID_OK && result != PublishDlgIds::kSave) return;
     if (result == wxID_OK) {
       request.ceiling = CeilingImage;

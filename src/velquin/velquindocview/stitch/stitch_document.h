@@ -57,6 +57,7 @@ namespace velquin {
 class DocumentJobs;
 struct CeilFloorPatches;
 struct PanoOutputSpec;
+class PanoCreatorStitchImp;
 class SeamAdjustData;
 class StitchPreviewSource;
 
@@ -264,6 +265,15 @@ class StitchDocument : public wxDocument {
   // The whole output of the document's type at `size`: the little-planet setting, the crop
   // all of it, no fitting.
   PanoOutputSpec WholeOutput(const wxSize& size) const;
+  // Runs an output command: a standard exception's translated text or the unknown-error text
+  // in the message box, nothing else done.
+  void RunOutputCommand(const std::function<void()>& body) const;
+  // The output commands' specification: the whole output at GetPanoSize, or for a cylinder
+  // with `scale_clip` the ClipRect scaled from the preview to the output.
+  PanoOutputSpec OutputSpec(bool scale_clip) const;
+  // The output commands' creator: the last stitch's photos and parameters, the GPU devices
+  // when preferred, the preview's edit list.
+  PanoCreatorStitchImp MakeCreator() const;
 
   ::DataModel data_model_;
   bool pano_ready_ = false;

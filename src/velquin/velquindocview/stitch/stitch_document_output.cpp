@@ -19,6 +19,7 @@
 #include "velquin/production/cube/pano_sizes.h"
 #include "velquin/savejob/save_stitch_pano_job.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
+#include "velquin/velquindocview/common/doc_helpers.h"
 #include "velquin/velquindocview/common/doc_jobs.h"
 #include "velquin/velquindocview/common/output_commands.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
@@ -58,10 +59,9 @@ Exiv2::XmpData StitchDocument::BuildGPanoXmp() const {
 }
 
 void StitchDocument::OnSavePano(wxCommandEvent&) {
-  try {
+  RunOutputCommand([&] {
     if (!pano_ready_) throw std::runtime_error("pano is not ready");
     if (current_.ImageList.empty()) throw std::runtime_error("Save error:code 1");
-    Configuration* config = Configuration::Instance();
     SavePanoParams params =
         SaveParamsFromSettings(wxString::FromUTF8(current_.ImageList[0].FileName.c_str()),
                                pano_info_.Type == 1, PanoBitDepth(current_.ImageList));
@@ -74,19 +74,7 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
     wxString extension;
     const wxString path = PrepareOutputPath(params, extension);
 
-    PanoOutputSpec spec;
-    spec.type = pano_info_.Type;
-    spec.littlePlanetFlag = config->LittlePlanet.IsMinus90 ? 1 : 0;
-    const wxSize size = GetPanoSize();
-    spec.width = size.x;
-    spec.height = size.y;
-    spec.cropWidth = size.x;
-    spec.cropHeight = size.y;
-    if (pano_info_.Type == 2) {
-      ScaleCropFromPreview(spec, pano_info_.ClipRect.X, pano_info_.ClipRect.Y,
-                           pano_info_.ClipRect.Width, pano_info_.ClipRect.Height, preview_width_,
-                           preview_height_);
-    }
+    const PanoOutputSpec spec = OutputSpec(true);
 
     const Exiv2::ExifData exif = OutputExifAt(params.Resolution);
     const Exiv2::XmpData xmp = BuildGPanoXmp();
@@ -97,12 +85,29 @@ void StitchDocument::OnSavePano(wxCommandEvent&) {
                  params.BitDepth, -1, params.ConvertToCube, params.OpenOutfolder);
 
     StoreSaveParams(params);
-  } catch (const std::exception& e) {
-    ShowError(wxGetTranslation(wxString::FromUTF8(e.what())));
-  } catch (...) {
-    ShowError(_("Unknown Error! Please report this bug to Tavelle, thank you! (Don't forget the "
-                "log file at root folder of application.)"));
+  });
+}
+
+void StitchDocument::RunOutputCommand(const std::function<void()>& body) const {
+  RunDocumentCommand(ViewFrame(), body);
+}
+PanoOutputSpec StitchDocument::OutputSpec(bool scale_clip) const {
+  PanoOutputSpec spec = WholeOutput(GetPanoSize());
+  if (scale_clip && pano_info_.Type == 2) {
+    ScaleCropFromPreview(spec, pano_info_.ClipRect.X, pano_info_.ClipRect.Y,
+                         pano_info_.ClipRect.Width, pano_info_.ClipRect.Height, preview_width_,
+                         preview_height_);
   }
+  return spec;
+}
+
+PanoCreatorStitchImp StitchDocument::MakeCreator() const {
+  std::vector<GpuDeviceInfo> gpus;
+  if (Configuration::Instance()->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
+  std::vector<VeroDediOperation> edits;
+  if (StitchPreviewSource* preview = Preview()) edits = preview->GetEditOperations();
+  return PanoCreatorStitchImp(current_.ImageList, current_.ParamList, current_.ShiftParamList,
+                              gpus, current_.CommParam, edits, &data_model_.GetOptimizerParams());
 }
 
 Exiv2::ExifData StitchDocument::OutputExifAt(double resolution) const {
@@ -113,13 +118,6 @@ void StitchDocument::QueueSaveJob(const PanoOutputSpec& spec, const Exiv2::ExifD
                                   const Exiv2::XmpData& xmp, const wxString& path,
                                   const wxString& compression, float resolution, int bit_depth,
                                   int after_save, bool convert_to_cube, bool open_folder) {
-  std::vector<GpuDeviceInfo> gpus;
-  if (Configuration::Instance()->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
-  std::vector<VeroDediOperation> edits;
-  if (StitchPreviewSource* preview = Preview()) edits = preview->GetEditOperations();
-  const PanoCreatorStitchImp creator(current_.ImageList, current_.ParamList,
-                                     current_.ShiftParamList, gpus, current_.CommParam, edits,
-                                     &data_model_.GetOptimizerParams());
   SaveJobRequest request;
   request.spec = spec;
   request.exif = exif;
@@ -135,7 +133,7 @@ void StitchDocument::QueueSaveJob(const PanoOutputSpec& spec, const Exiv2::ExifD
   request.ceil_degree = ceil_floor_.CeilDegree;
   request.floor = floor_image_;
   request.floor_degree = ceil_floor_.FloorDegree;
-  auto job = MakeSaveJob(jobs_.get(), FirstView(), GetFirstView(), creator, request);
+  auto job = MakeSaveJob(jobs_.get(), FirstView(), GetFirstView(), MakeCreator(), request);
   AddJob(std::move(job));
 }
 
@@ -148,7 +146,7 @@ void StitchDocument::OnQuickSaveCubic(wxCommandEvent&) {
         VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
     return;
   }
-  try {
+  RunOutputCommand([&] {
     if (!pano_ready_) throw std::runtime_error("pano is not ready");
     const int answer = UiPrompts::Get().ShowMessage(
         ViewFrame(),
@@ -159,14 +157,7 @@ void StitchDocument::OnQuickSaveCubic(wxCommandEvent&) {
     const int bit_depth = PanoBitDepth(current_.ImageList);
     Configuration* config = Configuration::Instance();
 
-    PanoOutputSpec spec;
-    spec.type = pano_info_.Type;
-    spec.littlePlanetFlag = config->LittlePlanet.IsMinus90 ? 1 : 0;
-    const wxSize size = GetPanoSize();
-    spec.width = size.x;
-    spec.height = size.y;
-    spec.cropWidth = size.x;
-    spec.cropHeight = size.y;
+    const PanoOutputSpec spec = OutputSpec(false);
 
     const int resolution = static_cast<int>(config->SavePanoParams.Resolution);
     const Exiv2::ExifData exif = OutputExifAt(resolution);
@@ -183,12 +174,7 @@ void StitchDocument::OnQuickSaveCubic(wxCommandEvent&) {
         folder + "/unnamed" + wxDateTime::Now().Format("%y%m%d%H%M%S") + ".tif";
     QueueSaveJob(spec, exif, xmp, path, compression, static_cast<float>(resolution), bit_depth,
                  0, false, false);
-  } catch (const std::exception& e) {
-    ShowError(wxGetTranslation(wxString::FromUTF8(e.what())));
-  } catch (...) {
-    ShowError(_("Unknown Error! Please report this bug to Tavelle, thank you! (Don't forget the "
-                "log file at root folder of application.)"));
-  }
+  });
 }
 
 wxString MakeUniquePublishName(const wxString& folder) {

@@ -1,4 +1,4 @@
-// Publishing and sharing the stitched panorama (commands 6259 and 6003).
+// Sharing the stitched panorama (command 6003).
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -12,36 +12,14 @@
 
 namespace velquin {
 
-// The publish job (the scene images and their tours) is not part of this build yet: the
-// command says so rather than seeming to publish.
-void StitchDocument::OnPublishPano(wxCommandEvent&) {
-  const wxString text = _("Publishing panoramas is not available in this build.");
-  wxLogMessage("%s", text);
-  UiPrompts::Get().ShowMessage(ViewFrame(), text, VelquinApp::GetAppTitle(),
-                               wxOK | wxICON_INFORMATION);
-}
-
 void StitchDocument::OnSharePano(wxCommandEvent&) {
   wxCommandEvent refresh(vqEVT_REFRESH_PREVIEW);
   refresh.SetEventObject(this);
   if (wxView* view = GetFirstView()) view->ProcessEvent(refresh);
 
-  Configuration* config = Configuration::Instance();
-  std::vector<GpuDeviceInfo> gpus;
-  if (config->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
-  std::vector<VeroDediOperation> edits;
-  if (StitchPreviewSource* preview = Preview()) edits = preview->GetEditOperations();
-  PanoCreatorStitchImp creator(current_.ImageList, current_.ParamList, current_.ShiftParamList,
-                               gpus, current_.CommParam, edits, &data_model_.GetOptimizerParams());
-
+  PanoCreatorStitchImp creator = MakeCreator();
   ShareRequest request;
-  request.spec.type = pano_info_.Type;
-  request.spec.littlePlanetFlag = config->LittlePlanet.IsMinus90 ? 1 : 0;
-  const wxSize size = GetPanoSize();
-  request.spec.width = size.x;
-  request.spec.height = size.y;
-  request.spec.cropWidth = size.x;
-  request.spec.cropHeight = size.y;
+  request.spec = OutputSpec(false);
   request.creator = &creator;
   request.ceiling = ceiling_image_;
   request.ceil_degree = ceil_floor_.CeilDegree;

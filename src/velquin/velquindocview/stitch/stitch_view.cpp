@@ -171,6 +171,8 @@ wxBEGIN_EVENT_TABLE(StitchView, wxView)
   EVT_VQ_EVENT(vqEVT_SAVE_STITCH_PANO_OVER, vqSaveStitchPanoOverEvent,
                StitchView::OnSaveStitchPanoOver)
   EVT_VQ_EVENT(vqEVT_SEAM_ADJUST_OVER, vqSeamAdjustOverEvent, StitchView::OnSeamAdjustOver)
+  EVT_VQ_EVENT(vqEVT_PUBLISH_STITCH_PANO_OVER, vqPublishStitchPanoOverEvent,
+               StitchView::OnPublishStitchPanoOver)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR, wxCommandEvent, StitchView::OnCeilFloorChanged)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR_DEGREE, wxCommandEvent, StitchView::OnCeilFloorChanged)
   EVT_VQ_EVENT(vqEVT_UPDATE_IMAGE_STATUS_BAR, vqUpdateImageStatusBarEvent,
@@ -489,6 +491,21 @@ void StitchView::OnSeamAdjustOver(vqSeamAdjustOverEvent& event) {
   }
   // The render data goes here, on the GUI thread; a waiting request may start now.
   if (auto* doc = wxDynamicCast(GetDocument(), StitchDocument)) doc->EndSeamAdjust();
+}
+
+void StitchView::OnPublishStitchPanoOver(vqPublishStitchPanoOverEvent& event) {
+  EndJob();
+  if (!parts_) return;
+  if (event.Result != 0) {
+    parts_->ShowMessage(wxGetTranslation(event.Message));
+    return;
+  }
+  if (!event.OpenPath.empty()) VelquinApp::OpenFolder(event.OpenPath);
+  if (wxWindow* frame = GetFrame()) {
+    auto* status = new vqSetStatusBarTextEvent();
+    status->Texts[1] = _("Published.");
+    wxQueueEvent(frame, status);
+  }
 }
 
 // ---- Preview, zoom and status ----

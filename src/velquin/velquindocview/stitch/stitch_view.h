@@ -35,6 +35,7 @@ class vqProgressEvent;
 class vqRawDecodedOverEvent;
 class vqSaveStitchPanoOverEvent;
 class vqSeamAdjustOverEvent;
+class vqPublishStitchPanoOverEvent;
 class vqSetImageHFovEvent;
 class vqShowProgressEvent;
 class vqSingleRawDecodedEvent;
@@ -135,6 +136,7 @@ class StitchView : public wxView, public Observer, public StitchPreviewSource {
   void OnOpenDocumentOver(vqOpenDocumentOverEvent& event);
   void OnSaveStitchPanoOver(vqSaveStitchPanoOverEvent& event);
   void OnSeamAdjustOver(vqSeamAdjustOverEvent& event);
+  void OnPublishStitchPanoOver(vqPublishStitchPanoOverEvent& event);
   void OnUpdateImageStatusBar(vqUpdateImageStatusBarEvent& event);
   void OnUpdatePanoramaCommand(wxUpdateUIEvent& event);
   void OnNotebookPageChanged(wxAuiNotebookEvent& event);

@@ -699,7 +699,9 @@ TEST_P(PanoPublishSettings, FollowTheTypeAndTheCrop) {
   doc->Longitude = 116.39;
   doc->Latitude = 39.9;
   PublishParam shown;
-  velquin::SetPublishDialog([&](wxWindow*, PublishParam& p, const wxImage&, const wxRect& clip) {
+  velquin::SetPublishDialog([&](wxWindow*, const wxString& caption, const wxImage&,
+                                const wxRect& clip, PublishParam& p) {
+    EXPECT_EQ(caption, "Publish Panorama");
     shown = p;
     EXPECT_EQ(clip, doc->ClipRect) << "the dialog gets the unscaled crop";
     p.General.ViewParams.assign(9, 9.0);
@@ -733,7 +735,8 @@ TEST_F(PanoSaveTest, PublishStoresOnSaveAndRunsTheJobOnOk) {
     return n;
   };
   // "Save" keeps the settings and publishes nothing.
-  velquin::SetPublishDialog([](wxWindow*, PublishParam& p, const wxImage&, const wxRect&) {
+  velquin::SetPublishDialog([](wxWindow*, const wxString&, const wxImage&, const wxRect&,
+                               PublishParam& p) {
     p.General.ViewParams.assign(9, 4.0);
     p.Format.FileName = "stored";
     return 8051;
@@ -748,7 +751,8 @@ TEST_F(PanoSaveTest, PublishStoresOnSaveAndRunsTheJobOnOk) {
 
   // "Publish": the job runs with the dialog's settings (a tour without a name, refused at once)
   // and its end reaches the view.
-  velquin::SetPublishDialog([](wxWindow*, PublishParam& p, const wxImage&, const wxRect&) {
+  velquin::SetPublishDialog([](wxWindow*, const wxString&, const wxImage&, const wxRect&,
+                               PublishParam& p) {
     p.Format.FileName.clear();
     return int(wxID_OK);
   });

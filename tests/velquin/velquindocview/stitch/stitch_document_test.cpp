@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <tuple>
 #include <deque>
 #include <map>
 #include <optional>
@@ -40,6 +41,9 @@
 #include "velquin/seamadjust/seam_adjust_data.h"
 #include "velquin/seamadjust/seam_adjust_job.h"
 #include "velquin/yprrotator/gl_texture_image.h"
+#include "velquin/publishjob/publish_stitch_pano_job.h"
+#include "velquin/velquindocview/common/publish_commands.h"
+#include "publishdialogs/publishdlg/publish_dialog_ids.h"
 #include "velquin/stitchjob/stitch_job.h"
 #include "velquin/stitchproject/open_document_job.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
@@ -1422,12 +1426,155 @@ TEST_F(SeamAdjustCommandTest, ClosingWaitsForARunningAdjustment) {
   EXPECT_EQ(queued.load(), at_close);
 }
 
-TEST_F(StitchDocumentTest, PublishingSaysItIsNotBuiltYet) {
-  wxCommandEvent publish(wxEVT_MENU, 6259);
-  view->ProcessEvent(publish);
+// The publish dialog scripted: what it was shown, and what it answers.
+class PublishTest : public StitchDocumentTest {
+ public:
+  struct Shown {
+    wxString caption;
+    PublishParam settings;
+    wxSize image;
+    wxRect panorama;
+  };
+  void SetUp() override {
+    StitchDocumentTest::SetUp();
+    Configuration* config = Configuration::Instance();
+    saved_ = {config->LastPublishParam, config->SphereViewParams, config->CylinderViewParams};
+    config->SphereViewParams = List(1);
+    config->CylinderViewParams = List(11);
+    config->LastPublishParam.General.ViewParams = List(21);
+    config->LastPublishParam.Format.FileName = "tour7";
+    velquin::SetPublishDialog([this](wxWindow*, const wxString& caption, const wxImage& image,
+                                     const wxRect& panorama, PublishParam& settings) {
+      shown.push_back({caption, settings, image.IsOk() ? image.GetSize() : wxSize(), panorama});
+      if (answer != wxID_CANCEL || edit_on_cancel) {
+        settings.Format.FileName = "edited";
+        settings.General.ViewParams = List(31);
+      }
+      return answer;
+    });
+  }
+  void TearDown() override {
+    velquin::SetPublishDialog(nullptr);
+    Configuration* config = Configuration::Instance();
+    config->LastPublishParam = std::get<0>(saved_);
+    config->SphereViewParams = std::get<1>(saved_);
+    config->CylinderViewParams = std::get<2>(saved_);
+    StitchDocumentTest::TearDown();
+  }
+  static std::vector<double> List(double first) {
+    std::vector<double> list;
+    for (int i = 0; i < 9; ++i) list.push_back(first + i);
+    return list;
+  }
+  void Publish() {
+    wxCommandEvent command(wxEVT_MENU, 6259);
+    view->ProcessEvent(command);
+  }
+  void SetType(int type) {
+    vqSetPanoTypeEvent event;
+    event.Type = type;
+    view->ProcessEvent(event);
+  }
+  void Crop(const wxRect& rect) {
+    vqSetPanoRectEvent event;
+    event.Rect = rect;
+    view->ProcessEvent(event);
+  }
+
+  std::vector<Shown> shown;
+  int answer = wxID_CANCEL;
+  bool edit_on_cancel = false;
+
+ private:
+  std::tuple<PublishParam, std::vector<double>, std::vector<double>> saved_;
+};
+
+// The dialog gets the last settings with the run-time block for the type: scene kind, viewer
+// list, version text, the published size (the crop's), the cropped field of view; the preview
+// and the unscaled crop. Cancel leaves every setting as it was and queues nothing.
+TEST_F(PublishTest, TheSettingsAreFilledPerType) {
+  Publish();
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0], "Publishing panoramas is not available in this build.");
+  EXPECT_EQ(prompts.messages[0], "pano is not ready");
+  EXPECT_TRUE(shown.empty());
+
+  AddPhoto("a.jpg", 40, 30);
+  AddPhoto("b.jpg", 40, 30);
+  GiveParams();
+  Stitched(2000, 800);
+  view->displayed = wxImage(64, 32);
+  edit_on_cancel = true;
+  struct Case {
+    int type;
+    wxRect crop;
+    int kind;
+    double list;  // the first viewer parameter
+    int hfov;
+  };
+  const Case cases[] = {{0, {0, 0, 2000, 800}, 2, 1, 360},
+                        {1, {0, 0, 2000, 800}, 3, 1, 360},
+                        {2, {100, 50, 1800, 600}, 1, 11, 324},
+                        {3, {0, 0, 2000, 800}, 5, 21, 360}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    SetType(c.type);
+    Crop(c.crop);
+    shown.clear();
+    Publish();
+    ASSERT_EQ(shown.size(), 1u);
+    const Shown& s = shown[0];
+    EXPECT_EQ(s.caption, "Publish Panorama");
+    EXPECT_EQ(s.settings.ProjectionKind, c.kind);
+    EXPECT_EQ(s.settings.General.ViewParams, List(c.list));
+    EXPECT_EQ(s.settings.CroppedHfov, c.hfov);
+    EXPECT_EQ(s.settings.VersionText,
+              VelquinApp::GetVersionNum() + "." + VelquinApp::GetBuildNum());
+    EXPECT_EQ(s.settings.Format.FileName, "tour7");
+    const wxSize size = doc->GetPanoSize();
+    const int width = c.type == 2 ? static_cast<int>(1800 * (size.x / 2000.0)) : size.x;
+    const int height = c.type == 2 ? static_cast<int>(600 * (size.y / 800.0)) : size.y;
+    EXPECT_EQ(s.settings.PanoWidth, width);
+    EXPECT_EQ(s.settings.PanoHeight, height);
+    EXPECT_EQ(s.image, wxSize(64, 32));
+    EXPECT_EQ(s.panorama, c.crop);
+  }
+  Configuration* config = Configuration::Instance();
+  EXPECT_EQ(config->LastPublishParam.Format.FileName, "tour7");
+  EXPECT_EQ(config->SphereViewParams, List(1));
+  EXPECT_EQ(config->CylinderViewParams, List(11));
   EXPECT_TRUE(jobs.empty());
+  EXPECT_TRUE(view->progress.empty());
+}
+
+// "Save" (8051) stores the settings and the type's viewer list without publishing; OK stores
+// them too and queues the job with the dialog's settings.
+TEST_F(PublishTest, OkAndSaveStoreTheSettings) {
+  AddPhoto("a.jpg", 40, 30);
+  GiveParams();
+  Stitched(2000, 800);
+  Configuration* config = Configuration::Instance();
+
+  SetType(2);
+  answer = PublishDlgIds::kSave;
+  Publish();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(jobs.empty());
+  EXPECT_TRUE(view->progress.empty());
+  EXPECT_EQ(config->LastPublishParam.Format.FileName, "edited");
+  EXPECT_EQ(config->CylinderViewParams, List(31));
+  EXPECT_EQ(config->SphereViewParams, List(1));
+
+  config->LastPublishParam.Format.FileName = "tour7";
+  SetType(0);
+  answer = wxID_OK;
+  Publish();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(Queued<velquin::PublishStitchPanoJob>(), nullptr);
+  ASSERT_EQ(view->progress.size(), 1u);
+  EXPECT_EQ(view->progress[0].Message, "Publish Pano");
+  EXPECT_EQ(config->LastPublishParam.Format.FileName, "edited");
+  EXPECT_EQ(config->SphereViewParams, List(31));
+  EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST(OutputCompressionText, FollowsTheExtensionThenTheCompression) {

@@ -3,6 +3,8 @@
 // the real jobs, the completion handlers, the photo-list changes and the side-panel table.
 #include <gtest/gtest.h>
 
+#include "support/recording_launcher.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -663,6 +665,34 @@ TEST(StitchViewClose, EndsTheSeamAdjustmentBeforeItsWindowsGo) {
   velquin::StitchDocument::SetJobSink(nullptr);
   ImagePool::Instance()->Clear();
   ImagePool::Instance()->SetSwapFolder(previous_swap);
+}
+
+// A publish's end: the failure's text; a success opens the tour's folder when named, and
+// nothing else asks the user anything.
+TEST_F(StitchViewTest, APublishEndsItsProgressOpensTheTourOrSaysWhy) {
+  VQ::Test::RecordingLauncher launcher;
+  VQ::Platform::Launcher* previous = VQ::Platform::InstallLauncher(&launcher);
+  vqShowProgressEvent show("T", "Publish Pano", true, true);
+  Send(show);
+  vqPublishStitchPanoOverEvent failed;
+  failed.Result = -1;
+  failed.Message = "create html5 scene failed";
+  Send(failed);
+  EXPECT_FALSE(parts->progress);
+  EXPECT_TRUE(parts->frame_enabled);
+  ASSERT_EQ(parts->messages.size(), 1u);
+  EXPECT_NE(parts->messages[0].find("create html5 scene failed"), std::string::npos);
+  EXPECT_TRUE(launcher.launches.empty());
+
+  vqPublishStitchPanoOverEvent published;
+  Send(published);
+  EXPECT_TRUE(launcher.launches.empty()) << "no folder named, none opened";
+  published.OpenPath = wxString::FromUTF8(photos.path() + "/pano1");
+  Send(published);
+  ASSERT_EQ(launcher.launches.size(), 1u);
+  EXPECT_EQ(launcher.launches[0].back(), photos.path() + "/pano1");
+  EXPECT_EQ(parts->messages.size(), 1u);
+  VQ::Platform::InstallLauncher(previous);
 }
 
 TEST_F(StitchViewTest, PreviewTurnsImmersiveAndSyncsTheSidePanels) {
