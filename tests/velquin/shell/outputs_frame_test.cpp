@@ -183,6 +183,13 @@ class OutputsFrame : public ::testing::Test {
     e.SetEventObject(frame_);
     frame_->GetEventHandler()->ProcessEvent(e);
   }
+  // Whether the frame's update of the command's menu item enables it.
+  bool Enabled(int id) {
+    wxUpdateUIEvent ui(id);
+    ui.SetEventObject(frame_);
+    frame_->GetEventHandler()->ProcessEvent(ui);
+    return ui.GetSetEnabled() && ui.GetEnabled();
+  }
   StitchDocument* Document() const {
     return dynamic_cast<StitchDocument*>(manager_->GetCurrentDocument());
   }
@@ -213,6 +220,7 @@ class OutputsFrame : public ::testing::Test {
                                : VQ::Test::SavePhoto(photo, path));
       SourceImage source(path);
       ASSERT_EQ(source.FileName, path);
+      ASSERT_EQ(source.BitDepth, sixteen_bits ? 16 : 8);
       source.Info.Type = 3;
       source.Info.HFov = camera.hfov;
       doc->GetDataModel().AppendImage(source);
@@ -354,6 +362,7 @@ TEST_F(OutputsFrame, ShareUploadsTheSphereWithTheSavedLoginAndLogsNoneOfIt) {
   }
   ASSERT_EQ(store_.kept["vqupload|" + user], key);
   StitchedProject(0, kHeight);
+  EXPECT_TRUE(Enabled(Ids::kSharePanorama));
 
   // Whatever goes wrong, the progress dialog's modal loop ends and the test fails.
   std::unique_ptr<VQ::Test::ModalWatchdog> watchdog;
@@ -390,6 +399,7 @@ TEST_F(OutputsFrame, ShareUploadsTheSphereWithTheSavedLoginAndLogsNoneOfIt) {
   std::ofstream(received, std::ios::binary) << image;
   EXPECT_EQ(Output("identify -format '%m %w %h' '" + received + "' 2>&1"),
             "JPEG " + std::to_string(2 * kHeight) + " " + std::to_string(kHeight));
+  EXPECT_TRUE(wxDir::Exists(VelquinApp::GetTempDir())) << "the share image's folder";
   for (const std::string& name : FilesIn(VelquinApp::GetTempDir())) {
     EXPECT_EQ(name.find(".jpg"), std::string::npos) << name << " stayed behind";
   }
@@ -416,6 +426,7 @@ TEST_F(OutputsFrame, ThePresetMenuListsTheFittingPresetsAndOneOfThemStitches) {
     saved = path;
     return true;
   });
+  EXPECT_TRUE(Enabled(Ids::kSaveStitchParams));
   Command(Ids::kSaveStitchParams);
   ASSERT_TRUE(prompts_.messages.empty()) << LastMessage();
   ASSERT_TRUE(wxFileName::FileExists(saved)) << saved;
@@ -449,10 +460,21 @@ TEST_F(OutputsFrame, ThePresetMenuListsTheFittingPresetsAndOneOfThemStitches) {
   EXPECT_EQ(item->GetId(), StitchDocument::kFirstPresetItem);
   EXPECT_TRUE(presets->IsEnabled());
 
+  // The photos turned since the preset was saved: the preset's cameras are the ones stitched.
+  DataModel& model = doc->GetDataModel();
+  for (std::size_t i = 0; i < model.GetImageCount(); ++i) {
+    ImageParam param;
+    model.GetImageParam(model.GetImageAt(i).FileName, param);
+    param.Yaw += 15;
+    model.SetImageParam(model.GetImageAt(i).FileName, param);
+  }
+
   // Chosen: the stitch is queued with its progress, and runs to its end.
   std::size_t stitches = 0;
-  auto counted = [&stitches](vqStitchOverEvent& event) {
-    stitches += event.Result == 0 ? 1 : 0;
+  std::vector<double> yaws;
+  auto counted = [&](vqStitchOverEvent& event) {
+    if (event.Result == 0) ++stitches;
+    for (const ImageParam& param : event.Params) yaws.push_back(param.Yaw);
     event.Skip();
   };
   velquin::StitchView* view = View();
@@ -464,6 +486,8 @@ TEST_F(OutputsFrame, ThePresetMenuListsTheFittingPresetsAndOneOfThemStitches) {
   view->Unbind(vqEVT_STITCH_OVER, counted);
   EXPECT_TRUE(prompts_.messages.empty()) << LastMessage();
   EXPECT_TRUE(doc->IsPanoReady());
+  ASSERT_EQ(yaws.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(yaws[i], 120.0 * i, 1e-6) << i;
 }
 
 }  // namespace
