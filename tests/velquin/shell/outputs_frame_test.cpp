@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -421,15 +422,44 @@ TEST_F(OutputsFrame, ShareUploadsTheSphereWithTheSavedLoginAndLogsNoneOfIt) {
 TEST_F(OutputsFrame, ThePresetMenuListsTheFittingPresetsAndOneOfThemStitches) {
   StitchedProject(0, 64);
   StitchDocument* doc = Document();
-  wxString saved;
-  StitchDocument::SetPresetNameDialog([&saved](wxWindow*, const wxString&, wxString& path) {
-    saved = path;
+  wxMenuBar* bar = frame_->GetMenuBar();
+  wxMenu* panorama = bar->GetMenu(Ids::kMenuPosition);
+  ASSERT_EQ(bar->GetMenuLabel(Ids::kMenuPosition), "&Panorama");
+  wxMenuItem* presets = bar->FindItem(Ids::kStitchWithPreset);
+  ASSERT_NE(presets, nullptr);
+  wxMenu* sub = presets->GetSubMenu();
+  ASSERT_NE(sub, nullptr);
+  // The menu opens as the menu bar opens it.
+  auto open = [&] {
+    wxMenuEvent opened(wxEVT_MENU_OPEN, 0, panorama);
+    wxMenuBase::ProcessMenuEvent(panorama, opened, frame_);
+  };
+  auto labels = [&] {
+    std::vector<std::string> shown;
+    for (wxMenuItem* item : sub->GetMenuItems()) shown.push_back(item->GetItemLabelText().utf8_string());
+    std::sort(shown.begin(), shown.end());
+    return shown;
+  };
+  open();
+  EXPECT_TRUE(labels().empty());
+  EXPECT_FALSE(presets->IsEnabled()) << "nothing to choose";
+
+  // Saved twice: under the proposed name, and under a name of the user's with "&" in it.
+  std::vector<wxString> proposed;
+  wxString renamed = VelquinApp::GetStitchParamDir() + "/Trip & Co.spf";
+  StitchDocument::SetPresetNameDialog([&](wxWindow*, const wxString&, wxString& path) {
+    proposed.push_back(path);
+    if (proposed.size() == 2) path = renamed;
     return true;
   });
   EXPECT_TRUE(Enabled(Ids::kSaveStitchParams));
   Command(Ids::kSaveStitchParams);
+  Command(Ids::kSaveStitchParams);
   ASSERT_TRUE(prompts_.messages.empty()) << LastMessage();
-  ASSERT_TRUE(wxFileName::FileExists(saved)) << saved;
+  ASSERT_EQ(proposed.size(), 2u);
+  const std::string first = wxFileName(proposed[0]).GetFullName().utf8_string();
+  ASSERT_TRUE(wxFileName::FileExists(proposed[0])) << first;
+  ASSERT_TRUE(wxFileName::FileExists(renamed));
   // One that does not fit: four photos.
   const wxString other = VelquinApp::GetStitchParamDir() + "/four.spf";
   {
@@ -440,25 +470,18 @@ TEST_F(OutputsFrame, ThePresetMenuListsTheFittingPresetsAndOneOfThemStitches) {
   }
   ASSERT_TRUE(VQ::Util::Encrypt(other));
 
-  wxMenuBar* bar = frame_->GetMenuBar();
-  wxMenu* panorama = bar->GetMenu(Ids::kMenuPosition);
-  ASSERT_EQ(bar->GetMenuLabel(Ids::kMenuPosition), "&Panorama");
-  wxMenuItem* presets = bar->FindItem(Ids::kStitchWithPreset);
-  ASSERT_NE(presets, nullptr);
-  ASSERT_NE(presets->GetSubMenu(), nullptr);
-  // The menu opens as the menu bar opens it; twice, to see the list is made anew.
-  auto open = [&] {
-    wxMenuEvent opened(wxEVT_MENU_OPEN, 0, panorama);
-    wxMenuBase::ProcessMenuEvent(panorama, opened, frame_);
-  };
+  // Opened again: the list is made anew, each preset once.
   open();
   open();
-  wxMenu* sub = presets->GetSubMenu();
-  ASSERT_EQ(sub->GetMenuItemCount(), 1u);
-  wxMenuItem* item = sub->FindItemByPosition(0);
-  EXPECT_EQ(item->GetItemLabelText(), wxFileName(saved).GetFullName());
-  EXPECT_EQ(item->GetId(), StitchDocument::kFirstPresetItem);
+  EXPECT_EQ(labels(), (std::vector<std::string>{first, "Trip & Co.spf"}));
   EXPECT_TRUE(presets->IsEnabled());
+  wxMenuItem* item = nullptr;
+  for (wxMenuItem* candidate : sub->GetMenuItems()) {
+    EXPECT_GE(candidate->GetId(), StitchDocument::kFirstPresetItem);
+    EXPECT_LE(candidate->GetId(), StitchDocument::kFirstPresetItem + 1);
+    if (candidate->GetItemLabelText() == "Trip & Co.spf") item = candidate;
+  }
+  ASSERT_NE(item, nullptr);
 
   // The photos turned since the preset was saved: the preset's cameras are the ones stitched.
   DataModel& model = doc->GetDataModel();
