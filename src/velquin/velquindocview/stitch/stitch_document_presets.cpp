@@ -207,7 +207,10 @@ void StitchDocument::OnPresetMenuOpen(wxMenuEvent& event) {
   int id = kFirstPresetItem;
   for (const wxString& name : FittingPresets()) {
     if (id > kLastPresetItem) break;
-    sub->Append(id++, name, wxString());
+    // The label is the file name again when chosen: a "&" must not become a mnemonic.
+    wxString label = name;
+    label.Replace("&", "&&");
+    sub->Append(id++, label, wxString());
   }
   item->Enable(sub->GetMenuItemCount() > 0);
 }
