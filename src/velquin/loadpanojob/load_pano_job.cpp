@@ -16,6 +16,7 @@
 
 #include <exiv2/image.hpp>
 
+#include "velquin/loadpanojob/pano_type.h"
 #include "cached_file_image/cachedfileimage.h"
 #include "cached_file_image/cf_convert.h"
 #include "datamodel/image_pool.h"
@@ -141,18 +142,6 @@ class PreviewRows {
   RgbImage<T> pair_;
   RgbImage<T> image_;
 };
-
-Exiv2::ExifData ReadFileExif(const wxString& path) {
-  try {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.utf8_string());
-    if (!image.get()) return Exiv2::ExifData();
-    image->readMetadata();
-    return image->exifData();
-  } catch (...) {
-    // Metadata never fails an import.
-    return Exiv2::ExifData();
-  }
-}
 
 }  // namespace
 

@@ -31,4 +31,15 @@ Exiv2::XmpData ReadFileXmp(const wxString& path) {
   }
 }
 
+Exiv2::ExifData ReadFileExif(const wxString& path) {
+  try {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.utf8_string());
+    if (!image.get()) return Exiv2::ExifData();
+    image->readMetadata();
+    return image->exifData();
+  } catch (...) {
+    return Exiv2::ExifData();
+  }
+}
+
 }  // namespace velquin

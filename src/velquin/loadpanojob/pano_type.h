@@ -1,8 +1,9 @@
 #pragma once
 // The panorama type an imported file gets (0 spherical, 1 cube strip, 2 cylindrical or other,
-// 3 little planet) and the XMP data it is decided from.
+// 3 little planet), the XMP data it is decided from, and the file's Exif data.
 #include <wx/string.h>
 
+#include <exiv2/exif.hpp>
 #include <exiv2/xmp_exiv2.hpp>
 
 namespace velquin {
@@ -14,5 +15,9 @@ int ImportedPanoType(const Exiv2::XmpData& xmp, int preview_width, int preview_h
 
 // The XMP data of the file; empty when it has none or cannot be read.
 Exiv2::XmpData ReadFileXmp(const wxString& path);
+
+// The Exif data of the file; empty when it has none or cannot be read (metadata never fails an
+// import, and a moved or damaged source leaves a project usable).
+Exiv2::ExifData ReadFileExif(const wxString& path);
 
 }  // namespace velquin

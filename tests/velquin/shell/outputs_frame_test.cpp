@@ -44,6 +44,8 @@
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/velquin_doc_manager.h"
 #include "velquin/shell/velquin_frame.h"
+#include "velquin/tripod/remove_tripod_ex_dlg.h"
+#include "velquin/velquindocview/pano/pano_document.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
 #include "velquin/velquindocview/stitch/stitch_view_ids.h"
@@ -296,7 +298,23 @@ TEST_F(OutputsFrame, TheTripodButtonSavesTheCubeAsOneTiffInTheOutputFolder) {
   EXPECT_FALSE(ProgressShown());
   EXPECT_TRUE(FilesIn(folder).empty());
 
-  // Yes: one TIFF named by the time, six faces side by side at the project's depth.
+  // Yes: one TIFF named by the time, six faces side by side at the project's depth. The
+  // panorama project it goes on in opens the tripod removal on the 16-bit floor face.
+  using TripodDialog =
+      velquin::RemoveTripodExDlg<vigra::CachedFileImage<vigra::RGBValue<unsigned short>>>;
+  auto shown_tripod = [] {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<TripodDialog*>(w);
+      if (dialog && dialog->IsModal()) return dialog;
+    }
+    return static_cast<TripodDialog*>(nullptr);
+  };
+  int face_size = 0;
+  VQ::Test::DoWhen cancel_tripod([&] { return shown_tripod() != nullptr; }, [&] {
+    TripodDialog* dialog = shown_tripod();
+    face_size = dialog->WorkImage().width();
+    dialog->EndModal(wxID_CANCEL);
+  });
   const std::string earliest = wxDateTime::Now().Format("%y%m%d%H%M%S").utf8_string();
   prompts_.answers = {wxYES};
   press();
@@ -321,6 +339,13 @@ TEST_F(OutputsFrame, TheTripodButtonSavesTheCubeAsOneTiffInTheOutputFolder) {
     return manager_->GetDocuments().IndexOf(const_cast<StitchDocument*>(stitch)) == wxNOT_FOUND;
   }));
   EXPECT_EQ(prompts_.messages.size(), asked_before + 2) << LastMessage();
+  ASSERT_TRUE(PumpUntil([&] { return cancel_tripod.done() && frame_->IsEnabled(); }, 300000))
+      << LastMessage();
+  auto* pano = dynamic_cast<velquin::PanoDocument*>(manager_->GetCurrentDocument());
+  ASSERT_NE(pano, nullptr);
+  EXPECT_EQ(pano->Source.utf8_string(), path);
+  EXPECT_EQ(pano->Type, 1);
+  EXPECT_EQ(face_size, kHeight);
 
   const auto& after = config->SavePanoParams;
   EXPECT_EQ(after.Resolution, before.Resolution);

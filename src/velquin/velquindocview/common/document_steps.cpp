@@ -4,10 +4,13 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
+#include "velquin/app/velquin_app.h"
 #include "velquin/events/doc_events.h"
 #include "velquin/inpaint/ceilfloor_patch.h"
 #include "velquin/inpaint/wx_image_conv.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
 
 namespace velquin {
 
@@ -28,6 +31,29 @@ bool SaveDocumentAs(wxDocument& doc, wxWindow* parent) {
     doc.GetDocumentManager()->AddFileToHistory(path);
   }
   return true;
+}
+
+void StartNewProject(wxDocument& doc, int first_command) {
+  doc.UpdateAllViews();
+  if (wxView* view = doc.GetFirstView()) {
+    view->QueueEvent(new wxCommandEvent(wxEVT_MENU, first_command));
+  }
+  PublishFormatSettings& format = Configuration::Instance()->LastPublishParam.Format;
+  format.FileName = MakeUniquePublishName(format.FilePath);
+}
+
+bool AskToSaveModified(wxDocument& doc, wxWindow* parent) {
+  if (!doc.IsModified()) return true;
+  const wxString text = wxString::Format(_("Do you want to save changes to project \"%s\"?"),
+                                         doc.GetUserReadableName());
+  const int answer = UiPrompts::Get().ShowMessage(parent, text, VelquinApp::GetAppTitle(),
+                                                  wxYES_NO | wxCANCEL | wxICON_QUESTION);
+  if (answer == wxYES) return doc.Save();
+  if (answer == wxNO) {
+    doc.Modify(false);
+    return true;
+  }
+  return answer != wxCANCEL;
 }
 
 wxImage WithCeilFloorPatches(const wxImage& pano, const CeilFloorPatches& patches,

@@ -1,6 +1,7 @@
 #pragma once
-// Steps both project documents take the same way: Save As through the prompts, and the
-// ceiling/floor patches pasted into or projected for the panorama preview. GUI thread.
+// Steps both project documents take the same way: a new project's start, the save question,
+// Save As through the prompts, and the ceiling/floor patches pasted into or projected for the
+// panorama preview. GUI thread.
 #include <wx/image.h>
 
 class wxDocument;
@@ -13,6 +14,14 @@ namespace velquin {
 // template's extension when none is given, saves, renames the document and records the file
 // in the history. False when cancelled or the save failed.
 bool SaveDocumentAs(wxDocument& doc, wxWindow* parent);
+
+// A new project: its views updated, `first_command` queued to its first view (the import that
+// fills it), and a tour name not yet used in the last publish folder.
+void StartNewProject(wxDocument& doc, int first_command);
+
+// Asks whether the modified project is saved first: Yes saves (its result), No drops the
+// changes, Cancel keeps the project open (false). True at once when nothing changed.
+bool AskToSaveModified(wxDocument& doc, wxWindow* parent);
 
 // The ceiling and floor patches of a document and the panorama type they apply to.
 struct CeilFloorPatches {

@@ -51,17 +51,6 @@ wxImage LoadPatch(const wxString& path) {
   return image;
 }
 
-Exiv2::ExifData ReadSourceExif(const wxString& path) {
-  try {
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.utf8_string());
-    if (!image.get()) return Exiv2::ExifData();
-    image->readMetadata();
-    return image->exifData();
-  } catch (...) {
-    return Exiv2::ExifData();  // a moved or damaged source leaves the project usable
-  }
-}
-
 // A command's failure as the user sees it.
 void RunCommand(const std::function<void()>& body) { RunDocumentCommand(nullptr, body); }
 
@@ -210,28 +199,11 @@ wxWindow* PanoDocument::ViewFrame() const {
 
 bool PanoDocument::OnNewDocument() {
   if (!wxDocument::OnNewDocument()) return false;
-  UpdateAllViews();
-  if (wxView* view = GetFirstView()) {
-    view->QueueEvent(new wxCommandEvent(wxEVT_MENU, kCmdImportPanorama));
-  }
-  PublishFormatSettings& format = Configuration::Instance()->LastPublishParam.Format;
-  format.FileName = MakeUniquePublishName(format.FilePath);
+  StartNewProject(*this, kCmdImportPanorama);
   return true;
 }
 
-bool PanoDocument::OnSaveModified() {
-  if (!IsModified()) return true;
-  const wxString text =
-      wxString::Format(_("Do you want to save changes to project \"%s\"?"), GetUserReadableName());
-  const int answer = UiPrompts::Get().ShowMessage(ViewFrame(), text, VelquinApp::GetAppTitle(),
-                                                  wxYES_NO | wxCANCEL | wxICON_QUESTION);
-  if (answer == wxYES) return Save();
-  if (answer == wxNO) {
-    Modify(false);
-    return true;
-  }
-  return answer != wxCANCEL;
-}
+bool PanoDocument::OnSaveModified() { return AskToSaveModified(*this, ViewFrame()); }
 
 bool PanoDocument::OnCloseDocument() {
   jobs_->Close();
@@ -306,7 +278,7 @@ bool PanoDocument::DoOpenDocument(const wxString& file) {
   Type = data.Type;
   Bit = data.Bit;
   ClipRect = wxRect(data.ClipX, data.ClipY, data.ClipWidth, data.ClipHeight);
-  SourceExif = Source.empty() ? Exiv2::ExifData() : ReadSourceExif(Source);
+  SourceExif = Source.empty() ? Exiv2::ExifData() : ReadFileExif(Source);
   // The stored path is only a name to look for: the pixels come into a file of our own.
   const std::string data_folder = PanoProjectDataFolder(file.utf8_string());
   SetCache(data.Temp.empty()

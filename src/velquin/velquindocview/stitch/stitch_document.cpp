@@ -199,28 +199,11 @@ void StitchDocument::ShowError(const wxString& text) const {
 
 bool StitchDocument::OnNewDocument() {
   if (!wxDocument::OnNewDocument()) return false;
-  UpdateAllViews();
-  if (wxView* view = GetFirstView()) {
-    view->QueueEvent(new wxCommandEvent(wxEVT_MENU, kCmdOpenImages));
-  }
-  PublishFormatSettings& format = Configuration::Instance()->LastPublishParam.Format;
-  format.FileName = MakeUniquePublishName(format.FilePath);
+  StartNewProject(*this, kCmdOpenImages);
   return true;
 }
 
-bool StitchDocument::OnSaveModified() {
-  if (!IsModified()) return true;
-  const wxString text =
-      wxString::Format(_("Do you want to save changes to project \"%s\"?"), GetUserReadableName());
-  const int answer = UiPrompts::Get().ShowMessage(ViewFrame(), text, VelquinApp::GetAppTitle(),
-                                                  wxYES_NO | wxCANCEL | wxICON_QUESTION);
-  if (answer == wxYES) return Save();
-  if (answer == wxNO) {
-    Modify(false);
-    return true;
-  }
-  return answer != wxCANCEL;
-}
+bool StitchDocument::OnSaveModified() { return AskToSaveModified(*this, ViewFrame()); }
 
 bool StitchDocument::OnCloseDocument() {
   DetachBlenders();
