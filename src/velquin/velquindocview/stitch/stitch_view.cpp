@@ -112,7 +112,7 @@ wxArrayString StitchView::pending_import_;
 
 bool ImportDroppedPhotos(wxDocManager* manager, const wxArrayString& paths) {
   if (paths.empty()) return true;
-  if (auto* view = wxDynamicCast(manager ? manager->GetCurrentView() : nullptr, StitchView)) {
+  if (auto* view = dynamic_cast<StitchView*>(manager ? manager->GetCurrentView() : nullptr)) {
     view->ImportFiles(paths);
     return true;
   }
@@ -193,7 +193,7 @@ void StitchView::SetPartsFactory(PartsFactory factory) { factory_ = std::move(fa
 
 bool StitchView::OnCreate(wxDocument* doc, long flags) {
   if (!wxView::OnCreate(doc, flags)) return false;
-  auto* frame = wxDynamicCast(TopWindow(), wxFrame);
+  auto* frame = dynamic_cast<wxFrame*>(TopWindow());
   if (factory_) {
     parts_ = factory_(*this, frame);
   } else if (frame) {
@@ -223,7 +223,7 @@ void StitchView::OnChangeFilename() {
 bool StitchView::OnClose(bool) {
   CloseProgress();
   // A running seam adjustment works on the preview panel's deformation state.
-  if (auto* doc = wxDynamicCast(GetDocument(), StitchDocument)) doc->CancelSeamAdjust();
+  if (auto* doc = dynamic_cast<StitchDocument*>(GetDocument())) doc->CancelSeamAdjust();
   if (parts_) {
     parts_->RemoveMenuAndTool();
     parts_->DestroyWindows();
@@ -490,7 +490,7 @@ void StitchView::OnSeamAdjustOver(vqSeamAdjustOverEvent& event) {
     event.Completion();
   }
   // The render data goes here, on the GUI thread; a waiting request may start now.
-  if (auto* doc = wxDynamicCast(GetDocument(), StitchDocument)) doc->EndSeamAdjust();
+  if (auto* doc = dynamic_cast<StitchDocument*>(GetDocument())) doc->EndSeamAdjust();
 }
 
 void StitchView::OnPublishStitchPanoOver(vqPublishStitchPanoOverEvent& event) {

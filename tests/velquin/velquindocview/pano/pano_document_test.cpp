@@ -79,7 +79,7 @@ class PanoDocumentTest : public ::testing::Test {
     ASSERT_NE(doc, nullptr);
     view = dynamic_cast<PanoTestView*>(doc->GetFirstView());
     ASSERT_NE(view, nullptr);
-    if (wxTheApp) wxTheApp->ProcessPendingEvents();  // the import command the new project posts
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();  // the import command the new project posts
     view->received.clear();
   }
 
@@ -345,7 +345,7 @@ TEST_F(PanoDocumentTest, AnImportQueuedBeforeTheProjectClosedNeverReportsToIt) {
   EXPECT_EQ(doc->Jobs().LiveCount(), 1u);
   ASSERT_TRUE(manager.CloseDocuments(true));
   job->execute();  // its turn comes after the close: it returns at once
-  if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
   EXPECT_FALSE(wxFileExists(wxString::FromUTF8(dir.file("p.tif")))) << "nothing was decoded";
   job.reset();
 }

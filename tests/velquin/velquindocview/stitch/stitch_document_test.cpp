@@ -816,7 +816,7 @@ TEST_F(QuickSaveTest, WritesOneTiffWithAWholeResolutionAndWritesNoSetting) {
   EXPECT_EQ(config->SavePanoParams.FilePath, "/kept");
 
   job->execute();
-  if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
   ASSERT_EQ(view->saved.size(), 1u);
   const vqSaveStitchPanoOverEvent& over = view->saved[0];
   ASSERT_EQ(over.Result, 0) << over.Message;
@@ -1204,8 +1204,8 @@ TEST_F(StitchDocumentTest, TheBlendersExitStatusDecidesWhetherTheJobGoesOn) {
     BlendWaitingJob job;
     auto* process = new SmartBlenderProcess(&job, doc);
     process->OnTerminate(1234, status);
-    ASSERT_NE(wxTheApp, nullptr);
-    wxTheApp->ProcessPendingEvents();
+    ASSERT_NE(wxAppConsole::GetInstance(), nullptr);
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_EQ(job.releases, 1) << status;
     EXPECT_EQ(job.IsCancelled(), status != 0) << status;
   }
@@ -1216,7 +1216,7 @@ TEST_F(StitchDocumentTest, TheBlendersExitStatusDecidesWhetherTheJobGoesOn) {
   auto* detached = new SmartBlenderProcess(&job, doc);
   detached->DetachHandler();
   detached->OnTerminate(1234, 0);  // deletes itself
-  wxTheApp->ProcessPendingEvents();
+  wxAppConsole::GetInstance()->ProcessPendingEvents();
   EXPECT_EQ(job.releases, 0);
 }
 
