@@ -30,7 +30,7 @@ namespace velquin {
 // leading dot, no control character.
 bool IsTourName(const wxString& name);
 
-// The specification a single scene image is rendered at: at least 20 pixels each way, the
+// The output a single scene image is rendered as: at least 20 pixels each way, the
 // aspect ratio kept and the crop scaled with it.
 PanoOutputSpec SceneImageSpec(const PanoOutputSpec& spec);
 

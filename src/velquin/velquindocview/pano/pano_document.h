@@ -81,7 +81,7 @@ class PanoDocument : public wxDocument {
   DocumentJobs& Jobs() { return *jobs_; }
 
   // ---- Outputs ----
-  // The output specification: type and size of the panorama; the crop is all of it, or for a
+  // The output: type and size of the panorama; the crop is all of it, or for a
   // cylinder with `scale_crop` ClipRect scaled from the preview grid.
   PanoOutputSpec OutputSpec(bool scale_crop) const;
   // SourceExif corrected for the output (no viewing direction), and the source's XMP data with

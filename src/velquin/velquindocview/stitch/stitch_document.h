@@ -268,7 +268,7 @@ class StitchDocument : public wxDocument {
   // Runs an output command: a standard exception's translated text or the unknown-error text
   // in the message box, nothing else done.
   void RunOutputCommand(const std::function<void()>& body) const;
-  // The output commands' specification: the whole output at GetPanoSize, or for a cylinder
+  // What the output commands render: the whole output at GetPanoSize, or for a cylinder
   // with `scale_clip` the ClipRect scaled from the preview to the output.
   PanoOutputSpec OutputSpec(bool scale_clip) const;
   // The output commands' creator: the last stitch's photos and parameters, the GPU devices
