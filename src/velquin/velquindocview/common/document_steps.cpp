@@ -1,8 +1,13 @@
 #include "velquin/velquindocview/common/document_steps.h"
 
+#include <dirent.h>
+
 #include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+
+#include <set>
+#include <string>
 
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
@@ -10,7 +15,6 @@
 #include "velquin/events/doc_events.h"
 #include "velquin/inpaint/ceilfloor_patch.h"
 #include "velquin/inpaint/wx_image_conv.h"
-#include "velquin/velquindocview/stitch/stitch_document.h"
 
 namespace velquin {
 
@@ -31,6 +35,18 @@ bool SaveDocumentAs(wxDocument& doc, wxWindow* parent) {
     doc.GetDocumentManager()->AddFileToHistory(path);
   }
   return true;
+}
+
+wxString MakeUniquePublishName(const wxString& folder) {
+  DIR* dir = folder.empty() ? nullptr : opendir(folder.utf8_string().c_str());
+  if (!dir) return "Pano1";
+  std::set<std::string> names;
+  while (dirent* entry = readdir(dir)) names.insert(entry->d_name);
+  closedir(dir);
+  for (int n = 1;; ++n) {
+    const std::string candidate = "pano" + std::to_string(n);
+    if (!names.count(candidate)) return wxString::FromUTF8(candidate.c_str());
+  }
 }
 
 void StartNewProject(wxDocument& doc, int first_command) {

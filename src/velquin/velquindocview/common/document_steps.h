@@ -3,6 +3,7 @@
 // Save As through the prompts, and the ceiling/floor patches pasted into or projected for the
 // panorama preview. GUI thread.
 #include <wx/image.h>
+#include <wx/string.h>
 
 class wxDocument;
 class wxWindow;
@@ -14,6 +15,10 @@ namespace velquin {
 // template's extension when none is given, saves, renames the document and records the file
 // in the history. False when cancelled or the save failed.
 bool SaveDocumentAs(wxDocument& doc, wxWindow* parent);
+
+// The first tour name "pano<n>" (n = 1, 2, ...) that names no entry of `folder`; "Pano1" when
+// the folder does not exist or cannot be read.
+wxString MakeUniquePublishName(const wxString& folder);
 
 // A new project: its views updated, `first_command` queued to its first view (the import that
 // fills it), and a tour name not yet used in the last publish folder.

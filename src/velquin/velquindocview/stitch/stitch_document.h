@@ -322,8 +322,4 @@ std::vector<wxString> SmartBlenderArguments(const wxString& program, const wxStr
 // Lets the job waiting for the blend go on, cancelled first when `failed`.
 void ReleaseBlendJob(VQ::ThreadPool::Job* job, bool failed);
 
-// The first tour name "pano<n>" (n = 1, 2, ...) that names no entry of `folder`; "Pano1" when
-// the folder does not exist or cannot be read.
-wxString MakeUniquePublishName(const wxString& folder);
-
 }  // namespace velquin

@@ -1,14 +1,10 @@
-// Writing the stitched panorama (command 6258) with its metadata, and the tour name a new
-// project proposes.
-#include <dirent.h>
-
+// Writing the stitched panorama (command 6258) with its metadata, and the quick-save of a cube.
 #include <wx/datetime.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <exception>
-#include <set>
 #include <stdexcept>
 
 #include "velquin/app/configuration.h"
@@ -175,18 +171,6 @@ void StitchDocument::OnQuickSaveCubic(wxCommandEvent&) {
     QueueSaveJob(spec, exif, xmp, path, compression, static_cast<float>(resolution), bit_depth,
                  0, false, false);
   });
-}
-
-wxString MakeUniquePublishName(const wxString& folder) {
-  DIR* dir = folder.empty() ? nullptr : opendir(folder.utf8_string().c_str());
-  if (!dir) return "Pano1";
-  std::set<std::string> names;
-  while (dirent* entry = readdir(dir)) names.insert(entry->d_name);
-  closedir(dir);
-  for (int n = 1;; ++n) {
-    const std::string candidate = "pano" + std::to_string(n);
-    if (!names.count(candidate)) return wxString::FromUTF8(candidate.c_str());
-  }
 }
 
 }  // namespace velquin

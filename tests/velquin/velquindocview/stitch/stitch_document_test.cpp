@@ -30,6 +30,7 @@
 #include "threadpool/jobexecuter.h"
 #include "threadpool/threadpool.h"
 #include "velquin/velquindocview/common/doc_jobs.h"
+#include "velquin/velquindocview/common/document_steps.h"
 #include "velquin/velquindocview/common/output_commands.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
