@@ -7,21 +7,15 @@
 #include <wx/stattext.h>
 
 #include "velquin/events/vq_events.h"
+#include "velquin/http/share/share_dialog.h"
 #include "velquin/http/upload_protocol.h"
 
 wxHttpProgressDlg::wxHttpProgressDlg() = default;
 
 bool wxHttpProgressDlg::Create(wxWindow*, wxWindowID, const wxString& caption, const wxPoint&,
                                const wxSize& size, long) {
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  if (!wxDialog::Create(nullptr, kWindowId, caption, wxDefaultPosition, size, kStyle, "dialog")) {
-    return false;
-  }
-  CreateControls();
-  GetSizer()->SetSizeHints(this);
-  GetSizer()->Fit(this);
-  Centre(wxBOTH);
-  return true;
+  return velquin::CreateShareDialog(*this, kWindowId, caption, size, kStyle,
+                                    [this] { CreateControls(); });
 }
 
 void wxHttpProgressDlg::CreateControls() {

@@ -9,20 +9,14 @@
 
 #include "platform/launcher.h"
 #include "velquin/app/configuration.h"
+#include "velquin/http/share/share_dialog.h"
 
 ShareUrlDlg::ShareUrlDlg() : shareUrl(Configuration::Instance()->BuiltIn.ShareLoginPage) {}
 
 bool ShareUrlDlg::Create(wxWindow*, wxWindowID, const wxString& caption, const wxPoint&,
                          const wxSize& size, long) {
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  if (!wxDialog::Create(nullptr, kWindowId, caption, wxDefaultPosition, size, kStyle, "dialog")) {
-    return false;
-  }
-  CreateControls();
-  GetSizer()->SetSizeHints(this);
-  GetSizer()->Fit(this);
-  Centre(wxBOTH);
-  return true;
+  return velquin::CreateShareDialog(*this, kWindowId, caption, size, kStyle,
+                                    [this] { CreateControls(); });
 }
 
 wxString ShareUrlDlg::ShortLabel(const wxString& url) {

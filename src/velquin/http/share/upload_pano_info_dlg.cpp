@@ -12,6 +12,7 @@
 
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
+#include "velquin/http/share/share_dialog.h"
 #include "velquin/http/upload_protocol.h"
 
 UploadPanoInfoDlg::UploadPanoInfoDlg(int kind, wxWindow* parent, wxWindowID id,
@@ -23,15 +24,8 @@ UploadPanoInfoDlg::UploadPanoInfoDlg(int kind, wxWindow* parent, wxWindowID id,
 
 bool UploadPanoInfoDlg::Create(wxWindow*, wxWindowID, const wxString& caption, const wxPoint&,
                                const wxSize& size, long) {
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  if (!wxDialog::Create(nullptr, kWindowId, caption, wxDefaultPosition, size, kStyle, "dialog")) {
-    return false;
-  }
-  CreateControls();
-  GetSizer()->SetSizeHints(this);
-  GetSizer()->Fit(this);
-  Centre(wxBOTH);
-  return true;
+  return velquin::CreateShareDialog(*this, kWindowId, caption, size, kStyle,
+                                    [this] { CreateControls(); });
 }
 
 void UploadPanoInfoDlg::CreateControls() {
