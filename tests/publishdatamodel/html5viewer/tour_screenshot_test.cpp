@@ -342,24 +342,34 @@ TEST_F(TourScreenshots, NamesWithMarkupCharactersStayText) {
   EXPECT_TRUE(Near(shot.at(200, 150), kCubeFaceColours[0], kTolerance)) << Text(shot.at(200, 150));
 }
 
-TEST_F(TourScreenshots, TheCombinedPageOffersTheHtml5TourAndTheFlashPageKeepsItsNotice) {
+TEST_F(TourScreenshots, TheCombinedPageSendsOnlyBrowsersWithAFlashPlayerToTheFlashPage) {
   PublishParam p = VQ::Test::ColourCubeSettings(world_, OutputDir(), "combined");
   p.Format.html5 = false;
   p.Format.CombinedPage = true;
   ASSERT_EQ(VQ::Test::PublishColourCube(p), "");
   const std::string combined = p.Format.FilePath.utf8_string() + "/combined/_flash_html5/combined.html";
-  // A phone's browser goes to the HTML5 tour.
+  // A phone's browser and a desktop browser without a Flash player (this one) go to the
+  // HTML5 tour.
   const Picture phone =
       ShootPage(combined, 400, 300, "combined-phone",
                 {"--user-agent=Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 "
                  "(KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36"});
   ASSERT_TRUE(phone.ok());
   EXPECT_TRUE(Near(phone.at(200, 150), kCubeFaceColours[0], kTolerance)) << Text(phone.at(200, 150));
-  // A desktop browser goes to the Flash page, which keeps its notice: no player here.
-  const std::string dom = Dom(combined);
+  const std::string desktop = Dom(combined);
+  EXPECT_EQ(VQ::Test::ElementAttribute(desktop, "vq_viewer", "data-vq-state"), "ready") << desktop;
+  EXPECT_EQ(desktop.find("flashcontent"), std::string::npos);
+  // A desktop browser that announces a Flash player goes to the Flash page, which keeps its
+  // notice: the player announced is not there.
+  const std::string with_player = VQ::Test::WriteHookedPage(
+      combined, "with-player.html",
+      "Object.defineProperty(navigator, 'mimeTypes', {value: {'application/x-shockwave-flash':"
+      " {enabledPlugin: {name: 'Shockwave Flash'}}}});");
+  const std::string dom = Dom(with_player);
   const std::string notice = VQ::Test::ElementText(dom, "flashcontent");
   EXPECT_NE(notice.find("Flash Player"), std::string::npos) << dom;
   EXPECT_EQ(dom.find("<embed"), std::string::npos);
+  EXPECT_EQ(dom.find("vq_viewer"), std::string::npos);
 }
 
 TEST_F(TourScreenshots, TheFaceInViewIsTheOneThePanAndTiltPointAt) {
