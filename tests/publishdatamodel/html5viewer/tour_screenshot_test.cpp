@@ -39,6 +39,9 @@ using VQ::Test::PublishWorld;
 using VQ::Test::Rgb;
 
 constexpr int kTolerance = 40;
+// Pan 0 looks at the panorama's middle, which lies in the middle of the cube's back face (the
+// faces are cut from the panorama's left edge on).
+constexpr int kFaceAtPanZero = 2;
 constexpr double kDeg = M_PI / 180;
 
 // A solid PNG of `width` x `height`; its path.
@@ -235,9 +238,10 @@ TEST_F(TourScreenshots, ControlButtonsWindowsMapAndHotspotsShowWhereTheConfigura
     EXPECT_TRUE(Near(shot.at(hx + dx, hy + dy), kButtonColours[0][0], 12))
         << "hot spot at (" << hx + dx << ", " << hy + dy << "): " << Text(shot.at(hx + dx, hy + dy));
   }
-  EXPECT_TRUE(Near(shot.at(hx + 24, hy), kCubeFaceColours[0], kTolerance));
-  // The tool bar (isH5ShowToolBar) at the bottom in the middle: a dark strip over the scene.
-  EXPECT_TRUE(Near(shot.at(258, 455), {126, 11, 11}, 25)) << Text(shot.at(258, 455));
+  EXPECT_TRUE(Near(shot.at(hx + 24, hy), kCubeFaceColours[kFaceAtPanZero], kTolerance));
+  // The tool bar (isH5ShowToolBar) at the bottom in the middle: a dark strip over the scene's
+  // blue.
+  EXPECT_TRUE(Near(shot.at(258, 455), {11, 11, 126}, 25)) << Text(shot.at(258, 455));
 
   // Pressing help, map and sound opens the help window and the map window and turns the
   // sound on; the context menu opens where it is asked for.
@@ -318,8 +322,8 @@ TEST_F(TourScreenshots, TheLoadingWindowShowsUntilTheFirstLevelIsIn) {
   // Without the hold the same page ends on the scene, the loading window gone.
   const Picture loaded = ShootPage(VQ::Test::Html5Page(p), 640, 480, "loading-done");
   ASSERT_TRUE(loaded.ok());
-  EXPECT_TRUE(Near(loaded.at(320, 240), kCubeFaceColours[0], kTolerance));
-  EXPECT_TRUE(Near(loaded.at(bx + 150, by + 6), kCubeFaceColours[0], kTolerance));
+  EXPECT_TRUE(Near(loaded.at(320, 240), kCubeFaceColours[kFaceAtPanZero], kTolerance));
+  EXPECT_TRUE(Near(loaded.at(bx + 150, by + 6), kCubeFaceColours[kFaceAtPanZero], kTolerance));
 }
 
 TEST_F(TourScreenshots, NamesWithMarkupCharactersStayText) {
@@ -339,7 +343,7 @@ TEST_F(TourScreenshots, NamesWithMarkupCharactersStayText) {
   EXPECT_EQ(dom.find("<b>"), std::string::npos);
   const Picture shot = ShootPage(page, 400, 300, "markup-name");
   ASSERT_TRUE(shot.ok());
-  EXPECT_TRUE(Near(shot.at(200, 150), kCubeFaceColours[0], kTolerance)) << Text(shot.at(200, 150));
+  EXPECT_TRUE(Near(shot.at(200, 150), kCubeFaceColours[kFaceAtPanZero], kTolerance)) << Text(shot.at(200, 150));
 }
 
 TEST_F(TourScreenshots, TheCombinedPageSendsOnlyBrowsersWithAFlashPlayerToTheFlashPage) {
@@ -355,7 +359,7 @@ TEST_F(TourScreenshots, TheCombinedPageSendsOnlyBrowsersWithAFlashPlayerToTheFla
                 {"--user-agent=Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 "
                  "(KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36"});
   ASSERT_TRUE(phone.ok());
-  EXPECT_TRUE(Near(phone.at(200, 150), kCubeFaceColours[0], kTolerance)) << Text(phone.at(200, 150));
+  EXPECT_TRUE(Near(phone.at(200, 150), kCubeFaceColours[kFaceAtPanZero], kTolerance)) << Text(phone.at(200, 150));
   const std::string desktop = Dom(combined);
   EXPECT_EQ(VQ::Test::ElementAttribute(desktop, "vq_viewer", "data-vq-state"), "ready") << desktop;
   EXPECT_EQ(desktop.find("flashcontent"), std::string::npos);
@@ -378,9 +382,11 @@ TEST_F(TourScreenshots, TheFaceInViewIsTheOneThePanAndTiltPointAt) {
     double pan, tilt;
     int face;  // in the middle of the window
   };
-  const Case cases[] = {{"colour-cube", 0, 0, 0},
-                        {"colour-cube-pan90", 90, 0, 1},
-                        {"colour-cube-tilt90", 0, 90, 4}};
+  // From the back face a turn to the right reaches the left face; looking up from the front
+  // face's side, the top face.
+  const Case cases[] = {{"colour-cube", 0, 0, kFaceAtPanZero},
+                        {"colour-cube-pan90", 90, 0, 3},
+                        {"colour-cube-tilt90", 180, 90, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tour);
     const std::string page = Publish(c.tour, c.pan, c.tilt);
@@ -402,17 +408,17 @@ TEST_F(TourScreenshots, TheFaceInViewIsTheOneThePanAndTiltPointAt) {
 
 TEST_F(TourScreenshots, TheVerticalFieldOfViewHoldsInWideAndNarrowWindows) {
   const std::string page = Publish("colour-cube-aspect", 0, 0);
-  // 90 degrees high: a wide window reaches the left and right faces, a narrow one shows the
-  // front alone, as high as the window.
+  // 90 degrees high: a wide window reaches the faces left and right of the back face, a narrow
+  // one shows the back face alone, as high as the window.
   CubeView wide;
   wide.width = 800;
   wide.height = 300;
   const Picture w = Shoot(page, wide, "colour-cube-aspect-800x300");
   unsigned seen = 0;
   EXPECT_EQ(CompareGrid(w, wide, 24, 8, kTolerance, &seen), "");
-  EXPECT_EQ(seen, 0b1011u) << "front, right and left";
-  EXPECT_TRUE(Near(w.at(30, 150), kCubeFaceColours[3], kTolerance)) << Text(w.at(30, 150));
-  EXPECT_TRUE(Near(w.at(770, 150), kCubeFaceColours[1], kTolerance)) << Text(w.at(770, 150));
+  EXPECT_EQ(seen, 0b1110u) << "back, right and left";
+  EXPECT_TRUE(Near(w.at(30, 150), kCubeFaceColours[1], kTolerance)) << Text(w.at(30, 150));
+  EXPECT_TRUE(Near(w.at(770, 150), kCubeFaceColours[3], kTolerance)) << Text(w.at(770, 150));
 
   CubeView narrow;
   narrow.width = 300;
@@ -420,9 +426,9 @@ TEST_F(TourScreenshots, TheVerticalFieldOfViewHoldsInWideAndNarrowWindows) {
   const Picture n = Shoot(page, narrow, "colour-cube-aspect-300x600");
   seen = 0;
   EXPECT_EQ(CompareGrid(n, narrow, 8, 24, kTolerance, &seen), "");
-  EXPECT_EQ(seen, 0b1u) << "the front alone";
+  EXPECT_EQ(seen, 1u << kFaceAtPanZero) << "the back face alone";
   for (const auto& [x, y] : {std::pair{5, 300}, {294, 300}, {150, 10}, {150, 540}}) {
-    EXPECT_TRUE(Near(n.at(x, y), kCubeFaceColours[0], kTolerance)) << x << "," << y << " "
+    EXPECT_TRUE(Near(n.at(x, y), kCubeFaceColours[kFaceAtPanZero], kTolerance)) << x << "," << y << " "
                                                                     << Text(n.at(x, y));
   }
 }
@@ -535,7 +541,7 @@ TEST_F(TourScreenshots, AutoRotationTurnsAtItsSpeedStopsForTheUserAndResumes) {
 
 TEST_F(TourScreenshots, TheLevelFollowsTheFaceSizeAndOnlyTilesInViewLoad) {
   PublishParam p = VQ::Test::ColourCubeSettings(world_, OutputDir(), "levels", 4);
-  // 20 degrees high, looking at the marked corner of the front face.
+  // 20 degrees high, looking at the marked corner of the back face.
   p.General.ViewParams = {-180, -26, 180, -90, 20, 90, 10, 20, 120};
   ASSERT_EQ(VQ::Test::PublishColourCube(p), "");
   const std::string page = VQ::Test::Html5Page(p);
@@ -550,7 +556,7 @@ TEST_F(TourScreenshots, TheLevelFollowsTheFaceSizeAndOnlyTilesInViewLoad) {
   EXPECT_EQ(CompareGrid(shot, view, 16, 12, kTolerance), "");
 
   // A face some 2,000 pixels on screen: level 4 (4 x 4 tiles of 512), of which only those in
-  // view are asked for, and none of the back face.
+  // view are asked for, and none of the front face.
   const std::string dom = Dom(page);
   EXPECT_EQ(VQ::Test::ElementAttribute(dom, "vq_viewer", "data-vq-level"), "4");
   EXPECT_NE(VQ::Test::ElementAttribute(dom, "vq_viewer", "data-vq-finest-level-ms"), "");
@@ -561,8 +567,8 @@ TEST_F(TourScreenshots, TheLevelFollowsTheFaceSizeAndOnlyTilesInViewLoad) {
   }
   EXPECT_GT(finest, 0);
   EXPECT_LT(finest, 6 * 16 / 2);
-  EXPECT_EQ(dom.find("src=\"scene/levels/3_2_"), std::string::npos);
-  EXPECT_NE(dom.find("src=\"scene/levels/3_0_0_0.jpg\""), std::string::npos);
+  EXPECT_EQ(dom.find("src=\"scene/levels/3_0_"), std::string::npos);
+  EXPECT_NE(dom.find("src=\"scene/levels/3_2_0_0.jpg\""), std::string::npos);
   // The levels between stay unasked for: the view goes from the first to the fourth.
   EXPECT_EQ(dom.find("src=\"scene/levels/1_"), std::string::npos);
 }

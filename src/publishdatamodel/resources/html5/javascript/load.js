@@ -27,6 +27,10 @@
   // level 9. The browser paints the faces at their scale on screen whatever this is, but a
   // larger plane costs more where the faces are seen from afar.
   var FACE_EDGE = 960;
+  // The cube's faces are cut from the panorama's left edge on (the front face's middle), while
+  // pan 0 of the configuration, as of the publish dialog and its preview, is the panorama's
+  // middle: the view turns the cube by half a turn more than its pan.
+  var CUBE_PAN = 180;
 
   // ---- pure helpers (also used by the script tests) ----
 
@@ -508,11 +512,11 @@
     this.setView(this.pan, this.tilt, this.vfov * factor);
   };
 
-  // The viewing direction as (u, w, v).
+  // The viewing direction in the cube's terms, as (u, w, v).
   Viewer.prototype.direction = function () {
     var ct = Math.cos(this.tilt * DEG);
-    return [Math.sin(this.pan * DEG) * ct, Math.cos(this.pan * DEG) * ct,
-            -Math.sin(this.tilt * DEG)];
+    var lon = (this.pan + CUBE_PAN) * DEG;
+    return [Math.sin(lon) * ct, Math.cos(lon) * ct, -Math.sin(this.tilt * DEG)];
   };
 
   // Screen position of the direction (pan, tilt) in degrees, or null when it is behind.
@@ -594,7 +598,7 @@
     var p = this.perspective();
     this.stage.style.perspective = p + "px";
     this.camera.style.transform = "translateZ(" + p + "px) rotateX(" + this.tilt +
-        "deg) rotateY(" + this.pan + "deg)";
+        "deg) rotateY(" + (this.pan + CUBE_PAN) + "deg)";
     this.root.setAttribute("data-vq-view", this.pan.toFixed(3) + "," + this.tilt.toFixed(3) +
                            "," + this.horizontalFov().toFixed(3));
     if (this.ready) this.updateTiles();
