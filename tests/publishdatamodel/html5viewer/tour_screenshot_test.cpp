@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <locale>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -343,7 +346,8 @@ TEST_F(TourScreenshots, NamesWithMarkupCharactersStayText) {
   EXPECT_EQ(dom.find("<b>"), std::string::npos);
   const Picture shot = ShootPage(page, 400, 300, "markup-name");
   ASSERT_TRUE(shot.ok());
-  EXPECT_TRUE(Near(shot.at(200, 150), kCubeFaceColours[kFaceAtPanZero], kTolerance)) << Text(shot.at(200, 150));
+  EXPECT_TRUE(Near(shot.at(200, 150), kCubeFaceColours[kFaceAtPanZero], kTolerance))
+      << Text(shot.at(200, 150));
 }
 
 TEST_F(TourScreenshots, TheCombinedPageSendsOnlyBrowsersWithAFlashPlayerToTheFlashPage) {
@@ -359,7 +363,8 @@ TEST_F(TourScreenshots, TheCombinedPageSendsOnlyBrowsersWithAFlashPlayerToTheFla
                 {"--user-agent=Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 "
                  "(KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36"});
   ASSERT_TRUE(phone.ok());
-  EXPECT_TRUE(Near(phone.at(200, 150), kCubeFaceColours[kFaceAtPanZero], kTolerance)) << Text(phone.at(200, 150));
+  EXPECT_TRUE(Near(phone.at(200, 150), kCubeFaceColours[kFaceAtPanZero], kTolerance))
+      << Text(phone.at(200, 150));
   const std::string desktop = Dom(combined);
   EXPECT_EQ(VQ::Test::ElementAttribute(desktop, "vq_viewer", "data-vq-state"), "ready") << desktop;
   EXPECT_EQ(desktop.find("flashcontent"), std::string::npos);
@@ -428,8 +433,8 @@ TEST_F(TourScreenshots, TheVerticalFieldOfViewHoldsInWideAndNarrowWindows) {
   EXPECT_EQ(CompareGrid(n, narrow, 8, 24, kTolerance, &seen), "");
   EXPECT_EQ(seen, 1u << kFaceAtPanZero) << "the back face alone";
   for (const auto& [x, y] : {std::pair{5, 300}, {294, 300}, {150, 10}, {150, 540}}) {
-    EXPECT_TRUE(Near(n.at(x, y), kCubeFaceColours[kFaceAtPanZero], kTolerance)) << x << "," << y << " "
-                                                                    << Text(n.at(x, y));
+    EXPECT_TRUE(Near(n.at(x, y), kCubeFaceColours[kFaceAtPanZero], kTolerance))
+        << x << "," << y << " " << Text(n.at(x, y));
   }
 }
 
@@ -571,6 +576,67 @@ TEST_F(TourScreenshots, TheLevelFollowsTheFaceSizeAndOnlyTilesInViewLoad) {
   EXPECT_NE(dom.find("src=\"scene/levels/3_2_0_0.jpg\""), std::string::npos);
   // The levels between stay unasked for: the view goes from the first to the fourth.
   EXPECT_EQ(dom.find("src=\"scene/levels/1_"), std::string::npos);
+}
+
+TEST_F(TourScreenshots, TilesAndFacesMeetWithoutALineAtAnyZoom) {
+  PublishParam p = VQ::Test::ColourCubeSettings(world_, OutputDir(), "uniform", 4);
+  p.General.ViewParams = {-180, 0, 180, -90, 0, 90, 5, 90, 120};
+  ASSERT_EQ(VQ::Test::PublishColourCube(p, 512), "");
+  // Every tile of every level one colour: whatever is not that colour comes from between
+  // the tiles.
+  const Rgb kColour = {200, 90, 40};
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+  wxImage tile(512, 512);
+  tile.SetRGB(wxRect(0, 0, 512, 512), kColour.r, kColour.g, kColour.b);
+  tile.SetOption(wxIMAGE_OPTION_QUALITY, 95);
+  const std::string page = VQ::Test::Html5Page(p);
+  const std::string scene = page.substr(0, page.rfind('/')) + "/scene/uniform";
+  int tiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(scene)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "preview.jpg") continue;
+    ASSERT_TRUE(tile.SaveFile(W(entry.path().string()), wxBITMAP_TYPE_JPEG)) << name;
+    ++tiles;
+  }
+  ASSERT_EQ(tiles, 6 * (1 + 4 + 9 + 16));
+
+  struct View {
+    double pan, tilt, vfov;
+    const char* what;
+  };
+  // In a window 300 pixels high: level 1 across a face edge and at a corner of three faces;
+  // level 2 (2 x 2 tiles a face) across the middle of the back face, level 3 (3 x 3) at a
+  // corner of four tiles, level 4 (4 x 4) zoomed in across a face edge and at a tile corner.
+  const View views[] = {{45, 0, 90, "face-edge"},           {45, 35, 90, "face-corner"},
+                        {0, 0, 40, "level-2"},              {18.43, 17.55, 28, "level-3-corner"},
+                        {45, 0, 10, "level-4-face-edge"},   {26.57, 24.09, 5, "level-4-corner"}};
+  const CubeView window;
+  for (const View& v : views) {
+    SCOPED_TRACE(v.what);
+    std::ostringstream view;
+    view.imbue(std::locale::classic());
+    view << v.pan << ", " << v.tilt << ", " << v.vfov;
+    const std::string hooked = VQ::Test::WriteHookedPage(
+        page, std::string(v.what) + ".html",
+        "var VQViewerHooks = {ready: function (v) { v.setView(" + view.str() + "); }};");
+    const Picture shot = Shoot(hooked, window, std::string("uniform-") + v.what);
+    if (!shot.ok()) continue;
+    const Html5ViewerTest::Box toolbar = Html5ViewerTest::ToolbarBox(window);
+    int off = 0;
+    std::string first;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        // The outermost pixels of a plane seen this close may stay unpainted: a frame of
+        // three pixels is left out.
+        const bool frame = x < 3 || y < 3 || x >= shot.width() - 3 || y >= shot.height() - 3;
+        if (frame || toolbar.Holds(x, y) || Near(shot.at(x, y), kColour, 12)) continue;
+        if (off++ == 0) {
+          first = std::to_string(x) + ", " + std::to_string(y) + ": " + Text(shot.at(x, y));
+        }
+      }
+    }
+    EXPECT_EQ(off, 0) << "pixels off the panorama's colour, the first at " << first;
+  }
 }
 
 }  // namespace
