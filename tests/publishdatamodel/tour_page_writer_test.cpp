@@ -248,14 +248,14 @@ TEST_F(Pages, Html5PageHandsOnItsValuesInOrder) {
   }
 }
 
-TEST_F(Pages, CombinedPageSendsDesktopsToFlashAndOthersToHtml5) {
+TEST_F(Pages, CombinedPageSendsDesktopsWithAFlashPlayerToFlashAndOthersToHtml5) {
   const std::string page = MergedPagePath();
   const Values values = Read(page, false);
   ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(values[0], (std::pair<std::string, std::string>{"href", "_flash/pano1.html"}));
   EXPECT_EQ(values[1], (std::pair<std::string, std::string>{"href", "_html5/pano1.html"}));
   const std::string text = ReadFileText(page);
-  EXPECT_NE(text.find("if (getBrowser().platform == \"pc\") {\n"
+  EXPECT_NE(text.find("if (getBrowser().platform == \"pc\" && hasFlashPlayer()) {\n"
                       "            window.location.href = \"_flash/pano1.html\";"),
             std::string::npos);
   EXPECT_NE(text.find("<meta name=\"GENERATOR\" content=\"publish_Velquin\" />"),

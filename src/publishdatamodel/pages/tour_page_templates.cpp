@@ -83,6 +83,9 @@ const char kHtml5PageTemplate[] =
     "</body>\n"
     "</html>\n";
 
+// A desktop browser goes to the Flash page only when it has a Flash player, by the same check
+// swfobject.js makes before it embeds the viewer: any other browser would meet nothing there
+// but the player notice.
 const char kMergedPageTemplate[] =
     "<html>\n"
     "<head>\n"
@@ -122,7 +125,12 @@ const char kMergedPageTemplate[] =
     "                prefix: prefixes[type] || \"webkit\"\n"
     "            };\n"
     "        }\n"
-    "        if (getBrowser().platform == \"pc\") {\n"
+    "        function hasFlashPlayer() {\n"
+    "            var type = navigator.mimeTypes && "
+    "navigator.mimeTypes[\"application/x-shockwave-flash\"];\n"
+    "            return !!(type && type.enabledPlugin);\n"
+    "        }\n"
+    "        if (getBrowser().platform == \"pc\" && hasFlashPlayer()) {\n"
     "            window.location.href = \"FLASHHTMLFILE\";\n"
     "        } else {\n"
     "            window.location.href = \"HTML5HTMLFILE\";\n"

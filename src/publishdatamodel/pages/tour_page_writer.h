@@ -2,8 +2,8 @@
 // The HTML page that opens a tour, FileName + ".html": the Flash page (the viewer through
 // swfobject.js with the loading window's values, a notice where Flash is missing), the HTML5
 // page (the viewer's scripts and style sheet, the values in a script object) and the combined
-// page (desktop browsers to the Flash page, all others to the HTML5 page). Built from fixed
-// templates; the texts a visitor reads come from the message catalogue.
+// page (desktop browsers with a Flash player to the Flash page, all others to the HTML5 page).
+// Built from fixed templates; the texts a visitor reads come from the message catalogue.
 //
 // Every value is escaped for the place it goes: JavaScript string escapes inside script
 // literals, HTML escapes in markup, so a file name or setting cannot add script to the page.

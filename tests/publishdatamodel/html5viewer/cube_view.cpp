@@ -22,7 +22,8 @@ Vec Unit(const Vec& d) {
 }
 
 // The direction through the centre of pixel (x, y): a pinhole whose eye sits (H/2)/tan(vfov/2)
-// pixels before the window, turned up by the tilt, then right by the pan.
+// pixels before the window, turned up by the tilt, then right by the pan and half a turn more:
+// pan 0 looks at the panorama's middle, the faces start from its left edge.
 Vec PixelDirection(const CubeView& v, int x, int y) {
   const double p = (v.height / 2.0) / std::tan(v.vfov * kDeg / 2);
   const double right = x + 0.5 - v.width / 2.0;
@@ -30,7 +31,7 @@ Vec PixelDirection(const CubeView& v, int x, int y) {
   const double ct = std::cos(v.tilt * kDeg), st = std::sin(v.tilt * kDeg);
   const double forward = p * ct + down * st;
   const double vdown = -p * st + down * ct;
-  const double cp = std::cos(v.pan * kDeg), sp = std::sin(v.pan * kDeg);
+  const double cp = std::cos((v.pan + 180) * kDeg), sp = std::sin((v.pan + 180) * kDeg);
   return Unit({right * cp + forward * sp, -right * sp + forward * cp, vdown});
 }
 

@@ -10,7 +10,7 @@
 namespace Html5ViewerTest {
 
 struct CubeView {
-  double pan = 0;    // degrees, growing to the right
+  double pan = 0;    // degrees, growing to the right; 0 at the panorama's middle
   double tilt = 0;   // degrees, growing upward
   double vfov = 90;  // vertical field of view, degrees
   int width = 400;   // window, pixels

@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <locale>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +42,9 @@ using VQ::Test::PublishWorld;
 using VQ::Test::Rgb;
 
 constexpr int kTolerance = 40;
+// Pan 0 looks at the panorama's middle, which lies in the middle of the cube's back face (the
+// faces are cut from the panorama's left edge on).
+constexpr int kFaceAtPanZero = 2;
 constexpr double kDeg = M_PI / 180;
 
 // A solid PNG of `width` x `height`; its path.
@@ -235,9 +241,10 @@ TEST_F(TourScreenshots, ControlButtonsWindowsMapAndHotspotsShowWhereTheConfigura
     EXPECT_TRUE(Near(shot.at(hx + dx, hy + dy), kButtonColours[0][0], 12))
         << "hot spot at (" << hx + dx << ", " << hy + dy << "): " << Text(shot.at(hx + dx, hy + dy));
   }
-  EXPECT_TRUE(Near(shot.at(hx + 24, hy), kCubeFaceColours[0], kTolerance));
-  // The tool bar (isH5ShowToolBar) at the bottom in the middle: a dark strip over the scene.
-  EXPECT_TRUE(Near(shot.at(258, 455), {126, 11, 11}, 25)) << Text(shot.at(258, 455));
+  EXPECT_TRUE(Near(shot.at(hx + 24, hy), kCubeFaceColours[kFaceAtPanZero], kTolerance));
+  // The tool bar (isH5ShowToolBar) at the bottom in the middle: a dark strip over the scene's
+  // blue.
+  EXPECT_TRUE(Near(shot.at(258, 455), {11, 11, 126}, 25)) << Text(shot.at(258, 455));
 
   // Pressing help, map and sound opens the help window and the map window and turns the
   // sound on; the context menu opens where it is asked for.
@@ -318,8 +325,8 @@ TEST_F(TourScreenshots, TheLoadingWindowShowsUntilTheFirstLevelIsIn) {
   // Without the hold the same page ends on the scene, the loading window gone.
   const Picture loaded = ShootPage(VQ::Test::Html5Page(p), 640, 480, "loading-done");
   ASSERT_TRUE(loaded.ok());
-  EXPECT_TRUE(Near(loaded.at(320, 240), kCubeFaceColours[0], kTolerance));
-  EXPECT_TRUE(Near(loaded.at(bx + 150, by + 6), kCubeFaceColours[0], kTolerance));
+  EXPECT_TRUE(Near(loaded.at(320, 240), kCubeFaceColours[kFaceAtPanZero], kTolerance));
+  EXPECT_TRUE(Near(loaded.at(bx + 150, by + 6), kCubeFaceColours[kFaceAtPanZero], kTolerance));
 }
 
 TEST_F(TourScreenshots, NamesWithMarkupCharactersStayText) {
@@ -339,27 +346,39 @@ TEST_F(TourScreenshots, NamesWithMarkupCharactersStayText) {
   EXPECT_EQ(dom.find("<b>"), std::string::npos);
   const Picture shot = ShootPage(page, 400, 300, "markup-name");
   ASSERT_TRUE(shot.ok());
-  EXPECT_TRUE(Near(shot.at(200, 150), kCubeFaceColours[0], kTolerance)) << Text(shot.at(200, 150));
+  EXPECT_TRUE(Near(shot.at(200, 150), kCubeFaceColours[kFaceAtPanZero], kTolerance))
+      << Text(shot.at(200, 150));
 }
 
-TEST_F(TourScreenshots, TheCombinedPageOffersTheHtml5TourAndTheFlashPageKeepsItsNotice) {
+TEST_F(TourScreenshots, TheCombinedPageSendsOnlyBrowsersWithAFlashPlayerToTheFlashPage) {
   PublishParam p = VQ::Test::ColourCubeSettings(world_, OutputDir(), "combined");
   p.Format.html5 = false;
   p.Format.CombinedPage = true;
   ASSERT_EQ(VQ::Test::PublishColourCube(p), "");
   const std::string combined = p.Format.FilePath.utf8_string() + "/combined/_flash_html5/combined.html";
-  // A phone's browser goes to the HTML5 tour.
+  // A phone's browser and a desktop browser without a Flash player (this one) go to the
+  // HTML5 tour.
   const Picture phone =
       ShootPage(combined, 400, 300, "combined-phone",
                 {"--user-agent=Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 "
                  "(KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36"});
   ASSERT_TRUE(phone.ok());
-  EXPECT_TRUE(Near(phone.at(200, 150), kCubeFaceColours[0], kTolerance)) << Text(phone.at(200, 150));
-  // A desktop browser goes to the Flash page, which keeps its notice: no player here.
-  const std::string dom = Dom(combined);
+  EXPECT_TRUE(Near(phone.at(200, 150), kCubeFaceColours[kFaceAtPanZero], kTolerance))
+      << Text(phone.at(200, 150));
+  const std::string desktop = Dom(combined);
+  EXPECT_EQ(VQ::Test::ElementAttribute(desktop, "vq_viewer", "data-vq-state"), "ready") << desktop;
+  EXPECT_EQ(desktop.find("flashcontent"), std::string::npos);
+  // A desktop browser that announces a Flash player goes to the Flash page, which keeps its
+  // notice: the player announced is not there.
+  const std::string with_player = VQ::Test::WriteHookedPage(
+      combined, "with-player.html",
+      "Object.defineProperty(navigator, 'mimeTypes', {value: {'application/x-shockwave-flash':"
+      " {enabledPlugin: {name: 'Shockwave Flash'}}}});");
+  const std::string dom = Dom(with_player);
   const std::string notice = VQ::Test::ElementText(dom, "flashcontent");
   EXPECT_NE(notice.find("Flash Player"), std::string::npos) << dom;
   EXPECT_EQ(dom.find("<embed"), std::string::npos);
+  EXPECT_EQ(dom.find("vq_viewer"), std::string::npos);
 }
 
 TEST_F(TourScreenshots, TheFaceInViewIsTheOneThePanAndTiltPointAt) {
@@ -368,9 +387,11 @@ TEST_F(TourScreenshots, TheFaceInViewIsTheOneThePanAndTiltPointAt) {
     double pan, tilt;
     int face;  // in the middle of the window
   };
-  const Case cases[] = {{"colour-cube", 0, 0, 0},
-                        {"colour-cube-pan90", 90, 0, 1},
-                        {"colour-cube-tilt90", 0, 90, 4}};
+  // From the back face a turn to the right reaches the left face; looking up from the front
+  // face's side, the top face.
+  const Case cases[] = {{"colour-cube", 0, 0, kFaceAtPanZero},
+                        {"colour-cube-pan90", 90, 0, 3},
+                        {"colour-cube-tilt90", 180, 90, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tour);
     const std::string page = Publish(c.tour, c.pan, c.tilt);
@@ -392,17 +413,17 @@ TEST_F(TourScreenshots, TheFaceInViewIsTheOneThePanAndTiltPointAt) {
 
 TEST_F(TourScreenshots, TheVerticalFieldOfViewHoldsInWideAndNarrowWindows) {
   const std::string page = Publish("colour-cube-aspect", 0, 0);
-  // 90 degrees high: a wide window reaches the left and right faces, a narrow one shows the
-  // front alone, as high as the window.
+  // 90 degrees high: a wide window reaches the faces left and right of the back face, a narrow
+  // one shows the back face alone, as high as the window.
   CubeView wide;
   wide.width = 800;
   wide.height = 300;
   const Picture w = Shoot(page, wide, "colour-cube-aspect-800x300");
   unsigned seen = 0;
   EXPECT_EQ(CompareGrid(w, wide, 24, 8, kTolerance, &seen), "");
-  EXPECT_EQ(seen, 0b1011u) << "front, right and left";
-  EXPECT_TRUE(Near(w.at(30, 150), kCubeFaceColours[3], kTolerance)) << Text(w.at(30, 150));
-  EXPECT_TRUE(Near(w.at(770, 150), kCubeFaceColours[1], kTolerance)) << Text(w.at(770, 150));
+  EXPECT_EQ(seen, 0b1110u) << "back, right and left";
+  EXPECT_TRUE(Near(w.at(30, 150), kCubeFaceColours[1], kTolerance)) << Text(w.at(30, 150));
+  EXPECT_TRUE(Near(w.at(770, 150), kCubeFaceColours[3], kTolerance)) << Text(w.at(770, 150));
 
   CubeView narrow;
   narrow.width = 300;
@@ -410,10 +431,10 @@ TEST_F(TourScreenshots, TheVerticalFieldOfViewHoldsInWideAndNarrowWindows) {
   const Picture n = Shoot(page, narrow, "colour-cube-aspect-300x600");
   seen = 0;
   EXPECT_EQ(CompareGrid(n, narrow, 8, 24, kTolerance, &seen), "");
-  EXPECT_EQ(seen, 0b1u) << "the front alone";
+  EXPECT_EQ(seen, 1u << kFaceAtPanZero) << "the back face alone";
   for (const auto& [x, y] : {std::pair{5, 300}, {294, 300}, {150, 10}, {150, 540}}) {
-    EXPECT_TRUE(Near(n.at(x, y), kCubeFaceColours[0], kTolerance)) << x << "," << y << " "
-                                                                    << Text(n.at(x, y));
+    EXPECT_TRUE(Near(n.at(x, y), kCubeFaceColours[kFaceAtPanZero], kTolerance))
+        << x << "," << y << " " << Text(n.at(x, y));
   }
 }
 
@@ -525,7 +546,7 @@ TEST_F(TourScreenshots, AutoRotationTurnsAtItsSpeedStopsForTheUserAndResumes) {
 
 TEST_F(TourScreenshots, TheLevelFollowsTheFaceSizeAndOnlyTilesInViewLoad) {
   PublishParam p = VQ::Test::ColourCubeSettings(world_, OutputDir(), "levels", 4);
-  // 20 degrees high, looking at the marked corner of the front face.
+  // 20 degrees high, looking at the marked corner of the back face.
   p.General.ViewParams = {-180, -26, 180, -90, 20, 90, 10, 20, 120};
   ASSERT_EQ(VQ::Test::PublishColourCube(p), "");
   const std::string page = VQ::Test::Html5Page(p);
@@ -540,7 +561,7 @@ TEST_F(TourScreenshots, TheLevelFollowsTheFaceSizeAndOnlyTilesInViewLoad) {
   EXPECT_EQ(CompareGrid(shot, view, 16, 12, kTolerance), "");
 
   // A face some 2,000 pixels on screen: level 4 (4 x 4 tiles of 512), of which only those in
-  // view are asked for, and none of the back face.
+  // view are asked for, and none of the front face.
   const std::string dom = Dom(page);
   EXPECT_EQ(VQ::Test::ElementAttribute(dom, "vq_viewer", "data-vq-level"), "4");
   EXPECT_NE(VQ::Test::ElementAttribute(dom, "vq_viewer", "data-vq-finest-level-ms"), "");
@@ -551,10 +572,71 @@ TEST_F(TourScreenshots, TheLevelFollowsTheFaceSizeAndOnlyTilesInViewLoad) {
   }
   EXPECT_GT(finest, 0);
   EXPECT_LT(finest, 6 * 16 / 2);
-  EXPECT_EQ(dom.find("src=\"scene/levels/3_2_"), std::string::npos);
-  EXPECT_NE(dom.find("src=\"scene/levels/3_0_0_0.jpg\""), std::string::npos);
+  EXPECT_EQ(dom.find("src=\"scene/levels/3_0_"), std::string::npos);
+  EXPECT_NE(dom.find("src=\"scene/levels/3_2_0_0.jpg\""), std::string::npos);
   // The levels between stay unasked for: the view goes from the first to the fourth.
   EXPECT_EQ(dom.find("src=\"scene/levels/1_"), std::string::npos);
+}
+
+TEST_F(TourScreenshots, TilesAndFacesMeetWithoutALineAtAnyZoom) {
+  PublishParam p = VQ::Test::ColourCubeSettings(world_, OutputDir(), "uniform", 4);
+  p.General.ViewParams = {-180, 0, 180, -90, 0, 90, 5, 90, 120};
+  ASSERT_EQ(VQ::Test::PublishColourCube(p, 512), "");
+  // Every tile of every level one colour: whatever is not that colour comes from between
+  // the tiles.
+  const Rgb kColour = {200, 90, 40};
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+  wxImage tile(512, 512);
+  tile.SetRGB(wxRect(0, 0, 512, 512), kColour.r, kColour.g, kColour.b);
+  tile.SetOption(wxIMAGE_OPTION_QUALITY, 95);
+  const std::string page = VQ::Test::Html5Page(p);
+  const std::string scene = page.substr(0, page.rfind('/')) + "/scene/uniform";
+  int tiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(scene)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "preview.jpg") continue;
+    ASSERT_TRUE(tile.SaveFile(W(entry.path().string()), wxBITMAP_TYPE_JPEG)) << name;
+    ++tiles;
+  }
+  ASSERT_EQ(tiles, 6 * (1 + 4 + 9 + 16));
+
+  struct View {
+    double pan, tilt, vfov;
+    const char* what;
+  };
+  // In a window 300 pixels high: level 1 across a face edge and at a corner of three faces;
+  // level 2 (2 x 2 tiles a face) across the middle of the back face, level 3 (3 x 3) at a
+  // corner of four tiles, level 4 (4 x 4) zoomed in across a face edge and at a tile corner.
+  const View views[] = {{45, 0, 90, "face-edge"},           {45, 35, 90, "face-corner"},
+                        {0, 0, 40, "level-2"},              {18.43, 17.55, 28, "level-3-corner"},
+                        {45, 0, 10, "level-4-face-edge"},   {26.57, 24.09, 5, "level-4-corner"}};
+  const CubeView window;
+  for (const View& v : views) {
+    SCOPED_TRACE(v.what);
+    std::ostringstream view;
+    view.imbue(std::locale::classic());
+    view << v.pan << ", " << v.tilt << ", " << v.vfov;
+    const std::string hooked = VQ::Test::WriteHookedPage(
+        page, std::string(v.what) + ".html",
+        "var VQViewerHooks = {ready: function (v) { v.setView(" + view.str() + "); }};");
+    const Picture shot = Shoot(hooked, window, std::string("uniform-") + v.what);
+    if (!shot.ok()) continue;
+    const Html5ViewerTest::Box toolbar = Html5ViewerTest::ToolbarBox(window);
+    int off = 0;
+    std::string first;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        // The outermost pixels of a plane seen this close may stay unpainted: a frame of
+        // three pixels is left out.
+        const bool frame = x < 3 || y < 3 || x >= shot.width() - 3 || y >= shot.height() - 3;
+        if (frame || toolbar.Holds(x, y) || Near(shot.at(x, y), kColour, 12)) continue;
+        if (off++ == 0) {
+          first = std::to_string(x) + ", " + std::to_string(y) + ": " + Text(shot.at(x, y));
+        }
+      }
+    }
+    EXPECT_EQ(off, 0) << "pixels off the panorama's colour, the first at " << first;
+  }
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST_F(PublishDialogTour, PublishingWhatTheDialogGivesBackWritesATourShowingItsV
     wxTextCtrl* name = Get<wxTextCtrl>(kFileName);
     name->Clear();
     VQ::Test::Type(name, "from-dialog");
-    // The initial pan turns to the right-hand face.
+    // The initial pan turns a quarter to the right: from the back face, which holds the
+    // panorama's middle, to the left face.
     Get<wxTextCtrl>(kFirstLimitField + 1)->SetValue("90");
     VQ::Test::Click(d.GetPublishButton());
   });
@@ -50,7 +51,7 @@ TEST_F(PublishDialogTour, PublishingWhatTheDialogGivesBackWritesATourShowingItsV
   const VQ::Test::Picture shot = VQ::Test::Picture::Load(run.png);
   ASSERT_TRUE(shot.ok()) << run.png;
   const VQ::Test::Rgb centre = shot.at(200, 150);
-  EXPECT_TRUE(Near(centre, kCubeFaceColours[1], 40)) << VQ::Test::Text(centre);
+  EXPECT_TRUE(Near(centre, kCubeFaceColours[3], 40)) << VQ::Test::Text(centre);
 }
 
 }  // namespace

@@ -377,9 +377,9 @@ TEST_F(StitchWindowFlow, PublishWritesAnHtml5TourTheBrowserShows) {
   last.Format.Swf = false;
   last.Format.OpenFileAfterPub = false;
   // The photos lie around the panorama's middle column, which the cube puts in the middle of
-  // its back face: the first view looks there, a little up into the rocks.
+  // its back face: the first view looks there (pan 0), a little up into the rocks.
   std::vector<double>& view = Configuration::Instance()->SphereViewParams;
-  view[1] = 180;
+  view[1] = 0;
   view[4] = 10;
   std::unique_ptr<VQ::Test::ModalWatchdog> watchdog;
   VQ::Test::DoWhen publish(
@@ -424,7 +424,7 @@ TEST_F(StitchWindowFlow, PublishWritesAnHtml5TourTheBrowserShows) {
   const std::string still = VQ::Test::WriteHookedPage(
       page, "still.html",
       "var VQViewerHooks = {ready: function (v) { v.setAutoRotation(false); "
-      "v.setView(180, 10); }};");
+      "v.setView(0, 10); }};");
   const VQ::Test::BrowserRun run = VQ::Test::Screenshot(still, out.file("tour.png"), o);
   ASSERT_TRUE(run.ok) << run.error;
   const VQ::Test::Picture picture = VQ::Test::Picture::Load(run.png);

@@ -3,7 +3,6 @@
 #include <wx/intl.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -34,7 +33,6 @@ SharePanoRenderParams::~SharePanoRenderParams() = default;
 
 void SharePanoRenderParams::SetPanoInfo(const velquin::PanoOutputSpec& info) {
   panoInfo = info;
-  std::printf("set pano type: m_panoInfo.type: %d\n", static_cast<int>(panoInfo.type));
 }
 
 void SharePanoRenderParams::SetLogoImages(bool logo, const wxImage& ceiling, const wxImage& floor,

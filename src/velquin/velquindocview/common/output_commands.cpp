@@ -4,7 +4,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "velquin/app/configuration.h"
@@ -129,8 +128,6 @@ void RunShareCommand(wxWindow* parent, const ShareRequest& request) {
   params.SetTempFolder(VelquinApp::GetTempDir());
   params.SetSecondFolder(VelquinApp::GetGpuDir());
   params.SetThirdFolder(VelquinApp::GetAppDir());
-  std::printf("set pano type: m_panoInfo.type: %d\n", request.spec.type);
-  std::fflush(stdout);
 
   VQHttpUploader uploader;
   uploader.AutoLogin = config->UserAutoLogin;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/stdout_capture.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "threadpool/threadpool.h"
@@ -647,7 +648,8 @@ TEST_F(PanoDocumentTest, ShareRefusesAllButTheSphere) {
   ASSERT_EQ(doc->Type, 2);
   view->received.clear();
   wxCommandEvent share(wxEVT_MENU, 6003);
-  view->ProcessEvent(share);
+  const std::string printed = VQ::Test::CaptureStdout([&] { view->ProcessEvent(share); });
+  EXPECT_EQ(printed, "") << "the share command keeps standard output quiet";
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], "Please share a spherical panoramagram");
   ASSERT_FALSE(view->received.empty());

@@ -27,6 +27,10 @@
   // level 9. The browser paints the faces at their scale on screen whatever this is, but a
   // larger plane costs more where the faces are seen from afar.
   var FACE_EDGE = 960;
+  // The cube's faces are cut from the panorama's left edge on (the front face's middle), while
+  // pan 0 of the configuration, as of the publish dialog and its preview, is the panorama's
+  // middle: the view turns the cube by half a turn more than its pan.
+  var CUBE_PAN = 180;
 
   // ---- pure helpers (also used by the script tests) ----
 
@@ -372,6 +376,12 @@
   var FACE_TRANSFORMS = ["rotateY(0deg)", "rotateY(-90deg)", "rotateY(-180deg)",
                          "rotateY(-270deg)", "rotateX(-90deg)", "rotateX(90deg)"];
 
+  // The face beside each side of a face (left, right, top, bottom, as the face's tiles lie).
+  var FACE_NEIGHBOURS = [[3, 1, 4, 5], [0, 2, 4, 5], [1, 3, 4, 5], [2, 0, 4, 5], [3, 1, 2, 0],
+                         [3, 1, 0, 2]];
+  // Screen pixels by which a face's backing reaches under the faces painted after it.
+  var BACKING_REACH = 4;
+
   // Runs `fn` once what has changed is on screen: after the second frame from now, or after a
   // moment when the page makes no frames (a page whose DOM is only read).
   function afterPaint(fn) {
@@ -452,22 +462,36 @@
     setStyles(this.stage, { position: "absolute", left: "0", top: "0", width: "100%",
                             height: "100%", overflow: "hidden", cursor: "move" });
     root.insertBefore(this.stage, root.firstChild);
-    this.camera = element("div", "vq_camera", this.stage);
-    setStyles(this.camera, { position: "absolute", left: "50%", top: "50%", width: "0",
-                             height: "0", transformStyle: "preserve-3d" });
+    // Two faces that meet edge to edge leave a line of the page between them, where the
+    // browser smooths the edge of each; faces that cut one another lose one of them in its
+    // painting. So each face has a camera of its own (its own 3D context): the faces are
+    // painted in their order, and a face's backing, its first-level picture stretched a few
+    // pixels past the sides it shares with later faces, shows through that line.
+    this.cameras = [];
     this.faces = [];
+    this.backings = [];
     for (var f = 0; f < 6; f++) {
-      var face = element("div", "vq_face", this.camera);
+      var camera = element("div", "vq_camera", this.stage);
+      setStyles(camera, { position: "absolute", left: "50%", top: "50%", width: "0",
+                          height: "0", transformStyle: "preserve-3d" });
+      var face = element("div", "vq_face", camera);
       setStyles(face, {
         position: "absolute", width: FACE_EDGE + "px", height: FACE_EDGE + "px",
         left: (-FACE_EDGE / 2) + "px", top: (-FACE_EDGE / 2) + "px",
         backfaceVisibility: "hidden",
-        // Faces that cut one another lose one of them in the browser's painting: they meet
-        // edge to edge.
         transform: FACE_TRANSFORMS[f] + " translateZ(" + (-FACE_EDGE / 2) + "px)"
       });
       face.setAttribute("data-face", String(f));
+      var backing = element("img", "vq_backing", face);
+      backing.alt = "";
+      backing.draggable = false;
+      setStyles(backing, { position: "absolute", left: "0", top: "0", width: FACE_EDGE + "px",
+                           height: FACE_EDGE + "px", transformOrigin: "0 0", display: "block",
+                           visibility: "hidden" });
+      backing.setAttribute("data-level", "0");
+      this.cameras.push(camera);
       this.faces.push(face);
+      this.backings.push(backing);
     }
     this.hotspotLayer = element("div", "vq_hotspots", root);
     this.ui = element("div", "vq_ui", root);
@@ -508,11 +532,11 @@
     this.setView(this.pan, this.tilt, this.vfov * factor);
   };
 
-  // The viewing direction as (u, w, v).
+  // The viewing direction in the cube's terms, as (u, w, v).
   Viewer.prototype.direction = function () {
     var ct = Math.cos(this.tilt * DEG);
-    return [Math.sin(this.pan * DEG) * ct, Math.cos(this.pan * DEG) * ct,
-            -Math.sin(this.tilt * DEG)];
+    var lon = (this.pan + CUBE_PAN) * DEG;
+    return [Math.sin(lon) * ct, Math.cos(lon) * ct, -Math.sin(this.tilt * DEG)];
   };
 
   // Screen position of the direction (pan, tilt) in degrees, or null when it is behind.
@@ -593,8 +617,19 @@
   Viewer.prototype.render = function () {
     var p = this.perspective();
     this.stage.style.perspective = p + "px";
-    this.camera.style.transform = "translateZ(" + p + "px) rotateX(" + this.tilt +
-        "deg) rotateY(" + this.pan + "deg)";
+    var camera = "translateZ(" + p + "px) rotateX(" + this.tilt + "deg) rotateY(" +
+        (this.pan + CUBE_PAN) + "deg)";
+    // The reach in face pixels: BACKING_REACH screen pixels where the face is nearest, at
+    // least a third of that at the cube's corners.
+    var reach = BACKING_REACH * (FACE_EDGE / 2) / p;
+    for (var f = 0; f < 6; f++) {
+      this.cameras[f].style.transform = camera;
+      var side = FACE_NEIGHBOURS[f];
+      var l = side[0] > f ? reach : 0, r = side[1] > f ? reach : 0;
+      var t = side[2] > f ? reach : 0, b = side[3] > f ? reach : 0;
+      this.backings[f].style.transform = "translate(" + (-l) + "px," + (-t) + "px) scale(" +
+          (FACE_EDGE + l + r) / FACE_EDGE + "," + (FACE_EDGE + t + b) / FACE_EDGE + ")";
+    }
     this.root.setAttribute("data-vq-view", this.pan.toFixed(3) + "," + this.tilt.toFixed(3) +
                            "," + this.horizontalFov().toFixed(3));
     if (this.ready) this.updateTiles();
@@ -787,6 +822,12 @@
       return;
     }
     this.ready = true;
+    // The backings take the first level's pictures, which the browser holds by now.
+    for (var f = 0; f < 6; f++) {
+      var backing = this.backings[f];
+      backing.onload = function () { this.style.visibility = "visible"; };
+      backing.setAttribute("src", VQ.tileUrl(this.model.scene.name, 1, f, 0, 0));
+    }
     this.render();
     if (this.onReady) this.onReady();
     this.root.setAttribute("data-vq-state", "ready");
