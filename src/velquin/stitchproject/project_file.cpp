@@ -274,7 +274,8 @@ bool PutDataFolderInPlace(const std::string& fresh, const std::string& data_fold
   } else if (rename(fresh.c_str(), data_folder.c_str()) != 0) {
     return false;
   }
-  SyncPath(ProjectFolder(data_folder), true);
+  // No flush of the renames: lost in a crash, they are made again by the next open, which
+  // finds the project file's folder under its temporary name.
   if (reached) reached(SaveStep::kSwapped);
   if (!old.empty()) VQ::Platform::RemoveTree(old);
   return true;
