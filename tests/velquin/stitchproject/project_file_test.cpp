@@ -590,8 +590,10 @@ TEST(ProjectSaveChild, StopsAtAStep) {
   const char* step = std::getenv("VQ_SAVE_STEP");
   if (!path || !step) GTEST_SKIP() << "run by the step test as its child";
   EnsureHandlers();
-  TempDir swap;
-  ImagePool::Instance()->SetSwapFolder(swap.path());
+  // Killed, the child removes nothing: its swap files stay in the parent's folder.
+  const std::string swap = velquin::ProjectFolder(path) + "/swap";
+  std::filesystem::create_directories(swap);
+  ImagePool::Instance()->SetSwapFolder(swap);
   velquin::SaveHooks hooks;
   hooks.reached = [wanted = std::atoi(step)](velquin::SaveStep reached) {
     if (static_cast<int>(reached) == wanted) ::raise(SIGKILL);
