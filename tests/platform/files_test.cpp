@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <iterator>
 
 #include "platform/files.h"
+#include "platform/owned_temp.h"
 #include "platform/tempdir.h"
 #include "support/temp_dir.h"
 
@@ -176,6 +179,58 @@ TEST(ProgramTempDir, OnlyRunFoldersWhoseOwnerIsGoneAreRemoved) {
   EXPECT_TRUE(Exists(base.file("velquin-Link00")));
   EXPECT_TRUE(Exists(base.file("velquin-notes")));
   EXPECT_TRUE(VQ::Platform::RemoveProgramTempDir());
+}
+
+// Temporaries beside a target: those nobody holds go (one released, one never held, one whose
+// holder died); one a live process holds, a link and other names stay.
+TEST(OwnedTemps, OnlyThoseWhoseOwnerIsGoneAreRemoved) {
+  TempDir base;
+  VQ::Platform::TempOwnership mine, released;
+  const std::string held = VQ::Platform::MakeOwnedDir(base.path(), ".x.tmp", 0755, mine);
+  ASSERT_FALSE(held.empty());
+  EXPECT_EQ(held.size(), base.file(".x.tmp").size() + 12);
+  EXPECT_TRUE(mine.Held());
+  const std::string dropped = VQ::Platform::MakeOwnedDir(base.path(), ".x.tmp", 0755, released);
+  ASSERT_NE(dropped, held);
+  ASSERT_TRUE(WriteFileText(dropped + "/inside", "left by a save"));
+  released.Release();
+  ASSERT_TRUE(WriteFileText(base.file(".x.tmpfile"), "never held"));
+  ASSERT_EQ(symlink(dropped.c_str(), base.file(".x.tmplink").c_str()), 0);
+  ASSERT_TRUE(WriteFileText(base.file(".y.tmpother"), "another target's"));
+  ASSERT_TRUE(WriteFileText(base.file(".x.tmp"), "the prefix alone"));
+
+  // A process that holds one and is then killed.
+  const std::string orphan = base.file(".x.tmporphan");
+  ASSERT_EQ(mkdir(orphan.c_str(), 0755), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    VQ::Platform::TempOwnership its;
+    const char ok = its.Take(orphan) ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  EXPECT_EQ(VQ::Platform::RemoveAbandonedTemps(base.path(), {".x.tmp"}), 2);
+  EXPECT_FALSE(Exists(dropped));
+  EXPECT_FALSE(Exists(base.file(".x.tmpfile")));
+  EXPECT_TRUE(Exists(orphan)) << "its owner lives";
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(VQ::Platform::RemoveAbandonedTemps(base.path(), {".x.tmp"}), 1);
+  EXPECT_FALSE(Exists(orphan));
+  for (const char* kept : {".x.tmplink", ".y.tmpother", ".x.tmp"}) {
+    EXPECT_TRUE(Exists(base.file(kept))) << kept;
+  }
+  EXPECT_TRUE(Exists(held));
+  mine.Release();
+  EXPECT_EQ(VQ::Platform::RemoveAbandonedTemps(base.path(), {".x.tmp"}), 1);
+  EXPECT_FALSE(Exists(held));
 }
 
 TEST(UserDataDir, FollowsXdg) {

@@ -238,7 +238,7 @@ void BM_SaveReopenProject(benchmark::State& state) {
       ::sync();
       auto t0 = Clock::now();
       std::string error, refusal;
-      if (!velquin::SavePanoProject(data, project, product, version, build, {}, error))
+      if (!velquin::SavePanoProject(data, project, product, version, build, nullptr, error))
         return state.SkipWithError(("save failed: " + error).c_str());
       const double saved = Seconds(t0);
       velquin::PanoProjectData back;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include "platform/files.h"
@@ -58,29 +59,27 @@ wxImage LoadImageQuietly(const std::string& path) {
 void WritePanoDataFolder(const PanoProjectData& d, const std::string& folder) {
   const std::string pano = folder + "/pano", patches = folder + "/c&f";
   for (const std::string& sub : {pano, patches}) {
-    if (!MakeProjectDir(sub)) throw std::runtime_error("cannot create " + sub);
+    if (!MakeProjectDir(sub)) ThrowNotWritten(_("the folder \"%s\" cannot be created"), sub);
   }
   if (d.Preview.IsOk()) {
     wxImage scrambled = d.Preview.Copy();  // the panel's pixels stay plain
+    errno = 0;
     if (!VQ::Util::ScrambleImageRows(scrambled, true) ||
         !scrambled.SaveFile(Wide(pano + "/pano.tif"), wxBITMAP_TYPE_TIFF)) {
-      throw std::runtime_error("cannot write the panorama preview");
+      ThrowNotWritten(_("the panorama preview \"%s\" cannot be written"), pano + "/pano.tif");
     }
   }
   if (!d.Temp.empty()) {
     // Without its pixels the saved project could never be used again: a missing cache fails.
     const std::string name = PlainName(d.Temp);
-    if (name.empty() || !IsRegular(d.Temp.utf8_string()))
-      throw std::runtime_error("the raw cache file " + d.Temp.utf8_string() + " is missing");
+    if (name.empty() || !IsRegular(d.Temp.utf8_string())) {
+      errno = 0;
+      ThrowNotWritten(_("the panorama's raw cache file \"%s\" is missing"), d.Temp.utf8_string());
+    }
     if (!VQ::Platform::CopyRegularFile(d.Temp.utf8_string(), pano + "/" + name, true))
-      throw std::runtime_error("cannot copy the raw cache file: " + std::string(std::strerror(errno)));
+      ThrowNotWritten(_("the panorama's raw cache file \"%s\" cannot be copied"), d.Temp.utf8_string());
   }
-  if (d.Ceiling.IsOk() && !d.Ceiling.SaveFile(Wide(patches + "/ceil.png"), wxBITMAP_TYPE_PNG)) {
-    throw std::runtime_error("cannot write the ceiling patch");
-  }
-  if (d.Floor.IsOk() && !d.Floor.SaveFile(Wide(patches + "/floor.png"), wxBITMAP_TYPE_PNG)) {
-    throw std::runtime_error("cannot write the floor patch");
-  }
+  WritePatches(d.Ceiling, d.Floor, patches);
 }
 
 }  // namespace
@@ -160,12 +159,18 @@ bool SavePanoProject(const PanoProjectData& data, const std::string& path,
                      const wxString& product, const wxString& version, const wxString& build,
                      const std::function<bool(const wxString&)>& write_edit_file,
                      std::string& error) {
+  SaveHooks hooks;
+  hooks.write_edit_file = write_edit_file;
+  return SavePanoProject(data, path, product, version, build, hooks, error);
+}
+
+bool SavePanoProject(const PanoProjectData& data, const std::string& path,
+                     const wxString& product, const wxString& version, const wxString& build,
+                     const SaveHooks& hooks, std::string& error) {
   ProjectSaveParts parts;
   parts.data_folder = PanoProjectDataFolder(path);
   parts.write_folder = [&](const std::string& folder) { WritePanoDataFolder(data, folder); };
   parts.tree = BuildPanoProjectTree(data, path, product, version, build);
-  SaveHooks hooks;
-  hooks.write_edit_file = write_edit_file;
   return SaveProjectFiles(path, parts, hooks, error);
 }
 
@@ -206,7 +211,9 @@ PanoProjectRead ReadPanoProject(const std::string& path, const wxString& product
   d.NorthPan = VQ::Xml::GetDouble("NorthPan", gps);
   d.Skew = VQ::Xml::GetBool("Skew", gps);
 
-  const std::string data_folder = PanoProjectDataFolder(path);
+  const std::string data_folder = SettleDataFolder(
+      path, PanoProjectDataFolder(path), SaveIdOf(root));
+  d.DataFolder = data_folder;
   d.Preview = LoadImageQuietly(data_folder + "/pano/pano.tif");
   d.Ceiling = LoadImageQuietly(data_folder + "/c&f/ceil.png");
   d.Floor = LoadImageQuietly(data_folder + "/c&f/floor.png");
@@ -214,13 +221,20 @@ PanoProjectRead ReadPanoProject(const std::string& path, const wxString& product
 }
 
 wxString RestorePanoCache(const std::string& data_folder, const wxString& stored_temp,
-                          const wxString& cache_folder) {
+                          const wxString& cache_folder, wxString* problem) {
+  auto fail = [problem](const wxString& why) {
+    wxLogMessage("%s", why);
+    if (problem) *problem = why;
+    return wxString();
+  };
   const std::string name = PlainName(stored_temp);
-  if (name.empty()) return wxString();
+  if (name.empty()) {
+    return fail(wxString::Format(_("its panorama's raw cache file name \"%s\" is not usable"),
+                                 stored_temp));
+  }
   const std::string copy = data_folder + "/pano/" + name;
   if (!IsRegular(copy)) {
-    wxLogError("The raw cache copy %s is missing.", Wide(copy));
-    return wxString();
+    return fail(wxString::Format(_("the copy of its panorama \"%s\" is missing"), Wide(copy)));
   }
   const std::string stem = cache_folder.utf8_string() + "/" + name + "_";
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -236,12 +250,12 @@ wxString RestorePanoCache(const std::string& data_folder, const wxString& stored
     const int error = errno;
     file.Close();
     if (copied) return Wide(target);
-    wxLogError("Cannot copy %s: %s", Wide(copy), wxString::FromUTF8(std::strerror(error)));
     ::unlink(target.c_str());
-    return wxString();
+    return fail(wxString::Format(_("the copy of its panorama \"%s\" cannot be copied to \"%s\" (%s)"),
+                                 Wide(copy), cache_folder, wxString::FromUTF8(std::strerror(error))));
   }
-  wxLogError("Cannot create a raw cache file in %s.", cache_folder);
-  return wxString();
+  return fail(wxString::Format(_("no raw cache file can be created in \"%s\" (%s)"), cache_folder,
+                               wxString::FromUTF8(std::strerror(errno))));
 }
 
 }  // namespace velquin

@@ -327,18 +327,23 @@ TEST_F(OutputsFrame, TheTripodButtonSavesTheCubeAsOneTiffInTheOutputFolder) {
   ASSERT_TRUE(std::regex_match(name, std::regex("unnamed[0-9]{12}\\.tif"))) << name;
   EXPECT_GE(name.substr(7, 12), earliest);
   EXPECT_LE(name.substr(7, 12), latest);
-  EXPECT_EQ(prompts_.messages.size(), asked_before + 2) << LastMessage();
+  // The tripod question and, once the cube is written, the save question of the stitch
+  // project it hands over from.
+  EXPECT_EQ(prompts_.messages.size(), asked_before + 3) << LastMessage();
   const std::string path = (folder + "/").utf8_string() + name;
   EXPECT_EQ(Output("identify -format '%m %w %h %z' '" + path + "' 2>&1"),
             "TIFF " + std::to_string(6 * kHeight) + " " + std::to_string(kHeight) + " 16");
   EXPECT_EQ(Output("exiftool -s3 -XResolution -YResolution '" + path + "'"), "72\n72");
 
-  // The stitch project hands over to a panorama project without asking to be saved.
+  // The stitch project hands over to a panorama project after the save question (No by the
+  // script), asked once.
   const StitchDocument* stitch = Document();
   EXPECT_TRUE(PumpUntil([&] {
     return manager_->GetDocuments().IndexOf(const_cast<StitchDocument*>(stitch)) == wxNOT_FOUND;
   }));
-  EXPECT_EQ(prompts_.messages.size(), asked_before + 2) << LastMessage();
+  ASSERT_EQ(prompts_.messages.size(), asked_before + 3) << LastMessage();
+  EXPECT_NE(prompts_.messages.back().find("Do you want to save changes"), std::string::npos)
+      << LastMessage();
   ASSERT_TRUE(PumpUntil([&] { return cancel_tripod.done() && frame_->IsEnabled(); }, 300000))
       << LastMessage();
   auto* pano = dynamic_cast<velquin::PanoDocument*>(manager_->GetCurrentDocument());

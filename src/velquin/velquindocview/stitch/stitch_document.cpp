@@ -266,8 +266,7 @@ bool StitchDocument::DoSaveDocument(const wxString& file) {
   std::string error;
   if (!SaveStitchProject(data, file.utf8_string(), VelquinApp::GetProductName(),
                          VelquinApp::GetVersionNum(), VelquinApp::GetBuildNum(), hooks, error)) {
-    wxLogMessage("velquin::StitchDocument::DoSaveDocument: %s (%s)", wxString::FromUTF8(error.c_str()),
-                 file);
+    ShowSaveFailure(ViewFrame(), file, error);
     return false;
   }
   return true;

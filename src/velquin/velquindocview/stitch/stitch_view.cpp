@@ -26,6 +26,7 @@
 #include "velquin/velquindocview/common/doc_commands.h"
 #include "velquin/velquindocview/common/doc_helpers.h"
 #include "velquin/velquindocview/common/load_image_job.h"
+#include "velquin/velquindocview/common/document_steps.h"
 #include "velquin/velquindocview/common/pending_panorama.h"
 #include "velquin/velquindocview/common/view_windows.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
@@ -471,8 +472,12 @@ void StitchView::OnSaveStitchPanoOver(vqSaveStitchPanoOverEvent& event) {
     return;
   }
   if (event.SaveTag == 0) {
-    // A cube saved for the tripod removal goes on in a panorama project.
-    if (wxDocument* doc = GetDocument()) doc->Modify(false);
+    // A cube saved for the tripod removal goes on in a panorama project, which replaces this
+    // one: its changes are saved or dropped first, as at any close; Cancel keeps it open.
+    if (wxDocument* doc = GetDocument()) {
+      if (!AskToSaveModified(*doc, GetFrame())) return;
+      doc->Modify(false);
+    }
     PendingPanorama::Path = event.OutputPath;
     if (wxWindow* frame = GetFrame()) {
       wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, kCmdImportPanoramicImage));

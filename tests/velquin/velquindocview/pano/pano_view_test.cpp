@@ -10,6 +10,7 @@
 #include <wx/toolbar.h>
 
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +51,10 @@ class Prompts : public velquin::UiPrompts {
   bool ChooseImageType(wxWindow*, int&) override { return false; }
   int ShowMessage(wxWindow*, const wxString& text, const wxString&, long) override {
     messages.push_back(text.utf8_string());
-    return wxOK;
+    if (answers.empty()) return wxOK;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
   }
   wxString SelectFile(wxWindow*, const wxString& title, const wxString&, const wxString&,
                       int&) override {
@@ -65,6 +69,7 @@ class Prompts : public velquin::UiPrompts {
   std::vector<std::string> messages;
   std::vector<std::string> file_asked;
   std::vector<std::string> files_asked;
+  std::deque<int> answers;  // to messages; wxOK when none is left
   wxString answer;
 };
 
@@ -368,9 +373,10 @@ TEST_F(PanoViewWindow, TheSidePanelsFollowThePreviewsWorkspace) {
 }
 
 // The chain of a tripod removal started in a stitch project: the view's save-over with action 0
-// hands the saved cube over and asks the frame for a panorama project, which imports the cube
-// without a dialog and opens the tripod removal on its floor face; the retouched face arrives in
-// the preview, and the next import asks for a file again.
+// asks whether the changed stitch project is saved (No here), hands the saved cube over and asks
+// the frame for a panorama project, which imports the cube without a dialog and opens the
+// tripod removal on its floor face; the retouched face arrives in the preview, and the next
+// import asks for a file again.
 TEST_F(PanoViewWindow, ACubeHandedOverByAStitchProjectGoesOnToTheTripodRemoval) {
   const std::string cube = Picture("cube.tif", 192, 32);
   Command(Id::kImportSourceImages);
@@ -394,14 +400,17 @@ TEST_F(PanoViewWindow, ACubeHandedOverByAStitchProjectGoesOnToTheTripodRemoval) 
   saved.Result = 0;
   saved.SaveTag = 0;
   saved.OutputPath = wxString::FromUTF8(cube);
+  prompts_.answers = {wxNO};
   stitch->ProcessEvent(saved);
   EXPECT_EQ(PendingPanorama::Path, wxString::FromUTF8(cube));
-  EXPECT_FALSE(stitch_doc->IsModified()) << "closes without a save prompt";
+  EXPECT_FALSE(stitch_doc->IsModified()) << "its changes dropped by the answer";
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_NE(prompts_.messages[0].find("Do you want to save changes"), std::string::npos);
 
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return retouch.done() && frame_->IsEnabled(); }, 60000))
-      << (prompts_.messages.empty() ? std::string("no message") : prompts_.messages[0]);
+      << prompts_.messages.back();
   EXPECT_TRUE(prompts_.file_asked.empty()) << "no file dialog";
-  EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages[0];
+  EXPECT_EQ(prompts_.messages.size(), 1u) << "asked once: " << prompts_.messages.back();
   EXPECT_TRUE(PendingPanorama::Path.empty());
   ASSERT_NE(Pano(), nullptr);
   EXPECT_EQ(Pano()->Source, wxString::FromUTF8(cube));
