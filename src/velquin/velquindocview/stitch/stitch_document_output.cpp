@@ -100,10 +100,11 @@ PanoOutputSpec StitchDocument::OutputSpec(bool scale_clip) const {
 PanoCreatorStitchImp StitchDocument::MakeCreator() const {
   std::vector<GpuDeviceInfo> gpus;
   if (Configuration::Instance()->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
-  std::vector<VeroDediOperation> edits;
+  VeroDediSnapshot edits;
   if (StitchPreviewSource* preview = Preview()) edits = preview->GetEditOperations();
   return PanoCreatorStitchImp(current_.ImageList, current_.ParamList, current_.ShiftParamList,
-                              gpus, current_.CommParam, edits, &data_model_.GetOptimizerParams());
+                              gpus, current_.CommParam, edits.operations(),
+                              &data_model_.GetOptimizerParams());
 }
 
 Exiv2::ExifData StitchDocument::OutputExifAt(double resolution) const {
