@@ -45,8 +45,15 @@ ImageTypeDlg::ImageTypeDlg(wxWindow* parent, const wxString& caption, const wxSi
   top->Add(buttons, 0, wxALIGN_RIGHT);
   SetSizerAndFit(top);
   CentreOnParent();
-  // Without a Cancel button the library would take the close box for OK.
+  // Without a Cancel button the library would take the close box, and Escape, for OK.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndDialog(wxID_CANCEL); });
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+      Close();
+    } else {
+      event.Skip();
+    }
+  });
 }
 
 void ImageTypeDlg::OnLensRadio(wxCommandEvent& event) {

@@ -14,6 +14,7 @@
 #include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/statusbr.h>
+#include <wx/stockitem.h>
 #include <wx/toolbar.h>
 #include <wx/uri.h>
 #include <wx/utils.h>
@@ -64,6 +65,34 @@ void OpenOrTell(wxWindow* parent, const wxString& target) {
   Missing(parent, wxString::Format(_("%s cannot be opened: the desktop's opener (xdg-open, "
                                      "from the package xdg-utils) did not start."),
                                    target));
+}
+
+// The toolkit binds, and shows, a stock key to an item of a stock id whose label names none
+// (Ctrl+W beside Close Project, which the stitch project gives to "Save Stitching
+// Parameters"). An item made or relabelled under a plain id, then given its own, has only the
+// keys its label names.
+bool TakesStockKey(int id, const wxString& label) {
+  return wxIsStockID(id) && !label.Contains("\t");
+}
+
+void AppendItem(wxMenu* menu, int id, const wxString& label, const wxString& help) {
+  if (!TakesStockKey(id, label)) {
+    menu->Append(id, label, help);
+    return;
+  }
+  const int plain = wxWindow::NewControlId();
+  menu->Append(plain, label, help)->SetId(id);
+  wxWindow::UnreserveControlId(plain);
+}
+
+void RelabelItem(wxMenuItem* item, const wxString& label, const wxString& help) {
+  const int id = item->GetId();
+  const int plain = TakesStockKey(id, label) ? wxWindow::NewControlId() : id;
+  item->SetId(plain);
+  item->SetItemLabel(label);
+  item->SetHelp(help);
+  item->SetId(id);
+  if (plain != id) wxWindow::UnreserveControlId(plain);
 }
 
 }  // namespace
@@ -123,12 +152,12 @@ void VelquinFrame::CreateMenus() {
   file->Append(Id::kImportPanoramicImage, _("Import &Panoramic Image...\tCtrl+I"),
                _("Import Panoramic Image"));
   file->AppendSeparator();
-  file->Append(wxID_OPEN, _("&Open Project...\tCtrl+O"), _("Open project"));
-  file->Append(wxID_CLOSE, _("&Close Project"), _("Close project"));
-  file->Append(wxID_SAVE, _("Sav&e Project\tCtrl+E"), _("Save project"));
-  file->Append(wxID_SAVEAS, _("Save Project &As..."), _("Save project as"));
+  AppendItem(file, wxID_OPEN, _("&Open Project...\tCtrl+O"), _("Open project"));
+  AppendItem(file, wxID_CLOSE, _("&Close Project"), _("Close project"));
+  AppendItem(file, wxID_SAVE, _("Sav&e Project\tCtrl+E"), _("Save project"));
+  AppendItem(file, wxID_SAVEAS, _("Save Project &As..."), _("Save project as"));
   file->AppendSeparator();
-  file->Append(wxID_EXIT, _("E&xit\tCtrl+Q"), _("Exit"));
+  AppendItem(file, wxID_EXIT, _("E&xit\tCtrl+Q"), _("Exit"));
   bar->Append(file, _("&File"));
 
   auto* languages = new wxMenu;
@@ -154,7 +183,7 @@ void VelquinFrame::CreateMenus() {
   help->AppendSeparator();
   help->Append(Id::kWebSite, "&" + Literal(site.CompanyWebSite), site.CompanyWebSite);
   help->AppendSeparator();
-  help->Append(wxID_ABOUT, _("&About Tavelle Velquin"), _("About Tavelle Velquin"));
+  AppendItem(help, wxID_ABOUT, _("&About Tavelle Velquin"), _("About Tavelle Velquin"));
   bar->Append(help, _("&Help"));
 
   SetMenuBar(bar);
@@ -213,9 +242,7 @@ void VelquinFrame::DynamicLang() {
         {wxID_ABOUT, _("&About Tavelle Velquin"), _("About Tavelle Velquin")},
     };
     for (const Item& item : items) {
-      if (!bar->FindItem(item.id)) continue;
-      bar->SetLabel(item.id, item.label);
-      bar->SetHelpString(item.id, item.help);
+      if (wxMenuItem* found = bar->FindItem(item.id)) RelabelItem(found, item.label, item.help);
     }
     if (bar->FindItem(Id::kLanguageMenu)) bar->SetLabel(Id::kLanguageMenu, _("&Language"));
     if (bar->FindItem(Id::kWebSite)) {

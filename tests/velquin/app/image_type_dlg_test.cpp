@@ -97,6 +97,20 @@ TEST_F(ImageTypePrompt, TheCloseBoxIsNoAnswer) {
   EXPECT_EQ(caption, "Image Type");
 }
 
+// Escape is the close box: no answer (the dialog's one button is OK, which it must not take).
+TEST_F(ImageTypePrompt, EscapeIsNoAnswer) {
+  VQ::Test::WhenModal<ImageTypeDlg> answer([](ImageTypeDlg& d) {
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(d.FindWindow(6802));
+    d.FindWindow(6802)->GetEventHandler()->ProcessEvent(escape);
+  });
+  int type = -1;
+  EXPECT_FALSE(velquin::UiPrompts::Get().ChooseImageType(frame(), type));
+  EXPECT_TRUE(answer.done());
+  EXPECT_EQ(type, -1);
+}
+
 TEST(StderrPrompts, TheFolderChooserCancels) {
   velquin::StderrPrompts prompts;
   EXPECT_EQ(prompts.SelectFolder(nullptr, "pick directory", "/tmp"), "");

@@ -1,6 +1,7 @@
 // The main frame in a real window: status texts, menus and the language switch, the login
 // badge, and what its commands start.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -37,6 +38,7 @@
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "velquin/velquindocview/pano/pano_view.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
+#include "velquin/velquindocview/stitch/stitch_view_ids.h"
 #include "velquin/panoramaimagepanel/panorama_image_panel.h"
 #include "vqwidgets/foldbar/fold_panel_bar.h"
 #include "vqwidgets/progress/progress_dialog.h"
@@ -289,6 +291,53 @@ TEST_F(MainFrame, MenusToolsAndTheLanguageItems) {
   EXPECT_EQ(tools->GetToolsCount(), 2u);
   EXPECT_EQ(tools->GetToolShortHelp(Id::kImportSourceImages), "Import Source Images");
   EXPECT_GE(frame_->GetMinSize().GetWidth(), 800);
+}
+
+// The keys the toolkit binds to a menu item (what it shows beside the label), counted through
+// the toolkit itself: the GUI library has no word for keys it did not make.
+int ToolkitKeys(wxMenuItem* item) {
+  using List = void* (*)(void*);
+  using Length = unsigned (*)(void*);
+  using Free = void (*)(void*);
+  static const auto list =
+      reinterpret_cast<List>(dlsym(RTLD_DEFAULT, "gtk_widget_list_accel_closures"));
+  static const auto length = reinterpret_cast<Length>(dlsym(RTLD_DEFAULT, "g_list_length"));
+  static const auto free = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_list_free"));
+  if (!list || !length || !free || !item->GetMenuItem()) return -1;
+  void* closures = list(item->GetMenuItem());
+  const int n = static_cast<int>(length(closures));
+  free(closures);
+  return n;
+}
+
+// Every item has the keys its label names and no other: Close Project gets no stock Ctrl+W
+// (the stitch project's "Save Stitching Parameters" has that key), before and after a relabel.
+TEST_F(MainFrame, MenuItemsHaveOnlyTheKeysTheirLabelsName) {
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    wxMenuBar* bar = frame_->GetMenuBar();
+    for (std::size_t m = 0; m < bar->GetMenuCount(); ++m) {
+      for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+        if (item->IsSeparator() || item->IsSubMenu()) continue;
+        const int named = item->GetItemLabel().Contains("\t") ? 1 : 0;
+        EXPECT_EQ(ToolkitKeys(item), named) << item->GetItemLabel() << " (" << item->GetId() << ")";
+      }
+    }
+    EXPECT_EQ(Label(wxID_CLOSE), "&Close Project");
+  };
+  check("built");
+  Command(Id::kImportSourceImages);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.files_asked.empty(); }));
+  ASSERT_NE(manager_->GetCurrentDocument(), nullptr);
+  ASSERT_NE(frame_->GetMenuBar()->FindItem(velquin::StitchViewIds::kSaveStitchParams), nullptr);
+  check("with a stitch project");
+  frame_->DynamicLang();
+  check("relabelled");
+  wxMenuItem* close = frame_->GetMenuBar()->FindItem(wxID_CLOSE);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->GetId(), wxID_CLOSE);
+  Command(wxID_CLOSE);
+  EXPECT_EQ(manager_->GetCurrentDocument(), nullptr) << "the item still closes the project";
 }
 
 TEST_F(MainFrame, ASettingNoInstalledLanguageHasChecksNoItem) {

@@ -8,6 +8,7 @@
 #include "velquin/production/creators/pano_creator_stitch.h"
 #include "velquin/production/creators/psd_layers.h"
 #include "velquin/production/run/cache_file_init.h"
+#include "velquin/verodedi/vero_dedi_snapshot.h"
 
 namespace velquin {
 
@@ -51,12 +52,12 @@ void PanoCreatorStitchImp::CreateLayers(const wxString& path, const PanoOutputSp
   try {
     if (spec.type == 0 || spec.type == 2) {
       RenderImage8 pano;
-      MakeLayerImp(layers, images_, params_, shifts_, RotationSeries(edits_), gpus_, comm, spec,
-                   optimizer_, pano, &hfov, cropEdges, progress);
+      MakeLayerImp(layers, images_, params_, shifts_, RotationSeries(edits_->operations()), gpus_,
+                   comm, spec, optimizer_, pano, &hfov, cropEdges, progress);
     } else {
       layers.emplace_back();
-      MakePanoImp(images_, params_, shifts_, edits_, gpus_, comm, spec, optimizer_,
-                  layers.front(), &hfov, cropEdges, progress);
+      MakePanoImp(images_, params_, shifts_, edits_->operations(), gpus_, comm, spec,
+                  optimizer_, layers.front(), &hfov, cropEdges, progress);
     }
   } catch (const std::exception&) {
     // The engine's own cancel text becomes production's.

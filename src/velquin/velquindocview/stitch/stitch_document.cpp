@@ -98,6 +98,7 @@ wxBEGIN_EVENT_TABLE(StitchDocument, wxDocument)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR, vqSetCeilFloorEvent, StitchDocument::OnSetCeilFloor)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR_DEGREE, vqSetCeilFloorDegreeEvent,
                StitchDocument::OnSetCeilFloorDegree)
+  EVT_VQ_EVENT(vqEVT_GET_LT_IMAGE, vqGetLTImageEvent, StitchDocument::OnGetLTImage)
   EVT_VQ_EVENT(vqEVT_GET_GPS_INFO, vqGetGPSInfoEvent, StitchDocument::OnGetGPSInfo)
   EVT_VQ_EVENT(vqEVT_SET_GPS_INFO, vqSetGPSInfoEvent, StitchDocument::OnSetGPSInfo)
   EVT_VQ_EVENT(vqEVT_GET_COUNT, vqGetCountEvent, StitchDocument::OnGetCount)

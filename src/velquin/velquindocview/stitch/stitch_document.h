@@ -215,6 +215,8 @@ class StitchDocument : public wxDocument {
   void OnGetPanoImage(vqGetPanoImageEvent& event);
   void OnGetCeilFloor(vqGetCeilFloorEvent& event);
   CeilFloorPatches Patches() const;
+  // The little planets of the ceiling/floor panel, rendered from the stitched photos.
+  void OnGetLTImage(vqGetLTImageEvent& event);
   void OnGetPanoInfo(vqGetPanoInfoEvent& event);
   void OnIsCubicPano(vqIsCubicPanoEvent& event);
   void OnEstimatePoint(vqEstimatePointEvent& event);

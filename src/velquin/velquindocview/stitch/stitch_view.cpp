@@ -252,8 +252,8 @@ bool StitchView::SaveVeroDediFile(const wxString& path) {
   return parts_ && parts_->SaveEdits(path);
 }
 
-std::vector<VeroDediOperation> StitchView::GetEditOperations() const {
-  return parts_ ? parts_->EditOperations() : std::vector<VeroDediOperation>();
+VeroDediSnapshot StitchView::GetEditOperations() const {
+  return parts_ ? parts_->EditOperations() : VeroDediSnapshot();
 }
 
 void StitchView::CloseProgress() {

@@ -99,7 +99,7 @@ class TestView : public wxView, public velquin::StitchPreviewSource {
     wxFile f;
     return f.Create(path, true) && f.Write("<VeroDedi/>");
   }
-  std::vector<VeroDediOperation> GetEditOperations() const override { return {}; }
+  VeroDediSnapshot GetEditOperations() const override { return {}; }
 
   std::size_t Count(wxEventType type) const {
     std::size_t n = 0;
