@@ -344,6 +344,7 @@ void LoopbackHttpServer::Serve(int fd) {
     open_fds_.erase(std::remove(open_fds_.begin(), open_fds_.end(), fd), open_fds_.end());
   }
   ::close(fd);
+  ++connections_ended_;
 }
 
 namespace {

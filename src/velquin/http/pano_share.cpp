@@ -201,6 +201,8 @@ bool PanoShare::ConnectToServer() {
 }
 
 bool PanoShare::SendRequest(PostJob* sink) {
+  // A cancel that came before the send keeps even the request line (and its secrets) home.
+  if (sink && sink->IsCancelled()) throw PostCancelException();
   if (GetHeader("User-Agent").empty()) SetHeader("User-Agent", "wxWidgets 3.x");
   gathered_.clear();
   reply_.clear();

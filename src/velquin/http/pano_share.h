@@ -92,7 +92,8 @@ class PanoShare : public wxSocketClient {
 
   // Writes the request line, the headers (a default "User-Agent" when none is set), the blank
   // line and, for the method "POST" (exact case), the body. False when a write failed or was
-  // cut short. Throws PostCancelException when `sink` reports a cancel.
+  // cut short. Throws PostCancelException when `sink` reports a cancel: asked before the
+  // request line (nothing is written then) and before each part of the body.
   bool SendRequest(PostJob* sink = nullptr);
   // The text body, then the binary body (see SendRequest).
   bool SendBody(PostJob* sink);

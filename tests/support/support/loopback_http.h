@@ -104,8 +104,9 @@ class LoopbackHttpServer {
   std::size_t RequestCount() const;
   // Body bytes read so far on every connection (also of requests still running).
   std::size_t BodyBytesRead() const { return body_bytes_.load(); }
-  // Connections accepted so far.
+  // Connections accepted so far, and those of them the server has closed.
   std::size_t Connections() const { return connections_.load(); }
+  std::size_t ConnectionsEnded() const { return connections_ended_.load(); }
   // Waits on the calling thread (no event loop) until `count` requests are finished.
   bool WaitForRequests(std::size_t count, int ms = 10000) const;
   void ClearRequests();
@@ -134,6 +135,7 @@ class LoopbackHttpServer {
   std::vector<int> open_fds_;
   std::atomic<std::size_t> body_bytes_{0};
   std::atomic<std::size_t> connections_{0};
+  std::atomic<std::size_t> connections_ended_{0};
   std::atomic<bool> stopping_{false};
 };
 

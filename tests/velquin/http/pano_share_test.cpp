@@ -177,13 +177,14 @@ INSTANTIATE_TEST_SUITE_P(All, Chunks, ::testing::ValuesIn(kChunks),
 
 struct CancelCase {
   const char* name;
-  int check;           // the sink's check that reports the cancel (0: before the body)
+  int check;           // the sink's check that reports the cancel (0: before the request line,
+                       // 1: before the body)
   std::size_t chunks;  // chunks written before it
 };
 
 const CancelCase kCancels[] = {
-    {"BeforeTheBody", 0, 0}, {"BeforeChunk0", 1, 0},        {"BeforeChunk1", 2, 1},
-    {"BeforeChunk3", 4, 3},  {"BeforeTheLastChunk", 10, 9},
+    {"BeforeTheBody", 1, 0}, {"BeforeChunk0", 2, 0},        {"BeforeChunk1", 3, 1},
+    {"BeforeChunk3", 5, 3},  {"BeforeTheLastChunk", 11, 10 - 1},
 };
 
 class CancelBeforeChunk : public Client, public ::testing::WithParamInterface<CancelCase> {};
@@ -209,6 +210,19 @@ TEST_P(CancelBeforeChunk, StopsAfterAtMostThatManyChunks) {
 
 INSTANTIATE_TEST_SUITE_P(All, CancelBeforeChunk, ::testing::ValuesIn(kCancels),
                          [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Client, ACancelBeforeTheSendWritesNothing) {
+  share_.SetBody(std::unique_ptr<char[]>(new char[5]()), 5);
+  server_.Handle("POST", "/vq/upload/*", HttpReply::Json("{}"));
+  share_.SetRequestLine("/vq/upload/id/secret-key/", "POST");
+  ExchangeSteps steps;
+  steps.cancel_at_check = 0;
+  steps.close_after_send = true;
+  const auto exchange = RunExchange(share_, steps);
+  EXPECT_TRUE(exchange.cancelled);
+  ASSERT_TRUE(PumpUntil([&] { return server_.ConnectionsEnded() == 1; }, 10000));
+  EXPECT_EQ(server_.RequestCount(), 0u) << "a request line went out";
+}
 
 TEST_F(Client, ACancelDuringTheSendStopsWithinOneChunk) {
   // A slow reader keeps the sender writing long enough to be cancelled half way.

@@ -218,7 +218,7 @@ TEST_F(ShareFlow, CancelDuringASlowUploadStopsIt) {
   EXPECT_EQ(ImagesLeft(), 0u);
 }
 
-TEST_F(ShareFlow, CancelWhileTheImageRendersTakesEffectWhenTheUploadStarts) {
+TEST_F(ShareFlow, CancelWhileTheImageRendersEndsBeforeAnythingIsConnected) {
   server_.Handle("POST", "/vq/upload/*", HttpReply::Json(kDone));
   creator_.hold = true;
   Share([&](VQHttpUploader& up) { return creator_.entered && up.GetProgressDialog(); },
@@ -228,7 +228,8 @@ TEST_F(ShareFlow, CancelWhileTheImageRendersTakesEffectWhenTheUploadStarts) {
           creator_.hold = false;
         });
   EXPECT_EQ(prompts_.messages, std::vector<std::string>{"Operation Cancelled!"});
-  EXPECT_EQ(server_.BodyBytesRead(), 0u) << "no body after the cancel";
+  EXPECT_EQ(server_.Connections(), 0u) << "connected after the cancel";
+  EXPECT_EQ(server_.RequestCount(), 0u);
   EXPECT_EQ(ImagesLeft(), 0u);
 }
 
