@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -169,6 +170,35 @@ HttpReply HttpReply::Raw(const std::string& text) {
   return reply;
 }
 
+HttpReply HttpReply::Chunked(const std::string& body, std::size_t chunk_size,
+                             const std::string& content_type) {
+  std::string text = "HTTP/1.1 200 OK\r\nContent-Type: " + content_type +
+                     "\r\nTransfer-Encoding: chunked\r\n\r\n";
+  char size[32];
+  for (std::size_t at = 0; at < body.size(); at += chunk_size) {
+    const std::size_t n = std::min(chunk_size, body.size() - at);
+    std::snprintf(size, sizeof size, "%zx\r\n", n);
+    text += size + body.substr(at, n) + "\r\n";
+  }
+  return Raw(text + "0\r\n\r\n");
+}
+
+HttpReply HttpReply::Huge(std::uint64_t length) {
+  constexpr std::size_t kBlock = 65536;
+  HttpReply reply = Raw("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                        std::to_string(length) + "\r\n\r\n" + std::string(length % kBlock, 'x'));
+  reply.repeat.assign(kBlock, 'x');
+  reply.repeat_count = length / kBlock;
+  return reply;
+}
+
+HttpReply HttpReply::EndlessHeaders() {
+  HttpReply reply = Raw("HTTP/1.1 200 OK\r\n");
+  reply.repeat = "X-Filler: " + std::string(60, 'h') + "\r\n";
+  reply.repeat_count = kForever;
+  return reply;
+}
+
 LoopbackHttpServer::LoopbackHttpServer() {
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listen_fd_ < 0) throw std::runtime_error("loopback server: no socket");
@@ -303,6 +333,9 @@ void LoopbackHttpServer::Serve(int fd) {
       } else {
         SendAll(fd, reply.text.data(), reply.text.size());
       }
+      for (std::uint64_t i = 0; i < reply.repeat_count && !stopping_; ++i) {
+        if (!SendAll(fd, reply.repeat.data(), reply.repeat.size())) break;
+      }
     };
     if (reply.before_body) write_reply();
 
@@ -333,10 +366,16 @@ void LoopbackHttpServer::Serve(int fd) {
       take(buffer.data(), static_cast<std::size_t>(n));
     }
     request.whole = request.body_size >= length;
-    const bool answer = !cut && request.whole && !reply.before_body;
+    const bool answer = !cut && request.whole && !reply.before_body && !reply.silent;
     // Recorded before the answer goes out, so a client holding the answer finds its request.
     Record(std::move(request));
     if (answer) write_reply();
+    if (reply.silent && !cut) {
+      // Until the client closes (or the server stops, which shuts the connection down).
+      while (::recv(fd, buffer.data(), buffer.size(), 0) > 0) {
+      }
+      break;
+    }
     open = !cut && reply.keep_alive;
   }
   {

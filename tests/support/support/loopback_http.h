@@ -66,6 +66,14 @@ struct HttpReply {
   bool keep_body = true;
   // Hash the body (off: only count it, so that the server costs next to nothing).
   bool hash_body = true;
+  // Read the request and answer nothing: the connection stays open until the client closes
+  // it or the server stops.
+  bool silent = false;
+  // After `text`, write `repeat` this many times (made on the fly), or until the client
+  // closes: a huge body, header lines without end.
+  std::string repeat;
+  std::uint64_t repeat_count = 0;
+  static constexpr std::uint64_t kForever = UINT64_MAX;
 
   // "HTTP/1.1 <status> <reason>" with Content-Type, Content-Length and `body`.
   static HttpReply With(int status, const std::string& reason, const std::string& body,
@@ -77,6 +85,14 @@ struct HttpReply {
   static HttpReply Html(const std::string& body) { return With(200, "OK", body); }
   // Exactly these bytes.
   static HttpReply Raw(const std::string& text);
+  // "HTTP/1.1 200 OK" with "Transfer-Encoding: chunked" and `body` in chunks of `chunk_size`
+  // bytes (hexadecimal sizes), the last chunk and no trailer.
+  static HttpReply Chunked(const std::string& body, std::size_t chunk_size,
+                           const std::string& content_type = "application/json; charset=utf-8");
+  // A status line and headers announcing `length` body bytes of "x", all sent.
+  static HttpReply Huge(std::uint64_t length);
+  // A status line and then header lines without end.
+  static HttpReply EndlessHeaders();
 };
 
 class LoopbackHttpServer {
