@@ -508,6 +508,12 @@ void VQHttpUploader::OnSocketEvent(wxSocketEvent& event) {
       if (!replied_) {
         // A cancel while connecting ends as a cancel, whatever became of the connection.
         endState_ = cancelRequested_ && !uploadStarted_ ? -1 : 1;
+        // A secure connect refused for a reason of its own says so.
+        const wxString& why = protocol_->GetConnection().GetFailureText();
+        if (endState_ == 1 && !why.empty()) {
+          endState_ = 0;
+          failureMessage_ = why;
+        }
         success_ = false;
         EndProgress(wxID_OK);
       }

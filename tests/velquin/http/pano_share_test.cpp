@@ -11,6 +11,7 @@
 #include "support/loopback_http.h"
 #include "support/temp_dir.h"
 #include "velquin/http/pano_share.h"
+#include "velquin/http/upload_protocol.h"
 
 namespace {
 
@@ -334,6 +335,33 @@ TEST_F(Client, ALongReplyIsCutAt2048Bytes) {
   share_.SetRequestLine("/long", "GET");
   ASSERT_TRUE(RunExchange(share_).complete);
   EXPECT_EQ(share_.GetResponseText().length(), 2048u);
+}
+
+TEST_F(Client, AReplyCutInsideACharacterKeepsWhatCameBeforeIt) {
+  // "é" is two bytes; the cap falls between them.
+  const std::string start = "{\"resultCode\":12288,\"resultMessage\":\"done\",\"pad\":\"";
+  HttpReply reply;
+  for (std::size_t fill = 1900; reply.text.find('\xC3') != 2047; ++fill) {
+    reply = HttpReply::Json(start + std::string(fill, 'p') + "\xC3\xA9\xC3\xA9\"}");
+  }
+  server_.Handle("GET", "/cut", reply);
+  share_.SetRequestLine("/cut", "GET");
+  ASSERT_TRUE(RunExchange(share_).complete);
+  EXPECT_EQ(share_.GetResponseText().length(), 2047u) << "all but the cut character";
+  ASSERT_TRUE(share_.ParseResponseHeaders());
+  wxString code;
+  EXPECT_TRUE(VQUploadProtocol::ReadResponseField(share_.GetJsonBody(), "resultCode", code));
+  EXPECT_EQ(code, "12288");
+}
+
+TEST_F(Client, AChunkedReplyIsDecodedAndEndsWithItsLastChunk) {
+  HttpReply chunked = HttpReply::Chunked("{\"resultCode\":12288,\"resultMessage\":\"done\"}", 5);
+  chunked.keep_alive = true;  // only the last chunk ends it
+  server_.Handle("GET", "/chunked", chunked);
+  share_.SetRequestLine("/chunked", "GET");
+  ASSERT_TRUE(RunExchange(share_).complete);
+  ASSERT_TRUE(share_.ParseResponseHeaders());
+  EXPECT_EQ(share_.GetJsonBody(), "\"resultCode\":12288,\"resultMessage\":\"done\"");
 }
 
 struct ParseCase {
