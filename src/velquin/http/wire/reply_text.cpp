@@ -40,22 +40,28 @@ bool IsChunked(std::string_view value) {
 }  // namespace
 
 std::size_t WholeCharacterPrefix(std::string_view bytes) {
-  const std::size_t size = bytes.size();
-  // A character has at most three bytes after its lead byte.
-  for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
-    const auto byte = static_cast<unsigned char>(bytes[size - back]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
-    std::size_t length = 1;
-    if ((byte & 0xE0) == 0xC0) {
-      length = 2;
-    } else if ((byte & 0xF0) == 0xE0) {
-      length = 3;
-    } else if ((byte & 0xF8) == 0xF0) {
-      length = 4;
+  std::size_t size = bytes.size();
+  // Each round drops one unfinished character; what is left may end inside another one.
+  while (true) {
+    std::size_t cut = size;
+    // A character has at most three bytes after its lead byte.
+    for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
+      const auto byte = static_cast<unsigned char>(bytes[size - back]);
+      if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+      std::size_t length = 1;
+      if ((byte & 0xE0) == 0xC0) {
+        length = 2;
+      } else if ((byte & 0xF0) == 0xE0) {
+        length = 3;
+      } else if ((byte & 0xF8) == 0xF0) {
+        length = 4;
+      }
+      if (back < length) cut = size - back;
+      break;
     }
-    return back < length ? size - back : size;
+    if (cut == size) return size;
+    size = cut;
   }
-  return size;
 }
 
 std::size_t ReplyBodyStart(std::string_view bytes) {

@@ -13,8 +13,9 @@
 namespace velquin {
 
 // The length of the longest start of `bytes` that does not end inside a UTF-8 character: a
-// lead byte at the end followed by fewer continuation bytes than it announces is left out
-// with them. Bytes that are no UTF-8 at all are kept (the decoder refuses them).
+// lead byte near the end followed by fewer continuation bytes than it announces is left out
+// with them (again, should the rest end so too). Other bytes that are no UTF-8 are kept (the
+// decoder refuses them).
 std::size_t WholeCharacterPrefix(std::string_view bytes);
 
 // Where the body of a raw reply starts: after the first "\r\n\r\n", else after the first
