@@ -62,6 +62,9 @@ add_library(vq::cminpack ALIAS PkgConfig::VQ_CMINPACK)
 pkg_check_modules(VQ_SECRET REQUIRED IMPORTED_TARGET GLOBAL libsecret-1)
 add_library(vq::secret ALIAS PkgConfig::VQ_SECRET)
 
+# The TLS of the hosting-service clients (Debian's libcurl4-openssl-dev).
+find_package(CURL REQUIRED)
+
 find_package(exiv2 REQUIRED CONFIG)
 # The photo import reads through the format libraries directly.
 find_package(JPEG REQUIRED)

@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth adwaita-icon-theme fonts-dejavu-core imagemagick libimage-exiftool-perl
   libgtest-dev libgmock-dev libbenchmark-dev curl chromium libxml2-utils libvips-tools
   clang libclang-rt-dev libomp-dev llvm
+  libcurl4-openssl-dev libssl-dev
 )
 
 missing=()

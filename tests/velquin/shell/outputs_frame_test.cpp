@@ -396,7 +396,7 @@ TEST_F(OutputsFrame, ShareUploadsTheSphereWithTheSavedLoginAndLogsNoneOfIt) {
   VQ::Test::LoopbackHttpServer server;
   server.Handle("POST", "/vq/upload/*", VQ::Test::HttpReply::Json(kDone));
   Configuration* config = Configuration::Instance();
-  config->BuiltIn.ShareHost = "127.0.0.1";
+  config->BuiltIn.ShareHost = "http://127.0.0.1";
   config->BuiltIn.SharePort = server.port();
   config->UserAutoLogin = true;
   {

@@ -490,6 +490,17 @@ TEST_F(UpdateCheck, AnUnknownServerNameIsANetworkErrorAndTheCheckCanBeRepeated) 
   EXPECT_EQ(server_.Connections(), 0u);
 }
 
+TEST_F(UpdateCheck, ARefusedConnectionIsANetworkErrorAndTheCheckCanBeRepeated) {
+  VQ::Test::RefusedPort refused;
+  Configuration::Instance()->BuiltIn.UpdatePort = refused.port();
+  bool check_mode = false;
+  const CheckOutcome out = Run([&](CheckForUpdateDialog& d) { check_mode = d.IsCheckMode(); });
+  EXPECT_EQ(out.info, "Network error. Fail to check for update!");
+  EXPECT_EQ(out.label, "check");
+  EXPECT_TRUE(check_mode);
+  EXPECT_TRUE(launcher_.launches.empty());
+}
+
 TEST_F(UpdateCheck, ClosedWhileTheServerIsSilentNothingArrivesOrIsStored) {
   VQ::Test::SilentPort silent;
   Configuration::Instance()->BuiltIn.UpdatePort = silent.port();
