@@ -3,6 +3,8 @@
 // existing files untouched, no temporary files left), and one real save of a rendered sphere.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -263,12 +265,14 @@ TEST_F(SaveJobTest, FailuresLeaveExistingFilesAlone) {
     EXPECT_TRUE(wxImage(wxString::FromUTF8(out.file("no_metadata.bmp"))).IsOk());
   }
   {
-    const auto done = Run(ScriptedCreator(log), out.path() + "/missing/pano.tif", {});
+    const std::string missing = out.path() + "/missing/pano.tif";
+    const auto done = Run(ScriptedCreator(log), missing, {});
     ASSERT_TRUE(done);
     EXPECT_EQ(done->Result, -1);
-    EXPECT_EQ(done->Message,
+    EXPECT_EQ(done->Message.utf8_string(),
               "Unable to save! Please make sure the driver is writable and non-shared with "
-              "enough space.");
+              "enough space.\n" + missing + ": " + std::strerror(ENOENT))
+        << "the file and the reason follow the text";
   }
   EXPECT_TRUE(Temporaries(out.path()).empty());
 }
