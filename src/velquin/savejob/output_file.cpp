@@ -54,20 +54,29 @@ struct CopyState {
   int error = 0;
 };
 
-// Reads the written file; what Exiv2 would write back over it goes into `copy` instead.
+std::unique_ptr<ReplacingFile> NewTemp(const wxString& target) {
+  return std::make_unique<ReplacingFile>(target.utf8_string(), 0666,
+                                         ReplacingFile::TempName::kKeepExtension);
+}
+
+// Reads the written file; what Exiv2 would write back over it goes into a new temporary file
+// beside the target, `copy`, instead.
 class CopyingFileIo : public Exiv2::FileIo {
  public:
-  CopyingFileIo(const std::string& source, ReplacingFile& copy, CopyState& state)
-      : Exiv2::FileIo(source), copy_(copy), state_(state) {}
+  CopyingFileIo(const std::string& source, const wxString& target,
+                std::unique_ptr<ReplacingFile>& copy, CopyState& state)
+      : Exiv2::FileIo(source), target_(target), copy_(copy), state_(state) {}
 
   void transfer(Exiv2::BasicIo& src) override {
     if (src.open() != 0) throw std::runtime_error("cannot read the rewritten metadata");
-    const long size = src.size();
-    bool ok = true;
     errno = 0;
-    if (size > 0) ok = copy_.Write(src.mmap(), static_cast<std::size_t>(size));
+    copy_ = NewTemp(target_);
+    const long size = src.size();
+    bool ok = copy_->IsOpen();
+    const bool mapped = ok && size > 0;
+    if (mapped) ok = copy_->Write(src.mmap(), static_cast<std::size_t>(size));
     const int error = errno;
-    if (size > 0) src.munmap();
+    if (mapped) src.munmap();
     src.close();
     if (!ok) {
       state_.error = error ? error : EIO;
@@ -77,7 +86,8 @@ class CopyingFileIo : public Exiv2::FileIo {
   }
 
  private:
-  ReplacingFile& copy_;
+  const wxString& target_;
+  std::unique_ptr<ReplacingFile>& copy_;
   CopyState& state_;
 };
 
@@ -104,8 +114,7 @@ void SetOwnSize(Exiv2::ExifData& exif, int width, int height, bool tiff) {
 }
 
 std::unique_ptr<ReplacingFile> TempBeside(const wxString& target) {
-  auto file = std::make_unique<ReplacingFile>(target.utf8_string(), 0666,
-                                              ReplacingFile::TempName::kKeepExtension);
+  auto file = NewTemp(target);
   if (!file->IsOpen()) throw SaveFailure(UnwritableText(target, Reason(errno)));
   return file;
 }
@@ -127,12 +136,12 @@ wxString OutputFile::WriterPath() const { return wxString::FromUTF8(file_->TempP
 
 void OutputFile::AddMetadata(const Exiv2::ExifData& exif, const Exiv2::XmpData* xmp) {
   InitMetadataOnce();
-  std::unique_ptr<ReplacingFile> copy = TempBeside(target_);
+  std::unique_ptr<ReplacingFile> copy;
   CopyState state;
   Exiv2::Image::AutoPtr image;
   try {
     image = Exiv2::ImageFactory::open(
-        Exiv2::BasicIo::AutoPtr(new CopyingFileIo(file_->TempPath(), *copy, state)));
+        Exiv2::BasicIo::AutoPtr(new CopyingFileIo(file_->TempPath(), target_, copy, state)));
     if (!image.get()) throw std::runtime_error("unknown format");
     const Exiv2::AccessMode mode = Exiv2::ImageFactory::checkMode(image->imageType(), Exiv2::mdExif);
     if (mode != Exiv2::amWrite && mode != Exiv2::amReadWrite) {
