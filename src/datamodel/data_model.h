@@ -174,9 +174,12 @@ class DataModel : public OptimizeResultStore {
   // Appends ImageList, MatchPointList, ParamList, ShiftList and CommParam to `element`.
   void WriteXml(const ProjectXmlNode& element, const std::string& project_folder) const;
   // Fills an empty model from a DataModel element. A photo whose file is missing is dropped
-  // with one warning for all of them, and so are its match points and parameters. A ParamList
-  // with an entry of width and height 0 reads as empty.
+  // with one warning for all of them in the log, and so are its match points and parameters;
+  // LeftOutPhotos names them for the user. A ParamList with an entry of width and height 0
+  // reads as empty.
   void ReadXml(const ProjectXmlNode& element, const std::string& project_folder);
+  // The paths of the photos the last ReadXml left out, in the project's order.
+  const std::vector<std::string>& LeftOutPhotos() const { return left_out_; }
 
   // The feature region size (source size) of the photo's stored set.
   bool GetFeatureRegionSize(const std::string& file_name, int32_t& width,
@@ -201,6 +204,7 @@ class DataModel : public OptimizeResultStore {
   std::vector<ShiftParamEntry> shift_list_;
   CommParam comm_param_;
   std::string work_folder_;
+  std::vector<std::string> left_out_;
 };
 
 // Gives every record of `images` the mask that DataModel::SaveMasks wrote for it into

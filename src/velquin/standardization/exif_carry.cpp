@@ -101,10 +101,11 @@ Exiv2::ExifData BuildConvertedExif(const std::string& source_utf8) {
     block.clear();
   }
   const ExifGpsPosition gps = ReadExifGpsPosition(block);
-  block["Exif.Image.Orientation"] = int32_t(1);
+  // The Exif standard's types (SHORT, RATIONAL), which strict readers insist on.
+  block["Exif.Image.Orientation"] = uint16_t(1);
   block["Exif.Image.Software"] =
       std::string((VelquinApp::GetProductName() + VelquinApp::GetVersionNum()).utf8_str().data());
-  block["Exif.Image.ResolutionUnit"] = int32_t(1);
+  block["Exif.Image.ResolutionUnit"] = uint16_t(2);  // inches, the unit of the 300 below
   if (gps.has_longitude) {
     block["Exif.GPSInfo.GPSLongitudeRef"] = std::string(gps.longitude >= 0 ? "E" : "W");
     block["Exif.GPSInfo.GPSLongitude"] = CoordinateText(gps.longitude);
@@ -139,8 +140,8 @@ Exiv2::ExifData BuildConvertedExif(const std::string& source_utf8) {
 void WriteConvertedExif(const std::string& source_utf8, const std::string& output_utf8) {
   try {
     Exiv2::ExifData block = BuildConvertedExif(source_utf8);
-    block["Exif.Image.XResolution"] = int32_t(300);
-    block["Exif.Image.YResolution"] = int32_t(300);
+    block["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
+    block["Exif.Image.YResolution"] = Exiv2::URational(300, 1);
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(output_utf8);
     image->readMetadata();
     image->setExifData(block);

@@ -72,7 +72,7 @@ class ProjectPanoTest : public ProductionTest::PoolTest {
 // set up (the budget stays as it was) and before any file exists.
 TEST_F(ProjectPanoTest, SizeAndDepthErrorsComeBeforeAnySetUp) {
   const VQ::Test::BudgetScope budget(CFImageManager::kDefaultBudget);
-  const VQ::Test::MemoryFigures memory(4ull << 30, 8ull << 30);
+  const VQ::Test::MemoryFigures memory(8ull << 30, 8ull << 30);
   const std::int64_t before = CFImageManager::Instance().MemoryBudget();
   struct Case {
     int w, h, bits;

@@ -413,7 +413,7 @@ TEST_F(LayoutConversions, OutputsCarryTheirSourcesExifInOurNotation) {
   const auto tags = ExifTags(r.files[1].utf8_string());
   EXPECT_EQ(Tag(tags, "Orientation"), "1");
   EXPECT_EQ(Tag(tags, "Software"), "Velquin10.03");
-  EXPECT_EQ(Tag(tags, "ResolutionUnit"), "1");
+  EXPECT_EQ(Tag(tags, "ResolutionUnit"), "2") << "inches";
   EXPECT_EQ(Tag(tags, "XResolution"), "300");
   EXPECT_EQ(Tag(tags, "YResolution"), "300");
   EXPECT_EQ(Tag(tags, "Make"), "Maker") << "other tags stay";

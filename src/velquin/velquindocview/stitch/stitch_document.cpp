@@ -194,6 +194,20 @@ wxWindow* StitchDocument::ViewFrame() const {
 
 StitchPreviewSource* StitchDocument::Preview() const { return AsPreviewSource(GetFirstView()); }
 
+void StitchDocument::ReportLeftOutPhotos(const wxString& project,
+                                         const std::vector<std::string>& photos) const {
+  if (photos.empty()) return;
+  wxString names;
+  for (const std::string& photo : photos) names += "\n" + wxString::FromUTF8(photo);
+  UiPrompts::Get().ShowMessage(
+      ViewFrame(),
+      wxString::Format(_("These photos of the project %s were not found and were left out:%s\n\n"
+                         "Saving the project now drops them from it for good. To keep them, "
+                         "put them back and open the project again without saving."),
+                       project, names),
+      VelquinApp::GetAppTitle(), wxOK | wxICON_WARNING | wxCENTRE);
+}
+
 void StitchDocument::ShowError(const wxString& text) const {
   UiPrompts::Get().ShowMessage(ViewFrame(), text, VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
 }
@@ -418,6 +432,7 @@ void StitchDocument::OnOpenDocument(vqOpenDocumentEvent& event) {
 void StitchDocument::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
   if (event.Result == 0) {
     const StitchProjectData& p = event.Project;
+    ReportLeftOutPhotos(event.Path, p.Model.LeftOutPhotos());
     pano_info_.HFov = p.HFov;
     pano_info_.Type = p.Type;
     pano_info_.CustomHeight = p.CustomHeight;
