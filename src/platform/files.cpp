@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/owned_temp.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -332,19 +334,12 @@ int RemoveAbandonedTemporaries(const std::string& path) {
   int removed = 0;
   for (const std::string& name : names) {
     const std::string full = folder + "/" + name;
+    TempOwnership held;
     struct stat named {};
-    if (::lstat(full.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
-        named.st_uid != ::getuid())
-      continue;
-    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat own {};
     // Removed only while the lock is ours and the name still leads to the locked file.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &own) == 0 &&
-        ::lstat(full.c_str(), &named) == 0 && SameFile(own, named) &&
-        ::unlink(full.c_str()) == 0)
+    if (TempOwnerIsGone(full, held) && ::lstat(full.c_str(), &named) == 0 &&
+        S_ISREG(named.st_mode) && ::unlink(full.c_str()) == 0)
       ++removed;
-    ::close(fd);
   }
   return removed;
 }
