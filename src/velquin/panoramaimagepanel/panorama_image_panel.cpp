@@ -237,7 +237,7 @@ void PanoramaImagePanel::SwitchWorkspace(int workspace, bool refresh) {
     immersiveButton_->SetValue(true);
     CloseActiveTool();
   } else {
-    throw std::runtime_error("workspace error");
+    throw std::runtime_error(wxTRANSLATE("workspace error"));
   }
   UpdateLayout();
   vqWorkSpaceChangeEvent change;
@@ -250,7 +250,7 @@ void PanoramaImagePanel::SwitchWorkspace(int workspace, bool refresh) {
 int PanoramaImagePanel::GetWorkspace() const {
   if (flatButton_->GetValue()) return velquin::kFlatWorkspace;
   if (immersiveButton_->GetValue()) return velquin::kImmersiveWorkspace;
-  throw std::runtime_error("workspace error 4");
+  throw std::runtime_error(wxTRANSLATE("workspace error 4"));
 }
 
 void PanoramaImagePanel::OnWorkspaceButton(wxCommandEvent& event) {

@@ -1,6 +1,7 @@
 #include "velquin/standardization/layout_conversions.h"
 
 #include <wx/filename.h>
+#include <wx/translation.h>
 
 #include <vigra/impex.hxx>
 #include <vigra/impexalpha.hxx>
@@ -30,7 +31,7 @@ const char* PixelTypeOf(int bits) {
 bool HasBands134(int bands) { return bands == 1 || bands == 3 || bands == 4; }
 
 wxString ProgressText(const wxString& output) {
-  return "Processing " + wxFileName(output).GetName();
+  return wxString::Format(_("Processing %s"), wxFileName(output).GetName());
 }
 
 // Reads a 1, 3 or 4 band file into `image` (already sized): grey values go to all three

@@ -17,8 +17,9 @@
 namespace velquin {
 
 const char* const kConversionTypeLabels[5] = {
-    "Cube face to Cubic-6:1", "Cubic-6:1 to Cube face", "Cubic-1:6 to Cubic-6:1",
-    "Spherical 1:1 to Spherical 2:1", "Spherical 2:1 to Spherical 1:1"};
+    wxTRANSLATE("Cube face to Cubic-6:1"), wxTRANSLATE("Cubic-6:1 to Cube face"),
+    wxTRANSLATE("Cubic-1:6 to Cubic-6:1"), wxTRANSLATE("Spherical 1:1 to Spherical 2:1"),
+    wxTRANSLATE("Spherical 2:1 to Spherical 1:1")};
 const char* const kCubeFaceSuffixes[6] = {"_1left", "_2front", "_3right",
                                           "_4back", "_5ceil",  "_6floor"};
 

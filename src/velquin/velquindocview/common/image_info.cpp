@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <wx/translation.h>
+
 #include "cameralensdb/lens_estimate.h"
 #include "datamodel/photo_file.h"
 #include "features/image_circle.h"
@@ -98,7 +100,7 @@ ImageInfo EstimateImageInfo(const wxString& path, const wxString& lens_database,
       AskImageType(parent, width, height, info);
       break;
     default:
-      throw std::runtime_error("bit error");
+      throw std::runtime_error(wxTRANSLATE("bit error"));
   }
   CorrectFieldOfView(width, height, info);
   return info;

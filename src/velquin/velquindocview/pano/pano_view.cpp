@@ -317,7 +317,7 @@ void PanoView::OnWorkSpaceChange(vqWorkSpaceChangeEvent& event) {
 void PanoView::OnCeilFloorChanged(wxCommandEvent& event) {
   if (!windows_) return;
   if (!windows_->IsCeilFloorPanel(event.GetEventObject()))
-    throw std::runtime_error("can not set ceil floor");
+    throw std::runtime_error(wxTRANSLATE("can not set ceil floor"));
   RefreshPreviewPanel();
 }
 
@@ -325,7 +325,7 @@ void PanoView::OnCeilFloorChanged(wxCommandEvent& event) {
 
 void PanoView::OnShowProgress(vqShowProgressEvent& event) {
   if (event.CanCancel && !event.FollowsProgress)
-    throw std::runtime_error("can not create this kind progress");
+    throw std::runtime_error(wxTRANSLATE("can not create this kind progress"));
   CloseProgress();
   wxWindow* frame = GetFrame();
   if (!frame) return;
@@ -346,7 +346,8 @@ void PanoView::OnJobProgress(vqProgressEvent& event) {
 }
 
 void PanoView::OnProgressTimer(wxTimerEvent&) {
-  if (progress_ && !progress_->Pulse(wxString())) throw std::runtime_error("progress pulse error");
+  if (progress_ && !progress_->Pulse(wxString()))
+    throw std::runtime_error(wxTRANSLATE("progress pulse error"));
 }
 
 void PanoView::CloseProgress() {
