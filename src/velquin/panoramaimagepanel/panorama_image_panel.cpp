@@ -203,6 +203,12 @@ void PanoramaImagePanel::DynamicLang() {
   flatButton_->SetToolTip(_("Preview panorama in Flat view"));
   immersiveButton_->SetToolTip(_("Preview panorama in Immersive view"));
   if (kind_ == 1 && settingsButton_) settingsButton_->SetToolTip(_("Panorama Settings"));
+  const wxString tool_tips[] = {_("YPR Mode"), _("Seam_Adjust_Tooltip"),
+                                _("Exposure,Contrast adjustment"), _("Anti-haze adjustment")};
+  for (std::size_t tool = 0; tool < toolButtons_.size(); ++tool) {
+    if (toolButtons_[tool]) toolButtons_[tool]->SetToolTip(tool_tips[tool]);
+  }
+  if (tripodButton_) tripodButton_->SetToolTip(_("Remove Tripod"));
   const int selection = zoomBox_->GetSelection();
   zoomBox_->SetString(0, _("Best Fit"));
   if (selection != wxNOT_FOUND) zoomBox_->SetSelection(selection);

@@ -71,6 +71,7 @@ class VelquinFrame : public wxDocParentFrame, public Observer {
   VelquinDocManager* manager_;
   wxToolBarToolBase* login_space_ = nullptr;  // the stretchable space before the badge
   bool close_handler_bound_ = false;
+  bool welcome_shown_ = false;  // field 0 still shows the welcome text, which follows the language
 
   wxDECLARE_EVENT_TABLE();
 };

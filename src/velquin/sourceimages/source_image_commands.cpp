@@ -281,21 +281,25 @@ void SourceImagesPanel::SyncShiftImage() {
 // ---- Button looks ----
 
 void SourceImagesPanel::ShowDisableLook() {
+  enable_tip_ = wxTRANSLATE("Disable image");
   SetLook(enable_button_, W::NamedBitmap(W::kImageDisableImage),
-          W::NamedBitmap(W::kImageDisableImageDisabled), _("Disable image"));
+          W::NamedBitmap(W::kImageDisableImageDisabled), wxGetTranslation(enable_tip_));
 }
 
 void SourceImagesPanel::ShowEnableLook() {
+  enable_tip_ = wxTRANSLATE("Enable image");
   SetLook(enable_button_, W::NamedBitmap(W::kImageEnableImage),
-          W::NamedBitmap(W::kImageEnableImageDisabled), _("Enable image"));
+          W::NamedBitmap(W::kImageEnableImageDisabled), wxGetTranslation(enable_tip_));
 }
 
 void SourceImagesPanel::ShowShiftLook() {
-  SetLook(shift_button_, shift_normal_, shift_disabled_, _("Shift image"));
+  shift_tip_ = wxTRANSLATE("Shift image");
+  SetLook(shift_button_, shift_normal_, shift_disabled_, wxGetTranslation(shift_tip_));
 }
 
 void SourceImagesPanel::ShowUnshiftLook() {
-  SetLook(shift_button_, unshift_normal_, unshift_disabled_, _("UnShift image"));
+  shift_tip_ = wxTRANSLATE("UnShift image");
+  SetLook(shift_button_, unshift_normal_, unshift_disabled_, wxGetTranslation(shift_tip_));
 }
 
 void SourceImagesPanel::UpdateShiftButton() {

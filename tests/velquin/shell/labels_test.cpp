@@ -33,6 +33,7 @@
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/velquin_doc_manager.h"
 #include "velquin/shell/velquin_frame.h"
+#include "velquin/panoramaimagepanel/panorama_image_ids.h"
 #include "velquin/velquindocview/common/doc_commands.h"
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "vqwidgets/controls/spin_ctrl.h"
@@ -124,13 +125,20 @@ wxString LabelOf(wxWindow* w) {
   return w->GetLabel();
 }
 
-// Every shown control of `top` whose text is cut, with where and why.
+// Every shown control of `top` whose text is cut or untranslated, with where and why.
 void FindCuts(wxWindow* top, const std::string& where, std::vector<std::string>& cuts) {
   for (wxWindow* child : top->GetChildren()) {
     if (child->IsTopLevel() || !child->IsShownOnScreen()) continue;
     // A folded panel keeps its windows shown behind its caption.
     if (auto* item = wxDynamicCast(child, VQ::Widgets::vqFoldPanelItem); item && item->IsCollapsed())
       continue;
+    // A text of the catalogue shown as it stands: the window missed the translation.
+    for (const wxString& text : {child->GetLabel(), child->GetToolTipText()}) {
+      if (!text.empty() && wxGetTranslation(text) != text) {
+        cuts.push_back(where + ": " + wxString(child->GetClassInfo()->GetClassName()).utf8_string() +
+                       " shows \"" + text.utf8_string() + "\" untranslated");
+      }
+    }
     if (ShowsText(child)) {
       const std::string why = Cut(child);
       if (!why.empty()) {
@@ -251,6 +259,35 @@ class Labels : public ::testing::Test {
     }
     folds->EnableAutoCollapse(auto_collapse);
   }
+  // The floating panel of every editing tool of the preview, opened in turn by its button.
+  void CheckTools(const std::string& where) {
+    const auto* view = manager_->GetCurrentView();
+    ASSERT_NE(view, nullptr) << where;
+    for (int id = velquin::PanoramaImageIds::kYprTool; id <= velquin::PanoramaImageIds::kDefogTool;
+         ++id) {
+      auto* button = wxDynamicCast(wxWindow::FindWindowById(id, frame_), wxBitmapToggleButton);
+      if (!button || !button->IsShownOnScreen() || !button->IsEnabled()) continue;
+      button->SetValue(true);
+      wxCommandEvent pressed(wxEVT_TOGGLEBUTTON, id);
+      pressed.SetEventObject(button);
+      pressed.SetInt(1);
+      button->GetEventHandler()->ProcessEvent(pressed);
+      VQ::Test::PumpPending();
+      bool opened = false;
+      for (wxWindow* w : wxTopLevelWindows) {
+        if (w == frame_ || !w->IsShownOnScreen() || !wxDynamicCast(w, wxDialog)) continue;
+        opened = true;
+        FindCuts(w, where + ", tool \"" + button->GetToolTipText().utf8_string() + "\"", cuts_);
+      }
+      EXPECT_TRUE(opened) << where << ": tool " << id << " opened no panel";
+      button->SetValue(false);
+      wxCommandEvent released(wxEVT_TOGGLEBUTTON, id);
+      released.SetEventObject(button);
+      released.SetInt(0);
+      button->GetEventHandler()->ProcessEvent(released);
+      VQ::Test::PumpPending();
+    }
+  }
   // Opens a dialog by `open` (back when the dialog has closed) and looks at it while it shows.
   void CheckDialog(const std::string& where, const std::string& what,
                    const std::function<void()>& open) {
@@ -330,6 +367,7 @@ TEST_F(Labels, ShowWholeWithAPanoramaProjectAndItsDialogs) {
       return pano && pano->PanoReady && frame_->IsEnabled();
     }, 30000)) << (prompts_.messages.empty() ? std::string() : prompts_.messages.back());
     CheckFrame(where + ", panorama project");
+    CheckTools(where + ", panorama project");
     CheckDialog(where, "the output settings", Cmd::kSavePanorama);
     CheckDialog(where, "the publish dialog", Cmd::kPublish);
     CheckDialog(where, "the little planet", Cmd::kSphereLittlePlanet);
