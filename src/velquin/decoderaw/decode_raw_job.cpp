@@ -42,7 +42,7 @@ void DecodeRawJob::execute() {
       over.Result = 1;
       break;
     }
-    ReportProgress(static_cast<int>(i * 100.0 / n), wxString::Format("Decoding %s", name), -1);
+    ReportProgress(static_cast<int>(i * 100.0 / n), wxString::Format(_("Decoding %s"), name), -1);
     const wxString output = RawOutputPath(output_folder_, inputs_[i], i);
     if (DecodeRawFile(DecoderPath(inputs_[i]), DecoderPath(output)) != 0) {
       over.Result = -1;

@@ -458,7 +458,7 @@ void VelquinApp::OnFatalException() {
     if (preview.Show(report) && report.Process()) {
       velquin::UiPrompts::Get().ShowMessage(
           nullptr, wxString::Format(_("Report generated in \"%s\"."), report.GetCompressedFileName()),
-          "Message", wxOK | wxCENTRE);
+          _("Message"), wxOK | wxCENTRE);
       report.Reset();
     }
   }

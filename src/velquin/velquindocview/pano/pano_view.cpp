@@ -182,11 +182,12 @@ void PanoView::OnImportPanorama(wxCommandEvent&) {
     return;
   }
   using namespace ImageFileFilters;
-  const wxString wildcard = wxString(FilterLabelJpeg) + "|" + FilterPatternJpeg + "|" +
-                            FilterLabelPng + "|" + FilterPatternPng + "|" + FilterLabelTga + "|" +
-                            FilterPatternTga + "|" + FilterLabelTiff + "|" + FilterPatternTiff +
-                            "|" + FilterLabelBmp + "|" + FilterPatternBmp + "|" + FilterLabelAll +
-                            "|" + FilterPatternAll;
+  const auto tr = [](const char* label) { return wxGetTranslation(label); };
+  const wxString wildcard = tr(FilterLabelJpeg) + "|" + FilterPatternJpeg + "|" +
+                            tr(FilterLabelPng) + "|" + FilterPatternPng + "|" + tr(FilterLabelTga) +
+                            "|" + FilterPatternTga + "|" + tr(FilterLabelTiff) + "|" +
+                            FilterPatternTiff + "|" + tr(FilterLabelBmp) + "|" + FilterPatternBmp +
+                            "|" + tr(FilterLabelAll) + "|" + FilterPatternAll;
   Configuration* config = Configuration::Instance();
   int filter = 5;
   const wxString path = UiPrompts::Get().SelectFile(GetFrame(), _("Import Panoramic Image"),

@@ -290,7 +290,7 @@ void StitchView::OnOpenImages(wxCommandEvent&) {
   int filter = 1;
   for (int i = 0; i < kFilterCount; ++i) {
     if (i) wildcard += "|";
-    wildcard += wxString(kImageFilters[i].label) + "|" + kImageFilters[i].pattern;
+    wildcard += wxGetTranslation(kImageFilters[i].label) + "|" + kImageFilters[i].pattern;
     if (config->Last.ImageType == kImageFilters[i].label) filter = i;
   }
   const wxArrayString paths = UiPrompts::Get().SelectFiles(
