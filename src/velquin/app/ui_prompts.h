@@ -79,6 +79,13 @@ class DialogPrompts : public UiPrompts {
   wxString ChooseRawFolder(const wxString& folder) override;
 };
 
+// A file-dialog wildcard ("label|*.jpg;*.jpeg|label|*.png", or one bare pattern list) whose
+// patterns match their names in any letter case, as the toolkit's own matching does not: each
+// pattern is followed by its any-case form ("*.jpg;*.[jJ][pP][gG]"). The labels stay as they
+// are, and each filter's first pattern stays first, since the save dialog takes the extension
+// it proposes from it.
+wxString AnyCaseWildcard(const wxString& wildcard);
+
 // For runs without a user (the program started by tests and tools with VELQUIN_PROMPTS=stderr):
 // every question is written to standard error as "[prompt] CAPTION: TEXT" and answered with
 // the cautious choice (OK for a plain message, otherwise No or Cancel; choices cancelled).
