@@ -512,7 +512,11 @@ std::vector<AskedPrompt> ScriptedPrompts::Of(const std::string& kind) const {
 }
 
 bool ScriptedPrompts::ChooseImageType(wxWindow* parent, int& type) {
-  asked.push_back({"image type", parent, "Image Type", wxString(), 0, wxString()});
+  return ChooseImageTypeFor(parent, wxString(), type);
+}
+
+bool ScriptedPrompts::ChooseImageTypeFor(wxWindow* parent, const wxString& note, int& type) {
+  asked.push_back({"image type", parent, "Image Type", note, 0, wxString()});
   if (image_type_answers.empty()) return false;
   const int answer = image_type_answers.front();
   image_type_answers.pop_front();

@@ -66,6 +66,10 @@ UiPrompts& UiPrompts::Get() {
 
 UiPrompts* UiPrompts::Install(UiPrompts* prompts) { return g_installed.exchange(prompts); }
 
+bool UiPrompts::ChooseImageTypeFor(wxWindow* parent, const wxString&, int& type) {
+  return ChooseImageType(parent, type);
+}
+
 wxString UiPrompts::SelectFile(wxWindow*, const wxString&, const wxString&, const wxString&,
                                int& filter_index) {
   filter_index = 0;
@@ -89,7 +93,11 @@ wxString UiPrompts::SelectSaveFile(wxWindow*, const wxString&, const wxString&, 
 }
 
 bool DialogPrompts::ChooseImageType(wxWindow* parent, int& type) {
-  ImageTypeDlg dlg(parent, _("Image Type"), wxSize(300, -1));
+  return ChooseImageTypeFor(parent, wxString(), type);
+}
+
+bool DialogPrompts::ChooseImageTypeFor(wxWindow* parent, const wxString& note, int& type) {
+  ImageTypeDlg dlg(parent, _("Image Type"), wxSize(300, -1), note);
   dlg.SetSize(wxSize(400, -1));
   dlg.SetMinSize(wxSize(400, -1));
   dlg.CentreOnParent();
@@ -149,6 +157,15 @@ wxString DialogPrompts::ChooseRawFolder(const wxString& folder) {
 
 bool StderrPrompts::ChooseImageType(wxWindow*, int&) {
   std::fprintf(stderr, "[prompt] Image Type: cancelled\n");
+  return false;
+}
+
+bool StderrPrompts::ChooseImageTypeFor(wxWindow*, const wxString& note, int&) {
+  if (note.empty()) {
+    std::fprintf(stderr, "[prompt] Image Type: cancelled\n");
+  } else {
+    std::fprintf(stderr, "[prompt] Image Type: %s cancelled\n", note.utf8_string().c_str());
+  }
   return false;
 }
 

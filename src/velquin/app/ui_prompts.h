@@ -18,6 +18,9 @@ class UiPrompts {
   // with OK, and then `type` is the choice (0 circular fisheye, 1 drum fisheye, 2 full-frame
   // fisheye, 3 wide-angle or normal).
   virtual bool ChooseImageType(wxWindow* parent, int& type) = 0;
+  // The same dialog with `note` in place of its first note, which says that the Exif data was
+  // not found (an empty note keeps that one). The stand-ins answer it as ChooseImageType.
+  virtual bool ChooseImageTypeFor(wxWindow* parent, const wxString& note, int& type);
 
   // A message box with the given wx style bits (wxOK, wxYES_NO, wxICON_...); the answer as
   // wxOK, wxYES, wxNO or wxCANCEL.
@@ -65,6 +68,7 @@ class UiPrompts {
 class DialogPrompts : public UiPrompts {
  public:
   bool ChooseImageType(wxWindow* parent, int& type) override;
+  bool ChooseImageTypeFor(wxWindow* parent, const wxString& note, int& type) override;
   int ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
@@ -92,6 +96,7 @@ wxString AnyCaseWildcard(const wxString& wildcard);
 class StderrPrompts : public UiPrompts {
  public:
   bool ChooseImageType(wxWindow* parent, int& type) override;
+  bool ChooseImageTypeFor(wxWindow* parent, const wxString& note, int& type) override;
   int ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
