@@ -887,7 +887,9 @@ TEST_F(MainFrame, PhotosDroppedWithoutAProjectStartAStitchProject) {
   frame_->GetEventHandler()->ProcessEvent(drop);
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.messages.empty(); }));
   EXPECT_TRUE(prompts_.files_asked.empty()) << "no photo dialog";
-  EXPECT_EQ(prompts_.messages[0], "ImagePool LoadImage error") << "the import's own message";
+  EXPECT_EQ(prompts_.messages[0].rfind("ImagePool LoadImage error: " + dir_.file("missing-a.jpg"), 0),
+            0u)
+      << "the import's own message, naming the first file: " << prompts_.messages[0];
   EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u);
   EXPECT_TRUE(frame_->IsEnabled()) << "the progress ended";
   VQ::ThreadPool::ThreadPool::DestroyInstance();
