@@ -166,6 +166,7 @@ void FakeStitchDocument::OnGetPanoInfo(vqGetPanoInfoEvent& event) {
   if (pano.ready) {
     const int h = pano.custom_height;
     event.Height = h;
+    event.BestHeight = best ? pano.best_height : 0;
     switch (pano.type) {
       case 1: event.Width = 6 * h; break;
       case 2:
