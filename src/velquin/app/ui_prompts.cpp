@@ -36,7 +36,8 @@ wxString AnyCasePatterns(const wxString& patterns) {
   wxString out;
   for (wxStringTokenizer t(patterns, ";", wxTOKEN_STRTOK); t.HasMoreTokens();) {
     const wxString pattern = t.GetNextToken();
-    const wxString any = AnyCasePattern(pattern);
+    // A pattern with a bracket expression says its letter case itself.
+    const wxString any = pattern.Contains("[") ? pattern : AnyCasePattern(pattern);
     if (!out.empty()) out += ';';
     out += pattern;
     if (any != pattern) out << ';' << any;
