@@ -64,7 +64,7 @@ class UiPrompts {
   static UiPrompts* Install(UiPrompts* prompts);
 };
 
-// The real dialogs.
+// The real dialogs. Their file choosers match every filter in any letter case (AnyCaseWildcard).
 class DialogPrompts : public UiPrompts {
  public:
   bool ChooseImageType(wxWindow* parent, int& type) override;
