@@ -13,6 +13,7 @@ PACKAGES=(
   libsecret-1-dev gnome-keyring dbus-daemon xdg-utils locales gettext zlib1g-dev python3
   xvfb xauth adwaita-icon-theme fonts-dejavu-core imagemagick libimage-exiftool-perl
   libgtest-dev libgmock-dev libbenchmark-dev curl chromium libxml2-utils libvips-tools
+  liblensfun-data-v1
   clang libclang-rt-dev libomp-dev llvm
   libcurl4-openssl-dev libssl-dev
 )

@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
   wxString folder_name;
   try {
     velquin::CheckInputs(options.type, sources, dest);
+    velquin::CheckOutputFormat(options.format, sources);
     folder_name = velquin::MakeOutputFolder(dest, wxDateTime::Now());
   } catch (const velquin::StConv_Constraints& failure) {
     std::fprintf(stderr, "convert_layout: %s\n", failure.GetMessage().utf8_string().c_str());

@@ -11,8 +11,15 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
 #include "cached_file_image/cachedfileimage.h"
 #include "cached_file_image/cf_convert.h"
+#include "platform/files.h"
 #include "velquin/standardization/exif_carry.h"
 #include "velquin/standardization/standardization_job.h"
 
@@ -99,9 +106,51 @@ void WriteRegion(const vigra::CachedFileImage<T>& image, const Region& region, i
   if (ext.IsSameAs("bmp", false)) FixBmpFileSize(Narrow(region.path));
 }
 
+// The files of one task, written under temporary names beside their own ("x.tmpAbc123.png")
+// and given their names only when all of them are complete: a task that fails or is cancelled
+// leaves none of them behind.
+class TaskOutputs {
+ public:
+  explicit TaskOutputs(const std::vector<Region>& regions) {
+    for (const Region& r : regions) {
+      auto file = std::make_unique<VQ::Platform::ReplacingFile>(
+          Narrow(r.path), 0666, VQ::Platform::ReplacingFile::TempName::kKeepExtension);
+      if (!file->IsOpen()) Fail("cannot create a file beside", r.path);
+      files_.push_back(std::move(file));
+      finals_.push_back(r.path);
+    }
+  }
+  ~TaskOutputs() {
+    // Uncommitted temporaries go with their objects; committed ones of a failed commit here.
+    if (!committed_)
+      for (std::size_t k = 0; k < done_; ++k) ::unlink(Narrow(finals_[k]).c_str());
+  }
+  // The region as the writers see it: its temporary file.
+  Region Temporary(const Region& region, std::size_t k) const {
+    return {region.rect, wxString::FromUTF8(files_[k]->TempPath().c_str())};
+  }
+  void Commit() {
+    for (; done_ < files_.size(); ++done_) {
+      if (!files_[done_]->Commit()) Fail("cannot write", finals_[done_]);
+    }
+    committed_ = true;
+  }
+
+ private:
+  [[noreturn]] static void Fail(const char* what, const wxString& path) {
+    throw std::runtime_error(std::string(what) + " " + Narrow(path) + ": " +
+                             std::strerror(errno));
+  }
+
+  std::vector<std::unique_ptr<VQ::Platform::ReplacingFile>> files_;
+  std::vector<wxString> finals_;
+  std::size_t done_ = 0;
+  bool committed_ = false;
+};
+
 // Writes every region of `image` (reduced once to 8 bits when the first output's extension
-// asks for it), each followed by the source's Exif block and `after(k)`. `before(k)` runs
-// before region k is written.
+// asks for it), each followed by the source's Exif block and `after(k)`; `before(k)` runs
+// before region k is written. The files get their names when all are written.
 template <class S>
 void WriteRegions(StandardizationJob& job, const RgbImage<S>& image,
                   const std::vector<Region>& regions, int bits, const wxString& exif_source,
@@ -109,15 +158,18 @@ void WriteRegions(StandardizationJob& job, const RgbImage<S>& image,
   const bool reduce = bits != 8 && ReducesTo8Bits(wxFileName(regions.front().path).GetExt());
   RgbImage<unsigned char> reduced;
   if (reduce) Reduce(image, reduced);
+  TaskOutputs outputs(regions);
   for (std::size_t k = 0; k < regions.size(); ++k) {
     if (before) before(static_cast<int>(k));
+    const Region temporary = outputs.Temporary(regions[k], k);
     if (reduce)
-      WriteRegion(reduced, regions[k], 8, job.JpegQuality());
+      WriteRegion(reduced, temporary, 8, job.JpegQuality());
     else
-      WriteRegion(image, regions[k], bits, job.JpegQuality());
-    WriteConvertedExif(Narrow(exif_source), Narrow(regions[k].path));
+      WriteRegion(image, temporary, bits, job.JpegQuality());
+    WriteConvertedExif(Narrow(exif_source), Narrow(temporary.path));
     if (after) after(static_cast<int>(k));
   }
+  outputs.Commit();
 }
 
 vigra::ImageImportInfo OpenHeader(const wxString& path) {

@@ -28,6 +28,7 @@
 #include "support/locales.h"
 #include "support/memory_secret_store.h"
 #include "support/panel_fixture.h"
+#include "support/sample_data.h"
 #include "support/temp_dir.h"
 #include "threadpool/threadpool.h"
 #include "velquin/stitchsettings/panorama_settings_dlg.h"
@@ -37,6 +38,7 @@
 #include "velquin/velquindocview/common/publish_commands.h"
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "velquin/velquindocview/pano/pano_view.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
 #include "velquin/velquindocview/stitch/stitch_view_ids.h"
 #include "velquin/panoramaimagepanel/panorama_image_panel.h"
@@ -72,7 +74,10 @@ class Recorder : public VQ::Platform::Launcher {
 
 class Scripted : public velquin::UiPrompts {
  public:
-  bool ChooseImageType(wxWindow*, int&) override { return false; }
+  bool ChooseImageType(wxWindow*, int&) override {
+    ++image_type_asked;
+    return false;
+  }
   int ShowMessage(wxWindow*, const wxString& text, const wxString&, long) override {
     messages.push_back(text.utf8_string());
     return wxOK;
@@ -91,6 +96,7 @@ class Scripted : public velquin::UiPrompts {
     index = 0;
     return wxArrayString();
   }
+  int image_type_asked = 0;
   std::vector<std::string> messages;
   std::vector<std::string> files_asked;
   std::vector<std::string> file_asked;  // the titles of single-file selectors
@@ -934,9 +940,47 @@ TEST_F(MainFrame, PhotosDroppedWithoutAProjectStartAStitchProject) {
   frame_->GetEventHandler()->ProcessEvent(drop);
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.messages.empty(); }));
   EXPECT_TRUE(prompts_.files_asked.empty()) << "no photo dialog";
-  EXPECT_EQ(prompts_.messages[0], "ImagePool LoadImage error") << "the import's own message";
+  EXPECT_EQ(prompts_.messages[0].rfind("ImagePool LoadImage error: " + dir_.file("missing-a.jpg"), 0),
+            0u)
+      << "the import's own message, naming the first file: " << prompts_.messages[0];
   EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u);
   EXPECT_TRUE(frame_->IsEnabled()) << "the progress ended";
+  VQ::ThreadPool::ThreadPool::DestroyInstance();
+}
+
+// Camera photos whose camera the shipped database does not know: the 35 mm equivalent focal
+// length of their Exif data gives the lens, so nobody is asked about it.
+TEST_F(MainFrame, CameraPhotosImportWithoutALensQuestion) {
+  const char* const names[] = {"P1060369.JPG", "P1060370.JPG", "P1060371.JPG"};
+  for (const char* name : names) VQ_REQUIRE_SAMPLE(std::string("durlach-saumarkt/") + name);
+  ASSERT_TRUE(VQ::ThreadPool::ThreadPool::Instance()->Start());
+  auto* files = new wxString[3];  // the event owns them
+  for (int i = 0; i < 3; ++i) {
+    files[i] =
+        wxString::FromUTF8(VQ::Test::SamplePath(std::string("durlach-saumarkt/") + names[i]));
+  }
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 3, files);
+  frame_->GetEventHandler()->ProcessEvent(drop);
+  velquin::StitchDocument* doc = nullptr;
+  ASSERT_TRUE(VQ::Test::PumpUntil(
+      [&] {
+        if (manager_->GetDocuments().GetCount() != 1) return false;
+        doc = dynamic_cast<velquin::StitchDocument*>(
+            static_cast<wxDocument*>(manager_->GetDocuments().GetFirst()->GetData()));
+        return doc && doc->GetDataModel().GetImageCount() == 3 && !ShownProgress() &&
+               frame_->IsEnabled();
+      },
+      60000));
+  EXPECT_EQ(prompts_.image_type_asked, 0) << "no lens question";
+  EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const ImageInfo info = doc->GetDataModel().GetImageAt(i).Info;
+    EXPECT_EQ(info.Type, 3) << names[i];
+    // 25 mm on a 35 mm frame: a crop factor of 25 / 4.3 across the 4:3 photo.
+    EXPECT_NEAR(info.HFov, 69.4, 1.0) << names[i];
+    EXPECT_NEAR(info.VFov, 54.9, 1.0) << names[i];
+  }
+  ASSERT_TRUE(manager_->CloseDocuments(false));
   VQ::ThreadPool::ThreadPool::DestroyInstance();
 }
 

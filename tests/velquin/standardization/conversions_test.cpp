@@ -4,6 +4,7 @@
 // its size and depth read by ImageMagick's identify; the refused sources; and the Exif block
 // of the outputs read back with exiftool.
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include <exiv2/exiv2.hpp>
@@ -11,6 +12,7 @@
 #include <vigra/impexalpha.hxx>
 #include <vigra/stdimage.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -339,6 +341,47 @@ TEST_F(LayoutConversions, RefusedSourcesFailTheirTaskWithTheirReason) {
   const StandardizationTaskResult r = RunTask(3, 3, {square}, "option3.tif");
   EXPECT_EQ(r.status, -1);
   EXPECT_EQ(r.reason, "conv type error");
+}
+
+// What the output folder holds, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  wxDir dir(wxString::FromUTF8(folder));
+  wxString name;
+  for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+       more; more = dir.GetNext(&name)) {
+    names.push_back(name.utf8_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A task that fails leaves none of its files, whole or part, and no temporary ones; a task
+// that succeeds leaves exactly its outputs.
+TEST_F(LayoutConversions, AFailedTaskLeavesNothingBehind) {
+  const std::string deep = dir_.file("deep.tif");
+  WriteSource(deep, 8, 8, 3, 32);
+  StandardizationTaskResult r = RunTask(3, 0, {deep}, "deep.png");
+  EXPECT_EQ(r.status, -1) << "a PNG cannot hold 32 bits";
+  EXPECT_EQ(Entries(out_), std::vector<std::string>{}) << "no empty or partial PNG";
+
+  // The fourth of six faces cannot take its name: the three before it go too.
+  const std::string strip = dir_.file("strip.tif");
+  WriteSource(strip, 6 * 8, 8, 3, 8);
+  const std::string blocker = velquin::CubeFacePath(wxString::FromUTF8(out_ + "/s.tif"), 3)
+                                  .utf8_string();
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(blocker)));
+  ASSERT_TRUE(VQ::Test::WriteFileText(blocker + "/keep", "x"));
+  r = RunTask(1, 0, {strip}, "s.tif");
+  EXPECT_EQ(r.status, -1);
+  EXPECT_EQ(Entries(out_), std::vector<std::string>{"s_4back.tif"}) << "only what was there";
+
+  ASSERT_TRUE(wxFileName::Rmdir(wxString::FromUTF8(blocker), wxPATH_RMDIR_RECURSIVE));
+  r = RunTask(1, 0, {strip}, "s.tif");
+  EXPECT_EQ(r.status, 0) << r.reason;
+  EXPECT_EQ(Entries(out_),
+            (std::vector<std::string>{"s_1left.tif", "s_2front.tif", "s_3right.tif", "s_4back.tif",
+                                      "s_5ceil.tif", "s_6floor.tif"}));
 }
 
 TEST_F(LayoutConversions, ANonAsciiPathConvertsAndNamesItsFaces) {

@@ -167,6 +167,7 @@ void StitchDocument::OnGetPanoInfo(vqGetPanoInfoEvent& event) {
   event.Height = size.y;
   event.MaxWidth = max.x;
   event.MaxHeight = max.y;
+  event.BestHeight = pano_ready_ ? GetBestSizeCurrent().y : 0;
 }
 
 void StitchDocument::OnIsCubicPano(vqIsCubicPanoEvent& event) {
