@@ -18,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,13 +107,19 @@ std::string Cut(wxWindow* w) {
   for (wxWindow* p = w->GetParent(); p; p = p->IsTopLevel() ? nullptr : p->GetParent()) {
     const wxSize client = p->GetClientSize();
     const wxSize virt = p->GetVirtualSize();
-    const bool scrolls_x = virt.x > client.x, scrolls_y = virt.y > client.y;
+    // A window made to scroll that way brings its part into view (its scroll range is its
+    // own concern).
+    const bool scrolls_x = virt.x > client.x || p->HasFlag(wxHSCROLL);
+    const bool scrolls_y = virt.y > client.y || p->HasFlag(wxVSCROLL);
     if ((!scrolls_x && (rect.x < 0 || rect.GetRight() >= client.x)) ||
         (!scrolls_y && (rect.y < 0 || rect.GetBottom() >= client.y))) {
       return "at " + SizeText(rect.GetPosition()) + " size " + SizeText(rect.GetSize()) +
              " reaches out of its " + wxString(p->GetClassInfo()->GetClassName()).utf8_string() +
              " " + p->GetName().utf8_string() + " of " + SizeText(client);
     }
+    // Above a window that scrolls, the control takes the room that window shows.
+    if (scrolls_x) rect.x = 0, rect.width = std::min(rect.width, client.x);
+    if (scrolls_y) rect.y = 0, rect.height = std::min(rect.height, client.y);
     rect.Offset(p->GetPosition() + p->GetClientAreaOrigin());
   }
   return std::string();
