@@ -281,15 +281,13 @@ void SourceImagesPanel::SyncShiftImage() {
 // ---- Button looks ----
 
 void SourceImagesPanel::ShowDisableLook() {
-  enable_tip_ = wxTRANSLATE("Disable image");
   SetLook(enable_button_, W::NamedBitmap(W::kImageDisableImage),
-          W::NamedBitmap(W::kImageDisableImageDisabled), wxGetTranslation(enable_tip_));
+          W::NamedBitmap(W::kImageDisableImageDisabled), _("Disable image"));
 }
 
 void SourceImagesPanel::ShowEnableLook() {
-  enable_tip_ = wxTRANSLATE("Enable image");
   SetLook(enable_button_, W::NamedBitmap(W::kImageEnableImage),
-          W::NamedBitmap(W::kImageEnableImageDisabled), wxGetTranslation(enable_tip_));
+          W::NamedBitmap(W::kImageEnableImageDisabled), _("Enable image"));
 }
 
 void SourceImagesPanel::ShowShiftLook() {

@@ -217,7 +217,7 @@ void SourceImagesPanel::DynamicLang() {
   original_view_button_->SetToolTip(_("Editable Original Image View"));
   match_view_button_->SetToolTip(_("Matching Points Editing View"));
   sort_button_->SetToolTip(_("Sort"));
-  enable_button_->SetToolTip(wxGetTranslation(enable_tip_));
+  enable_button_->SetToolTip(_("Disable image"));
   shift_button_->SetToolTip(wxGetTranslation(shift_tip_));
   add_button_->SetToolTip(_("Add one or more images"));
   remove_button_->SetToolTip(_("Remove the selected images"));

@@ -169,8 +169,7 @@ class SourceImagesPanel : public wxPanel, public Observer {
   VQ::Widgets::wxCustomButton* rotate_ccw_button_;
   VQ::Widgets::wxCustomButton* rotate_cw_button_;
   VQ::Widgets::wxCustomButton* shift_button_;
-  // The texts the two changing buttons' tips show now, for a language change.
-  const char* enable_tip_ = wxTRANSLATE("Disable image");
+  // The text the Shift button's tip shows now, for a language change.
   const char* shift_tip_ = wxTRANSLATE("Shift image");
   wxSlider* size_slider_;
   wxComboBox* zoom_box_;
