@@ -197,6 +197,11 @@ bool Cubic2MultiResTiled<Pixel>::TileFaceEntire(const Tile& face, int faceIndex,
   const int F = sizes.F;
   const int L = GetLevelCount(F);
   Tile levelOne(VQ::SCubicSphere::detail::kTile, VQ::SCubicSphere::detail::kTile);
+  if (omp_get_max_threads() > 1 && !omp_in_parallel()) {
+    TileFaceSideBySide(face, faceIndex, F, L, folder, compression, levelOne);
+    FillPreviewSlot(levelOne, faceIndex, preview);
+    return true;
+  }
   tileLevel(levelOne, 0, 0, 1, folder, compression, L, face, F, faceIndex);
   FillPreviewSlot(levelOne, faceIndex, preview);
   for (const int level : {3, 5}) {
@@ -217,6 +222,104 @@ bool Cubic2MultiResTiled<Pixel>::TileFaceEntire(const Tile& face, int faceIndex,
     errors.Rethrow();
   }
   return true;
+}
+
+template <class Pixel>
+void Cubic2MultiResTiled<Pixel>::TileFaceSideBySide(const Tile& face, int faceIndex, int F, int L,
+                                                    const std::string& folder,
+                                                    const std::string& compression,
+                                                    Tile& levelOne) {
+  using VQ::SCubicSphere::ChildLevel;
+  // The chain 1, 2, 4, 6, 7, ... down to the deepest level, and the tiles under one tile of
+  // each of its levels (itself included).
+  const int deepest = VQ::SCubicSphere::DeepestChainLevel(L);
+  std::vector<int> chain{1};
+  while (chain.back() != deepest) chain.push_back(ChildLevel(chain.back()));
+  std::vector<double> under(chain.size(), 0.0);
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const double n = TilesPerSide(chain[i]);
+    under[i] = 1.0;
+    for (std::size_t k = i + 1; k < chain.size(); ++k) {
+      const double m = double(TilesPerSide(chain[k])) / n;
+      under[i] += m * m;
+    }
+  }
+  const int separate = (L >= 3 ? 9 : 0) + (L >= 5 ? 25 : 0);
+  // The split level: the shallowest whose subtrees are small enough that the threads share
+  // the face evenly (at least two subtrees' worth of work each), held in memory at most 8 x 8.
+  const double share = (under[0] + separate) / (2.0 * omp_get_max_threads());
+  std::size_t split = chain.size() - 1;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    if (TilesPerSide(chain[i]) > 8) break;
+    split = i;
+    if (under[i] <= share) break;
+  }
+  const int splitLevel = chain[split];
+  const int n = TilesPerSide(splitLevel);
+
+  // One task per subtree of the split level (each written whole, its top tile kept), and one
+  // per tile of levels 3 and 5; the largest first.
+  struct Task {
+    int level, row, col;
+  };
+  std::vector<Task> tasks;
+  for (int i = 0; i < n * n; ++i) tasks.push_back({splitLevel, i / n, i % n});
+  for (const int level : {5, 3})
+    if (L >= level)
+      for (int i = 0; i < level * level; ++i) tasks.push_back({level, i / level, i % level});
+  std::vector<Tile> held(static_cast<std::size_t>(n) * n);
+  VQ::SCubicSphere::detail::FirstError errors;
+  const int count = static_cast<int>(tasks.size());
+#pragma omp parallel for schedule(dynamic, 1) \
+    num_threads(VQ::SCubicSphere::detail::Workers(std::min<std::size_t>(tasks.size(), scratch_.size())))
+  for (int t = 0; t < count; ++t) {
+    try {
+      if (errors.Failed()) continue;
+      const Task& task = tasks[static_cast<std::size_t>(t)];
+      Tile& tile = task.level == splitLevel
+                       ? held[static_cast<std::size_t>(task.row) * n + task.col]
+                       : Scratch();
+      tileLevel(tile, task.row, task.col, task.level, folder, compression, L, face, F, faceIndex);
+    } catch (...) {
+      errors.Capture();
+    }
+  }
+  errors.Rethrow();
+
+  // The levels above the split, each merged from the one below, side by side.
+  for (std::size_t i = split; i-- > 0;) {
+    const int level = chain[i];
+    const int m = TilesPerSide(level);
+    std::vector<Tile> parents(static_cast<std::size_t>(m) * m);
+    const int childSide = TilesPerSide(chain[i + 1]);
+    auto mergeOne = [&](int k) {
+      const int row = k / m, col = k % m;
+      auto child = [&](int dr, int dc) -> const Tile& {
+        return held[static_cast<std::size_t>(2 * row + dr) * childSide + 2 * col + dc];
+      };
+      Tile& parent = level == 1 ? levelOne : parents[static_cast<std::size_t>(k)];
+      parent.resize(VQ::SCubicSphere::detail::kTile, VQ::SCubicSphere::detail::kTile);
+      MergeChildTiles(parent, child(0, 0), child(0, 1), child(1, 0), child(1, 1), level);
+      WriteTile(parent, folder, level, faceIndex, row, col, compression);
+    };
+    if (m == 1) {
+      mergeOne(0);  // its four quadrants are merged side by side
+    } else {
+#pragma omp parallel for schedule(dynamic, 1) \
+    num_threads(VQ::SCubicSphere::detail::Workers(static_cast<std::size_t>(m) * m))
+      for (int k = 0; k < m * m; ++k) {
+        try {
+          if (errors.Failed()) continue;
+          mergeOne(k);
+        } catch (...) {
+          errors.Capture();
+        }
+      }
+      errors.Rethrow();
+    }
+    held.swap(parents);
+  }
+  if (split == 0) levelOne = held.front();
 }
 
 template <class Pixel>
