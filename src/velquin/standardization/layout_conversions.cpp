@@ -2,9 +2,11 @@
 
 #include <wx/filename.h>
 
+#include <tiffio.h>
 #include <vigra/impex.hxx>
 #include <vigra/impexalpha.hxx>
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -61,6 +63,24 @@ class RgbSink : public vq_photo::PixelSink {
 // An RGB or RGBA TIFF of S-sized samples through the photo reader, which reads the strips
 // without mapping the file (VIGRA's reader maps it, and a large source then counts whole in
 // the process's memory). False when that reader does not take the file.
+// Plain RGB samples (no colour model the two readers might turn into RGB each its own way).
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+bool IsPlainRgbTiff(const char* path) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return false;
+  TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+  TIFF* tif = TIFFOpenExt(path, "rm", options);
+  TIFFOpenOptionsFree(options);
+  if (!tif) return false;
+  uint16_t photometric = 0;
+  const bool rgb = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1 &&
+                   photometric == PHOTOMETRIC_RGB;
+  TIFFClose(tif);
+  return rgb;
+}
+
 template <class S>
 bool ReadTiffUnmapped(const vigra::ImageImportInfo& info, RgbImage<S>& image) {
   if (sizeof(S) > 2 || std::string(info.getFileType()) != "TIFF" ||
@@ -68,6 +88,7 @@ bool ReadTiffUnmapped(const vigra::ImageImportInfo& info, RgbImage<S>& image) {
       std::string(info.getPixelType()) != PixelTypeOf(8 * int(sizeof(S))))
     return false;
   try {
+    if (!IsPlainRgbTiff(info.getFileName())) return false;
     const std::unique_ptr<vq_photo::PhotoReader> reader = vq_photo::OpenPhotoReader(info.getFileName());
     const PhotoHeader& header = reader->header();
     if (header.width != image.width() || header.height != image.height() ||
