@@ -104,8 +104,8 @@ std::mutex g_saved_mutex;
 SavedCopy g_saved;
 
 // A write within the file system clock's tick (a few milliseconds) of the last change may leave
-// the change time as it was: only a cache whose last change is this much older than the save
-// is taken as unchanged later.
+// the change time as it was: only a cache whose last change is this much older than the start
+// of the copy is taken as unchanged later.
 constexpr double kSettledSeconds = 0.05;
 
 bool LongUnchanged(const FileIdentity& id) {
@@ -129,7 +129,8 @@ bool CommittedCopyHolds(const std::string& cache, const std::string& copy) {
 bool PlaceCacheCopy(const std::string& cache, const std::string& committed,
                     const std::string& target) {
   FileIdentity before, after, placed;
-  const bool known = Identify(cache, before);
+  // Settled before the copy starts: a write during the copy then shows in the times after it.
+  const bool known = Identify(cache, before) && LongUnchanged(before);
   bool linked = CommittedCopyHolds(cache, committed) && ::link(committed.c_str(), target.c_str()) == 0;
   if (!linked && !VQ::Platform::CopyRegularFile(cache, target, true)) return false;
   const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -142,8 +143,7 @@ bool PlaceCacheCopy(const std::string& cache, const std::string& committed,
     return false;
   }
   std::lock_guard<std::mutex> lock(g_saved_mutex);
-  if (known && Identify(cache, after) && SameFile(before, after, true) && LongUnchanged(after) &&
-      Identify(target, placed)) {
+  if (known && Identify(cache, after) && SameFile(before, after, true) && Identify(target, placed)) {
     // Where the copy lives once the save moved its folder into place.
     g_saved = {cache, after, committed, placed};
   } else {
