@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <vigra/basicimageview.hxx>
+#include <vigra/codec.hxx>
 #include <vigra/impex.hxx>
 #include <vigra/resizeimage.hxx>
 
@@ -35,8 +38,36 @@ void ExportTileImage(const vigra::BasicImage<Pixel>& image, const std::string& p
   if (std::is_same<typename Pixel::value_type, unsigned short>::value) {
     info.setPixelType("UINT8");
     info.setForcedRangeMapping(0, 65535, 0, 255);
+    vigra::exportImage(vigra::srcImageRange(image), info);
+    return;
   }
-  vigra::exportImage(vigra::srcImageRange(image), info);
+  // 8-bit rows go to the exporter's encoder as they are, which is what exportImage hands it
+  // for them (after a search of the image's value range that it then does not use).
+  const std::unique_ptr<vigra::Encoder> encoder(vigra::encoder(info));
+  encoder->setPixelType("UINT8");
+  const int w = image.width(), h = image.height();
+  encoder->setWidth(w);
+  encoder->setHeight(h);
+  encoder->setNumBands(3);
+  encoder->finalizeSettings();
+  const unsigned offset = encoder->getOffset();
+  for (int y = 0; y < h; ++y) {
+    auto* band0 = static_cast<unsigned char*>(encoder->currentScanlineOfBand(0));
+    auto* band1 = static_cast<unsigned char*>(encoder->currentScanlineOfBand(1));
+    auto* band2 = static_cast<unsigned char*>(encoder->currentScanlineOfBand(2));
+    const Pixel* row = &image(0, y);
+    if (offset == 3 && band1 == band0 + 1 && band2 == band0 + 2) {
+      std::memcpy(band0, &row[0][0], std::size_t(3) * w);
+    } else {
+      for (int x = 0; x < w; ++x, band0 += offset, band1 += offset, band2 += offset) {
+        *band0 = static_cast<unsigned char>(row[x][0]);
+        *band1 = static_cast<unsigned char>(row[x][1]);
+        *band2 = static_cast<unsigned char>(row[x][2]);
+      }
+    }
+    encoder->nextScanline();
+  }
+  encoder->close();
 }
 
 // The square [x, x + size) x [y, y + size) of an image as a destination range.
