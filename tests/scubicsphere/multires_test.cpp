@@ -13,6 +13,7 @@
 #include <vector>
 #include <vigra/copyimage.hxx>
 #include <vigra/error.hxx>
+#include <vigra/resizeimage.hxx>
 
 #include "scubicsphere/bicubic_sampler.h"
 #include "scubicsphere/multires/block_ring.h"
@@ -230,6 +231,28 @@ TEST(MultiResResample, DownsampledLevelsAreThePointSamplersValues) {
   for (const auto& [F, level] : {std::pair<int, int>{3000, 3}, {3000, 5}, {700, 1}}) {
     ExpectSampledExactly<unsigned char>(F, level);
     ExpectSampledExactly<unsigned short>(F, level);
+  }
+}
+
+// Below level 1 a parent's quadrants are its children decimated as VIGRA's nearest-neighbour
+// resize decimates them, pixel for pixel.
+TEST(MultiResResample, MergedQuadrantsAreTheNearestNeighbourResize) {
+  MemRgb<unsigned char> children[4];
+  for (int k = 0; k < 4; ++k) {
+    children[k] = MemRgb<unsigned char>(512, 512);
+    for (int y = 0; y < 512; ++y)
+      for (int x = 0; x < 512; ++x)
+        children[k](x, y) = Rgb8((x * 7 + k) & 255, (y * 13) & 255, (x ^ y) & 255);
+  }
+  MemRgb<unsigned char> parent(512, 512);
+  Tiler8::MergeChildTiles(parent, children[0], children[1], children[2], children[3], 2);
+  for (int k = 0; k < 4; ++k) {
+    MemRgb<unsigned char> want(256, 256);
+    vigra::resizeImageNoInterpolation(vigra::srcImageRange(children[k]), vigra::destImageRange(want));
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) wrong += parent(256 * (k % 2) + x, 256 * (k / 2) + y) != want(x, y);
+    EXPECT_EQ(wrong, 0) << "quadrant " << k;
   }
 }
 

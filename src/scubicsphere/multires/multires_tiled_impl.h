@@ -80,6 +80,35 @@ Square(vigra::BasicImage<Pixel>& image, int x, int y, int size) {
                               image.upperLeft() + vigra::Diff2D(x + size, y + size));
 }
 
+// The source positions of a nearest-neighbour resize of `from` to `to` samples, found as
+// VIGRA's resizeImageNoInterpolation finds them (the same sums), so that a row-wise copy by
+// them gives its pixels without its column-wise pass.
+inline std::vector<int> NearestPositions(int from, int to) {
+  std::vector<int> at(static_cast<std::size_t>(to), 0);
+  if (to == 1) return at;
+  const double dx = (double)(from - 1) / (to - 1);
+  double x = 0.5;
+  for (int i = 0; i < to; ++i, x += dx) at[static_cast<std::size_t>(i)] = (int)x;
+  return at;
+}
+
+// `source` reduced into the square `size` x `size` at (x0, y0) of `dest`, pixel for pixel as
+// resizeImageNoInterpolation reduces it.
+template <class Pixel>
+void ResizeNearest(const vigra::BasicImage<Pixel>& source, vigra::BasicImage<Pixel>& dest, int x0,
+                   int y0, int size) {
+  if (source.width() < 2 || source.height() < 2 || size < 2)
+    throw vigra::PreconditionViolation("resizeImageNoInterpolation(): image too small.",
+                                       "src/scubicsphere/multires", __LINE__);
+  const std::vector<int> xs = NearestPositions(source.width(), size);
+  const std::vector<int> ys = NearestPositions(source.height(), size);
+  for (int y = 0; y < size; ++y) {
+    const Pixel* in = &source(0, ys[static_cast<std::size_t>(y)]);
+    Pixel* out = &dest(x0, y0 + y);
+    for (int x = 0; x < size; ++x) out[x] = in[xs[static_cast<std::size_t>(x)]];
+  }
+}
+
 // Sets the depth of active nested OpenMP regions for one scope and restores it after.
 class ActiveLevelsScope {
  public:
@@ -413,11 +442,12 @@ void Cubic2MultiResTiled<Pixel>::MergeChildTiles(Tile& parent, const Tile& topLe
     if (!omp_in_parallel())
   for (int q = 0; q < 4; ++q) {
     try {
-      const auto dest = Square(parent, half * (q % 2), half * (q / 2), half);
       if (parentLevel == 1)
-        vigra::resizeImageSplineInterpolation(vigra::srcImageRange(*children[q]), dest);
+        vigra::resizeImageSplineInterpolation(
+            vigra::srcImageRange(*children[q]), Square(parent, half * (q % 2), half * (q / 2), half));
       else
-        vigra::resizeImageNoInterpolation(vigra::srcImageRange(*children[q]), dest);
+        VQ::SCubicSphere::detail::ResizeNearest(*children[q], parent, half * (q % 2), half * (q / 2),
+                                                half);
     } catch (...) {
       errors.Capture();
     }
