@@ -152,6 +152,15 @@ bool PlaceCacheCopy(const std::string& cache, const std::string& committed,
   return true;
 }
 
+// Sends a file just written on its way to the disk, so that the flush of the folder that
+// follows finds it there or nearly.
+void StartWriteback(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(fd);
+}
+
 // Runs PlaceCacheCopy on a thread of its own while the rest of the folder is written.
 class CacheCopyJob {
  public:
@@ -204,6 +213,7 @@ void WritePanoDataFolder(const PanoProjectData& d, const std::string& folder,
         !scrambled.SaveFile(Wide(pano + "/pano.tif"), wxBITMAP_TYPE_TIFF)) {
       ThrowNotWritten(_("the panorama preview \"%s\" cannot be written"), pano + "/pano.tif");
     }
+    StartWriteback(pano + "/pano.tif");
   }
   WritePatches(d.Ceiling, d.Floor, patches);
   if (copy && !copy->Finish())
