@@ -181,12 +181,15 @@ bool MakeStandIn(int fd, std::uint64_t file_size, std::vector<unsigned char>& st
   bo.Put32(&stand_in[4], 8);
   bo.Put16(&stand_in[8], n);
   std::memcpy(&stand_in[10], dir.data(), dir.size());
-  unsigned char* const entries = &stand_in[10];
   std::size_t strip_entry = 0, count_entry = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char* e = &dir[12 * i];
     const std::uint16_t tag = bo.Get16(e), type = bo.Get16(e + 2);
-    if (tag == kTileOffsets || tag == kTileByteCounts) return false;
+    // Tiles, and directories of its own (sub-images, Exif, GPS, interoperability), whose
+    // offsets the stand-in would not carry: the whole file goes through Exiv2 instead.
+    if (tag == kTileOffsets || tag == kTileByteCounts || tag == 330 || tag == 34665 ||
+        tag == 34853 || tag == 40965 || type == 13)
+      return false;
     if (tag == kStripOffsets || tag == kStripByteCounts) {
       if (!ReadTable(fd, bo, e, file_size, tag == kStripOffsets ? strips.offsets : strips.counts))
         return false;
@@ -215,7 +218,6 @@ bool MakeStandIn(int fd, std::uint64_t file_size, std::vector<unsigned char>& st
   bo.Put16(e + 2, kLong);
   bo.Put32(e + 4, 1);
   bo.Put32(e + 8, placeholder);
-  (void)entries;
   e = &stand_in[10] + 12 * (count_entry - 1);
   bo.Put16(e + 2, kLong);
   bo.Put32(e + 4, 1);
