@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cached_file_image/cf_import.h"
+#include "cached_file_image/photo/photo_reader.h"
 #include "cached_file_image/photo_file.h"
 #include "support/temp_dir.h"
 
@@ -312,4 +314,31 @@ TEST_P(PhotoFormatRead, ImportsEveryPixelAndTellsItsHeader) {
 INSTANTIATE_TEST_SUITE_P(Table, PhotoFormatRead, ::testing::ValuesIn(kFormats),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// The strips are read, not mapped: a mapping of a large file counts whole as the process's
+// memory by the end of its picture.
+TEST(TiffRead, NeverMapsTheFile) {
+  VQ::Test::TempDir dir;
+  const std::string path = dir.file("mapped.tif");
+  WriteTiff(path, kW, kH, {false, false, 3, 16});
+  class MapWatch : public vq_photo::PixelSink {
+   public:
+    explicit MapWatch(std::string p) : path_(std::move(p)) {}
+    void Put(int, int, int, const std::uint16_t*) override {
+      std::ifstream maps("/proc/self/maps");
+      for (std::string line; std::getline(maps, line);)
+        if (line.size() >= path_.size() && line.compare(line.size() - path_.size(), path_.size(), path_) == 0)
+          mapped = true;
+      ++rows;
+    }
+    void Get(int, int, int, std::uint16_t*) override {}
+    bool mapped = false;
+    int rows = 0;
+
+   private:
+    std::string path_;
+  } watch(path);
+  vq_photo::OpenPhotoReader(path)->Decode(watch);
+  EXPECT_EQ(watch.rows, kH);
+  EXPECT_FALSE(watch.mapped);
+}
 }  // namespace
