@@ -231,6 +231,14 @@ TEST_F(StitchWindowFlow, ImportStitchPreviewSaveCloseAndOpenAgain) {
   EXPECT_EQ(Preview()->GetWorkspace(), 2);
   EXPECT_TRUE(Preview()->GetUneditedImage().IsValid());
   Snap("2-stitched");
+  // The first and the last photo do not overlap; the report of the stitched set still has no
+  // weak pair and no orphan, so it says the calculation succeeded.
+  vqGetConnectInfoEvent connect;
+  Document()->ProcessEvent(connect);
+  EXPECT_TRUE(connect.WeakPairs.empty()) << connect.WeakPairs.size() << " weak pairs";
+  EXPECT_TRUE(connect.Orphans.empty());
+  ASSERT_EQ(connect.Groups.size(), 1u);
+  EXPECT_EQ(connect.Groups[0].size(), 3u);
 
   // Preview: the immersive view.
   Command(velquin::StitchViewIds::kPreview);
