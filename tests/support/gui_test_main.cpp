@@ -1,7 +1,8 @@
 // Entry of the GUI test programs: one wxApp per program; the tests run inside its event loop,
 // so modal dialogs, timers and queued events behave as in the application. Without a display
 // the program exits with 77 (a CTest skip), or fails when VQ_REQUIRE_DISPLAY=1. OpenMP threads
-// wait passively, as in the programs.
+// wait passively, as in the programs. The program's run folder goes when the tests end, passed
+// or failed (run_folder.h).
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include "platform/threads.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skipped: no X display (run under xvfb-run)\n");
     return 77;
   }
+  const VQ::Test::RunFolderScope run_folder;
   wxApp::SetInstance(new GuiTestApp);
   return wxEntry(argc, argv);
 }
