@@ -22,6 +22,7 @@
 
 #include "datamodel/image_pool.h"
 #include "publishdialogs/publishdlg/publish_panorama_dlg.h"
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/headless_browser.h"
 #include "support/html5_tour.h"
@@ -213,6 +214,8 @@ class StitchWindowFlow : public ::testing::Test {
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Scripted prompts_;
   std::unique_ptr<velquin::VelquinDocManager> manager_;
   VelquinFrame* frame_ = nullptr;
