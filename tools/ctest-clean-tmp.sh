@@ -11,7 +11,7 @@ status=$?
 left=$(find "$tmp" -mindepth 1 -maxdepth 1 | wc -l)
 if [ "$left" -gt 0 ]; then
   echo "error: the tests left $left entries in their temporary folder:" >&2
-  find "$tmp" -mindepth 1 -maxdepth 2 | sed "s|^$tmp/|  |" | sort | head -100 >&2
+  find "$tmp" -mindepth 1 -maxdepth 4 | sed "s|^$tmp/|  |" | sort | head -100 >&2
   [ "$status" -eq 0 ] && status=1
 fi
 exit "$status"
