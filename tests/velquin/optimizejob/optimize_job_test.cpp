@@ -26,6 +26,7 @@
 #include "support/wait.h"
 #include "tests/optimizer/synthetic_rig.h"
 #include "threadpool/threadpool.h"
+#include "velquin/optimize/control_points.h"
 #include "velquin/optimizejob/optimize_job.h"
 
 namespace {
@@ -413,6 +414,15 @@ TEST(OptimizeJobPipeline, RenderedPhotosAlignOnThePoolAndASecondRunReusesEveryth
   EXPECT_GE(points.size(), 3u);
   EXPECT_EQ(set.model.GetOptimizerParams().image_count, 8);
   ExpectTruthRecovered(set);
+  // Photos across the ring never overlap: the connectivity report has no weak pair for them.
+  std::vector<std::vector<int32_t>> groups;
+  std::vector<ImageIndexPair> weak;
+  std::vector<int32_t> orphaned;
+  ComputeConnectInfo(set.model, groups, weak, orphaned);
+  EXPECT_EQ(weak.size(), 0u);
+  EXPECT_TRUE(orphaned.empty());
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].size(), 8u);
 
   // Stored features and linking match points: no detection, no matching, the same answer.
   ImageParam first;

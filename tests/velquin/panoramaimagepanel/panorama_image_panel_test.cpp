@@ -545,14 +545,16 @@ TEST_F(PreviewPanel, TheEditFileRoundTripsThroughThePanel) {
   VQ::Test::TempDir dir;
   const std::string path = dir.file("project.pe");
   ASSERT_TRUE(VQ::Test::WriteFileText(
-      path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VeroDedi><SeamAdjust range=\"10\"/>"
-            "<Exposure value=\"1.5\"/><Defog value=\"30\"/></VeroDedi>"));
+      path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VeroDedi><SeamAdjust range=\"40\"/>"
+            "<SeamAdjust range=\"10\"/><Exposure value=\"1.5\"/><Defog value=\"30\"/></VeroDedi>"));
   VQ::Test::CaptureStdout([&] { ASSERT_TRUE(panel_->LoadVeroDediFile(path)); });
   EXPECT_TRUE(panel_->edits().SlotOccupied(velquin::PanoEditState::kExposureSlot));
   EXPECT_TRUE(panel_->edits().SlotOccupied(velquin::PanoEditState::kDefogSlot));
   EXPECT_NE(VQ::Test::FirstColourDifference(panel_->GetEditedImage(), panel_->GetUneditedImage()), "");
   EXPECT_EQ(panel_->GetFlatContainer()->GetImage().data, panel_->GetEditedImage().data);
   ASSERT_TRUE(PumpUntil([&] { return doc().seam_requests.size() == 1; }));
+  Settle();
+  ASSERT_EQ(doc().seam_requests.size(), 1u) << "one seam render, for the last element";
   EXPECT_EQ(doc().seam_requests[0]->GetInt(), 10);
 
   const std::string saved = dir.file("saved.pe");

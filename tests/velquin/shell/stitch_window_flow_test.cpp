@@ -22,6 +22,7 @@
 
 #include "datamodel/image_pool.h"
 #include "publishdialogs/publishdlg/publish_panorama_dlg.h"
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/headless_browser.h"
 #include "support/html5_tour.h"
@@ -213,6 +214,8 @@ class StitchWindowFlow : public ::testing::Test {
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Scripted prompts_;
   std::unique_ptr<velquin::VelquinDocManager> manager_;
   VelquinFrame* frame_ = nullptr;
@@ -231,6 +234,14 @@ TEST_F(StitchWindowFlow, ImportStitchPreviewSaveCloseAndOpenAgain) {
   EXPECT_EQ(Preview()->GetWorkspace(), 2);
   EXPECT_TRUE(Preview()->GetUneditedImage().IsValid());
   Snap("2-stitched");
+  // The first and the last photo do not overlap; the report of the stitched set still has no
+  // weak pair and no orphan, so it says the calculation succeeded.
+  vqGetConnectInfoEvent connect;
+  Document()->ProcessEvent(connect);
+  EXPECT_TRUE(connect.WeakPairs.empty()) << connect.WeakPairs.size() << " weak pairs";
+  EXPECT_TRUE(connect.Orphans.empty());
+  ASSERT_EQ(connect.Groups.size(), 1u);
+  EXPECT_EQ(connect.Groups[0].size(), 3u);
 
   // Preview: the immersive view.
   Command(velquin::StitchViewIds::kPreview);
