@@ -58,6 +58,13 @@ void WarpLayer(const RenderImage<T>& source, RenderImage<T>& target, float scale
     gy = std::clamp(gy, 0, workHeight - 1);
     return field[(std::size_t(gy) * workWidth + gx) * 2 + c];
   };
+  // The field columns each output column interpolates between (the same on every row).
+  std::vector<int> cellOf(static_cast<std::size_t>(W)), nextCellOf(static_cast<std::size_t>(W));
+  for (int x = 0; x < W; ++x) {
+    const int gx = static_cast<int>(std::floor(static_cast<float>(x) * scale));
+    cellOf[x] = std::clamp(gx, 0, workWidth - 1);
+    nextCellOf[x] = std::clamp(gx + 1, 0, workWidth - 1);
+  }
   for (int y0 = 0; y0 < H; y0 += rows) {
     const int y1 = std::min(H, y0 + rows) - 1;
     // Source rows a displacement of this band can reach.
@@ -74,7 +81,29 @@ void WarpLayer(const RenderImage<T>& source, RenderImage<T>& target, float scale
       const float fy = static_cast<float>(y) * scale;
       const int gy = static_cast<int>(std::floor(fy));
       const float ay = fy - static_cast<float>(gy);
+      // Where the four field values around a pixel are all zero its displacement is zero and
+      // it keeps its source pixel: most of a layer lies away from every seam.
+      const float* row0 = field + std::size_t(std::clamp(gy, 0, workHeight - 1)) * workWidth * 2;
+      const float* row1 = field + std::size_t(std::clamp(gy + 1, 0, workHeight - 1)) * workWidth * 2;
+      std::vector<char> still(static_cast<std::size_t>(workWidth));
+      bool rowStill = true;
+      for (int g = 0; g < workWidth; ++g) {
+        still[g] = row0[2 * g] == 0.0f && row0[2 * g + 1] == 0.0f && row1[2 * g] == 0.0f &&
+                   row1[2 * g + 1] == 0.0f;
+        rowStill = rowStill && still[g];
+      }
+      const int ly = y - s0;
+      if (rowStill) {
+        std::copy(src.rowBegin(ly), src.rowEnd(ly), out.rowBegin(r));
+        std::copy(srcAlpha.rowBegin(ly), srcAlpha.rowEnd(ly), outAlpha.rowBegin(r));
+        continue;
+      }
       for (int x = 0; x < W; ++x) {
+        if (still[cellOf[x]] && still[nextCellOf[x]]) {
+          out(x, r) = src(x, ly);
+          outAlpha(x, r) = srcAlpha(x, ly);
+          continue;
+        }
         const float fx = static_cast<float>(x) * scale;
         const int gx = static_cast<int>(std::floor(fx));
         const float ax = fx - static_cast<float>(gx);
@@ -83,7 +112,6 @@ void WarpLayer(const RenderImage<T>& source, RenderImage<T>& target, float scale
           d[c] = ((1.0f - ax) * fieldAt(gx, gy, c) + ax * fieldAt(gx + 1, gy, c)) * (1.0f - ay) +
                  ((1.0f - ax) * fieldAt(gx, gy + 1, c) + ax * fieldAt(gx + 1, gy + 1, c)) * ay;
         const float u = d[0] / scale, v = d[1] / scale;
-        const int ly = y - s0;
         Rgb& o = out(x, r);
         T& oa = outAlpha(x, r);
         if (std::fabs(u) < 0.01f && std::fabs(v) < 0.01f) {
