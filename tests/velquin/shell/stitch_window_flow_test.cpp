@@ -9,9 +9,11 @@
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -38,6 +40,8 @@
 #include "velquin/shell/velquin_doc_manager.h"
 #include "velquin/shell/velquin_frame.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
+#include "velquin/stitchsettings/pano_type_panel.h"
+#include "velquin/stitchsettings/stitch_settings_ids.h"
 #include "velquin/toolpanels/tool_panel_events.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
@@ -208,6 +212,70 @@ class StitchWindowFlow : public ::testing::Test {
         << LastMessage();
     EXPECT_TRUE(prompts_.messages.empty());
   }
+  // Three scene photos with the cameras the alignment would have found: the stitch goes
+  // straight to the render; page 1 shows the flat preview.
+  void StitchScene() {
+    const double yaws[] = {0, 40, 80};
+    wxArrayString photos;
+    for (int i = 0; i < 3; ++i) {
+      VQ::Test::SceneCamera camera;
+      camera.width = 320;
+      camera.height = 240;
+      camera.yaw = yaws[i];
+      const std::string path = dir_.file("scene" + std::to_string(i) + ".jpg");
+      ASSERT_TRUE(VQ::Test::SavePhoto(VQ::Test::RenderPhoto(VQ::Test::DefaultWorld(), camera), path));
+      photos.Add(wxString::FromUTF8(path));
+    }
+    prompts_.photos.push_back(photos);
+    Command(velquin::FrameIds::kImportSourceImages);
+    ASSERT_TRUE(Idle([&] { return Thumbnails() == 3; }, 120000)) << Thumbnails();
+    auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
+    ASSERT_NE(doc, nullptr);
+    DataModel& model = doc->GetDataModel();
+    OptimizerParams optimizer;
+    optimizer.image_count = 3;
+    optimizer.image_type = 3;
+    for (std::size_t i = 0; i < 3; ++i) {
+      ImageParam p;
+      p.Src_Type = 3;  // the optimiser's image type, as a saved project keeps it
+      p.Hfov = 60;
+      p.Yaw = yaws[i];
+      p.Width = model.GetImageAt(i).Rect.width;
+      p.Height = model.GetImageAt(i).Rect.height;
+      model.SetImageParam(model.GetImageAt(i).FileName, p);
+      for (auto* list : {&optimizer.res_a, &optimizer.res_b, &optimizer.res_c, &optimizer.res_pitch,
+                         &optimizer.res_roll, &optimizer.res_d, &optimizer.res_e}) {
+        list->push_back(0);
+      }
+      optimizer.res_yaw.push_back(static_cast<float>(yaws[i]));
+      optimizer.res_hfov.push_back(60);
+    }
+    model.SetOptimizerParams(optimizer);
+    Command(velquin::StitchViewIds::kStitch);
+    ASSERT_TRUE(Idle([&] { return Notebook()->GetSelection() == 1 && SaveEnabled(); }, 600000))
+        << LastMessage();
+  }
+  // The seam tool's Apply with `range`, as the tool sends it to the panel; waits for its end.
+  void ApplySeam(int range) {
+    auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
+    wxCommandEvent event(vqEVT_SEAM_ADJUST_APPLY, 0);
+    event.SetInt(range);
+    Preview()->GetEventHandler()->ProcessEvent(event);
+    ASSERT_TRUE(Idle([&] {
+      return !doc->IsSeamAdjusting() && Preview()->edits().seamRange() == range;
+    }, 600000)) << LastMessage();
+  }
+  // The text of the panorama type panel's control `id`.
+  wxTextCtrl* SizeField(int id) const {
+    std::function<PanoTypePanel*(wxWindow*)> find = [&](wxWindow* w) -> PanoTypePanel* {
+      if (auto* panel = dynamic_cast<PanoTypePanel*>(w)) return panel;
+      for (wxWindow* child : w->GetChildren())
+        if (PanoTypePanel* found = find(child)) return found;
+      return nullptr;
+    };
+    PanoTypePanel* panel = find(frame_);
+    return panel ? dynamic_cast<wxTextCtrl*>(panel->FindWindow(id)) : nullptr;
+  }
   std::string LastMessage() const {
     return prompts_.messages.empty() ? "" : prompts_.messages.back();
   }
@@ -290,46 +358,9 @@ TEST_F(StitchWindowFlow, ImportStitchPreviewSaveCloseAndOpenAgain) {
 // first, and nothing arrives afterwards.
 TEST_F(StitchWindowFlow, SeamAdjustmentComesBackAndACloseWaitsForIt) {
   VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow-seam");
-  const double yaws[] = {0, 40, 80};
-  wxArrayString photos;
-  for (int i = 0; i < 3; ++i) {
-    VQ::Test::SceneCamera camera;
-    camera.width = 320;
-    camera.height = 240;
-    camera.yaw = yaws[i];
-    const std::string path = dir_.file("scene" + std::to_string(i) + ".jpg");
-    ASSERT_TRUE(VQ::Test::SavePhoto(VQ::Test::RenderPhoto(VQ::Test::DefaultWorld(), camera), path));
-    photos.Add(wxString::FromUTF8(path));
-  }
-  prompts_.photos.push_back(photos);
-  Command(velquin::FrameIds::kImportSourceImages);
-  ASSERT_TRUE(Idle([&] { return Thumbnails() == 3; }, 120000)) << Thumbnails();
-
-  // The cameras as the alignment would have found them: the stitch goes straight to the render.
+  ASSERT_NO_FATAL_FAILURE(StitchScene());
   auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
   ASSERT_NE(doc, nullptr);
-  DataModel& model = doc->GetDataModel();
-  OptimizerParams optimizer;
-  optimizer.image_count = 3;
-  optimizer.image_type = 3;
-  for (std::size_t i = 0; i < 3; ++i) {
-    ImageParam p;
-    p.Hfov = 60;
-    p.Yaw = yaws[i];
-    p.Width = model.GetImageAt(i).Rect.width;
-    p.Height = model.GetImageAt(i).Rect.height;
-    model.SetImageParam(model.GetImageAt(i).FileName, p);
-    for (auto* list : {&optimizer.res_a, &optimizer.res_b, &optimizer.res_c, &optimizer.res_pitch,
-                       &optimizer.res_roll, &optimizer.res_d, &optimizer.res_e}) {
-      list->push_back(0);
-    }
-    optimizer.res_yaw.push_back(static_cast<float>(yaws[i]));
-    optimizer.res_hfov.push_back(60);
-  }
-  model.SetOptimizerParams(optimizer);
-  Command(velquin::StitchViewIds::kStitch);
-  ASSERT_TRUE(Idle([&] { return Notebook()->GetSelection() == 1 && SaveEnabled(); }, 600000))
-      << (prompts_.messages.empty() ? "" : prompts_.messages.back());
 
   // The seam tool's Apply with the range 40, as the tool sends it to the panel.
   auto apply = [&](int range) {
@@ -357,6 +388,75 @@ TEST_F(StitchWindowFlow, SeamAdjustmentComesBackAndACloseWaitsForIt) {
     EXPECT_EQ(m.find("Seam adjust"), std::string::npos) << m;
   }
   EXPECT_FALSE(ProgressShown());
+}
+
+// A seam-adjusted project saved, closed and opened again comes back as it was saved: the
+// adjusted preview, the output size in the panorama type panel, its own name in the status
+// bar, and nothing to save.
+TEST_F(StitchWindowFlow, ASeamAdjustedProjectReopensWithItsSizeNameAndCleanState) {
+  VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow-reopen");
+  ASSERT_NO_FATAL_FAILURE(StitchScene());
+  ASSERT_NO_FATAL_FAILURE(ApplySeam(40));
+  ASSERT_NE(SizeField(velquin::PanoTypeIds::kWidth), nullptr);
+  const wxString width = SizeField(velquin::PanoTypeIds::kWidth)->GetValue();
+  const wxString height = SizeField(velquin::PanoTypeIds::kHeight)->GetValue();
+  ASSERT_FALSE(height.empty());
+  const std::vector<std::uint8_t> adjusted(
+      Preview()->GetUneditedImage().data,
+      Preview()->GetUneditedImage().data + Preview()->GetUneditedImage().BufferSize());
+
+  const std::string project = dir_.file("seams.vq");
+  prompts_.saves.push_back(wxString::FromUTF8(project));
+  Command(wxID_SAVEAS);
+  ASSERT_TRUE(Idle([&] { return wxFileExists(wxString::FromUTF8(project)); }, 120000));
+  Command(wxID_CLOSE);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }));
+
+  prompts_.files.push_back(wxString::FromUTF8(project));
+  Command(wxID_OPEN);
+  auto reopened = [&] {
+    auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
+    return doc && Preview() && Preview()->edits().seamRange() == 40 && !doc->IsSeamAdjusting();
+  };
+  ASSERT_TRUE(Idle(reopened, 120000)) << LastMessage();
+  // The panorama's page, as a click on its tab shows it.
+  Notebook()->SetSelection(1);
+  EXPECT_TRUE(Idle([&] { return frame_->GetStatusBar()->GetStatusText(1) == "seams.vq"; }, 20000))
+      << "the status bar names " << frame_->GetStatusBar()->GetStatusText(1);
+  VQ::Test::PumpPending();
+  const auto& preview = Preview()->GetUneditedImage();
+  ASSERT_EQ(preview.BufferSize(), adjusted.size());
+  EXPECT_TRUE(std::equal(adjusted.begin(), adjusted.end(), preview.data))
+      << "the adjusted preview comes back";
+  EXPECT_FALSE(Document()->IsModified()) << "nothing changed since the save";
+  EXPECT_EQ(SizeField(velquin::PanoTypeIds::kWidth)->GetValue(), width);
+  EXPECT_EQ(SizeField(velquin::PanoTypeIds::kHeight)->GetValue(), height);
+  EXPECT_TRUE(SizeField(velquin::PanoTypeIds::kHeight)->IsEnabled());
+  EXPECT_TRUE(prompts_.messages.empty()) << LastMessage();
+}
+
+// A new stitch over a seam-adjusted one: the seam tool still shows its range, and the new
+// preview has it applied (the same photos and cameras give the adjusted picture again).
+TEST_F(StitchWindowFlow, AStitchAgainKeepsTheSeamRangeApplied) {
+  VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow-restitch");
+  ASSERT_NO_FATAL_FAILURE(StitchScene());
+  ASSERT_NO_FATAL_FAILURE(ApplySeam(40));
+  const auto& first = Preview()->GetUneditedImage();
+  const std::vector<std::uint8_t> adjusted(first.data, first.data + first.BufferSize());
+  const std::uint8_t* before = first.data;
+
+  Command(velquin::StitchViewIds::kStitch);
+  auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
+  auto showsAdjusted = [&] {
+    const auto& shown = Preview()->GetUneditedImage();
+    return !doc->IsSeamAdjusting() && shown.IsValid() && shown.BufferSize() == adjusted.size() &&
+           std::equal(adjusted.begin(), adjusted.end(), shown.data);
+  };
+  EXPECT_TRUE(Idle([&] { return Preview()->GetUneditedImage().data != before && showsAdjusted(); },
+                   120000))
+      << "the new stitch is shown without the seam adjustment the tool shows";
+  EXPECT_EQ(Preview()->edits().seamRange(), 40) << "what the seam tool shows";
+  EXPECT_TRUE(prompts_.messages.empty()) << LastMessage();
 }
 
 // Publish Panorama through the menu, the real dialog answered by script: the HTML5 tour's
