@@ -30,15 +30,18 @@
 #include "support/sample_data.h"
 #include "support/synthetic_scene.h"
 #include "support/temp_dir.h"
+#include "threadpool/job.h"
 #include "threadpool/threadpool.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/events/vq_events.h"
+#include "velquin/optimizejob/optimize_job.h"
 #include "velquin/panoramaimagepanel/panorama_image_panel.h"
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/velquin_doc_manager.h"
 #include "velquin/shell/velquin_frame.h"
+#include "velquin/shell/window_manager_close.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
 #include "velquin/stitchsettings/pano_type_panel.h"
 #include "velquin/stitchsettings/stitch_settings_ids.h"
@@ -66,7 +69,7 @@ class Scripted : public velquin::UiPrompts {
   int ShowMessage(wxWindow*, const wxString& text, const wxString&, long style) override {
     messages.push_back(text.utf8_string());
     std::fprintf(stderr, "[message] %s\n", text.utf8_string().c_str());
-    return (style & wxYES_NO) ? wxNO : wxOK;
+    return (style & wxYES_NO) ? yes_no : wxOK;
   }
   wxString SelectFile(wxWindow*, const wxString&, const wxString&, const wxString&,
                       int& index) override {
@@ -90,6 +93,7 @@ class Scripted : public velquin::UiPrompts {
   std::deque<wxArrayString> photos;
   std::deque<wxString> files, saves;
   std::vector<std::string> messages;
+  int yes_no = wxNO;  // the answer to every yes/no question
 
  private:
   static wxString Next(std::deque<wxString>& answers) {
@@ -212,10 +216,9 @@ class StitchWindowFlow : public ::testing::Test {
         << LastMessage();
     EXPECT_TRUE(prompts_.messages.empty());
   }
-  // Three scene photos with the cameras the alignment would have found: the stitch goes
-  // straight to the render; page 1 shows the flat preview.
-  void StitchScene() {
-    const double yaws[] = {0, 40, 80};
+  static constexpr double yaws[] = {0, 40, 80};
+  // Three scene photos imported, without cameras.
+  void ImportScene() {
     wxArrayString photos;
     for (int i = 0; i < 3; ++i) {
       VQ::Test::SceneCamera camera;
@@ -229,6 +232,11 @@ class StitchWindowFlow : public ::testing::Test {
     prompts_.photos.push_back(photos);
     Command(velquin::FrameIds::kImportSourceImages);
     ASSERT_TRUE(Idle([&] { return Thumbnails() == 3; }, 120000)) << Thumbnails();
+  }
+  // The scene photos with the cameras the alignment would have found: the stitch goes
+  // straight to the render; page 1 shows the flat preview.
+  void StitchScene() {
+    ASSERT_NO_FATAL_FAILURE(ImportScene());
     auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
     ASSERT_NE(doc, nullptr);
     DataModel& model = doc->GetDataModel();
@@ -457,6 +465,112 @@ TEST_F(StitchWindowFlow, AStitchAgainKeepsTheSeamRangeApplied) {
       << "the new stitch is shown without the seam adjustment the tool shows";
   EXPECT_EQ(Preview()->edits().seamRange(), 40) << "what the seam tool shows";
   EXPECT_TRUE(prompts_.messages.empty()) << LastMessage();
+}
+
+// The progress dialog shown now, if any.
+VQ::Widgets::vqProgressDialog* ShownProgress() {
+  for (wxWindow* w : wxTopLevelWindows) {
+    auto* dialog = wxDynamicCast(w, VQ::Widgets::vqProgressDialog);
+    if (dialog && dialog->IsShown()) return dialog;
+  }
+  return nullptr;
+}
+
+void RunAlignment(VQ::ThreadPool::Job& job) {
+  auto* alignment = dynamic_cast<velquin::OptimizeJob*>(&job);
+  ASSERT_NE(alignment, nullptr);
+  alignment->velquin::OptimizeJob::execute();
+}
+
+void PressKey(wxWindow* window, int key, int modifiers) {
+  wxKeyEvent press(wxEVT_CHAR_HOOK);
+  press.m_keyCode = key;
+  press.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+  press.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(press);
+}
+
+// The stitch of photos without cameras starts with the alignment, whose progress has a Cancel
+// that Escape presses; the cancelled alignment ends the stitch and leaves the project as it
+// was: no cameras, no render, nothing to save.
+TEST_F(StitchWindowFlow, TheAlignmentsCancelLeavesTheProjectAsItWas) {
+  VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow-cancel-alignment");
+  ASSERT_NO_FATAL_FAILURE(ImportScene());
+  auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
+  ASSERT_NE(doc, nullptr);
+  doc->Modify(false);
+  std::vector<std::unique_ptr<VQ::ThreadPool::Job>> jobs;
+  velquin::StitchDocument::SetJobSink(
+      [&](std::unique_ptr<VQ::ThreadPool::Job> job) { jobs.push_back(std::move(job)); });
+  Command(velquin::StitchViewIds::kStitch);
+  ASSERT_EQ(jobs.size(), 1u);
+  VQ::Widgets::vqProgressDialog* progress = ShownProgress();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->GetState(), 1) << "the alignment's progress has no Cancel";
+  PressKey(progress, WXK_ESCAPE, 0);
+  EXPECT_EQ(progress->GetState(), 0) << "Escape does not cancel";
+
+  // The alignment itself, as it runs once the view has passed the cancel on (the document's
+  // bookkeeping around it would skip a job cancelled before its start).
+  jobs[0]->Cancel();
+  RunAlignment(*jobs[0]);
+  ASSERT_TRUE(Idle([&] { return frame_->IsEnabled(); }, 60000));
+  velquin::StitchDocument::SetJobSink(nullptr);
+  VQ::Test::PumpPending();
+  EXPECT_EQ(jobs.size(), 1u) << "no render after a cancelled alignment";
+  EXPECT_TRUE(prompts_.messages.empty()) << LastMessage();
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(Notebook()->GetSelection(), 0);
+  for (std::size_t i = 0; i < doc->GetDataModel().GetImageCount(); ++i) {
+    ImageParam param;
+    EXPECT_NE(doc->GetDataModel().GetImageParam(doc->GetDataModel().GetImageAt(i).FileName, param), 1);
+  }
+}
+
+// Closing the window, or Ctrl+Q in the progress window, while a job runs: the answer names the
+// job and offers to cancel it; No lets it run, Yes cancels it; the program stays. A job
+// without Cancel is only named.
+TEST_F(StitchWindowFlow, ACloseDuringAJobNamesItAndOffersToCancelIt) {
+  VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow-close-during-job");
+  ASSERT_NO_FATAL_FAILURE(ImportScene());
+  std::vector<std::unique_ptr<VQ::ThreadPool::Job>> jobs;
+  velquin::StitchDocument::SetJobSink(
+      [&](std::unique_ptr<VQ::ThreadPool::Job> job) { jobs.push_back(std::move(job)); });
+  Command(velquin::StitchViewIds::kStitch);
+  VQ::Widgets::vqProgressDialog* progress = ShownProgress();
+  ASSERT_NE(progress, nullptr);
+  ASSERT_FALSE(frame_->IsEnabled()) << "the progress holds the frame";
+
+  prompts_.yes_no = wxNO;
+  ASSERT_TRUE(velquin::WindowManagerClose::SendWindowManagerClose(frame_));
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.messages.empty(); }))
+      << "the window manager's close goes unanswered";
+  EXPECT_NE(LastMessage().find("Optimize Param"), std::string::npos) << LastMessage();
+  EXPECT_NE(LastMessage().find("cancel"), std::string::npos) << LastMessage();
+  EXPECT_EQ(progress->GetState(), 1) << "No lets it run";
+  EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u);
+
+  prompts_.yes_no = wxYES;
+  PressKey(progress, 'Q', wxMOD_CONTROL);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 2; }))
+      << "Ctrl+Q goes unanswered";
+  EXPECT_EQ(progress->GetState(), 0) << "Yes cancels the job";
+  EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u) << "the program stays";
+  jobs[0]->Cancel();
+  RunAlignment(*jobs[0]);
+  ASSERT_TRUE(Idle([&] { return frame_->IsEnabled(); }, 60000));
+
+  // A job without Cancel: the answer only names it.
+  vqShowProgressEvent busy("Please wait a moment...", "Open document", false, true);
+  manager_->GetCurrentView()->ProcessEvent(busy);
+  ASSERT_NE(ShownProgress(), nullptr);
+  ASSERT_TRUE(velquin::WindowManagerClose::SendWindowManagerClose(frame_));
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 3; }));
+  EXPECT_NE(LastMessage().find("Open document"), std::string::npos) << LastMessage();
+  EXPECT_EQ(LastMessage().find("cancel it"), std::string::npos) << LastMessage();
+  velquin::StitchDocument::SetJobSink(nullptr);
+  dynamic_cast<velquin::StitchView*>(manager_->GetCurrentView())->CloseProgress();
+  frame_->Enable();
 }
 
 // Publish Panorama through the menu, the real dialog answered by script: the HTML5 tour's
