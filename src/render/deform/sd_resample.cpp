@@ -25,6 +25,34 @@ int FieldRowReach(const float* field, int workWidth, int workHeight, float scale
   return static_cast<int>(std::ceil(most / scale)) + 2;
 }
 
+// Writes the first `rows` rows of a band into the target at row y0, only the columns between
+// the first and the last pixel that is not black and transparent: the target, black and
+// transparent where nothing is written, already holds the rest, and a part never written
+// costs the cached image no memory.
+template <class T>
+void WriteBand(const vigra::BasicImage<vigra::RGBValue<T>>& image, const vigra::BasicImage<T>& alpha,
+               int rows, int y0, RenderImage<T>& target) {
+  const int W = image.width();
+  const vigra::RGBValue<T> black(T(0), T(0), T(0));
+  int x0 = W, x1 = -1;
+  for (int r = 0; r < rows; ++r) {
+    for (int x = 0; x < x0; ++x)
+      if (alpha(x, r) != T(0) || image(x, r) != black) {
+        x0 = x;
+        break;
+      }
+    for (int x = W - 1; x > x1; --x)
+      if (alpha(x, r) != T(0) || image(x, r) != black) {
+        x1 = x;
+        break;
+      }
+  }
+  if (x1 < x0) return;
+  const IntRect band{x0, 0, x1, rows - 1}, part{x0, y0, x1, y0 + rows - 1};
+  CopyImageRectToCached(image, target.image, band, part);
+  CopyImageRectToCached(alpha, target.alpha, band, part);
+}
+
 template <class T>
 void CopyLayer(const RenderImage<T>& source, RenderImage<T>& target) {
   const int W = target.image.width(), H = target.image.height();
@@ -36,8 +64,7 @@ void CopyLayer(const RenderImage<T>& source, RenderImage<T>& target) {
     const IntRect band{0, 0, W - 1, y1 - y0}, part{0, y0, W - 1, y1};
     CopyCachedRectToImage(source.image, image, part, band);
     CopyCachedRectToImage(source.alpha, alpha, part, band);
-    CopyImageRectToCached(image, target.image, band, part);
-    CopyImageRectToCached(alpha, target.alpha, band, part);
+    WriteBand(image, alpha, y1 - y0 + 1, y0, target);
   }
 }
 
@@ -148,9 +175,7 @@ void WarpLayer(const RenderImage<T>& source, RenderImage<T>& target, float scale
         oa = allCovered ? srcAlpha(cx, r0) : T(0);
       }
     }
-    const IntRect band{0, 0, W - 1, y1 - y0}, part{0, y0, W - 1, y1};
-    CopyImageRectToCached(out, target.image, band, part);
-    CopyImageRectToCached(outAlpha, target.alpha, band, part);
+    WriteBand(out, outAlpha, bandRows, y0, target);
   }
 }
 
