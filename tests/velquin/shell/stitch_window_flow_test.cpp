@@ -451,17 +451,17 @@ TEST_F(StitchWindowFlow, AStitchAgainKeepsTheSeamRangeApplied) {
   ASSERT_NO_FATAL_FAILURE(ApplySeam(40));
   const auto& first = Preview()->GetUneditedImage();
   const std::vector<std::uint8_t> adjusted(first.data, first.data + first.BufferSize());
-  const std::uint8_t* before = first.data;
 
   Command(velquin::StitchViewIds::kStitch);
+  // The stitch's progress shows until its end; only then can the adjusted picture come back.
+  ASSERT_TRUE(ProgressShown());
   auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
   auto showsAdjusted = [&] {
     const auto& shown = Preview()->GetUneditedImage();
     return !doc->IsSeamAdjusting() && shown.IsValid() && shown.BufferSize() == adjusted.size() &&
            std::equal(adjusted.begin(), adjusted.end(), shown.data);
   };
-  EXPECT_TRUE(Idle([&] { return Preview()->GetUneditedImage().data != before && showsAdjusted(); },
-                   120000))
+  EXPECT_TRUE(Idle(showsAdjusted, 120000))
       << "the new stitch is shown without the seam adjustment the tool shows";
   EXPECT_EQ(Preview()->edits().seamRange(), 40) << "what the seam tool shows";
   EXPECT_TRUE(prompts_.messages.empty()) << LastMessage();
