@@ -76,9 +76,9 @@ void PanoCreatorStitchImp::CreateScene(const wxString& path, const wxString& til
                                        const wxImage& nadirLogo, int zenithAngle,
                                        int nadirAngle) {
   CommParam comm = comm_;
-  ProjectPano::MakeScene(images_, params_, shifts_, edits_, gpus_, comm, spec, optimizer_, path,
-                         tileFolder, compression, bitDepth, resolution, zenithLogo, nadirLogo,
-                         zenithAngle, nadirAngle, progress);
+  ProjectPano::MakeScene(images_, params_, shifts_, edits_->operations(), gpus_, comm, spec,
+                         optimizer_, path, tileFolder, compression, bitDepth, resolution,
+                         zenithLogo, nadirLogo, zenithAngle, nadirAngle, progress);
 }
 
 }  // namespace velquin
