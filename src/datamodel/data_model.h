@@ -120,6 +120,8 @@ class DataModel : public OptimizeResultStore {
   // when either photo is unknown. An empty list is kept as an empty record.
   bool SetMatchPoints(const std::string& first, const std::string& second,
                       const std::vector<MatchPoint>& points);
+  // Drops the pair's record, whichever way round it is stored; false when there is none.
+  bool RemoveMatchPoints(const std::string& first, const std::string& second);
   void ClearMatchPoints();
   // Appends a point to the pair of photos i and j (list indices): as given when the pair is
   // stored as (i, j), exchanged and with Dist 0 when stored as (j, i); a new record (i, j)

@@ -40,8 +40,9 @@ bool WriteAll(int fd, const char* data, std::size_t n) {
 // The rest of `in` from its current offset onto the end of `out`. The kernel copies the data
 // itself where it can (copy_file_range in 64 MiB steps: no pass through this process, a
 // shared extent on file systems that have them); where it cannot, before anything moved, the
-// data goes through a buffer from the same offset.
-bool CopyData(int in, int out) {
+// data goes through a buffer from the same offset. `toDisk`: the copy is to be flushed, so its
+// disk writes start while it is made.
+bool CopyData(int in, int out, bool toDisk) {
   bool copied_any = false;
   for (;;) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 26, 0);
@@ -49,7 +50,7 @@ bool CopyData(int in, int out) {
       copied_any = true;
       // Start the disk writes now, not at a later fsync: a crash-safe save of a large copy
       // then waits for the disk while it copies, not after.
-      ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+      if (toDisk) ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
       continue;
     }
     // Nothing at the first call: an empty file, or one whose size the kernel does not know
@@ -375,7 +376,7 @@ bool CopyRegularFile(const std::string& from, const std::string& to, bool overwr
     return false;
   }
   errno = 0;
-  bool ok = CopyData(in, out);
+  bool ok = CopyData(in, out, true);
   const int savedErrno = errno;
   ::fchmod(out, st.st_mode & 0777);
   ok = (::close(out) == 0) && ok;
@@ -391,7 +392,7 @@ bool CopyRegularFileInto(const std::string& from, int fd) {
   struct stat st {};
   const int in = OpenRegularSource(from, st);
   if (in < 0) return false;
-  const bool ok = CopyData(in, fd);
+  const bool ok = CopyData(in, fd, false);
   const int savedErrno = errno;
   ::close(in);
   errno = savedErrno;

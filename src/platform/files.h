@@ -80,12 +80,14 @@ bool WritePrivateFile(const std::string& path, const void* data, std::size_t siz
 // Copies a regular file. Symlinks are not followed, neither as source nor as target;
 // the copy is written beside the target and renamed over it, so a failure leaves the
 // old target intact. Returns false (errno set) on failure.
-// The kernel copies the data where it can (copy_file_range), else it goes through a buffer.
+// The kernel copies the data where it can (copy_file_range), else it goes through a buffer;
+// the copy's disk writes start as it is made, for a caller that flushes it.
 bool CopyRegularFile(const std::string& from, const std::string& to, bool overwrite);
 
 // Appends the content of the regular file `from` (not followed if a link) to the open file
 // `fd`, for a target its caller made itself (created exclusively, removed on failure); no
-// temporary file, no rename. Returns false (errno set) on failure.
+// temporary file, no rename, and nothing sent to the disk ahead of the system's own time (a
+// working copy). Returns false (errno set) on failure.
 bool CopyRegularFileInto(const std::string& from, int fd);
 
 // True when removing this folder tree would be a disaster: the root, the home folder,

@@ -18,6 +18,7 @@
 #include <wx/toolbar.h>
 #include <wx/uri.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "platform/launcher.h"
 #include "velquin/app/configuration.h"
@@ -32,8 +33,10 @@
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/shell_images.h"
 #include "velquin/shell/velquin_doc_manager.h"
+#include "velquin/shell/window_manager_close.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
 #include "velquin/standardization/standardization_dlg.h"
+#include "vqwidgets/progress/progress_dialog.h"
 
 namespace velquin {
 namespace {
@@ -125,10 +128,47 @@ VelquinFrame::VelquinFrame(VelquinDocManager* manager, wxFrame* parent, wxWindow
     : wxDocParentFrame(manager, parent, id, title, pos, size, style, name), manager_(manager) {
   InitControls();
   LanguageSubject::Instance()->Attach(this);
+  Bind(wxEVT_CLOSE_WINDOW, &VelquinFrame::OnCloseDuringJob, this);
+  // While a job's progress window holds the frame disabled, its close button still answers.
+  window_manager_close_ = std::make_unique<WindowManagerClose>(this, [this] { Close(); });
 }
 
 VelquinFrame::~VelquinFrame() {
   if (LanguageSubject::Exists()) LanguageSubject::Instance()->Detach(this);
+}
+
+VQ::Widgets::vqProgressDialog* VelquinFrame::RunningJob() const {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* progress = dynamic_cast<VQ::Widgets::vqProgressDialog*>(window);
+    if (progress && progress->IsShown() && wxGetTopLevelParent(progress->GetParent()) == this)
+      return progress;
+  }
+  return nullptr;
+}
+
+void VelquinFrame::OnCloseDuringJob(wxCloseEvent& event) {
+  VQ::Widgets::vqProgressDialog* running = event.CanVeto() ? RunningJob() : nullptr;
+  if (!running) {
+    event.Skip();
+    return;
+  }
+  // The job goes on while the question is open; it may end before the answer.
+  event.Veto();
+  wxWeakRef<VQ::Widgets::vqProgressDialog> job(running);
+  const wxString what = running->GetMessage();
+  if (running->GetState() != 1) {
+    UiPrompts::Get().ShowMessage(
+        this,
+        wxString::Format(_("\"%s\" is still running and cannot be stopped. Please wait until "
+                           "it has finished."),
+                         what),
+        VelquinApp::GetAppTitle(), wxOK | wxICON_INFORMATION);
+    return;
+  }
+  const int answer = UiPrompts::Get().ShowMessage(
+      this, wxString::Format(_("\"%s\" is still running. Do you want to cancel it?"), what),
+      VelquinApp::GetAppTitle(), wxYES_NO | wxICON_QUESTION);
+  if (answer == wxYES && job) job->Cancel();
 }
 
 void VelquinFrame::InitControls() {

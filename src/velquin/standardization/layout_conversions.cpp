@@ -3,11 +3,15 @@
 #include <wx/filename.h>
 #include <wx/translation.h>
 
+#include <tiffio.h>
 #include <vigra/impex.hxx>
 #include <vigra/impexalpha.hxx>
 
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +23,7 @@
 
 #include "cached_file_image/cachedfileimage.h"
 #include "cached_file_image/cf_convert.h"
+#include "cached_file_image/photo/photo_reader.h"
 #include "platform/files.h"
 #include "velquin/standardization/exif_carry.h"
 #include "velquin/standardization/standardization_job.h"
@@ -41,10 +46,75 @@ wxString ProgressText(const wxString& output) {
   return wxString::Format(_("Processing %s"), wxFileName(output).GetName());
 }
 
+// Decoded spans into the image, samples as they stand in the file.
+template <class S>
+class RgbSink : public vq_photo::PixelSink {
+ public:
+  explicit RgbSink(RgbImage<S>& image) : image_(image) {}
+  void Put(int x, int y, int count, const std::uint16_t* rgb) override {
+    for (int i = 0; i < count; ++i, rgb += 3)
+      image_.PixelRef(x + i, y) = vigra::RGBValue<S>(S(rgb[0]), S(rgb[1]), S(rgb[2]));
+  }
+  void Get(int x, int y, int count, std::uint16_t* rgb) override {
+    for (int i = 0; i < count; ++i, rgb += 3) {
+      const vigra::RGBValue<S> p = image_.PixelRef(x + i, y);
+      rgb[0] = p.red();
+      rgb[1] = p.green();
+      rgb[2] = p.blue();
+    }
+  }
+
+ private:
+  RgbImage<S>& image_;
+};
+
+// An RGB or RGBA TIFF of S-sized samples through the photo reader, which reads the strips
+// without mapping the file (VIGRA's reader maps it, and a large source then counts whole in
+// the process's memory). False when that reader does not take the file.
+// Plain RGB samples (no colour model the two readers might turn into RGB each its own way).
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+bool IsPlainRgbTiff(const char* path) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return false;
+  TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+  TIFF* tif = TIFFOpenExt(path, "rm", options);
+  TIFFOpenOptionsFree(options);
+  if (!tif) return false;
+  uint16_t photometric = 0;
+  const bool rgb = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1 &&
+                   photometric == PHOTOMETRIC_RGB;
+  TIFFClose(tif);
+  return rgb;
+}
+
+template <class S>
+bool ReadTiffUnmapped(const vigra::ImageImportInfo& info, RgbImage<S>& image) {
+  if (sizeof(S) > 2 || std::string(info.getFileType()) != "TIFF" ||
+      (info.numBands() != 3 && info.numBands() != 4) ||
+      std::string(info.getPixelType()) != PixelTypeOf(8 * int(sizeof(S))))
+    return false;
+  try {
+    if (!IsPlainRgbTiff(info.getFileName())) return false;
+    const std::unique_ptr<vq_photo::PhotoReader> reader = vq_photo::OpenPhotoReader(info.getFileName());
+    const PhotoHeader& header = reader->header();
+    if (header.width != image.width() || header.height != image.height() ||
+        header.bitsPerSample != 8 * int(sizeof(S)) || header.bands != info.numBands())
+      return false;
+    RgbSink<S> sink(image);
+    reader->Decode(sink);
+    return true;
+  } catch (const std::exception&) {
+    return false;  // VIGRA's reader tries, and words its own failure
+  }
+}
+
 // Reads a 1, 3 or 4 band file into `image` (already sized): grey values go to all three
 // channels, an alpha band is dropped.
 template <class S>
 void ReadRgb(const vigra::ImageImportInfo& info, RgbImage<S>& image) {
+  if (ReadTiffUnmapped(info, image)) return;
   const int bands = info.numBands();
   if (bands == 3) {
     vigra::importImage(info, vigra::destImage(image));

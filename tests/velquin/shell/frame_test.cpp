@@ -24,6 +24,7 @@
 #include "platform/launcher.h"
 #include "platform/secret_store.h"
 #include "velquin/stitchproject/project_file.h"
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/locales.h"
 #include "support/memory_secret_store.h"
@@ -175,6 +176,8 @@ class MainFrame : public ::testing::Test {
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Recorder launcher_;
   Scripted prompts_;
   VQ::Test::MemorySecretStore store_;

@@ -25,6 +25,7 @@
 
 #include "datamodel/image_pool.h"
 #include "platform/secret_store.h"
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/log_capture.h"
 #include "support/loopback_http.h"
@@ -269,6 +270,8 @@ class OutputsFrame : public ::testing::Test {
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Scripted prompts_;
   VQ::Test::MemorySecretStore store_;
   std::unique_ptr<velquin::VelquinDocManager> manager_;

@@ -21,6 +21,7 @@
 
 #include "platform/launcher.h"
 #include "support/recording_launcher.h"
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/loopback_http.h"
 #include "support/temp_dir.h"
@@ -111,6 +112,8 @@ class ShellDialogs : public ::testing::Test {
   std::string DataDir() const { return dir_.file("data/Zedadudazev Skeinmark/Professional"); }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Recorder launcher_;
   Scripted prompts_;
   VQ::Platform::Launcher* previous_launcher_ = nullptr;

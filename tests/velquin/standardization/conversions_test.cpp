@@ -423,7 +423,7 @@ std::string Tag(const std::map<std::string, std::string>& tags, const std::strin
 // A JPEG source with the given Exif entries (text values as Exiv2 parses them).
 void WriteExifSource(const std::string& path, const std::map<std::string, std::string>& entries,
                      bool thumbnail) {
-  WriteSource(path, 16, 16, 3, 8);
+  WriteSource(path, 160, 160, 3, 8);
   Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
   image->readMetadata();
   Exiv2::ExifData& exif = image->exifData();
@@ -436,6 +436,7 @@ void WriteExifSource(const std::string& path, const std::map<std::string, std::s
   image->writeMetadata();
 }
 
+// A TIFF output (many strips) gets its block as a JPEG output does, and keeps its pixels.
 TEST_F(LayoutConversions, OutputsCarryTheirSourcesExifInOurNotation) {
   const std::string src = dir_.file("gps.jpg");
   WriteExifSource(src,
@@ -451,8 +452,15 @@ TEST_F(LayoutConversions, OutputsCarryTheirSourcesExifInOurNotation) {
                    {"Exif.GPSInfo.GPSImgDirectionRef", "M"},
                    {"Exif.GPSInfo.GPSImgDirection", "3708/10"}},
                   true);
-  const StandardizationTaskResult r = RunTask(3, 0, {src}, "gps.jpg");
+  for (const char* name : {"gps.jpg", "gps.tif"}) {
+  SCOPED_TRACE(name);
+  const StandardizationTaskResult r = RunTask(3, 0, {src}, name);
   ASSERT_EQ(r.status, 0) << r.reason;
+  if (wxFileName(r.files[1]).GetExt() == "tif") {
+    const RgbImage source = ReadRgb(src);
+    CheckPixels(r.files[1].utf8_string(), [&](int x, int y) { return source(x, y); },
+                Expected(3, 0, 160, 160, 0), 8, false, false);
+  }
   const auto tags = ExifTags(r.files[1].utf8_string());
   EXPECT_EQ(Tag(tags, "Orientation"), "1");
   EXPECT_EQ(Tag(tags, "Software"), "Velquin10.03");
@@ -478,6 +486,7 @@ TEST_F(LayoutConversions, OutputsCarryTheirSourcesExifInOurNotation) {
             "151/1 12750000/1000000 0/1");
   EXPECT_EQ(RunTool("exiftool", {"-s3", "-n", "-GPSLatitude", r.files[1].utf8_string()}), "-33.875\n")
       << "south, read with its reference";
+  }
 }
 
 TEST_F(LayoutConversions, ASourceWithoutGpsGetsNoPosition) {

@@ -20,6 +20,7 @@
 
 #include "platform/launcher.h"
 #include "platform/secret_store.h"
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/memory_secret_store.h"
 #include "support/panel_fixture.h"
@@ -125,6 +126,8 @@ class LayoutDialog : public ::testing::Test {
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   VQ::Test::RecordingLauncher launcher_;
   VQ::Test::ScriptedPrompts prompts_;
   VQ::Test::MemorySecretStore store_;

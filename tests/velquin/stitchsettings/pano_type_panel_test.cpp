@@ -149,8 +149,18 @@ TEST_F(TypePanel, ZeroOrClearedHeightSendsNothingAndLeavingRestoresIt) {
   EXPECT_EQ(panel_->GetRememberedHeight(), 1000u);
 }
 
-TEST_F(TypePanel, APanoramaStitchedElsewhereHasNoEditableSize) {
+// A project opened with its stitched panorama shows that panorama's output size as a stitch
+// here would; without a panorama the fields stay empty and closed.
+TEST_F(TypePanel, AnOpenedProjectsPanoramaHasItsSizeAndNoPanoramaNone) {
   Open(false);
+  EXPECT_EQ(Field(Ids::kWidth)->GetValue(), "3000");
+  EXPECT_EQ(Field(Ids::kHeight)->GetValue(), "1500");
+  EXPECT_FALSE(Field(Ids::kWidth)->IsEnabled());
+  EXPECT_TRUE(Field(Ids::kHeight)->IsEnabled());
+  EXPECT_TRUE(Find<wxButton>(panel_, Ids::kRecommended)->IsEnabled());
+
+  doc().pano.ready = false;
+  panel_->RefreshFromDocument();
   EXPECT_EQ(Field(Ids::kWidth)->GetValue(), "");
   EXPECT_EQ(Field(Ids::kHeight)->GetValue(), "");
   EXPECT_FALSE(Field(Ids::kWidth)->IsEnabled());

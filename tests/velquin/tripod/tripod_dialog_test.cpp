@@ -342,6 +342,53 @@ TEST_F(TripodDialog, OpensAtBestFit) {
   EXPECT_EQ(d->GetZoomBox()->GetValue(), "Best Fit");
 }
 
+// A floor whose middle no photo covers (black), as a handheld panorama's nadir: a removal
+// beside that hole copies none of its black; marking the whole hole is answered with why it
+// cannot be filled, and the picture stays as it was.
+TEST_F(TripodDialog, TheUncoveredHoleIsNeverCopiedAndMarkingItWholeIsExplained) {
+  wxImage picture(300, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const int dx = x - 150, dy = y - 100;
+      if (dx * dx + dy * dy <= 40 * 40) {
+        picture.SetRGB(x, y, 0, 0, 0);
+      } else {
+        const unsigned char v = static_cast<unsigned char>(120 + (x * 7 + y * 13) % 50);
+        picture.SetRGB(x, y, v, static_cast<unsigned char>(v - 20), static_cast<unsigned char>(v + 20));
+      }
+    }
+  DialogPtr d = Shown(picture);
+  // The tripod's foot at the hole's rim, half on covered floor, half over the black.
+  VQ::Test::TraceOutline(d->GetView(), VQ::Test::Octagon(194, 100, 14));
+  PumpPending();
+  VQ::Test::Click(d->GetRemoveButton());
+  ASSERT_TRUE(VQ::Test::MessageTexts(prompts()).empty());
+  ASSERT_TRUE(d->IsRemoved());
+  const wxImage after = d->GetCurrentImage();
+  ASSERT_NE(VQ::Test::DifferenceBox(after, picture), wxRect());
+  long copied = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const bool blackNow = after.GetRed(x, y) < 60 && after.GetGreen(x, y) < 60;
+      const bool blackBefore = picture.GetRed(x, y) == 0;
+      copied += blackNow && !blackBefore;
+    }
+  EXPECT_EQ(copied, 0) << "black copied into the repair";
+
+  // The whole hole marked.
+  VQ::Test::Click(d->GetResetButton());
+  VQ::Test::TraceOutline(d->GetView(), VQ::Test::Octagon(150, 100, 48));
+  PumpPending();
+  VQ::Test::Click(d->GetRemoveButton());
+  ASSERT_EQ(VQ::Test::MessageTexts(prompts()),
+            std::vector<std::string>{
+                "The marked region reaches too far into the area no photo covers: the tripod "
+                "removal fills only from the photo around it. Mark the tripod alone, or cover the "
+                "floor with a patch."});
+  EXPECT_EQ(VQ::Test::DifferenceBox(d->GetCurrentImage(), picture), wxRect()) << "no half fill";
+  EXPECT_TRUE(VQ::Test::NoWindowDisabled());
+}
+
 TEST_F(TripodDialog, TheZoomBoxSetsTheViewAndTypedTextIsReadOrPutBack) {
   DialogPtr d = Shown(VQ::Test::SolidImage(1000, 1000, *wxWHITE));
   PhotoOperCtrl* view = d->GetView();

@@ -36,7 +36,7 @@ void CheckCancel(PanoCreatorProgressControl* progress) {
 void PanoCreatorStitchImp::CreateLayers(const wxString& path, const PanoOutputSpec& spec,
                                         int32_t* cropEdges, int, const wxImage&, const wxImage&,
                                         int, int) {
-  if (spec.width < 20 || spec.height < 20)
+  if (spec.width < kMinPanoSide || spec.height < kMinPanoSide)
     throw std::runtime_error("each side of the panorama must be greater than (or equal to) 20");
   int s = 0, e = 100;
   if (progress) progress->GetRange(&s, &e);

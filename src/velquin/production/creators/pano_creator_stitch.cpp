@@ -70,4 +70,15 @@ void PanoCreatorStitchImp::CreateMultiResolution(const wxString& tileFolder,
                                    zenithLogo, nadirLogo, zenithAngle, nadirAngle, progress);
 }
 
+void PanoCreatorStitchImp::CreateScene(const wxString& path, const wxString& tileFolder,
+                                       const wxString& compression, const PanoOutputSpec& spec,
+                                       int bitDepth, float resolution, const wxImage& zenithLogo,
+                                       const wxImage& nadirLogo, int zenithAngle,
+                                       int nadirAngle) {
+  CommParam comm = comm_;
+  ProjectPano::MakeScene(images_, params_, shifts_, edits_->operations(), gpus_, comm, spec,
+                         optimizer_, path, tileFolder, compression, bitDepth, resolution,
+                         zenithLogo, nadirLogo, zenithAngle, nadirAngle, progress);
+}
+
 }  // namespace velquin

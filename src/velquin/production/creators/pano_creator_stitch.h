@@ -57,6 +57,11 @@ class PanoCreatorStitchImp : public PanoCreator {
   void CreateMultiResolution(const wxString& tileFolder, const wxString& compression,
                              const PanoOutputSpec& spec, int bitDepth, const wxImage& zenithLogo,
                              const wxImage& nadirLogo, int zenithAngle, int nadirAngle) override;
+  // One render: ProjectPano::MakeScene.
+  void CreateScene(const wxString& path, const wxString& tileFolder, const wxString& compression,
+                   const PanoOutputSpec& spec, int bitDepth, float resolution,
+                   const wxImage& zenithLogo, const wxImage& nadirLogo, int zenithAngle,
+                   int nadirAngle) override;
   PanoCreator* Clone() const override;
   wxImage GetImage() const override { return image_; }
 

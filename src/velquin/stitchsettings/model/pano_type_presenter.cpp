@@ -36,8 +36,10 @@ void PanoTypePresenter::Refresh() {
   const PanoInfo info = view_.QueryPanoInfo();
   view_.SelectType(info.type >= 1 && info.type <= 3 ? info.type : 0);
   view_.SelectCentre(info.is_minus90);
-  view_.EnableRecommended(info.stitched_here);
-  if (info.stitched_here) {
+  // A stitched result, here or in the opened project, has its output size.
+  const bool sized = info.stitched_here || info.pano_ready;
+  view_.EnableRecommended(sized);
+  if (sized) {
     const int width = info.width != 0 ? info.width : info.max_width;
     const int height = info.height != 0 ? info.height : info.max_height;
     remembered_height_ = static_cast<uint32_t>(std::max(height, 0));

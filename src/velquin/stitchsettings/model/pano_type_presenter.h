@@ -12,7 +12,7 @@ namespace velquin {
 // The document's answer to the panorama query.
 struct PanoInfo {
   bool pano_ready = false;
-  bool stitched_here = false;  // the output height may be edited
+  bool stitched_here = false;  // stitched in this document; with pano_ready: the height may be edited
   int type = 0;                // 0 spherical, 1 cubic, 2 cylindrical, 3 little planet
   bool is_minus90 = false;     // a little planet is centred on the nadir
   int width = 0, height = 0;          // output size; 0 without a panorama

@@ -18,6 +18,7 @@
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/optimize/optimizer_params.h"
+#include "velquin/optimizejob/optimize_job.h"
 #include "velquin/panometa/pano_metadata.h"
 #include "velquin/production/cube/pano_sizes.h"
 #include "velquin/seamadjust/seam_adjust_data.h"
@@ -470,8 +471,9 @@ void StitchDocument::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
 }
 
 void StitchDocument::OnOptimizeOver(vqOptimizeOverEvent& event) {
-  // The alignment's copy is the model now, whatever the result (its parameters, or none).
-  if (aligning_) data_model_ = *aligning_;
+  // The alignment's copy is the model now, whatever the result (its parameters, or none); a
+  // cancelled alignment leaves the project as it was.
+  if (aligning_ && event.GetResult() != OptimizeJob::kCancelled) data_model_ = *aligning_;
   event.Skip();
 }
 

@@ -175,11 +175,14 @@ TEST_F(PanoTypeRules, RefreshShowsTheDocument) {
   };
   PanoInfo stitched{true, true, 0, true, 4096, 2048, 4096, 2048};
   PanoInfo unsized{true, true, 3, false, 0, 0, 2048, 2048};
-  PanoInfo foreign{true, false, 1, true, 6144, 1024, 6144, 1024};
+  // A project opened with its stitched result: the result's size, as after the stitch.
+  PanoInfo opened{true, false, 1, true, 6144, 1024, 6144, 1024};
+  PanoInfo no_result{false, false, 1, true, 0, 0, 6144, 1024};
   PanoInfo odd_type{false, false, 7, true, 0, 0, 0, 0};
   const Row rows[] = {{"Stitched", stitched, 0, "4096", "2048", true},
                       {"NoHeightYet", unsized, 3, "2048", "2048", true},
-                      {"NotStitchedHere", foreign, 1, "", "", false},
+                      {"OpenedWithItsResult", opened, 1, "6144", "1024", true},
+                      {"NoResult", no_result, 1, "", "", false},
                       {"UnknownType", odd_type, 0, "", "", false}};
   for (const Row& r : rows) {
     view.answer = r.info;

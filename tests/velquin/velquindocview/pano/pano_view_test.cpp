@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/locales.h"
 #include "support/temp_dir.h"
@@ -174,6 +175,8 @@ class PanoViewWindow : public ::testing::Test {
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Prompts prompts_;
   std::unique_ptr<velquin::VelquinDocManager> manager_;
   velquin::VelquinFrame* frame_ = nullptr;

@@ -315,8 +315,8 @@ TEST_F(StitchDocumentTest, WithoutParametersTheAlignmentIsQueuedThenTheRender) {
   ASSERT_EQ(view->progress.size(), 1u);
   EXPECT_EQ(view->progress[0].Title, "Please wait a moment...");
   EXPECT_EQ(view->progress[0].Message, "Optimize Param");
-  EXPECT_FALSE(view->progress[0].CanCancel);
-  EXPECT_FALSE(view->progress[0].FollowsProgress);
+  EXPECT_TRUE(view->progress[0].CanCancel) << "the alignment can be cancelled";
+  EXPECT_TRUE(view->progress[0].FollowsProgress) << "its percent follows its stages";
 
   // The alignment's end hands its model over (here with parameters, as a success leaves it).
   GiveParams();
