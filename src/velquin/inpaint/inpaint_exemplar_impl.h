@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vigra/copyimage.hxx>
 #include <vigra/resizeimage.hxx>
+#include <wx/translation.h>
 
 #include "velquin/inpaint/inpaint_exemplar.h"
 #include "velquin/inpaint/inpaint_front.h"
@@ -16,11 +17,12 @@ namespace VQ::Inpaint::detail {
 
 InpaintRunStats& ThisThreadStats();
 
-constexpr const char* kCancelled = "PanoRemoveTripod Cancelled!";
-constexpr const char* kStalled = "Cannot remove remain region!";
-constexpr const char* kUncoveredHole =
+// The tripod dialog shows these through the catalogue.
+constexpr const char* kCancelled = wxTRANSLATE("PanoRemoveTripod Cancelled!");
+constexpr const char* kStalled = wxTRANSLATE("Cannot remove remain region!");
+constexpr const char* kUncoveredHole = wxTRANSLATE(
     "The marked region reaches too far into the area no photo covers: the tripod removal fills "
-    "only from the photo around it. Mark the tripod alone, or cover the floor with a patch.";
+    "only from the photo around it. Mark the tripod alone, or cover the floor with a patch.");
 
 template <class Pixel>
 bool IsBlack(const Pixel& p) {
