@@ -19,6 +19,7 @@
 #include <wx/tglbtn.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -193,7 +194,9 @@ class Labels : public ::testing::Test {
   void SetUp() override {
     ::setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
     const std::string data = dir_.file("data/Zedadudazev Skeinmark/Professional");
-    std::system(("mkdir -p '" + data + "'").c_str());
+    std::error_code failed;
+    std::filesystem::create_directories(data, failed);
+    ASSERT_FALSE(failed) << data << ": " << failed.message();
     VelquinApp::SetAppDir(VQ_APP_DIR);
     VelquinApp::OnInitResourcePaths();
     Configuration::Instance()->Language = VelquinApp::GetEnglishDescription();
@@ -209,8 +212,9 @@ class Labels : public ::testing::Test {
     ASSERT_TRUE(VQ::Test::ShowAndWait(frame_));
   }
   void TearDown() override {
-    manager_->Clear(true);
-    frame_->Destroy();
+    // Also after a SetUp that stopped half way.
+    if (manager_) manager_->Clear(true);
+    if (frame_) frame_->Destroy();
     VQ::Test::PumpPending();
     wxTheApp->SetTopWindow(nullptr);
     manager_.reset();
