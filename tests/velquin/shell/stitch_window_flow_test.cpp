@@ -165,6 +165,8 @@ class StitchWindowFlow : public ::testing::Test {
   }
   void TearDown() override {
     velquin::StitchDocument::SetOutputDialog(nullptr);
+    // A Yes left by a test would save the unnamed project, whose cancelled Save As asks again.
+    prompts_.yes_no = wxNO;
     if (manager_) manager_->CloseDocuments(true);
     VQ::ThreadPool::ThreadPool::DestroyInstance();
     if (frame_) frame_->Destroy();

@@ -159,9 +159,9 @@ TEST_F(PanoTypeRules, TheButtonNamesACustomSize) {
     presenter.Refresh();
     EXPECT_EQ(view.custom, r.custom) << r.label;
   }
-  view.answer = PanoInfo{true, false, 0, false, 3000, 1500, 8000, 4000, 3015};
+  view.answer = PanoInfo{false, false, 0, false, 3000, 1500, 8000, 4000, 3015};
   presenter.Refresh();
-  EXPECT_FALSE(view.custom) << "no size shown";
+  EXPECT_FALSE(view.custom) << "no panorama, no size shown";
 }
 
 TEST_F(PanoTypeRules, RefreshShowsTheDocument) {
