@@ -181,7 +181,7 @@ std::string OptimizeWrapper::WorkFolder() {
       const std::string base = VQ::Platform::ProgramTempDir();
       if (!base.empty()) private_folder_ = VQ::Platform::MakePrivateDir(base, "align-");
       if (private_folder_.empty())
-        throw std::runtime_error("no private work folder for the optimizer");
+        throw std::runtime_error(wxTRANSLATE("no private work folder for the optimizer"));
     }
     folder = private_folder_;
   }
