@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <wx/translation.h>
 
 
 namespace {
@@ -39,7 +40,7 @@ int32_t DataModel::GetEnabledCount() const {
 void DataModel::GetEnabledImages(std::vector<SourceImage>& out) const {
   out.clear();
   for (const SourceImage& s : image_list_) {
-    if (s.FileName.empty()) throw std::runtime_error("hanlde error");
+    if (s.FileName.empty()) throw std::runtime_error(wxTRANSLATE("hanlde error"));
     if (s.Enable) out.push_back(s);
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include "datamodel/image_mutex.h"
 #include "datamodel/photo_file.h"
@@ -98,7 +99,7 @@ ImagePoolItem::ImagePoolItem(const std::string& path, const std::string& swap_fo
   } catch (const std::exception& e) {
     throw std::runtime_error(e.what());
   } catch (...) {
-    throw std::runtime_error("image key unknow error");
+    throw std::runtime_error(wxTRANSLATE("image key unknow error"));
   }
   exif_ = ReadPhotoExif(path);
 }
@@ -506,5 +507,5 @@ void ImagePool::SortAndFlush() {
     sum -= size;
     if (sum <= budget_) return;
   }
-  throw std::runtime_error("ImagePool sort and flush error!");
+  throw std::runtime_error(wxTRANSLATE("ImagePool sort and flush error!"));
 }

@@ -1,6 +1,7 @@
 #include "panoglview/minipanointeractivecanvas.h"
 
 #include <wx/dcclient.h>
+#include <wx/translation.h>
 
 namespace VQ::MiniPanoGLView {
 
@@ -81,7 +82,7 @@ void panoInteractiveCanvas::NotifyViewChanged() {
 }
 
 wxString panoInteractiveCanvas::FormatAngles() const {
-  return wxString::FromUTF8(FormatShownView(shown_));
+  return wxString::FromUTF8(FormatShownView(shown_, _("PAN:%s, Tilt:%s, Fov:%s").utf8_string()));
 }
 
 void panoInteractiveCanvas::AfterWheelStep() {

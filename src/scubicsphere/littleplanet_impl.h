@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 #include <vigra/error.hxx>
+#include <wx/translation.h>
 
 #include "scubicsphere/bicubic_sampler.h"
 #include "scubicsphere/image_blocks.h"
@@ -80,7 +81,7 @@ bool SphereToLittlePlanet<Image>::Run() {
       size >= 1 ? size : static_cast<int>(2 * std::tan(viewAngle / 4) * sphere360W / (2 * kPi));
   vigra::Rect2D part;
   try {
-    if (S < 1) throw std::runtime_error("empty picture");
+    if (S < 1) throw std::runtime_error(wxTRANSLATE("empty picture"));
     if (destination->width() != S || destination->height() != S)
       detail::ResizeImage(*destination, S, S, Pixel(0, 0, 0));
     part = detail::Empty(region) ? vigra::Rect2D(0, 0, S, S)

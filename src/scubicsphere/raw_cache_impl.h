@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 #include <vector>
+#include <wx/translation.h>
 
 #include "platform/files.h"
 #include "scubicsphere/image_blocks.h"
@@ -25,7 +26,7 @@ inline void ReadExactly(wxFile& file, void* data, std::size_t bytes) {
   char* p = static_cast<char*>(data);
   while (bytes > 0) {
     const ssize_t got = file.Read(p, bytes);
-    if (got <= 0) throw std::runtime_error("read file error");
+    if (got <= 0) throw std::runtime_error(wxTRANSLATE("read file error"));
     p += got;
     bytes -= static_cast<std::size_t>(got);
   }
@@ -35,7 +36,7 @@ inline void WriteExactly(wxFile& file, const void* data, std::size_t bytes) {
   const char* p = static_cast<const char*>(data);
   while (bytes > 0) {
     const std::size_t put = file.Write(p, bytes);
-    if (put == 0) throw std::runtime_error("write file error");
+    if (put == 0) throw std::runtime_error(wxTRANSLATE("write file error"));
     p += put;
     bytes -= put;
   }
@@ -49,7 +50,7 @@ inline void SeekTo(wxFile& file, std::int64_t offset, const char* message) {
 // wxFile reports its failures to the log as well; the exception is the one report here.
 inline void OpenOrThrow(wxFile& file, const wxString& path, wxFile::OpenMode mode) {
   wxLogNull quiet;
-  if (!file.Open(path, mode)) throw std::runtime_error("open file error");
+  if (!file.Open(path, mode)) throw std::runtime_error(wxTRANSLATE("open file error"));
 }
 
 inline void CheckRoi(int fileWidth, int fileHeight, int x, int y, int w, int h) {
@@ -59,7 +60,7 @@ inline void CheckRoi(int fileWidth, int fileHeight, int x, int y, int w, int h) 
   // An empty rectangle is refused too: there is nothing to size an image by.
   if (w <= 0 || h <= 0 || !inside(x, y) ||
       !inside(std::int64_t(x) + w - 1, std::int64_t(y) + h - 1))
-    throw std::runtime_error("roi error");
+    throw std::runtime_error(wxTRANSLATE("roi error"));
 }
 
 template <class Pixel>
@@ -131,7 +132,7 @@ void WriteRawImageFile(const vigra::CachedFileImage<Pixel>& image, const wxStrin
   // Written beside the old file and renamed over it: a failed or interrupted write leaves the
   // old cache whole. The pixels are the user's alone.
   VQ::Platform::ReplacingFile file(path.utf8_string(), 0600);
-  if (!file.IsOpen()) throw std::runtime_error("open file error");
+  if (!file.IsOpen()) throw std::runtime_error(wxTRANSLATE("open file error"));
   const int W = image.width(), H = image.height();
   std::vector<Pixel> buffer(static_cast<std::size_t>(W) * kRawBlockRows, Pixel(0, 0, 0));
   for (int remaining = H; remaining > 0;) {
@@ -143,10 +144,10 @@ void WriteRawImageFile(const vigra::CachedFileImage<Pixel>& image, const wxStrin
                      [&](const Pixel* p, int at, int n) { std::copy(p, p + n, line + at); });
     }
     if (!file.Write(buffer.data(), static_cast<std::size_t>(W) * rows * sizeof(Pixel)))
-      throw std::runtime_error("write file error");
+      throw std::runtime_error(wxTRANSLATE("write file error"));
     remaining -= rows;
   }
-  if (!file.Commit()) throw std::runtime_error("write file error");
+  if (!file.Commit()) throw std::runtime_error(wxTRANSLATE("write file error"));
 }
 
 template <class Pixel>

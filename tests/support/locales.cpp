@@ -49,35 +49,37 @@ TestLocales PrepareLocales(const std::vector<std::string>& names) {
     return result;
   }
   for (const std::string& name : names) {
-    const std::string target = dir + "/" + name;
-    if (Exists(target)) continue;
-    const std::size_t dot = name.find('.');
-    const std::string source = name.substr(0, dot);
-    const std::string charmap = dot == std::string::npos ? "UTF-8" : name.substr(dot + 1);
-    if (!Exists("/usr/share/i18n/locales/" + source)) {
-      result.problem = "no locale sources for " + source + " (package locales)";
-      return result;
-    }
-    const std::string scratch = VQ::Platform::MakePrivateDir(dir, ".build-");
-    if (scratch.empty()) {
-      result.problem = "cannot make a build folder in " + dir;
-      return result;
-    }
-    const std::string cmd = "localedef -c -i '" + source + "' -f '" + charmap + "' '" + scratch +
-                            "/" + name + "' >/dev/null 2>&1";
-    const int rc = std::system(cmd.c_str());
-    (void)rc;
-    if (!Exists(scratch + "/" + name) ||
-        (std::rename((scratch + "/" + name).c_str(), target.c_str()) != 0 && !Exists(target))) {
-      VQ::Platform::RemoveTree(scratch);
-      result.problem = "localedef could not build " + name;
-      return result;
-    }
-    VQ::Platform::RemoveTree(scratch);
+    if (!Exists(dir + "/" + name) && !CompileLocale(name, dir, &result.problem)) return result;
   }
   result.ok = true;
   result.locpath = dir;
   return result;
+}
+
+bool CompileLocale(const std::string& name, const std::string& folder, std::string* problem) {
+  const std::string target = folder + "/" + name;
+  const std::size_t dot = name.find('.');
+  const std::string source = name.substr(0, dot);
+  const std::string charmap = dot == std::string::npos ? "UTF-8" : name.substr(dot + 1);
+  if (!Exists("/usr/share/i18n/locales/" + source)) {
+    *problem = "no locale sources for " + source + " (package locales)";
+    return false;
+  }
+  const std::string scratch = VQ::Platform::MakePrivateDir(folder, ".build-");
+  if (scratch.empty()) {
+    *problem = "cannot make a build folder in " + folder;
+    return false;
+  }
+  const std::string cmd = "localedef -c -i '" + source + "' -f '" + charmap + "' '" + scratch +
+                          "/" + name + "' >/dev/null 2>&1";
+  const int rc = std::system(cmd.c_str());
+  (void)rc;
+  const bool built =
+      Exists(scratch + "/" + name) &&
+      (std::rename((scratch + "/" + name).c_str(), target.c_str()) == 0 || Exists(target));
+  VQ::Platform::RemoveTree(scratch);
+  if (!built) *problem = "localedef could not build " + name;
+  return built;
 }
 
 UseLocales::UseLocales(const TestLocales& locales) {

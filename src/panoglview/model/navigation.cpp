@@ -246,13 +246,22 @@ ShownView ShownViewOf(const ViewGeometry& view) {
   return shown;
 }
 
-std::string FormatShownView(const ShownView& shown) {
+std::string FormatShownView(const ShownView& shown, const std::string& pattern) {
   const auto text = [](double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.0f", v);
     return std::string(buf) == "-0" ? std::string("0") : std::string(buf);
   };
-  return "PAN:" + text(shown.pan) + ", Tilt:" + text(shown.tilt) + ", Fov:" + text(shown.fov);
+  std::string out = pattern;
+  std::size_t at = 0;
+  for (double v : {shown.pan, shown.tilt, shown.fov}) {
+    at = out.find("%s", at);
+    if (at == std::string::npos) break;
+    const std::string value = text(v);
+    out.replace(at, 2, value);
+    at += value.size();
+  }
+  return out;
 }
 
 }  // namespace VQ::PanoGLView

@@ -162,7 +162,9 @@ struct ShownView {
   double fov = 0.0;  // horizontal
 };
 ShownView ShownViewOf(const ViewGeometry& view);
-// "PAN:%.0f, Tilt:%.0f, Fov:%.0f"; a value that rounds to zero shows as 0, not -0.
-std::string FormatShownView(const ShownView& shown);
+// "PAN:%.0f, Tilt:%.0f, Fov:%.0f"; a value that rounds to zero shows as 0, not -0. `pattern`
+// (the same words in another language) has its three "%s" replaced by pan, tilt and fov.
+std::string FormatShownView(const ShownView& shown,
+                            const std::string& pattern = "PAN:%s, Tilt:%s, Fov:%s");
 
 }  // namespace VQ::PanoGLView

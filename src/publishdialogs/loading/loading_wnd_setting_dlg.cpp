@@ -397,8 +397,8 @@ void LoadingWndSettingDlg::OnBrowse(wxCommandEvent& event) {
     const bool background = event.GetId() == kBrowseBackgroundId;
     wxTextCtrl* target = background ? backgroundImageText : customBarText;
     const wxString filter = background
-                                ? "Files(*.jpg,*.jpeg,*.png,*.gif)|*.jpg;*.jpeg;*.png;*.gif"
-                                : "swf files(*.swf)|*.swf";
+                                ? _("Files(*.jpg,*.jpeg,*.png,*.gif)") + "|*.jpg;*.jpeg;*.png;*.gif"
+                                : _("swf files(*.swf)") + "|*.swf";
     int index = 0;
     const wxString chosen = velquin::UiPrompts::Get().SelectFile(
         this, _("Open"), PD::StartFolderOf(target->GetValue()), filter, index);

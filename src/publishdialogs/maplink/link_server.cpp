@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,7 +33,7 @@ std::string RandomToken() {
   while (got < sizeof bytes) {
     const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("no random source for the map page token");
+    if (n <= 0) throw std::runtime_error(wxTRANSLATE("no random source for the map page token"));
     got += static_cast<std::size_t>(n);
   }
   static constexpr char kHex[] = "0123456789abcdef";
@@ -68,12 +69,12 @@ MapLinkServer::MapLinkServer(const Options& options) : options_(options) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   if (::inet_pton(AF_INET, kLoopback, &address.sin_addr) != 1) {
-    throw std::runtime_error("set host address failed!");
+    throw std::runtime_error(wxTRANSLATE("set host address failed!"));
   }
   for (unsigned port = options_.first_port; port <= 65535 && listen_fd_ < 0; ++port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     // Without a socket no port can be tried.
-    if (fd < 0) throw std::runtime_error("set host address failed!");
+    if (fd < 0) throw std::runtime_error(wxTRANSLATE("set host address failed!"));
     // A port is taken only while something listens on it: the connections this server
     // closed itself linger in TIME_WAIT and must not push the next dialog to another port.
     const int reuse = 1;
@@ -88,11 +89,11 @@ MapLinkServer::MapLinkServer(const Options& options) : options_(options) {
       ::close(fd);
     }
   }
-  if (listen_fd_ < 0) throw std::runtime_error("no free port for the map page");
+  if (listen_fd_ < 0) throw std::runtime_error(wxTRANSLATE("no free port for the map page"));
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_fd_ < 0) {
     ::close(listen_fd_);
-    throw std::runtime_error("set host address failed!");
+    throw std::runtime_error(wxTRANSLATE("set host address failed!"));
   }
   try {
     token_ = RandomToken();

@@ -74,7 +74,7 @@ wxGoogleMapParamSetDlg::wxGoogleMapParamSetDlg(wxWindow* parent, wxWindowID, con
   linkServer_ = std::make_unique<VQ::MapLink::MapLinkServer>();
   port_ = linkServer_->port();
   if (!Create(parent, wxID_ANY, title, wxDefaultPosition, size, kDialogStyle)) {
-    throw std::runtime_error("the map settings window cannot be created");
+    throw std::runtime_error(wxTRANSLATE("the map settings window cannot be created"));
   }
   CreateGUIControls();
   if (webView_) {

@@ -149,7 +149,7 @@ bool CtrlBtnPropertyPanelBase::StartTransferFromWindow(ControlButton* record,
 }
 
 wxString CtrlBtnPropertyPanelBase::ImageWildcard() {
-  return "Image Files ( *.jpg;*.gif;*.png)|*.jpg;*.gif;*.png";
+  return _("Image Files ( *.jpg;*.gif;*.png)") + "|*.jpg;*.gif;*.png";
 }
 
 bool CtrlBtnPropertyPanelBase::BrowseImageInto(wxTextCtrl* field, bool caret_to_end) {

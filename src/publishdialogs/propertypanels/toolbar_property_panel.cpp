@@ -139,7 +139,7 @@ void ToolBarPropertyPanel::OnBrowseToolbar(wxCommandEvent&) {
   VQ::Widgets::Guarded("ToolBarPropertyPanel::OnBrowseToolbar", [&] {
     int filter = 0;
     const wxString chosen = velquin::UiPrompts::Get().SelectFile(
-        this, _("Open"), defaultOpenDir, "swf Files ( *.swf)|*.swf", filter);
+        this, _("Open"), defaultOpenDir, _("swf Files ( *.swf)") + "|*.swf", filter);
     if (chosen.empty()) return;
     if (PD::CopyIntoFolder(chosen, GetUserToolbarDir())) {
       const wxString name = wxFileName(chosen).GetFullName();

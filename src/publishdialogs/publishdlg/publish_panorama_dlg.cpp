@@ -220,7 +220,7 @@ bool PublishPanoramaDlg::Validate() {
       break;
   }
   wxLogMessage("Publish, failed to create folder:%s", tour.path);
-  prompts.ShowMessage(nullptr, _("#0002004 Failed to create folder."), "Message", wxOK);
+  prompts.ShowMessage(nullptr, _("#0002004 Failed to create folder."), _("Message"), wxOK);
   return false;
 }
 

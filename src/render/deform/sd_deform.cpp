@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include <vigra/resizeimage.hxx>
+#include <wx/translation.h>
 
 #include "cached_file_image/cachedfileimage.h"
 #include "platform/memory.h"
@@ -314,7 +315,8 @@ void NotifyProgress(SD_Deform_ProgressListener* listener, unsigned int percent) 
 }
 
 void CheckDeformCancelled(SD_Deform_ProgressListener* listener) {
-  if (listener && listener->IsCancelled()) throw std::runtime_error("SD_deform cancelled!");
+  if (listener && listener->IsCancelled())
+    throw std::runtime_error(wxTRANSLATE("SD_deform cancelled!"));
 }
 
 bool SD_Deform(const std::vector<RenderImage8>& images, StructDeformData& data,

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include <vigra/numerictraits.hxx>
+#include <wx/translation.h>
 
 #include "render/deform/struct_deform.h"
 #include "render/pixels/region_copy.h"
@@ -220,7 +221,8 @@ bool ResampleLayers(const std::vector<RenderImage<T>>& images, const StructDefor
 }  // namespace
 
 void CheckResampleCancelled(SD_Resample_ProgressListener* listener) {
-  if (listener && listener->IsCancelled()) throw std::runtime_error("SD_Resample cancelled!");
+  if (listener && listener->IsCancelled())
+    throw std::runtime_error(wxTRANSLATE("SD_Resample cancelled!"));
 }
 
 void WarpImage(const RenderImage8& source, RenderImage8& target, float scale, const float* field,

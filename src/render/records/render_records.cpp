@@ -4,6 +4,7 @@
 #include <vigra/error.hxx>
 
 #include <stdexcept>
+#include <wx/translation.h>
 
 namespace {
 
@@ -51,13 +52,14 @@ void CopyToCFImage16(const vigra::BasicImage<vigra::UInt16>& src,
 }
 
 void CheckRenderCancelled(zedadudazev::PanoRender::PanoRenderProgressListener* listener) {
-  if (listener && listener->IsCancelled()) throw std::runtime_error("PanoRender cancelled!");
+  if (listener && listener->IsCancelled())
+    throw std::runtime_error(wxTRANSLATE("PanoRender cancelled!"));
 }
 
 void CheckLayerRenderCancelled(
     zedadudazev::PanoRender::LayersPanoRenderProgressListener* listener) {
   if (listener && listener->IsCancelled())
-    throw std::runtime_error("LAYER-PanoRender cancelled!");
+    throw std::runtime_error(wxTRANSLATE("LAYER-PanoRender cancelled!"));
 }
 
 void NotifyProgress(zedadudazev::PanoRender::PanoRenderProgressListener* listener, int percent) {

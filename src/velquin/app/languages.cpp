@@ -76,11 +76,13 @@ bool VelquinApp::SelectLanguage(int language, wxString* problem) {
   // The program's own language needs no system locale: without one the "C" locale serves.
   if (language != wxLANGUAGE_ENGLISH_US && !wxLocale::IsAvailable(language)) {
     wxLogMessage("This language is not supported by the system.");
+    // The C library remembers a locale it did not find for the rest of the run: one added
+    // now serves only after a restart.
     if (problem && info) {
       *problem = wxString::Format(
           _("%s cannot be selected: the system has no %s locale. Add it (on Debian with "
-            "\"dpkg-reconfigure locales\", or install the package locales-all), then choose the "
-            "language again."),
+            "\"dpkg-reconfigure locales\", or install the package locales-all), then restart the "
+            "program and choose the language again."),
           info->Description, info->CanonicalName + ".UTF-8");
     }
     return false;

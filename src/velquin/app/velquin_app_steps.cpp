@@ -48,7 +48,7 @@ void VelquinApp::OnInitFolders(const wxString& program_path) {
 void VelquinApp::OnInitLog() {
   const wxString data = GetUserDataDir();
   if (!VQ::Util::OpenRuntimeLog(Narrow(JoinPath(data, "main_runtime.log")))) {
-    throw std::runtime_error("init log error");
+    throw std::runtime_error(wxTRANSLATE("init log error"));
   }
   // The image algorithms print their diagnostics on standard output.
   std::fflush(stdout);
@@ -103,7 +103,7 @@ void VelquinApp::OnInitwxImageHandlers() {
 void VelquinApp::OnInitConfig() {
   Configuration* config = Configuration::Instance();
   if (!config->Initalize(JoinPath(GetUserDataDir(), Configuration::kFileName))) {
-    throw std::runtime_error("init config failed");
+    throw std::runtime_error(wxTRANSLATE("init config failed"));
   }
   if (!wxFileName::DirExists(config->TempPath)) {
     wxFileName::Mkdir(config->TempPath, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);

@@ -7,6 +7,7 @@
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include "scubicsphere/progress_listener.h"
 #include "scubicsphere/raw_cache.h"
@@ -45,13 +46,13 @@ void WritePreview(const vigra::CachedFileImage<Pixel>& result, const wxString& p
 void ScramblePreview(const wxString& previewPath) {
   wxLogNull quiet;  // the failures are this job's to report
   if (!wxImage::FindHandler(wxBITMAP_TYPE_TIFF))
-    throw std::runtime_error("no TIFF image support for the preview");
+    throw std::runtime_error(wxTRANSLATE("no TIFF image support for the preview"));
   wxImage picture;
   if (!picture.LoadFile(previewPath, wxBITMAP_TYPE_ANY) || !picture.IsOk())
-    throw std::runtime_error("load preview error");
+    throw std::runtime_error(wxTRANSLATE("load preview error"));
   if (!VQ::Util::ScrambleImageRows(picture, true))
-    throw std::runtime_error("scramble preview error");
-  if (!picture.SaveFile(previewPath)) throw std::runtime_error("save preview error");
+    throw std::runtime_error(wxTRANSLATE("scramble preview error"));
+  if (!picture.SaveFile(previewPath)) throw std::runtime_error(wxTRANSLATE("save preview error"));
 }
 
 }  // namespace
@@ -85,7 +86,8 @@ void FinishConversion(const vigra::CachedFileImage<Pixel>& result, const wxStrin
   WriteRawImageFile(result, pending);
   WritePreview(result, previewPath);
   if (!plainPreview) ScramblePreview(previewPath);
-  if (!wxRenameFile(pending, rawPath, true)) throw std::runtime_error("replace raw file error");
+  if (!wxRenameFile(pending, rawPath, true))
+    throw std::runtime_error(wxTRANSLATE("replace raw file error"));
   event.width = result.width();
   event.height = result.height();
 }
@@ -100,7 +102,7 @@ void RunGuarded(vqConversionOverEvent& event, const wxString& rawPath, const wxS
   } catch (const std::exception& e) {
     event.message = wxString::FromUTF8(e.what());
   } catch (...) {
-    event.message = "Unknown Error!";
+    event.message = wxTRANSLATE("Unknown Error!");
   }
   event.result = -1;
   event.width = event.height = 0;

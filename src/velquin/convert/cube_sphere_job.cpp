@@ -45,11 +45,11 @@ void Convert(const CubeSphereJob& job, bool toCube, zedadudazev::handler::IProgr
     transform.angle = 2 * 3.14159265358979323846;
     transform.faceSize = 0;
     transform.face = 6;
-    if (!transform.Run()) throw std::runtime_error("convert sphere to cubic error");
+    if (!transform.Run()) throw std::runtime_error(wxTRANSLATE("convert sphere to cubic error"));
   } else {
     CubicToSphere<Pixel> transform(image, result, listener, job.sphereHeight,
                                    vigra::Rect2D(0, 0, -1, -1));
-    if (!transform.Run()) throw std::runtime_error("convert cubic to sphere error");
+    if (!transform.Run()) throw std::runtime_error(wxTRANSLATE("convert cubic to sphere error"));
   }
   image = vigra::CachedFileImage<Pixel>();  // the source's tiles go before the writes
   convert::FinishConversion(result, job.rawPath, job.previewPath, job.plainPreview, event);
@@ -74,7 +74,7 @@ void CubeSphereJob::execute() {
     else if (width > 0 && height > 0 && width == 6 * height)
       toCube = false;
     else
-      throw std::runtime_error("pano width/height error");
+      throw std::runtime_error(wxTRANSLATE("pano width/height error"));
     CCubeSphereProgressControlImp control(this);
     zedadudazev::handler::ProgressLisnerImp listener(&control);
     switch (bits) {
@@ -88,7 +88,7 @@ void CubeSphereJob::execute() {
         Convert<vigra::RGBValue<unsigned int>>(*this, toCube, &listener, event);
         break;
       default:
-        throw std::runtime_error("bit error");
+        throw std::runtime_error(wxTRANSLATE("bit error"));
     }
   });
   wxLogMessage("convert sc end");

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include "cached_file_image/cf_import.h"
 #include "scubicsphere/littleplanet.h"
@@ -35,7 +36,7 @@ void Convert(const LittlePlanetJob& job, unsigned north,
   convert::ReplayEdits(image, job.edits);
   SphereToLittlePlanet<vigra::CachedFileImage<Pixel>> planet(
       image, result, north, listener, 360.0, 0, vigra::Rect2D(0, 0, -1, -1), 300.0);
-  if (!planet.Run()) throw std::runtime_error("convert sphere to littleplanet error");
+  if (!planet.Run()) throw std::runtime_error(wxTRANSLATE("convert sphere to littleplanet error"));
   image = vigra::CachedFileImage<Pixel>();
   // Upright: the transpose for the nadir, the quarter turn for the zenith, at every depth.
   ApplyExifOrientation(result, job.nadir == 1 ? 5 : 6);
@@ -65,7 +66,7 @@ void LittlePlanetJob::execute() {
   zedadudazev::handler::ProgressLisnerImp listener(&control);
   convert::RunGuarded(event, rawPath, "Operation has been cancelled.", [&] {
     SetProgress(0);
-    if (width <= 0 || height <= 0) throw std::runtime_error("pano width/height error");
+    if (width <= 0 || height <= 0) throw std::runtime_error(wxTRANSLATE("pano width/height error"));
     const unsigned north = nadir != 1 ? 1u : 0u;
     switch (bits) {
       case 8:
@@ -78,7 +79,7 @@ void LittlePlanetJob::execute() {
         Convert<unsigned int>(*this, north, &listener, event);
         break;
       default:
-        throw std::runtime_error("bit error");
+        throw std::runtime_error(wxTRANSLATE("bit error"));
     }
   });
   wxLogMessage("convert sl end");

@@ -1,6 +1,7 @@
 #include "velquin/decoderaw/decode_raw_job.h"
 
 #include <wx/filename.h>
+#include <wx/translation.h>
 
 #include "threadpool/jobexecuter.h"
 #include "velquin/decoderaw/decode_raw.h"
@@ -41,11 +42,11 @@ void DecodeRawJob::execute() {
       over.Result = 1;
       break;
     }
-    ReportProgress(static_cast<int>(i * 100.0 / n), wxString::Format("Decoding %s", name), -1);
+    ReportProgress(static_cast<int>(i * 100.0 / n), wxString::Format(_("Decoding %s"), name), -1);
     const wxString output = RawOutputPath(output_folder_, inputs_[i], i);
     if (DecodeRawFile(DecoderPath(inputs_[i]), DecoderPath(output)) != 0) {
       over.Result = -1;
-      over.Message = "Decoding image failed";
+      over.Message = wxTRANSLATE("Decoding image failed");
       break;
     }
     if (wxEvtHandler* handler = GetHandler()) {

@@ -1,17 +1,20 @@
 #pragma once
 // Texts every part of the program shares: the file-dialog filters of the image dialogs (the
-// image file filters, in their fixed order below) and the suffix of converted panoramas.
+// image file filters, in their fixed order below; the labels are shown translated) and the
+// suffix of converted panoramas.
+#include <wx/translation.h>
+
 namespace ImageFileFilters {
 
-inline constexpr char FilterLabelJpeg[] = "JPEG Image Format (*.jpeg;*.jpg)";
-inline constexpr char FilterLabelPng[] = "Portable Network Graphics (*.png)";
-inline constexpr char FilterLabelTga[] = "Targa Files (*.tga)";
-inline constexpr char FilterLabelTiff[] = "Tiff Image Format (*.tiff;*.tif)";
-inline constexpr char FilterLabelBmp[] = "Windows Bitmap (*.bmp)";
-inline constexpr char FilterLabelRaw[] = "Camera Raw Files";
+inline constexpr char FilterLabelJpeg[] = wxTRANSLATE("JPEG Image Format (*.jpeg;*.jpg)");
+inline constexpr char FilterLabelPng[] = wxTRANSLATE("Portable Network Graphics (*.png)");
+inline constexpr char FilterLabelTga[] = wxTRANSLATE("Targa Files (*.tga)");
+inline constexpr char FilterLabelTiff[] = wxTRANSLATE("Tiff Image Format (*.tiff;*.tif)");
+inline constexpr char FilterLabelBmp[] = wxTRANSLATE("Windows Bitmap (*.bmp)");
+inline constexpr char FilterLabelRaw[] = wxTRANSLATE("Camera Raw Files");
 // A whole label and pattern pair, with its trailing separator.
 inline constexpr char FilterGif[] = "Gif Image Format (*.gif)|*.gif|";
-inline constexpr char FilterLabelAll[] = "All Image Format";
+inline constexpr char FilterLabelAll[] = wxTRANSLATE("All Image Format");
 inline constexpr char FilterPatternJpeg[] = "*.jpeg;*.jpg";
 inline constexpr char FilterPatternPng[] = "*.png";
 inline constexpr char FilterPatternTga[] = "*.tga";

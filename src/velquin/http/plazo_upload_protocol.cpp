@@ -70,7 +70,7 @@ bool PlazoUploadProtocol::ParseUploadResponse() {
   if (status_code_ == kDone) {
     message_ = text;
   } else {
-    message_ = wxString::Format("Code: %#x\nMessage: %s", status_code_, text);
+    message_ = wxString::Format(_("Code: %#x\nMessage: %s"), status_code_, text);
   }
   return status_code_ == kDone;
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vigra/copyimage.hxx>
 #include <vigra/resizeimage.hxx>
+#include <wx/translation.h>
 
 #include "velquin/inpaint/inpaint_exemplar.h"
 #include "velquin/inpaint/inpaint_front.h"
@@ -16,11 +17,12 @@ namespace VQ::Inpaint::detail {
 
 InpaintRunStats& ThisThreadStats();
 
-constexpr const char* kCancelled = "PanoRemoveTripod Cancelled!";
-constexpr const char* kStalled = "Cannot remove remain region!";
-constexpr const char* kUncoveredHole =
+// The tripod dialog shows these through the catalogue.
+constexpr const char* kCancelled = wxTRANSLATE("PanoRemoveTripod Cancelled!");
+constexpr const char* kStalled = wxTRANSLATE("Cannot remove remain region!");
+constexpr const char* kUncoveredHole = wxTRANSLATE(
     "The marked region reaches too far into the area no photo covers: the tripod removal fills "
-    "only from the photo around it. Mark the tripod alone, or cover the floor with a patch.";
+    "only from the photo around it. Mark the tripod alone, or cover the floor with a patch.");
 
 template <class Pixel>
 bool IsBlack(const Pixel& p) {
@@ -323,7 +325,7 @@ template <class Pixel>
 bool InpaintExemplar(vigra::BasicImage<Pixel>& source, vigra::BasicImage<Pixel>& mask, int patch,
                      int area, float scale, zedadudazev::handler::IProgressListener* progress) {
   if (source.width() != mask.width() || source.height() != mask.height())
-    throw std::runtime_error("The size of source image and mask image must be same!");
+    throw std::runtime_error(wxTRANSLATE("The size of source image and mask image must be same!"));
   // The working scale is never below 1 (NaN included).
   if (!(scale >= 1.0f)) scale = 1.0f;
   return VQ::Inpaint::detail::ExemplarRun<Pixel>(source, mask, patch, area, scale, progress).Run();
@@ -355,15 +357,15 @@ bool VQ::Inpaint::InpaintMaskedRegion(Image& source, const Image& mask, int patc
   if (!(scale >= 1.0f)) scale = 1.0f;
   const int w = source.width(), h = source.height();
   const int mw = mask.width(), mh = mask.height();
-  if (w == 0 && h == 0) throw std::runtime_error("The size of source image is 0!");
+  if (w == 0 && h == 0) throw std::runtime_error(wxTRANSLATE("The size of source image is 0!"));
   if (w != mw || h != mh)
-    throw std::runtime_error("The size of source image and mask image must be same!");
+    throw std::runtime_error(wxTRANSLATE("The size of source image and mask image must be same!"));
   std::printf("Source image height and width are %d and %d.\n", h, w);
   std::printf("Remove start\n");
   try {
     const vigra::Rect2D crop = HoleCrop(mask, area, scale);
     if (crop.width() < 1 || crop.height() < 1)
-      throw std::runtime_error("The size of valid region is less than 0!");
+      throw std::runtime_error(wxTRANSLATE("The size of valid region is less than 0!"));
     vigra::BasicImage<Pixel> cropSource(crop.width(), crop.height());
     vigra::BasicImage<Pixel> cropMask(crop.width(), crop.height());
     detail::CropToMemory(source, crop, cropSource);
@@ -375,6 +377,6 @@ bool VQ::Inpaint::InpaintMaskedRegion(Image& source, const Image& mask, int patc
   } catch (const std::exception& e) {
     throw std::runtime_error(e.what());
   } catch (...) {
-    throw std::runtime_error("Unkown error");
+    throw std::runtime_error(wxTRANSLATE("Unkown error"));
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <wx/translation.h>
 
 #include "velquin/inpaint/ceilfloor_geometry.h"
 #include "velquin/inpaint/inpaint_pixels.h"
@@ -13,7 +14,7 @@
 namespace {
 
 void CheckPicture(const wxImage& image) {
-  if (!image.IsOk()) throw std::runtime_error("convert error, bad input wxImage");
+  if (!image.IsOk()) throw std::runtime_error(wxTRANSLATE("convert error, bad input wxImage"));
 }
 
 template <class Pixel>

@@ -159,7 +159,7 @@ void LittlePlanetCFSetDlg::OnEffectChanged(wxCommandEvent&) {
 void LittlePlanetCFSetDlg::OnOK(wxCommandEvent& event) {
   Update();
   {
-    wxBusyInfo busy("Generating Image, please wait...", this);
+    wxBusyInfo busy(_("Generating Image, please wait..."), this);
     const wxImage& chosen = IsElevationEffect(effect_box_->GetValue()) ? first_ : second_;
     result_ = CutLittlePlanetDisc(chosen, image_ctrl_->GetCircle().radius);
   }

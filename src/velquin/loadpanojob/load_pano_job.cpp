@@ -13,6 +13,7 @@
 
 #include <vigra/impex.hxx>
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include <exiv2/image.hpp>
 
@@ -53,7 +54,7 @@ class RawRows {
   RawRows(const wxString& path, std::size_t row_bytes)
       : fd_(::open(path.utf8_string().c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC)),
         row_bytes_(row_bytes) {
-    if (fd_ < 0) throw std::runtime_error("open file error");
+    if (fd_ < 0) throw std::runtime_error(wxTRANSLATE("open file error"));
     // Some rows at a time: few calls, little memory.
     buffer_.reserve(std::max<std::size_t>(1, (8u << 20) / row_bytes) * row_bytes);
   }
@@ -72,7 +73,7 @@ class RawRows {
     Flush();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) throw std::runtime_error("write file error");
+    if (::close(fd) != 0) throw std::runtime_error(wxTRANSLATE("write file error"));
   }
 
  private:
@@ -82,7 +83,7 @@ class RawRows {
     while (left > 0) {
       const ssize_t put = ::write(fd_, p, left);
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) throw std::runtime_error("write file error");
+      if (put <= 0) throw std::runtime_error(wxTRANSLATE("write file error"));
       p += put;
       left -= static_cast<std::size_t>(put);
     }
@@ -154,7 +155,7 @@ wxString CreatePanoCacheFile(const wxString& folder, const wxString& pano_path) 
     if (file.CreateNamed(name)) return wxString::FromUTF8(name);
     if (errno != EEXIST) break;
   }
-  throw std::runtime_error("open file error");
+  throw std::runtime_error(wxTRANSLATE("open file error"));
 }
 
 template <class T>
@@ -162,7 +163,8 @@ void Decode(const wxString& pano_path, const wxString& cache_path, const wxStrin
   const std::string path = pano_path.utf8_string();
   const vigra::ImageImportInfo info(path.c_str());
   const int bands = info.numBands();
-  if (bands != 1 && bands != 3 && bands != 4) throw std::runtime_error("bands num error");
+  if (bands != 1 && bands != 3 && bands != 4)
+    throw std::runtime_error(wxTRANSLATE("bands num error"));
   RawRows raw(cache_path, static_cast<std::size_t>(info.width()) * sizeof(vigra::RGBValue<T>));
   PreviewRows<T> preview(info.width(), info.height());
   wxLogMessage("import begin");
@@ -207,7 +209,7 @@ void LoadPanoJob::execute() {
     if (type == "UINT8") over.BitDepth = 8;
     else if (type == "UINT16") over.BitDepth = 16;
     else if (type == "UINT32") over.BitDepth = 32;
-    else throw std::runtime_error("bit error");
+    else throw std::runtime_error(wxTRANSLATE("bit error"));
     over.CachePath = CreatePanoCacheFile(cache_folder_, pano_path_);
     try {
       if (over.BitDepth == 8) Decode<unsigned char>(pano_path_, over.CachePath, preview_path_);
@@ -226,7 +228,7 @@ void LoadPanoJob::execute() {
     over.Message = wxString::FromUTF8(e.what());
   } catch (...) {
     over.Result = -1;
-    over.Message = "Unknown Error!";
+    over.Message = wxTRANSLATE("Unknown Error!");
   }
   if (wxEvtHandler* handler = GetHandler()) wxQueueEvent(handler, over.Clone());
 }

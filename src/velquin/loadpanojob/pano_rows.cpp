@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <wx/translation.h>
+
 #include <vigra/codec.hxx>
 
 namespace velquin {
@@ -78,11 +80,11 @@ void ReadTiffRows(TIFF* tif, int width, int height, int bands, std::string& erro
                   const std::function<void(int, const vigra::RGBValue<T>*)>& row) {
   std::vector<T> line(static_cast<std::size_t>(TIFFScanlineSize64(tif) / sizeof(T) + 1));
   if (line.size() < static_cast<std::size_t>(width) * bands)
-    throw std::runtime_error("read file error");
+    throw std::runtime_error(wxTRANSLATE("read file error"));
   std::vector<vigra::RGBValue<T>> pixels(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
     if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0)
-      throw std::runtime_error(error.empty() ? "read file error" : error);
+      throw std::runtime_error(error.empty() ? wxTRANSLATE("read file error") : error);
     const T* s = line.data();
     if (bands == 1) {
       for (int x = 0; x < width; ++x) pixels[x] = vigra::RGBValue<T>(s[x], s[x], s[x]);
@@ -119,9 +121,11 @@ void ReadDecoderRows(const vigra::ImageImportInfo& info,
 template <class T>
 void ReadPanoRows(const std::string& path, const vigra::ImageImportInfo& info,
                   const std::function<void(int, const vigra::RGBValue<T>*)>& row) {
-  if (std::string(info.getPixelType()) != PixelTypeOf<T>()) throw std::runtime_error("bit error");
+  if (std::string(info.getPixelType()) != PixelTypeOf<T>())
+    throw std::runtime_error(wxTRANSLATE("bit error"));
   const int bands = info.numBands();
-  if (bands != 1 && bands != 3 && bands != 4) throw std::runtime_error("bands num error");
+  if (bands != 1 && bands != 3 && bands != 4)
+    throw std::runtime_error(wxTRANSLATE("bands num error"));
   std::string error;
   if (auto tif = OpenPlainTiff(path, info, 8 * sizeof(T), error))
     ReadTiffRows<T>(tif.get(), info.width(), info.height(), bands, error, row);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <wx/translation.h>
 
 #include "features/feature_image.h"
 #include "ransac/ransac.h"
@@ -39,7 +40,7 @@ bool ReadPair(const DataModel& model, const SourceImage& a, const SourceImage& b
               std::vector<MatchPoint>& points) {
   points.clear();
   const int32_t r = model.GetMatchPoints(a.FileName, b.FileName, points);
-  if (r < 0) throw std::runtime_error("image name error");
+  if (r < 0) throw std::runtime_error(wxTRANSLATE("image name error"));
   return r == 1;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include "datamodel/data_model.h"
 #include "platform/memory.h"
@@ -39,7 +40,7 @@ void OptimizeJob::execute() {
     event.SetMessage(wxString::FromUTF8(e.what()));
   } catch (...) {
     event.SetResult(-1);
-    event.SetMessage("Unknown Error!");
+    event.SetMessage(wxTRANSLATE("Unknown Error!"));
   }
   // Features, matches and feature images are gone now; the render that usually follows
   // should not stack its peak on their freed pages.

@@ -14,6 +14,7 @@
 
 #include <wx/log.h>
 #include <wx/string.h>
+#include <wx/translation.h>
 
 #include "cached_file_image/cf_import.h"
 #include "features/feature_image.h"
@@ -180,7 +181,7 @@ std::string OptimizeWrapper::WorkFolder() {
       const std::string base = VQ::Platform::ProgramTempDir();
       if (!base.empty()) private_folder_ = VQ::Platform::MakePrivateDir(base, "align-");
       if (private_folder_.empty())
-        throw std::runtime_error("no private work folder for the optimizer");
+        throw std::runtime_error(wxTRANSLATE("no private work folder for the optimizer"));
     }
     folder = private_folder_;
   }
@@ -200,8 +201,9 @@ int32_t OptimizeWrapper::DoOptimize_8Bit() {
   std::vector<int32_t> shift_list;
   std::vector<SourceImage> stitch;
   SplitShift(images, shift_list, stitch);
-  if (shift_list.size() > 1) throw std::runtime_error("number of shifted images is more than 1");
-  if (stitch.empty()) throw std::runtime_error("no stitch image");
+  if (shift_list.size() > 1)
+    throw std::runtime_error(wxTRANSLATE("number of shifted images is more than 1"));
+  if (stitch.empty()) throw std::runtime_error(wxTRANSLATE("no stitch image"));
   if (stitch.size() == 1) {
     SetSingleImageParams(stitch[0]);
     return 0;
@@ -217,7 +219,8 @@ int32_t OptimizeWrapper::DoOptimize_8Bit() {
   // is left unlinked (no camera parameters are written for it).
   if (DropPhotosWithoutFeatures(images)) {
     SplitShift(images, shift_list, stitch);
-    if (stitch.empty()) throw std::runtime_error("no photo is large enough for features");
+    if (stitch.empty())
+      throw std::runtime_error(wxTRANSLATE("no photo is large enough for features"));
     if (stitch.size() == 1) {
       SetSingleImageParams(stitch[0]);
       return 0;
@@ -286,7 +289,7 @@ void OptimizeWrapper::SearchMissingFeatures(const std::vector<SourceImage>& imag
   std::vector<SourceImage> missing;
   for (const SourceImage& image : images) {
     const SourceImage record = model_->GetImage(image.FileName);
-    if (record.FileName.empty()) throw std::runtime_error("image name error");
+    if (record.FileName.empty()) throw std::runtime_error(wxTRANSLATE("image name error"));
     if (model_->HasFeatures(record.FileName) != 1) missing.push_back(image);
   }
   if (!missing.empty()) DoSearch(missing);
@@ -366,7 +369,7 @@ bool OptimizeWrapper::MatchAndRansac(const std::vector<SourceImage>& images,
                                      std::vector<ImageIndexPair>& linked,
                                      std::vector<int32_t>& unlinked) {
   const int n = static_cast<int>(images.size());
-  if (n < 2) throw std::runtime_error("MatchAndRansac error 1");
+  if (n < 2) throw std::runtime_error(wxTRANSLATE("MatchAndRansac error 1"));
   std::vector<KdFeatureSet> sets(images.size());
   std::vector<FeatureSize> work(images.size());
   for (int i = 0; i < n; ++i) {
@@ -376,13 +379,13 @@ bool OptimizeWrapper::MatchAndRansac(const std::vector<SourceImage>& images,
     if (model_->GetFeatures(images[static_cast<size_t>(i)].FileName,
                             sets[static_cast<size_t>(i)].features, region,
                             work[static_cast<size_t>(i)]) != 1)
-      throw std::runtime_error("MatchAndRansac error 2");
+      throw std::runtime_error(wxTRANSLATE("MatchAndRansac error 2"));
   }
   int b = -1;
   for (int i = 0; i < n && b < 0; ++i) {
     if (!images[static_cast<size_t>(i)].Shift) b = i;
   }
-  if (b < 0) throw std::runtime_error("MatchAndRansac error 3");
+  if (b < 0) throw std::runtime_error(wxTRANSLATE("MatchAndRansac error 3"));
   const int W = work[static_cast<size_t>(b)].width, H = work[static_cast<size_t>(b)].height;
 
   std::vector<ImageMatch> initial;

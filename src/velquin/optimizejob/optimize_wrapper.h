@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <wx/translation.h>
 
 #include "datamodel/data_model.h"
 #include "datamodel/image_match.h"
@@ -38,7 +39,7 @@ namespace AlgWrapper {
 
 // The user cancelled the alignment; thrown at the pipeline's next report.
 struct AlignmentCancelled : std::runtime_error {
-  AlignmentCancelled() : std::runtime_error("Canceled") {}
+  AlignmentCancelled() : std::runtime_error(wxTRANSLATE("Canceled")) {}
 };
 
 class OptimizeWrapper {

@@ -203,6 +203,12 @@ void PanoramaImagePanel::DynamicLang() {
   flatButton_->SetToolTip(_("Preview panorama in Flat view"));
   immersiveButton_->SetToolTip(_("Preview panorama in Immersive view"));
   if (kind_ == 1 && settingsButton_) settingsButton_->SetToolTip(_("Panorama Settings"));
+  const wxString tool_tips[] = {_("YPR Mode"), _("Seam_Adjust_Tooltip"),
+                                _("Exposure,Contrast adjustment"), _("Anti-haze adjustment")};
+  for (std::size_t tool = 0; tool < toolButtons_.size(); ++tool) {
+    if (toolButtons_[tool]) toolButtons_[tool]->SetToolTip(tool_tips[tool]);
+  }
+  if (tripodButton_) tripodButton_->SetToolTip(_("Remove Tripod"));
   const int selection = zoomBox_->GetSelection();
   zoomBox_->SetString(0, _("Best Fit"));
   if (selection != wxNOT_FOUND) zoomBox_->SetSelection(selection);
@@ -237,7 +243,7 @@ void PanoramaImagePanel::SwitchWorkspace(int workspace, bool refresh) {
     immersiveButton_->SetValue(true);
     CloseActiveTool();
   } else {
-    throw std::runtime_error("workspace error");
+    throw std::runtime_error(wxTRANSLATE("workspace error"));
   }
   UpdateLayout();
   vqWorkSpaceChangeEvent change;
@@ -250,7 +256,7 @@ void PanoramaImagePanel::SwitchWorkspace(int workspace, bool refresh) {
 int PanoramaImagePanel::GetWorkspace() const {
   if (flatButton_->GetValue()) return velquin::kFlatWorkspace;
   if (immersiveButton_->GetValue()) return velquin::kImmersiveWorkspace;
-  throw std::runtime_error("workspace error 4");
+  throw std::runtime_error(wxTRANSLATE("workspace error 4"));
 }
 
 void PanoramaImagePanel::OnWorkspaceButton(wxCommandEvent& event) {

@@ -221,7 +221,7 @@ void CropCirclePanel::CreateMaskPage() {
   pencil_label_ = new wxStaticText(mask_page_, wxID_ANY, _("Pencil Size:"));
   pencil->Add(pencil_label_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   pencil_size_ = new wxSpinCtrl(mask_page_, Ids::kPencilSize, "30", wxDefaultPosition,
-                                wxSize(45, -1), wxSP_ARROW_KEYS, 1, 100, 30, "wxSpinCtrl");
+                                wxDefaultSize, wxSP_ARROW_KEYS, 1, 100, 30, "wxSpinCtrl");
   pencil->Add(pencil_size_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
   // The crop view starts with a hide brush of the spin's size.
@@ -231,9 +231,10 @@ void CropCirclePanel::CreateMaskPage() {
   auto* commands = new wxFlexGridSizer(3, 1, 0, 0);
   page->Add(commands, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
   auto command = [&](int id, const wxString& label) {
-    auto* button = new wxButton(mask_page_, id, label, wxDefaultPosition, wxSize(100, 25), 0,
+    // One column as wide as its widest label.
+    auto* button = new wxButton(mask_page_, id, label, wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, "button");
-    commands->Add(button, 0, wxALIGN_CENTER | wxALL, 5);
+    commands->Add(button, 0, wxEXPAND | wxALL, 5);
     return button;
   };
   unmask_ = command(Ids::kUnmask, _("Unmask"));

@@ -126,7 +126,7 @@ wxString StitchingParametersManageDlg::RowText(long row, int column) const {
 
 void StitchingParametersManageDlg::SetRow(long row, const wxString& type, const wxString& date,
                                           const wxString& author) {
-  list_->SetItem(row, 1, type);
+  list_->SetItem(row, 1, wxGetTranslation(type));
   list_->SetItem(row, 2, date);
   list_->SetItem(row, 3, author);
 }

@@ -32,30 +32,31 @@ void PublishStitchPanoJob::execute() {
   creator_->progress = &progress;
   try {
     // The engine joins the name to its folders as well: checked before anything is made.
-    if (settings_.Format.FileName.empty()) throw std::runtime_error("The tour needs a name.");
+    if (settings_.Format.FileName.empty())
+      throw std::runtime_error(wxTRANSLATE("The tour needs a name."));
     if (!IsTourName(settings_.Format.FileName)) {
-      throw std::runtime_error(
+      throw std::runtime_error(wxTRANSLATE(
           "The tour name must not hold a path separator, \"..\" or a control character, nor "
-          "begin with a dot.");
+          "begin with a dot."));
     }
     CreateSceneImageImp scenes(&settings_, creator_.get(), spec_, workFolder_, resolution_,
                                logos_);
     PublishProcess process(settings_, &scenes, &progress);
     if (process.ExcutePublish() == 1) {
       done.Result = -1;
-      done.Message = "Canceled";
+      done.Message = wxTRANSLATE("Canceled");
     } else if (settings_.Format.OpenFileAfterPub) {
       done.OpenPath = process.GetBaseFolder();
     }
   } catch (const zedadudazev::handler::CancelException&) {
     done.Result = -1;
-    done.Message = "Canceled";
+    done.Message = wxTRANSLATE("Canceled");
   } catch (const std::exception& e) {
     done.Result = -1;
     done.Message = wxString::FromUTF8(e.what());
   } catch (...) {
     done.Result = -1;
-    done.Message = "Unknown Error!";
+    done.Message = wxTRANSLATE("Unknown Error!");
   }
   creator_->progress = nullptr;
   if (wxEvtHandler* handler = GetHandler()) wxQueueEvent(handler, done.Clone());

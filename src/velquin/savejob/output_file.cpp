@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include "platform/files.h"
 #include "velquin/production/export/finished_file.h"
@@ -68,7 +69,8 @@ class CopyingFileIo : public Exiv2::FileIo {
       : Exiv2::FileIo(source), target_(target), copy_(copy), state_(state) {}
 
   void transfer(Exiv2::BasicIo& src) override {
-    if (src.open() != 0) throw std::runtime_error("cannot read the rewritten metadata");
+    if (src.open() != 0)
+      throw std::runtime_error(wxTRANSLATE("cannot read the rewritten metadata"));
     errno = 0;
     copy_ = NewTemp(target_);
     const long size = src.size();
@@ -142,7 +144,7 @@ void OutputFile::AddMetadata(const Exiv2::ExifData& exif, const Exiv2::XmpData* 
   try {
     image = Exiv2::ImageFactory::open(
         Exiv2::BasicIo::AutoPtr(new CopyingFileIo(file_->TempPath(), target_, copy, state)));
-    if (!image.get()) throw std::runtime_error("unknown format");
+    if (!image.get()) throw std::runtime_error(wxTRANSLATE("unknown format"));
     const Exiv2::AccessMode mode = Exiv2::ImageFactory::checkMode(image->imageType(), Exiv2::mdExif);
     if (mode != Exiv2::amWrite && mode != Exiv2::amReadWrite) {
       // The format the user chose takes no metadata: the file stays as written.

@@ -10,6 +10,7 @@
 #include <wx/event.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include "velquin/events/job_events.h"
 #include "velquin/savejob/job_progress_control.h"
@@ -20,8 +21,8 @@ namespace velquin {
 
 namespace {
 
-constexpr const char* kUnwritable =
-    "Unable to save! Please make sure the driver is writable and non-shared with enough space.";
+constexpr const char* kUnwritable = wxTRANSLATE(
+    "Unable to save! Please make sure the driver is writable and non-shared with enough space.");
 constexpr const char* kUnopenedPrefix = "\nPrecondition violation!\nUnable to open file '";
 
 }  // namespace
@@ -63,7 +64,7 @@ void SaveStitchPanoJob::execute() {
                                                        : wxString::FromUTF8(text);
   } catch (...) {
     done.Result = -1;
-    done.Message = "Unknown Error!";
+    done.Message = wxTRANSLATE("Unknown Error!");
   }
   creator_->progress = nullptr;
   if (wxEvtHandler* handler = GetHandler()) wxQueueEvent(handler, done.Clone());

@@ -43,9 +43,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char kUnknownError[] =
+const char kUnknownError[] = wxTRANSLATE(
     "Unknown Error! Please report this bug to Tavelle, thank you! (Don't forget the log file at "
-    "root folder of application.)";
+    "root folder of application.)");
 
 bool EnvIs(const char* name, const char* value) {
   const char* v = std::getenv(name);
@@ -339,7 +339,8 @@ void VelquinApp::OnInitApplicationServer() {
   const wxString socket = velquin::HandOver::SocketPath(wxString::FromUTF8(runtime.c_str()));
   if (AnotherInstanceRuns()) {
     if (!has_project_arg_ || !velquin::HandOverProject(socket, project_path_)) {
-      throw std::runtime_error("You have already run this application on your computer.");
+      throw std::runtime_error(
+          wxTRANSLATE("You have already run this application on your computer."));
     }
     instance_checker_.reset();
     g_handed_over = true;
@@ -349,7 +350,8 @@ void VelquinApp::OnInitApplicationServer() {
     wxLogMessage("No private runtime folder: later starts cannot hand their projects over");
   } else {
     auto server = std::make_unique<velquin::CAppServer>();
-    if (!server->Listen(socket)) throw std::runtime_error("Failed to create an IPC service.");
+    if (!server->Listen(socket))
+      throw std::runtime_error(wxTRANSLATE("Failed to create an IPC service."));
     app_server_ = std::move(server);
   }
   wxSetWorkingDirectory(GetLaunchDir());
@@ -456,7 +458,7 @@ void VelquinApp::OnFatalException() {
     if (preview.Show(report) && report.Process()) {
       velquin::UiPrompts::Get().ShowMessage(
           nullptr, wxString::Format(_("Report generated in \"%s\"."), report.GetCompressedFileName()),
-          "Message", wxOK | wxCENTRE);
+          _("Message"), wxOK | wxCENTRE);
       report.Reset();
     }
   }

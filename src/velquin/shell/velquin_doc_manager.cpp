@@ -61,9 +61,10 @@ wxString VelquinDocManager::BuildOpenFilter(wxDocTemplate** templates, int noTem
     if (!t || !t->IsVisible()) continue;
     if (!all.empty()) all += ";";
     all += t->GetFileFilter();
-    each += "|" + t->GetDescription() + " (" + t->GetFileFilter() + ") |" + t->GetFileFilter();
+    each += "|" + wxGetTranslation(t->GetDescription()) + " (" + t->GetFileFilter() + ") |" +
+            t->GetFileFilter();
   }
-  return "All Project Format|" + all + each;
+  return _("All Project Format") + "|" + all + each;
 }
 
 wxDocTemplate* VelquinDocManager::SelectDocumentPath(wxDocTemplate** templates, int noTemplates,
@@ -97,10 +98,10 @@ wxDocTemplate* VelquinDocManager::SelectDocumentPath(wxDocTemplate** templates, 
 }
 
 void RegisterProjectTemplates(wxDocManager& manager) {
-  new wxDocTemplate(&manager, "Skeinmark Project", "*.vq", wxString(), "vq",
+  new wxDocTemplate(&manager, wxTRANSLATE("Skeinmark Project"), "*.vq", wxString(), "vq",
                     "Skeinmark Project Doc", "Skeinmark View", CLASSINFO(StitchDocument),
                     CLASSINFO(StitchView), wxTEMPLATE_VISIBLE);
-  new wxDocTemplate(&manager, "VeroDedi Project", "*.vqp", wxString(), "vqp",
+  new wxDocTemplate(&manager, wxTRANSLATE("VeroDedi Project"), "*.vqp", wxString(), "vqp",
                     "VeroDedi Project Doc", "VeroDedi View", CLASSINFO(PanoDocument),
                     CLASSINFO(PanoView), wxTEMPLATE_VISIBLE);
 }

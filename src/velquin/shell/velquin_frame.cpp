@@ -176,6 +176,7 @@ void VelquinFrame::InitControls() {
   CreateTools();
   CreateStatusBar(kStatusFields, wxSTB_DEFAULT_STYLE, 0, "status_line");
   SetStatusText(_("Welcome to use Tavelle Velquin."), 0);
+  welcome_shown_ = true;
   SetIcon(ShellIcon("APPICON"));
   SetMinSize(wxSize(800, 600));
   DragAcceptFiles(true);
@@ -256,6 +257,7 @@ void VelquinFrame::SyncLanguageItems() {
 
 void VelquinFrame::DynamicLang() {
   const BuiltInSettings& site = Configuration::Instance()->BuiltIn;
+  if (welcome_shown_) SetStatusText(_("Welcome to use Tavelle Velquin."), 0);
   wxMenuBar* bar = GetMenuBar();
   if (bar && bar->GetMenuCount() >= 3) {
     const int count = static_cast<int>(bar->GetMenuCount());
@@ -449,6 +451,7 @@ void VelquinFrame::OnStatusBarText(vqSetStatusBarTextEvent& event) {
   for (int f = 0; f < kStatusFields; ++f) {
     if (!event.Keeps(f)) bar->SetStatusText(event.Texts[f], f);
   }
+  if (!event.Keeps(0)) welcome_shown_ = false;
 }
 
 wxBitmap VelquinFrame::DrawLoginBadge(const wxString& nickname) {

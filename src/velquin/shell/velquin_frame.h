@@ -79,6 +79,8 @@ class VelquinFrame : public wxDocParentFrame, public Observer {
   void LaunchSibling(const wxString& base_name);
   void OpenWebAddress(const wxString& address);
 
+  // Field 0 still shows the welcome text, which follows the language.
+  bool welcome_shown_ = false;
   VelquinDocManager* manager_;
   wxToolBarToolBase* login_space_ = nullptr;  // the stretchable space before the badge
   bool close_handler_bound_ = false;

@@ -76,7 +76,7 @@ void CeilingFloorPanel::CreateControls() {
   side_ = new wxChoice(this, kSideId, wxDefaultPosition, wxDefaultSize, sides);
   side_->SetSelection(kFloor);
   first->Add(side_, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  degree_ = new wxSpinCtrl(this, kDegreeId, wxEmptyString, wxDefaultPosition, wxSize(50, -1),
+  degree_ = new wxSpinCtrl(this, kDegreeId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                            wxSP_ARROW_KEYS, 1, 45, 30);
   degree_->SetToolTip(_("The available range is 1~45 degree"));
   first->Add(degree_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -217,7 +217,7 @@ void CeilingFloorPanel::AddFromLittlePlanet() {
   planets.SouthSize = kLittlePlanetSize;
   SendToSelf(planets);
   if (!planets.NorthImage.IsOk() || !planets.SouthImage.IsOk()) {
-    velquin::UiPrompts::Get().ShowMessage(this, "cannot add little planet",
+    velquin::UiPrompts::Get().ShowMessage(this, _("cannot add little planet"),
                                           VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
     return;
   }

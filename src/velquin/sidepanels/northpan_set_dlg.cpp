@@ -70,8 +70,8 @@ void NorthpanSetDlg::CreateControls() {
                               wxTE_READONLY | wxTE_CENTRE);
   row->Add(view_text_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   row->Add(130, 0);
-  row->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  row->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  row->Add(new wxButton(this, wxID_OK, _("OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  row->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   top->Fit(this);
   top->SetSizeHints(this);
 }

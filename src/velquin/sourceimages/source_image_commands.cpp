@@ -168,32 +168,32 @@ void SourceImagesPanel::RequireThumbnails(const char* message) const {
 }
 
 void SourceImagesPanel::AddImage(const wxString& path) {
-  RequireThumbnails("workspace is not thumbnail, add image error");
+  RequireThumbnails(wxTRANSLATE("workspace is not thumbnail, add image error"));
   AddThumbnail(path);
 }
 
 void SourceImagesPanel::DeleteImages(const std::vector<int32_t>& indices) {
-  RequireThumbnails("workspace is not thumnail, del image error");
+  RequireThumbnails(wxTRANSLATE("workspace is not thumnail, del image error"));
   RemoveThumbnails(indices);
 }
 
 void SourceImagesPanel::RotateImages(const std::vector<int32_t>& indices) {
-  RequireThumbnails("workspace is not thumnail, rotate image error");
+  RequireThumbnails(wxTRANSLATE("workspace is not thumnail, rotate image error"));
   RefreshThumbnails(indices);
 }
 
 void SourceImagesPanel::EnableImages(const std::vector<int32_t>& indices) {
-  RequireThumbnails("workspace is not thumnail, enable/disable image error");
+  RequireThumbnails(wxTRANSLATE("workspace is not thumnail, enable/disable image error"));
   UpdateEnableMarks(indices);
 }
 
 void SourceImagesPanel::SetShiftImages(const std::vector<int32_t>& indices) {
-  RequireThumbnails("workspace is not thumnail, set shifted image error");
+  RequireThumbnails(wxTRANSLATE("workspace is not thumnail, set shifted image error"));
   UpdateShiftMarks(indices);
 }
 
 void SourceImagesPanel::SortImages() {
-  RequireThumbnails("workspace is not thumnail, sort image error");
+  RequireThumbnails(wxTRANSLATE("workspace is not thumnail, sort image error"));
   SyncShiftImage();
 }
 
@@ -291,11 +291,13 @@ void SourceImagesPanel::ShowEnableLook() {
 }
 
 void SourceImagesPanel::ShowShiftLook() {
-  SetLook(shift_button_, shift_normal_, shift_disabled_, _("Shift image"));
+  shift_tip_ = wxTRANSLATE("Shift image");
+  SetLook(shift_button_, shift_normal_, shift_disabled_, wxGetTranslation(shift_tip_));
 }
 
 void SourceImagesPanel::ShowUnshiftLook() {
-  SetLook(shift_button_, unshift_normal_, unshift_disabled_, _("UnShift image"));
+  shift_tip_ = wxTRANSLATE("UnShift image");
+  SetLook(shift_button_, unshift_normal_, unshift_disabled_, wxGetTranslation(shift_tip_));
 }
 
 void SourceImagesPanel::UpdateShiftButton() {

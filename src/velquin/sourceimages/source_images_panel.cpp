@@ -218,6 +218,7 @@ void SourceImagesPanel::DynamicLang() {
   match_view_button_->SetToolTip(_("Matching Points Editing View"));
   sort_button_->SetToolTip(_("Sort"));
   enable_button_->SetToolTip(_("Disable image"));
+  shift_button_->SetToolTip(wxGetTranslation(shift_tip_));
   add_button_->SetToolTip(_("Add one or more images"));
   remove_button_->SetToolTip(_("Remove the selected images"));
   rotate_ccw_button_->SetToolTip(_("Rotate 90CCW"));
@@ -263,11 +264,11 @@ int SourceImagesPanel::GetWorkspace() const {
   if (thumbnail_view_button_->GetValue()) return 0;
   if (original_view_button_->GetValue()) return 1;
   if (match_view_button_->GetValue()) return 2;
-  throw std::runtime_error("workspace error 1");
+  throw std::runtime_error(wxTRANSLATE("workspace error 1"));
 }
 
 void SourceImagesPanel::SetWorkspace(int workspace) {
-  if (workspace < 0 || workspace > 2) throw std::runtime_error("workspace error 3");
+  if (workspace < 0 || workspace > 2) throw std::runtime_error(wxTRANSLATE("workspace error 3"));
   Freeze();
   const bool thumbnails = workspace == 0, matching = workspace == 2;
   for (wxWindow* w : std::initializer_list<wxWindow*>{sort_button_, enable_button_, add_button_,

@@ -17,6 +17,7 @@
 // operations they are built on are public too. GUI thread only.
 #include <wx/bitmap.h>
 #include <wx/panel.h>
+#include <wx/translation.h>
 
 #include <vector>
 
@@ -168,6 +169,8 @@ class SourceImagesPanel : public wxPanel, public Observer {
   VQ::Widgets::wxCustomButton* rotate_ccw_button_;
   VQ::Widgets::wxCustomButton* rotate_cw_button_;
   VQ::Widgets::wxCustomButton* shift_button_;
+  // The text the Shift button's tip shows now, for a language change.
+  const char* shift_tip_ = wxTRANSLATE("Shift image");
   wxSlider* size_slider_;
   wxComboBox* zoom_box_;
   VQ::Widgets::vqThumbnailCtrl* thumbnails_;

@@ -31,8 +31,9 @@ wxSize ReadImageSize(const wxString& path) {
 
 namespace {
 
+// `text` names the photo with its "%s".
 StConv_Constraints NotOfType(int code, const wxString& path, const char* text) {
-  return StConv_Constraints(code, path + " " + wxGetTranslation(text));
+  return StConv_Constraints(code, wxString::Format(wxGetTranslation(text), path));
 }
 
 }  // namespace
@@ -46,7 +47,8 @@ void CheckInputs(int type, const std::vector<wxString>& sources, const wxString&
     if (sources.size() % 6 != 0)
       throw StConv_Constraints(2, _("The count of cube face images is not a multiple of 6!"));
     for (std::size_t i = 0; i < sources.size(); ++i) {
-      if (sizes[i].x != sizes[i].y) throw NotOfType(3, sources[i], "is not a 1:1 type image!");
+      if (sizes[i].x != sizes[i].y)
+        throw NotOfType(3, sources[i], wxTRANSLATE("%s is not a 1:1 type image!"));
     }
     int reference = 0;
     for (std::size_t j = 0; j < sources.size(); ++j) {
@@ -62,10 +64,14 @@ void CheckInputs(int type, const std::vector<wxString>& sources, const wxString&
     for (std::size_t i = 0; i < sources.size(); ++i) {
       const int w = sizes[i].x;
       const int h = sizes[i].y;
-      if (type == 1 && w != 6 * h) throw NotOfType(6, sources[i], "is not a 6:1 type image!");
-      if (type == 2 && h != 6 * w) throw NotOfType(4, sources[i], "is not a 1:6 type image!");
-      if (type == 3 && w != h) throw NotOfType(3, sources[i], "is not a 1:1 type image!");
-      if (type == 4 && w != 2 * h) throw NotOfType(5, sources[i], "is not a 2:1 type image!");
+      if (type == 1 && w != 6 * h)
+        throw NotOfType(6, sources[i], wxTRANSLATE("%s is not a 6:1 type image!"));
+      if (type == 2 && h != 6 * w)
+        throw NotOfType(4, sources[i], wxTRANSLATE("%s is not a 1:6 type image!"));
+      if (type == 3 && w != h)
+        throw NotOfType(3, sources[i], wxTRANSLATE("%s is not a 1:1 type image!"));
+      if (type == 4 && w != 2 * h)
+        throw NotOfType(5, sources[i], wxTRANSLATE("%s is not a 2:1 type image!"));
     }
   }
   if (destination.empty())

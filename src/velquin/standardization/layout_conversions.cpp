@@ -1,6 +1,7 @@
 #include "velquin/standardization/layout_conversions.h"
 
 #include <wx/filename.h>
+#include <wx/translation.h>
 
 #include <tiffio.h>
 #include <vigra/impex.hxx>
@@ -42,7 +43,7 @@ const char* PixelTypeOf(int bits) {
 bool HasBands134(int bands) { return bands == 1 || bands == 3 || bands == 4; }
 
 wxString ProgressText(const wxString& output) {
-  return "Processing " + wxFileName(output).GetName();
+  return wxString::Format(_("Processing %s"), wxFileName(output).GetName());
 }
 
 // Decoded spans into the image, samples as they stand in the file.
@@ -255,10 +256,10 @@ template <class S>
 void Cubic61ToCubeFaces(StandardizationJob& job, const wxString& input, const wxString& output,
                         const StandardizationSettings&, int task, int bits) {
   const vigra::ImageImportInfo info = OpenHeader(input);
-  if (!HasBands134(info.numBands())) throw std::runtime_error("bands num error!");
+  if (!HasBands134(info.numBands())) throw std::runtime_error(wxTRANSLATE("bands num error!"));
   const int w = info.width();
   const int h = info.height();
-  if (w != 6 * h) throw std::runtime_error("aspect ratio of source image is not 6:1.");
+  if (w != 6 * h) throw std::runtime_error(wxTRANSLATE("aspect ratio of source image is not 6:1."));
   const wxString text = ProgressText(output);
   job.PostTaskProgress(12, task, text);
   RgbImage<S> strip(w, h);
@@ -278,10 +279,10 @@ template <class S>
 void Cubic16ToCubic61(StandardizationJob& job, const wxString& input, const wxString& output,
                       const StandardizationSettings&, int task, int bits) {
   const vigra::ImageImportInfo info = OpenHeader(input);
-  if (!HasBands134(info.numBands())) throw std::runtime_error("bands num error!");
+  if (!HasBands134(info.numBands())) throw std::runtime_error(wxTRANSLATE("bands num error!"));
   const int w = info.width();
   const int h = info.height();
-  if (h != 6 * w) throw std::runtime_error("aspect ratio of source image is not 1:6.");
+  if (h != 6 * w) throw std::runtime_error(wxTRANSLATE("aspect ratio of source image is not 1:6."));
   const wxString text = ProgressText(output);
   job.PostTaskProgress(10, task, text);
   RgbImage<S> source(w, h);
@@ -314,11 +315,12 @@ void CubeFacesToCubic61(StandardizationJob& job, const std::vector<wxString>& fa
   for (int k = 0; k < 6; ++k) {
     job.CheckCancel();
     const vigra::ImageImportInfo info = OpenHeader(faces.at(k));
-    if (info.getPixelType() != pixel_type) throw std::runtime_error("cube face image bit error");
-    if (!HasBands134(info.numBands())) throw std::runtime_error("bands num error");
+    if (info.getPixelType() != pixel_type)
+      throw std::runtime_error(wxTRANSLATE("cube face image bit error"));
+    if (!HasBands134(info.numBands())) throw std::runtime_error(wxTRANSLATE("bands num error"));
     // A face of another size would not fit the strip's F x F slot.
     if (info.width() != f || info.height() != f)
-      throw std::runtime_error("cube face image size error");
+      throw std::runtime_error(wxTRANSLATE("cube face image size error"));
     RgbImage<S> face(f, f);
     ReadRgb(info, face);
     for (int y = 0; y < f; ++y)
@@ -336,9 +338,10 @@ template <class S>
 void Sphere11ToSphere21(StandardizationJob& job, const wxString& input, const wxString& output,
                         const StandardizationSettings& settings, int task, int bits) {
   const vigra::ImageImportInfo info = OpenHeader(input);
-  if (!HasBands134(info.numBands())) throw std::runtime_error("bands num error!");
+  if (!HasBands134(info.numBands())) throw std::runtime_error(wxTRANSLATE("bands num error!"));
   const int w = info.width();
-  if (w != info.height()) throw std::runtime_error("aspect ratio of source image is not 1:1.");
+  if (w != info.height())
+    throw std::runtime_error(wxTRANSLATE("aspect ratio of source image is not 1:1."));
   const wxString text = ProgressText(output);
   job.PostTaskProgress(10, task, text);
   RgbImage<S> source(w, w);
@@ -346,7 +349,7 @@ void Sphere11ToSphere21(StandardizationJob& job, const wxString& input, const wx
   ReadRgb(info, source);
   job.PostTaskProgress(40, task, text);
   const int option = settings.option_index;
-  if (option < 0 || option > 2) throw std::runtime_error("conv type error");
+  if (option < 0 || option > 2) throw std::runtime_error(wxTRANSLATE("conv type error"));
   RgbImage<S> out(2 * w, w);
   const int left = option == 1 ? w / 2 : 0;
   for (int y = 0; y < w; ++y) {
@@ -364,9 +367,10 @@ template <class S>
 void Sphere21ToSphere11(StandardizationJob& job, const wxString& input, const wxString& output,
                         const StandardizationSettings& settings, int task, int bits) {
   const vigra::ImageImportInfo info = OpenHeader(input);
-  if (!HasBands134(info.numBands())) throw std::runtime_error("bands num error!");
+  if (!HasBands134(info.numBands())) throw std::runtime_error(wxTRANSLATE("bands num error!"));
   const int h = info.height();
-  if (info.width() != 2 * h) throw std::runtime_error("aspect ratio of source image is not 2:1.");
+  if (info.width() != 2 * h)
+    throw std::runtime_error(wxTRANSLATE("aspect ratio of source image is not 2:1."));
   const wxString text = ProgressText(output);
   job.PostTaskProgress(10, task, text);
   RgbImage<S> source(2 * h, h);
@@ -374,7 +378,7 @@ void Sphere21ToSphere11(StandardizationJob& job, const wxString& input, const wx
   ReadRgb(info, source);
   job.PostTaskProgress(40, task, text);
   const int option = settings.option_index;
-  if (option < 0 || option > 2) throw std::runtime_error("conv type error");
+  if (option < 0 || option > 2) throw std::runtime_error(wxTRANSLATE("conv type error"));
   const int left = option == 0 ? 0 : option == 1 ? h : h / 2;
   RgbImage<S> out(h, h);
   for (int y = 0; y < h; ++y)

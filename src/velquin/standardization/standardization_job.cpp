@@ -10,6 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <wx/translation.h>
 
 #include "velquin/events/panel_events.h"
 #include "velquin/standardization/layout_conversions.h"
@@ -17,8 +18,9 @@
 namespace velquin {
 
 const char* const kConversionTypeLabels[5] = {
-    "Cube face to Cubic-6:1", "Cubic-6:1 to Cube face", "Cubic-1:6 to Cubic-6:1",
-    "Spherical 1:1 to Spherical 2:1", "Spherical 2:1 to Spherical 1:1"};
+    wxTRANSLATE("Cube face to Cubic-6:1"), wxTRANSLATE("Cubic-6:1 to Cube face"),
+    wxTRANSLATE("Cubic-1:6 to Cubic-6:1"), wxTRANSLATE("Spherical 1:1 to Spherical 2:1"),
+    wxTRANSLATE("Spherical 2:1 to Spherical 1:1")};
 const char* const kCubeFaceSuffixes[6] = {"_1left", "_2front", "_3right",
                                           "_4back", "_5ceil",  "_6floor"};
 
@@ -94,7 +96,8 @@ StandardizationTaskResult StandardizationJob::ProcessGroup(const ConversionGroup
   result.log_file_name = settings_.transaction_name + ".log";
   const int type = settings_.conversion_type;
   try {
-    if (group.size() < (type == 0 ? 10u : 5u)) throw std::runtime_error("incomplete group");
+    if (group.size() < (type == 0 ? 10u : 5u))
+      throw std::runtime_error(wxTRANSLATE("incomplete group"));
     std::vector<wxString> inputs(group.begin() + 4, group.begin() + (type == 0 ? 10 : 5));
     result.files = inputs;
     const wxString output = group[1] + group[3];
@@ -105,10 +108,11 @@ StandardizationTaskResult StandardizationJob::ProcessGroup(const ConversionGroup
     }
     const vigra::ImageImportInfo info(inputs[0].utf8_string().c_str());
     const int bands = info.numBands();
-    if (bands != 1 && bands != 3 && bands != 4) throw std::runtime_error("bands num error");
+    if (bands != 1 && bands != 3 && bands != 4)
+      throw std::runtime_error(wxTRANSLATE("bands num error"));
     const std::string pixel = info.getPixelType();
     const int bits = pixel == "UINT8" ? 8 : pixel == "UINT16" ? 16 : pixel == "UINT32" ? 32 : 0;
-    if (bits == 0) throw std::runtime_error("bit error!");
+    if (bits == 0) throw std::runtime_error(wxTRANSLATE("bit error!"));
     CheckCancel();
     switch (type) {
       case 0:
@@ -128,7 +132,7 @@ StandardizationTaskResult StandardizationJob::ProcessGroup(const ConversionGroup
       VQ_DISPATCH(4, Sphere21ToSphere11)
 #undef VQ_DISPATCH
       default:
-        throw std::runtime_error("Unrecognized Conversion Type!");
+        throw std::runtime_error(wxTRANSLATE("Unrecognized Conversion Type!"));
     }
   } catch (const CancelException&) {
     result.status = -2;

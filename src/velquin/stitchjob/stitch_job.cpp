@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include "platform/files.h"
 #include "threadpool/jobexecuter.h"
@@ -21,8 +22,8 @@ namespace AlgWrapper {
 
 namespace {
 
-constexpr const char* kUnwritable =
-    "Unable to save! Please make sure the driver is writable and non-shared with enough space.";
+constexpr const char* kUnwritable = wxTRANSLATE(
+    "Unable to save! Please make sure the driver is writable and non-shared with enough space.");
 
 std::vector<ImageRenderParams> RenderRecords(const std::vector<ImageParam>& params) {
   std::vector<ImageRenderParams> out(params.size());
@@ -35,15 +36,15 @@ void ResaveScrambled(const wxString& path) {
   wxLogNull quiet;  // the failures are this job's to report
   wxImage picture;
   if (!picture.LoadFile(path, wxBITMAP_TYPE_ANY) || !picture.IsOk())
-    throw std::runtime_error("load panorama error");
+    throw std::runtime_error(wxTRANSLATE("load panorama error"));
   if (!VQ::Util::ScrambleImageRows(picture, true))
-    throw std::runtime_error("scramble panorama error");
+    throw std::runtime_error(wxTRANSLATE("scramble panorama error"));
   picture.SetOption(wxIMAGE_OPTION_BITSPERSAMPLE, 8);
   VQ::Platform::ReplacingFile file(path.utf8_string(), 0666,
                                    VQ::Platform::ReplacingFile::TempName::kKeepExtension);
   if (!file.IsOpen()) throw std::runtime_error(kUnwritable);
   if (!picture.SaveFile(wxString::FromUTF8(file.TempPath())))
-    throw std::runtime_error("save panorama error");
+    throw std::runtime_error(wxTRANSLATE("save panorama error"));
   if (!file.Commit()) throw std::runtime_error(kUnwritable);
 }
 
@@ -88,7 +89,7 @@ void StitchJob::execute() {
     done.Message = StitchFailureMessage(e.what());
   } catch (...) {
     done.Result = -1;
-    done.Message = "Unknown Error!";
+    done.Message = wxTRANSLATE("Unknown Error!");
   }
   done.Comm = comm_;
   done.Comm.IgnoreMasks = 0;
@@ -143,11 +144,11 @@ void StitchJob::RenderLayers() {
   VQ::ThreadPool::JobExecuter* executer = GetExecuter();
   if (handler) {
     // Nobody could resume a job that no executer runs: the blend cannot be waited for.
-    if (!executer) throw std::runtime_error("smartblend failed");
+    if (!executer) throw std::runtime_error(wxTRANSLATE("smartblend failed"));
     wxQueueEvent(handler, request.Clone());
     executer->WaitForResume();
   }
-  if (IsCancelled()) throw std::runtime_error("smartblend failed");
+  if (IsCancelled()) throw std::runtime_error(wxTRANSLATE("smartblend failed"));
 }
 
 bool PanoRenderProgressImp::IsCancelled() { return job_ != nullptr && job_->IsCancelled(); }

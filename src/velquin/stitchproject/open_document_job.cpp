@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <wx/translation.h>
+
 #include "velquin/events/job_events.h"
 #include "velquin/stitchproject/project_file.h"
 
@@ -30,7 +32,7 @@ void OpenDocumentJob::execute() {
     over->Message = wxString::FromUTF8(e.what());
   } catch (...) {
     over->Result = -1;
-    over->Message = "Unknown Error!";
+    over->Message = wxTRANSLATE("Unknown Error!");
   }
   if (handler_) {
     handler_->QueueEvent(over);

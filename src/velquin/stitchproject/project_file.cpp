@@ -497,7 +497,8 @@ void ReadStitchProject(const std::string& path, const wxString& product,
     throw OpenDocException(_("Failed to load document file!"));
   }
   XmlNodePtr root = VQ::Xml::NewElement();
-  if (!VQ::Xml::ParseString(root, text)) throw OpenDocException(_("Failed to parse document file!"));
+  if (!VQ::Xml::ParseString(root, text))
+    throw OpenDocException(_("Failed to parse document file!"));
   const char* refusal =
       CheckProjectVersion(VQ::Xml::GetString("Name", root), VQ::Xml::GetString("Version", root),
                           product, app_version);
@@ -528,7 +529,8 @@ void ReadStitchProject(const std::string& path, const wxString& product,
   XmlNodePtr current = VQ::Xml::ChildElement(root, "CurrentStitchParam");
   for (const XmlNodePtr& item : VQ::Xml::ChildElements(VQ::Xml::ChildElement(current, "ImageList"))) {
     SourceImage image;
-    if (!image.ReadXml(item, folder)) throw std::runtime_error("Can't find source image!");
+    if (!image.ReadXml(item, folder))
+      throw std::runtime_error(wxTRANSLATE("Can't find source image!"));
     d.CurrentImages.push_back(image);
   }
   report(40);

@@ -67,8 +67,7 @@ bool PanoTypePanel::Create(wxWindow* parent) {
 void PanoTypePanel::CreateControls() {
   auto* top = new wxBoxSizer(wxVERTICAL);
   SetSizer(top);
-  top->Add(new wxStaticText(this, wxID_STATIC, _("Please re-stitch after changing type.")), 0,
-           wxEXPAND | wxBOTTOM, 5);
+  hint_ = new wxStaticText(this, wxID_STATIC, wxString());
 
   for (int type = 0; type < 4; ++type) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -122,6 +121,15 @@ void PanoTypePanel::CreateControls() {
   top->Add(sizes, 0, wxALIGN_RIGHT);
 
   height_->Bind(wxEVT_KILL_FOCUS, &PanoTypePanel::OnHeightKillFocus, this);
+  WrapHint();
+}
+
+void PanoTypePanel::WrapHint() {
+  wxSizer* top = GetSizer();
+  top->Detach(hint_);
+  hint_->SetLabel(_("Please re-stitch after changing type."));
+  hint_->Wrap(top->GetMinSize().x);
+  top->Insert(0, hint_, 0, wxEXPAND | wxBOTTOM, 5);
 }
 
 void PanoTypePanel::RefreshFromDocument() { presenter_.Refresh(); }
@@ -135,6 +143,7 @@ void PanoTypePanel::DynamicLang() {
   height_label_->SetLabel(_("Height:"));
   nadir_label_->SetLabel(_("nadir"));
   zenith_label_->SetLabel(_("zenith"));
+  WrapHint();
   if (GetSizer()) GetSizer()->SetSizeHints(this);
 }
 

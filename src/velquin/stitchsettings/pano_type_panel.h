@@ -34,6 +34,8 @@ class PanoTypePanel : public wxPanel, public Observer, private velquin::PanoType
   uint32_t GetRememberedHeight() const { return presenter_.remembered_height(); }
 
  private:
+  // Wraps the hint to the width of the panel's other rows, which it never widens.
+  void WrapHint();
   void CreateControls();
   // Synchronously, with the panel as sender; the event climbs to the document.
   void SendToSelf(wxEvent& event);
@@ -67,6 +69,7 @@ class PanoTypePanel : public wxPanel, public Observer, private velquin::PanoType
   wxRadioButton* type_buttons_[4] = {};
   wxRadioButton* nadir_ = nullptr;
   wxRadioButton* zenith_ = nullptr;
+  wxStaticText* hint_ = nullptr;  // "Please re-stitch after changing type."
   wxStaticText* nadir_label_ = nullptr;
   wxStaticText* zenith_label_ = nullptr;
   wxStaticText* preview_ = nullptr;

@@ -257,7 +257,7 @@ void SavePanoPanel::PostFileNameEmpty(bool empty) {
 }
 
 bool SavePanoPanel::AskTiffOptions(int& bit_depth, int& compression) {
-  TiffOptionsDlg dialog(this, bit_depth, "Tiff Options");
+  TiffOptionsDlg dialog(this, bit_depth, _("Tiff Options"));
   wxChoice* compressions = dialog.GetCompressionChoice();
   if (compression >= 0 && compression < static_cast<int>(compressions->GetCount())) {
     compressions->SetSelection(compression);

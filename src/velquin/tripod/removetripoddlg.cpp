@@ -85,7 +85,7 @@ RemoveTripodDlg::RemoveTripodDlg(wxWindow* parent, const wxBitmap& bitmap, wxWin
   width_ = bitmap.IsOk() ? bitmap.GetWidth() : 0;
   height_ = bitmap.IsOk() ? bitmap.GetHeight() : 0;
   if (width_ > kTripodPreviewLimit || height_ > kTripodPreviewLimit)
-    throw std::runtime_error("width/height error");
+    throw std::runtime_error(wxTRANSLATE("width/height error"));
   Create(parent, Ids::kDialog, title, wxDefaultPosition, size);
 }
 

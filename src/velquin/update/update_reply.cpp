@@ -42,7 +42,7 @@ void ReadNewerVersion(const wxString& text, const wxString& ignored_version, Upd
   if (v != wxString::npos) version = copy.substr(v + 5);
   reply.server_version = Trimmed(version);
   reply.ignored = reply.server_version == ignored_version;
-  reply.message = "The latest version is:" + version + info;
+  reply.message = wxString::Format(_("The latest version is:%s%s"), version, info);
 }
 
 }  // namespace

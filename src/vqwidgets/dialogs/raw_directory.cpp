@@ -45,7 +45,8 @@ void RawDirectory::CreateControls() {
 
   auto* explanation_row = new wxBoxSizer(wxHORIZONTAL);
   body->Add(explanation_row, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-  explanation_ = new wxTextCtrl(this, kRawDirectoryTextId, kRawDirectoryExplanation,
+  explanation_ = new wxTextCtrl(this, kRawDirectoryTextId,
+                                wxGetTranslation(kRawDirectoryExplanation),
                                 wxDefaultPosition, wxSize(380, 80),
                                 wxTE_MULTILINE | wxTE_READONLY | wxBORDER_SUNKEN);
   explanation_->SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
@@ -57,7 +58,8 @@ void RawDirectory::CreateControls() {
 
   auto* folder_row = new wxBoxSizer(wxHORIZONTAL);
   body->Add(folder_row, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-  state_ = new wxStaticText(this, kRawDirectoryStateId, RawFolderStateText(folder_),
+  state_ = new wxStaticText(this, kRawDirectoryStateId,
+                            wxGetTranslation(RawFolderStateText(folder_)),
                             wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
   folder_row->Add(state_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   folder_row->Add(5, 5, 0, 0, 0);
@@ -70,9 +72,9 @@ void RawDirectory::CreateControls() {
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 3);
-  ok_ = new wxButton(this, wxID_OK, _("Ok"), wxDefaultPosition, wxSize(55, -1));
+  ok_ = new wxButton(this, wxID_OK, _("Ok"));
   buttons->Add(ok_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  auto* cancel = new wxButton(this, wxID_CANCEL, _("Cancel"), wxDefaultPosition, wxSize(55, -1));
+  auto* cancel = new wxButton(this, wxID_CANCEL, _("Cancel"));
   buttons->Add(cancel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   ok_->Show(IsWritableFolder(folder_));
 
@@ -84,7 +86,9 @@ void RawDirectory::CreateControls() {
 void RawDirectory::ShowState() {
   if (folder_text_) folder_text_->ChangeValue(folder_);
   const bool permitted = IsWritableFolder(folder_);
-  if (state_) state_->SetLabel(permitted ? kRawFolderPermitted : kRawFolderForbidden);
+  if (state_) {
+    state_->SetLabel(wxGetTranslation(permitted ? kRawFolderPermitted : kRawFolderForbidden));
+  }
   if (ok_) ok_->Show(permitted);
   Layout();
 }
@@ -95,7 +99,7 @@ void RawDirectory::SelectFolder() {
   if (chooser_) {
     accepted = chooser_(folder_, &chosen);
   } else {
-    wxDirDialog dialog(nullptr, "choose writable directory", folder_, wxDD_DEFAULT_STYLE,
+    wxDirDialog dialog(nullptr, _("choose writable directory"), folder_, wxDD_DEFAULT_STYLE,
                        wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
     accepted = dialog.ShowModal() == wxID_OK;
     if (accepted) chosen = dialog.GetPath();

@@ -5,6 +5,7 @@
 // OK and Cancel; OK is shown only while the folder is writable. After OK, GetFolder is the
 // result. GUI thread only.
 #include <wx/dialog.h>
+#include <wx/translation.h>
 
 #include <functional>
 
@@ -19,8 +20,8 @@ constexpr int kRawDirectoryDialogId = 10000;
 constexpr int kRawDirectoryTextId = 10001;  // both the explanation and the folder field
 constexpr int kRawDirectoryStateId = 10006;
 constexpr int kRawDirectorySelectId = 16074;
-inline constexpr const char kRawDirectoryExplanation[] =
-    "For RAW image types,we need a folder that can be written as an intermediate directory.";
+inline constexpr const char kRawDirectoryExplanation[] = wxTRANSLATE(
+    "For RAW image types,we need a folder that can be written as an intermediate directory.");
 
 class RawDirectory : public wxDialog {
  public:

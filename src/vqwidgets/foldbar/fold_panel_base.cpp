@@ -50,6 +50,11 @@ void CaptionBarBase::MarkExpanded() {
   RedrawIconArea();
 }
 
+void CaptionBarBase::SetCaptionText(const wxString& caption) {
+  caption_ = caption;
+  Refresh();
+}
+
 CaptionColours CaptionBarBase::Colours() const {
   return {ToRgb(style_.GetFirstColour()), ToRgb(style_.GetSecondColour()),
           ToRgb(style_.GetThirdColour()), ToRgb(style_.GetFourthColour())};

@@ -34,6 +34,8 @@ class CaptionBarBase : public wxWindow {
 
   const CaptionBarStyle& GetCaptionStyle() const { return style_; }
   const wxString& GetCaptionText() const { return caption_; }
+  // Shows another caption text (a language change), at once.
+  void SetCaptionText(const wxString& caption);
   wxSize GetIconSize() const { return {icon_width_, icon_height_}; }
   int GetIconIndent() const { return icon_indent_; }
 

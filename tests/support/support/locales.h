@@ -19,6 +19,10 @@ struct TestLocales {
 // share the folder.
 TestLocales PrepareLocales(const std::vector<std::string>& names);
 
+// Compiles the locale `name` (like "fr_FR.UTF-8") from the system's locale sources into
+// <folder>/<name>, as a package would install it; false with the reason in `problem`.
+bool CompileLocale(const std::string& name, const std::string& folder, std::string* problem);
+
 // Points LOCPATH at the compiled locales, when `locales` needs it, for the object's lifetime.
 class UseLocales {
  public:

@@ -146,6 +146,39 @@ TEST_F(Languages, AnUnreadableCatalogueFallsBackToTheProgramsTexts) {
                         "file " + app() + "/Languages/fr_FR/fr_FR.mo cannot be read.");
 }
 
+// A locale added while the program runs: the C library keeps its first answer for the rest of
+// the run, so the refusal says to restart, and the restarted program takes the language.
+TEST_F(Languages, ALocaleAddedWhileRunningIsTakenAfterTheRestartTheMessageAsksFor) {
+  Install("fr_FR");
+  const std::string system_locales = dir().file("system-locales");
+  std::system(("mkdir -p '" + system_locales + "'").c_str());
+  const VQ::Test::ScopedEnv locpath("LOCPATH", system_locales);
+  const auto choose = [] {
+    wxString problem;
+    const bool ok = VelquinApp::SelectLanguage(wxLANGUAGE_FRENCH_FRANCE, &problem);
+    return std::string(ok ? "selected" : "refused") + "|" + problem.utf8_string();
+  };
+  const std::string refusal =
+      "refused|French (France) cannot be selected: the system has no fr_FR.UTF-8 locale. Add it "
+      "(on Debian with \"dpkg-reconfigure locales\", or install the package locales-all), then "
+      "restart the program and choose the language again.";
+  const auto running = RunBounded(
+      [&] {
+        const std::string before = choose();
+        std::string problem;
+        if (!VQ::Test::CompileLocale("fr_FR.UTF-8", system_locales, &problem)) {
+          return "skip|" + problem;
+        }
+        return before + "\n" + choose();
+      },
+      1024u << 20, 120);
+  ASSERT_TRUE(running.finished) << VQ::Test::Describe(running);
+  if (running.output.rfind("skip|", 0) == 0) GTEST_SKIP() << running.output.substr(5);
+  EXPECT_EQ(running.output, refusal + "\n" + refusal) << "the running program cannot take it";
+  const auto restarted = RunBounded(choose, 1024u << 20, 60);
+  EXPECT_EQ(restarted.output, "selected|");
+}
+
 // A switch to a language whose catalogue cannot be read keeps the language in use, and says
 // why in that language.
 TEST_F(Languages, AnUnreadableCatalogueKeepsTheCurrentLanguage) {

@@ -658,7 +658,9 @@ TEST_F(PanoProjectPanel, TooltipsAndThePadRelabelOnALanguageSwitch) {
   EXPECT_EQ(pad->GetButton(VQ::Widgets::kPlayLeftId)->GetToolTipText(),
             wxString::FromUTF8("Tourner à gauche"));
   EXPECT_EQ(pad->GetButton(VQ::Widgets::kPlayStopId)->GetToolTipText(), "Arrêter");
-  EXPECT_EQ(Toggle(Ids::kYprTool)->GetToolTipText(), "YPR Mode") << "kept from its creation";
+  EXPECT_EQ(Toggle(Ids::kYprTool)->GetToolTipText(),
+            wxString::FromUTF8("Mode lacet, tangage, roulis"))
+      << "no tip keeps the language of its creation";
   VelquinApp::ReleaseLanguage();
 }
 

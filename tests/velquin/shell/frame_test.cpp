@@ -219,6 +219,10 @@ TEST_F(MainFrame, StatusTextsFollowTheKeepMarker) {
     EXPECT_EQ(bar->GetStatusWidth(2), 0) << "an empty field has no width";
     EXPECT_GT(bar->GetStatusWidth(1), 10);
   }
+  // A language change gives the welcome text anew while it shows; it is gone now.
+  LanguageSubject::Instance()->Notify();
+  EXPECT_EQ(bar->GetStatusText(0), "");
+  EXPECT_EQ(bar->GetStatusText(1), "Published.");
 }
 
 // A panel in the frame asks for the texts of the image it shows; the request climbs through
@@ -381,8 +385,8 @@ TEST_F(MainFrame, ALanguageSwitchRelabelsEveryWindowAndChecksItsItem) {
   EXPECT_EQ(Label(Id::kWebSite), "&https://www.tavelle.example/fr/");
   EXPECT_EQ(frame_->GetToolBar()->GetToolShortHelp(Id::kImportSourceImages),
             "Importer des images sources");
-  EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0), "Welcome to use Tavelle Velquin.")
-      << "status texts stay";
+  EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0), "Bienvenue dans Tavelle Velquin.")
+      << "the welcome text follows the language";
 
   const int english = LanguageItem(VelquinApp::GetEnglishDescription());
   Command(english);

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include <vigra/error.hxx>
+#include <wx/translation.h>
 
 #include "cached_file_image/cfimage_manager.h"
 #include "platform/memory.h"
@@ -648,7 +649,8 @@ namespace cpu_nb_detail {
 
 // A cancellation seen by the calling thread, for the photos running beside it.
 inline void StopIfCancelled(const std::atomic<bool>& cancelled) {
-  if (cancelled.load(std::memory_order_relaxed)) throw std::runtime_error("PanoRender cancelled!");
+  if (cancelled.load(std::memory_order_relaxed))
+    throw std::runtime_error(wxTRANSLATE("PanoRender cancelled!"));
 }
 
 }  // namespace cpu_nb_detail

@@ -1,5 +1,7 @@
 #include "velquin/photoedit/model/mask_rules.h"
 
+#include <wx/translation.h>
+
 #include "cached_file_image/photo_file.h"
 
 namespace velquin {
@@ -44,7 +46,8 @@ MaskFileCheck CheckMaskFile(const std::string& path, int width, int height) {
     return check;
   }
   if (header.format != PhotoFormat::kPng) {
-    check.reason = path + ": not a PNG image";
+    check.reason =
+        wxString::Format(_("%s: not a PNG image"), wxString::FromUTF8(path)).utf8_string();
     return check;
   }
   check.width = header.width;

@@ -1,6 +1,7 @@
 #include "velquin/presets/model/preset_rules.h"
 
 #include <wx/filename.h>
+#include <wx/translation.h>
 
 #include "platform/files.h"
 #include "util/computeexpressions.h"
@@ -37,10 +38,10 @@ int PresetLensType(int version, int code) {
 
 wxString LensTypeWord(int type) {
   switch (type) {
-    case 0: return "Circular";
-    case 1: return "Drum";
-    case 2: return "FullFrame";
-    case 3: return "Normal";
+    case 0: return wxTRANSLATE("Circular");
+    case 1: return wxTRANSLATE("Drum");
+    case 2: return wxTRANSLATE("FullFrame");
+    case 3: return wxTRANSLATE("Normal");
     default: return wxString();
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include "platform/tempdir.h"
 #include "render/entries/pano_creation.h"
@@ -70,7 +71,7 @@ void MakeLayerImpT(std::vector<RenderImage8>& layers, const std::vector<SourceIm
                static_cast<int>(photos.size()), optimizer.image_count);
   photos.clear();
   masks.clear();
-  if (!ok) throw std::runtime_error("Create layer failed");
+  if (!ok) throw std::runtime_error(wxTRANSLATE("Create layer failed"));
 
   if (hfov) *hfov = detail::RenderedHfov(requestedType, spec, records);
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include "cached_file_image/cf_convert.h"
 #include "render/deform/struct_deform.h"
@@ -112,7 +113,7 @@ void RenderLayeredWithDeformation(std::vector<RenderImage<T>>& photos,
                            description.height, code, maskFlags, gpu,
                            static_cast<uint32_t>(forcedMode));
   }
-  if (!ok) throw std::runtime_error("make pano error");
+  if (!ok) throw std::runtime_error(wxTRANSLATE("make pano error"));
   done(40);
   std::vector<RenderImage<T>> resampled;
   SDProgressListenerImp listener(progress);
@@ -121,7 +122,7 @@ void RenderLayeredWithDeformation(std::vector<RenderImage<T>>& photos,
     ok = zedadudazev::PanoStructDeform::SD_Resample(layers, deform, resampled, &listener);
   else
     ok = zedadudazev::PanoStructDeform::SD_Resample(layers, deform, resampled);
-  if (!ok) throw std::runtime_error("resample layers error");
+  if (!ok) throw std::runtime_error(wxTRANSLATE("resample layers error"));
   done(69);
   layers.clear();
   share(69, 80);
@@ -130,7 +131,7 @@ void RenderLayeredWithDeformation(std::vector<RenderImage<T>>& photos,
     ok = LayersPanoRender_8bit(resampled, pano, &masks, &listener, gpu);
   else
     ok = LayersPanoRender_16bit(resampled, pano, &masks, nullptr, gpu);
-  if (!ok) throw std::runtime_error("create panorama error");
+  if (!ok) throw std::runtime_error(wxTRANSLATE("create panorama error"));
   done(80);
 }
 
@@ -146,14 +147,14 @@ void CubeFromSphere(RenderImage<T>& pano, int faceSize, const PanoOutputParams& 
   cube.angle = 2.0 * 3.141592653589793;
   cube.face = 6;
   cube.faceSize = faceSize;
-  if (!cube.Run()) throw std::runtime_error("make cubic pano error");
+  if (!cube.Run()) throw std::runtime_error(wxTRANSLATE("make cubic pano error"));
   CropCachedImageArgs<Rgb> crop;
   crop.image = &pano.image;
   crop.x0 = requested.cropLeft;
   crop.y0 = requested.cropTop;
   crop.x1 = requested.cropRight;
   crop.y1 = requested.cropBottom;
-  if (!CropCachedImage(crop)) throw std::runtime_error("crop cubic image error");
+  if (!CropCachedImage(crop)) throw std::runtime_error(wxTRANSLATE("crop cubic image error"));
 }
 
 template <class T>
@@ -213,12 +214,12 @@ void MakePanoImpT(const std::vector<SourceImage>& images, const std::vector<Imag
     else
       ok = PanoRender_16bit(photos, records, pano, description, &listener, gpuRequest,
                             static_cast<uint32_t>(forcedMode), &masks, nullptr);
-    if (!ok) throw std::runtime_error("make pano error");
+    if (!ok) throw std::runtime_error(wxTRANSLATE("make pano error"));
     if (progress) progress->SetRange(s, e);
   } else {
     const auto* deform =
         static_cast<const zedadudazev::PanoStructDeform::StructDeformData*>(edits.front().state);
-    if (deform == nullptr) throw std::runtime_error("resample layers error");
+    if (deform == nullptr) throw std::runtime_error(wxTRANSLATE("resample layers error"));
     RenderLayeredWithDeformation(photos, optimizer, pano, masks, description, maskFlags,
                                  gpuRequest, *deform, progress, forcedMode);
   }

@@ -6,6 +6,7 @@
 
 #include <vigra/diff2d.hxx>
 #include <vigra/error.hxx>
+#include <wx/translation.h>
 
 #include "cached_file_image/cf_convert.h"
 #include "scubicsphere/cubic2sphere.h"
@@ -40,7 +41,7 @@ constexpr double kFullTurn = 2.0 * 3.141592653589793;
 template <class T>
 Image<T> Load(const Source& s) {
   Image<T> image(s.width, s.height);
-  if (s.bitDepth == 32) throw std::runtime_error("not support");
+  if (s.bitDepth == 32) throw std::runtime_error(wxTRANSLATE("not support"));
   if constexpr (sizeof(T) == 1) {
     if (s.bitDepth == 8) {
       ReadRawImageFile(s.path, image);
@@ -66,7 +67,7 @@ void ToCube(Image<T>& image, int faceSize, zedadudazev::handler::IProgressListen
   cube.angle = kFullTurn;
   cube.face = 6;
   cube.faceSize = faceSize;
-  if (!cube.Run()) throw std::runtime_error("convert sphere to cubic error");
+  if (!cube.Run()) throw std::runtime_error(wxTRANSLATE("convert sphere to cubic error"));
   image = std::move(strip);
 }
 
@@ -75,7 +76,7 @@ void ToSphere(Image<T>& image, int height, const std::vector<VeroDediOperation>&
   Image<T> sphere(1, 1);
   CubicToSphere<vigra::RGBValue<T>> convert(image, sphere, nullptr, height,
                                             vigra::Rect2D(0, 0, 0, 0));
-  if (!convert.Run()) throw std::runtime_error("convert cubic to sphere error");
+  if (!convert.Run()) throw std::runtime_error(wxTRANSLATE("convert cubic to sphere error"));
   ApplyVeroDedis(sphere, edits);
   image = std::move(sphere);
 }
@@ -159,7 +160,8 @@ void WriteTiles(const Source& s, const PanoOutputSpec& spec, const std::string& 
       crop.y0 = spec.cropY;
       crop.x1 = spec.cropX + spec.cropWidth;
       crop.y1 = spec.cropY + spec.cropHeight;
-      if (!CropCachedImage(crop)) throw std::runtime_error("multi res crop image error");
+      if (!CropCachedImage(crop))
+        throw std::runtime_error(wxTRANSLATE("multi res crop image error"));
     }
     if (progress) progress->SetRange(from, to);
     IProgressListenerImp listener(progress);
@@ -169,7 +171,7 @@ void WriteTiles(const Source& s, const PanoOutputSpec& spec, const std::string& 
       Image<T> strip(1, 1);
       CylinderToCubic<vigra::RGBValue<T>> cube(image, strip, &listener, s.hfov);
       cube.faceSize = 0;
-      if (!cube.Run()) throw std::runtime_error("convert cylinder to cubic error");
+      if (!cube.Run()) throw std::runtime_error(wxTRANSLATE("convert cylinder to cubic error"));
       image = std::move(strip);
     }
     if (progress) progress->SetRange(ws, we);
@@ -184,7 +186,7 @@ void WriteTiles(const Source& s, const PanoOutputSpec& spec, const std::string& 
   Cubic2MultiResTiled<vigra::RGBValue<T>> tiler(image, folder, compression, &listener);
   const bool ok = tiler.Run();
   if (progress) progress->SetRange(ws, we);
-  if (!ok) throw std::runtime_error("cubic to multi-resolution error.");
+  if (!ok) throw std::runtime_error(wxTRANSLATE("cubic to multi-resolution error."));
 }
 
 }  // namespace
@@ -211,26 +213,27 @@ bool PanoCreatorImportImp::StepProgress(int percent) {
 
 void PanoCreatorImportImp::Check(Operation operation, int bitDepth, int requestedType) const {
   const auto known = [](int depth) { return depth == 8 || depth == 16 || depth == 32; };
-  if (!known(source_.bitDepth)) throw std::runtime_error("src pano bit error");
-  if (!known(bitDepth)) throw std::runtime_error("dest pano bit error");
+  if (!known(source_.bitDepth)) throw std::runtime_error(wxTRANSLATE("src pano bit error"));
+  if (!known(bitDepth)) throw std::runtime_error(wxTRANSLATE("dest pano bit error"));
   if (bitDepth > source_.bitDepth)
-    throw std::runtime_error("dest pano bit should no more than src pano bit");
+    throw std::runtime_error(wxTRANSLATE("dest pano bit should no more than src pano bit"));
   const int T = source_.type, t = requestedType;
   switch (operation) {
     case Operation::kPano:
     case Operation::kLayers:
       if (!((T == 0 && t == 1) || (T == 1 && t == 0) || T == t))
-        throw std::runtime_error("operation is not support");
+        throw std::runtime_error(wxTRANSLATE("operation is not support"));
       break;
     case Operation::kFaces:
-      if (T != 0 && T != 1) throw std::runtime_error("operation is not support");
+      if (T != 0 && T != 1) throw std::runtime_error(wxTRANSLATE("operation is not support"));
       break;
     case Operation::kTiles:
-      if (T != 0 && T != 1 && T != 2) throw std::runtime_error("pano type error");
+      if (T != 0 && T != 1 && T != 2) throw std::runtime_error(wxTRANSLATE("pano type error"));
       break;
   }
   // Production works at 8 or 16 bits.
-  if (bitDepth == 32 || source_.bitDepth == 32) throw std::runtime_error("not support");
+  if (bitDepth == 32 || source_.bitDepth == 32)
+    throw std::runtime_error(wxTRANSLATE("not support"));
 }
 
 void PanoCreatorImportImp::CreatePano(const wxString& path, const wxString& compression,
@@ -260,7 +263,7 @@ void PanoCreatorImportImp::CreateLayers(const wxString& path, const PanoOutputSp
   Image<vigra::UInt8> image = Load<vigra::UInt8>(source_);
   Convert(image, source_, spec);
   Logos<vigra::UInt8>(image, spec.type, zenithLogo, nadirLogo, zenithAngle, nadirAngle, [] {});
-  if (!StepProgress(85)) throw std::runtime_error("Canceled");
+  if (!StepProgress(85)) throw std::runtime_error(wxTRANSLATE("Canceled"));
   PsdLayerSource layer;
   layer.name = "layer1";
   layer.image = &image;
@@ -276,12 +279,12 @@ void PanoCreatorImportImp::CreateCubeFaces(const wxArrayString& facePaths,
                                            const wxImage& nadirLogo, int zenithAngle,
                                            int nadirAngle) {
   Check(Operation::kFaces, bitDepth, spec.type);
-  if (facePaths.size() != 6) throw std::runtime_error("six face paths are needed");
+  if (facePaths.size() != 6) throw std::runtime_error(wxTRANSLATE("six face paths are needed"));
   PanoExportSettings settings;
   settings.compression = compression.utf8_string();
   settings.resolution = resolution;
   const auto step = [this](int percent) {
-    if (!StepProgress(percent)) throw std::runtime_error("Canceled");
+    if (!StepProgress(percent)) throw std::runtime_error(wxTRANSLATE("Canceled"));
   };
   if (bitDepth == 8)
     WriteFaces<vigra::UInt8>(source_, spec, facePaths, settings, zenithLogo, nadirLogo,
@@ -301,7 +304,7 @@ void PanoCreatorImportImp::CreateMultiResolution(const wxString& tileFolder,
   int s = 0, e = 100;
   if (progress) progress->GetRange(&s, &e);
   const auto step = [this](int percent) {
-    if (!StepProgress(percent)) throw std::runtime_error("Canceled");
+    if (!StepProgress(percent)) throw std::runtime_error(wxTRANSLATE("Canceled"));
   };
   const std::string folder = tileFolder.utf8_string();
   const std::string quality = compression.utf8_string();

@@ -1,6 +1,7 @@
 // The layered PSD output of the stitch creator.
 #include <cstdio>
 #include <stdexcept>
+#include <wx/translation.h>
 
 #include "render/records/render_params.h"
 #include "render/records/render_records.h"
@@ -28,7 +29,7 @@ std::vector<ViewTransform> RotationSeries(const std::vector<VeroDediOperation>& 
 }
 
 void CheckCancel(PanoCreatorProgressControl* progress) {
-  if (progress && progress->IsCancelled()) throw std::runtime_error("Canceled");
+  if (progress && progress->IsCancelled()) throw std::runtime_error(wxTRANSLATE("Canceled"));
 }
 
 }  // namespace
@@ -37,7 +38,8 @@ void PanoCreatorStitchImp::CreateLayers(const wxString& path, const PanoOutputSp
                                         int32_t* cropEdges, int, const wxImage&, const wxImage&,
                                         int, int) {
   if (spec.width < kMinPanoSide || spec.height < kMinPanoSide)
-    throw std::runtime_error("each side of the panorama must be greater than (or equal to) 20");
+    throw std::runtime_error(
+        wxTRANSLATE("each side of the panorama must be greater than (or equal to) 20"));
   int s = 0, e = 100;
   if (progress) progress->GetRange(&s, &e);
   const double d = (e - s) / 100.0;
@@ -67,7 +69,7 @@ void PanoCreatorStitchImp::CreateLayers(const wxString& path, const PanoOutputSp
   CheckCancel(progress);
   if (progress) progress->SetRange(s, e);
   // A render without layers is a failure, never an empty success.
-  if (layers.empty()) throw std::runtime_error("Create layer failed");
+  if (layers.empty()) throw std::runtime_error(wxTRANSLATE("Create layer failed"));
   if (progress) progress->SetPercent(85);
   CheckCancel(progress);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <wx/translation.h>
 
 namespace velquin {
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-[[noreturn]] void Fail() { throw std::runtime_error("GetBestSize error"); }
+[[noreturn]] void Fail() { throw std::runtime_error(wxTRANSLATE("GetBestSize error")); }
 
 // A size computed in double precision, as int; beyond the int range is a failure.
 int Whole(double v) {
@@ -44,7 +45,7 @@ void CylinderSize(double w0, double h0, const OptimizerParams& o, int& width, in
 void GetBestSize(const std::vector<SourceImage>& images, const std::vector<ImageParam>& params,
                  const OptimizerParams& optimizer, int type, int& width, int& height) {
   if (images.size() != params.size() || images.empty()) Fail();
-  if (type < 0 || type > 3) throw std::runtime_error("pano type is not support");
+  if (type < 0 || type > 3) throw std::runtime_error(wxTRANSLATE("pano type is not support"));
   const double w0 = params[0].Width, h0 = params[0].Hfov;
   if (!(w0 > 0.0) || !(h0 > 0.0)) Fail();
   if (type == 2) {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include <vigra/diff2d.hxx>
+#include <wx/translation.h>
 
 #include "render/records/render_records.h"
 #include "scubicsphere/cylinder/cylinder2cubic.h"
@@ -90,7 +91,7 @@ vigra::CachedFileImage<vigra::RGBValue<T>> ConvertToCubeStrip(
     PanoCreatorProgressControl* progress, int s, int e) {
   using Rgb = vigra::RGBValue<T>;
   const double x = (e - s) / 99.0;
-  if (type != 0 && type != 2) throw std::runtime_error("pano type error");
+  if (type != 0 && type != 2) throw std::runtime_error(wxTRANSLATE("pano type error"));
   const StepWindow window(progress, s, e, int(x * 35 + s), int(x * 45 + s));
   IProgressListenerImp listener(progress);
   vigra::CachedFileImage<Rgb> strip(1, 1, Rgb(0, 0, 0));
@@ -102,11 +103,11 @@ vigra::CachedFileImage<vigra::RGBValue<T>> ConvertToCubeStrip(
     cube.angle = CylinderToCubicGeometry::FovRadians(hfov);
     cube.face = 6;
     cube.faceSize = 0;
-    if (!cube.Run()) throw std::runtime_error("convert sphere to cubic error");
+    if (!cube.Run()) throw std::runtime_error(wxTRANSLATE("convert sphere to cubic error"));
   } else {
     CylinderToCubic<Rgb> cube(pano, strip, &listener, hfov);
     cube.faceSize = 0;
-    if (!cube.Run()) throw std::runtime_error("convert cylinder to cubic error");
+    if (!cube.Run()) throw std::runtime_error(wxTRANSLATE("convert cylinder to cubic error"));
   }
   return strip;
 }
@@ -124,13 +125,13 @@ void TileCubeStrip(vigra::CachedFileImage<vigra::RGBValue<T>>& strip, bool paste
       F += 2;
       if (!progress) return;
       progress->SetPercent(F);
-      if (progress->IsCancelled()) throw std::runtime_error("Canceled");
+      if (progress->IsCancelled()) throw std::runtime_error(wxTRANSLATE("Canceled"));
     });
   }
   const StepWindow window(progress, s, e, int(x * F + s), e);
   IProgressListenerImp listener(progress);
   Cubic2MultiResTiled<Rgb> tiler(strip, folder, compression, &listener);
-  if (!tiler.Run()) throw std::runtime_error("cubic to multi-resolution error");
+  if (!tiler.Run()) throw std::runtime_error(wxTRANSLATE("cubic to multi-resolution error"));
 }
 
 template <class T>
@@ -209,10 +210,10 @@ void ProjectPano::MakeCubeFaces(const std::vector<SourceImage>& images,
                                 int bitDepth, float resolution, const wxImage& zenithLogo,
                                 const wxImage& nadirLogo, int zenithAngle, int nadirAngle,
                                 PanoCreatorProgressControl* progress) {
-  if (spec.type != 1) throw std::runtime_error("pano type error");
+  if (spec.type != 1) throw std::runtime_error(wxTRANSLATE("pano type error"));
   detail::CheckPanoSize(spec);
   detail::CheckBitDepth(bitDepth);
-  if (facePaths.size() != 6) throw std::runtime_error("six face paths are needed");
+  if (facePaths.size() != 6) throw std::runtime_error(wxTRANSLATE("six face paths are needed"));
   const CacheFileInit pool;
   if (bitDepth == 8)
     WriteFaces<vigra::UInt8>(images, params, shifts, edits, gpus, comm, spec, optimizer,
@@ -264,7 +265,8 @@ void ProjectPano::MakeScene(const std::vector<SourceImage>& images,
                             int nadirAngle, PanoCreatorProgressControl* progress) {
   detail::CheckPanoSize(spec);
   detail::CheckBitDepth(bitDepth);
-  if (spec.type != 0 && spec.type != 1 && spec.type != 2) throw std::runtime_error("pano type error");
+  if (spec.type != 0 && spec.type != 1 && spec.type != 2)
+    throw std::runtime_error(wxTRANSLATE("pano type error"));
   int s = 0, e = 100;
   if (progress) progress->GetRange(&s, &e);
   const CacheFileInit pool;

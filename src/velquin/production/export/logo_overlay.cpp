@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/translation.h>
 
 namespace velquin {
 
@@ -35,7 +36,7 @@ T FromByte(unsigned char v) {
 template <class T>
 void LogoFromPicture(const wxImage& picture, RenderImage<T>& logo) {
   using Rgb = vigra::RGBValue<T>;
-  if (!picture.IsOk()) throw std::runtime_error("convert error, bad input wxImage");
+  if (!picture.IsOk()) throw std::runtime_error(wxTRANSLATE("convert error, bad input wxImage"));
   const int w = picture.GetWidth(), h = picture.GetHeight();
   if (logo.image.width() != w || logo.image.height() != h) logo.image.Resize(w, h, Rgb(0, 0, 0));
   logo.alpha.Resize(w, h, Full<T>());

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <wx/image.h>
+#include <wx/translation.h>
 
 #include "render/records/render_records.h"
 #include "velquin/production/export/logo_overlay.h"
@@ -13,12 +14,13 @@ namespace velquin::detail {
 
 inline void CheckPanoSize(const PanoOutputSpec& spec) {
   if (spec.width < kMinPanoSide || spec.height < kMinPanoSide)
-    throw std::runtime_error("each side of the panorama must be greater than (or equal to) 20");
+    throw std::runtime_error(
+        wxTRANSLATE("each side of the panorama must be greater than (or equal to) 20"));
 }
 
 inline void CheckBitDepth(int bitDepth) {
-  if (bitDepth == 32) throw std::runtime_error("32 bit is not support now");
-  if (bitDepth != 8 && bitDepth != 16) throw std::runtime_error("bit error");
+  if (bitDepth == 32) throw std::runtime_error(wxTRANSLATE("32 bit is not support now"));
+  if (bitDepth != 8 && bitDepth != 16) throw std::runtime_error(wxTRANSLATE("bit error"));
 }
 
 template <class T>

@@ -13,6 +13,7 @@
 #include <vigra/copyimage.hxx>
 #include <vigra/impexalpha.hxx>
 #include <wx/image.h>
+#include <wx/translation.h>
 
 #include "cached_file_image/cf_convert.h"
 #include "cached_file_image/cf_import.h"
@@ -47,7 +48,8 @@ vigra::CachedFileImage<vigra::RGBValue<Sample>> LoadSourceImageRGB(const SourceI
   using Rgb = vigra::RGBValue<Sample>;
   const vigra::ImageImportInfo info(s.FileName.c_str());
   const int bands = info.numBands();
-  if (bands != 1 && bands != 3 && bands != 4) throw std::runtime_error("bands num error");
+  if (bands != 1 && bands != 3 && bands != 4)
+    throw std::runtime_error(wxTRANSLATE("bands num error"));
   if (std::strcmp(info.getPixelType(), SampleDepth<Sample>::kPixelType) != 0)
     throw std::runtime_error(SampleDepth<Sample>::kError);
   const int w = info.width(), h = info.height();
@@ -67,7 +69,7 @@ vigra::CachedFileImage<vigra::RGBValue<Sample>> LoadSourceImageRGB(const SourceI
       }
   }
   if (!ApplyExifOrientation<Sample>(image, NormalizeOrientationCode(s.Orientation)))
-    throw std::runtime_error("rotate image content error!");
+    throw std::runtime_error(wxTRANSLATE("rotate image content error!"));
   return image;
 }
 
@@ -105,7 +107,7 @@ vigra::CachedFileImage<vigra::RGBValue<T>> LoadPhotoAtDepth(const SourceImage& s
     else ConvertCFImage32To16(loaded, photo);
   } else {
     // Left out, the photo would silently drop out of the panorama.
-    throw std::runtime_error("bit error");
+    throw std::runtime_error(wxTRANSLATE("bit error"));
   }
   return photo;
 }
@@ -180,7 +182,7 @@ std::vector<RenderImage<T>> BuildRenderImages(const std::vector<SourceImage>& im
       if (!VQ::Features::CropCirclePatch(photo, s.Info.Center_X, s.Info.Center_Y,
                                          static_cast<double>(s.Info.Radius), r.image, left, top,
                                          right, bottom, swap))
-        throw std::runtime_error("image circle error");
+        throw std::runtime_error(wxTRANSLATE("image circle error"));
       const int w = r.image.width(), h = r.image.height();
       if (!(left == 0 && top == 0 && right == w - 1 && bottom == h - 1))
         BuildCircleCropAlpha(r, left, top, right, bottom);

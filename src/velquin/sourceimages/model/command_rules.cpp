@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <wx/translation.h>
+
 namespace velquin {
 
 bool EnableCommandValue(const std::vector<int>& selection,
@@ -45,7 +47,7 @@ ShiftButtonState ShiftButtonRule(const std::vector<int>& selection, const ShiftQ
 
 namespace {
 
-[[noreturn]] void SortModeError() { throw std::runtime_error("sort mode error"); }
+[[noreturn]] void SortModeError() { throw std::runtime_error(wxTRANSLATE("sort mode error")); }
 
 }  // namespace
 

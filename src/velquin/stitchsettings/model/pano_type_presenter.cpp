@@ -11,7 +11,7 @@ namespace velquin {
 
 void PanoTypePresenter::TypeChosen() {
   const int type = view_.SelectedType();
-  if (type < 0 || type > 3) throw std::runtime_error("pano type error");
+  if (type < 0 || type > 3) throw std::runtime_error(wxTRANSLATE("pano type error"));
   view_.SendPanoType(type, type == 3 && !view_.NadirSelected() ? 1 : 0);
 }
 

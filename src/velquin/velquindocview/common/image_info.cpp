@@ -128,7 +128,7 @@ ImageInfo EstimateImageInfo(const wxString& path, const wxString& lens_database,
                    _("The lens of a 32-bit image is not estimated from its EXIF data."));
       break;
     default:
-      throw std::runtime_error("bit error");
+      throw std::runtime_error(wxTRANSLATE("bit error"));
   }
   CorrectFieldOfView(width, height, info);
   return info;

@@ -75,7 +75,7 @@ void LoadImageJob::execute() {
     over.Message = wxString::FromUTF8(e.what());
   } catch (...) {
     over.Result = -1;
-    over.Message = "Unknown Error!";
+    over.Message = wxTRANSLATE("Unknown Error!");
   }
   if (wxEvtHandler* handler = GetHandler()) wxQueueEvent(handler, over.Clone());
 }

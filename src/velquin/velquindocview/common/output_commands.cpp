@@ -72,7 +72,7 @@ void StoreSaveParams(const SavePanoParams& params) {
 wxString PrepareOutputPath(const SavePanoParams& params, wxString& extension) {
   extension = OutputFormatAt(params.Format).extension;
   if (!wxFileName::DirExists(params.FilePath) && !wxFileName::Mkdir(params.FilePath, 0755)) {
-    throw std::runtime_error("#0002004 Failed to create folder.");
+    throw std::runtime_error(wxTRANSLATE("#0002004 Failed to create folder."));
   }
   return params.FilePath + "/" + params.FileName + "." + extension;
 }

@@ -1,5 +1,7 @@
 #include "velquin/velquindocview/common/view_windows.h"
 
+#include <algorithm>
+
 #include <wx/aui/auibook.h>
 #include <wx/docview.h>
 #include <wx/frame.h>
@@ -16,6 +18,24 @@ namespace {
 
 constexpr int kMinPane = 240;
 constexpr int kNotebookMinWidth = 410;
+// What a fold takes beside its panel: the spacings left and right of its windows.
+constexpr int kFoldSpacings = 15;
+
+// The fold bar's width for its widest panel, at least the least pane width.
+int SideWidth(const std::vector<wxWindow*>& sides) {
+  int width = kMinPane;
+  for (wxWindow* panel : sides) {
+    if (panel) width = std::max(width, panel->GetBestSize().x + kFoldSpacings);
+  }
+  return width;
+}
+
+// Moves the sash of a split work area so that the fold bar on the right is `side` wide at least.
+void WidenSide(wxSplitterWindow* splitter, int side) {
+  if (!splitter->IsSplit()) return;
+  const int room = splitter->GetClientSize().GetWidth() - splitter->GetSashSize();
+  if (room - splitter->GetSashPosition() < side) splitter->SetSashPosition(room - side);
+}
 
 }  // namespace
 
@@ -70,14 +90,30 @@ int ViewWorkArea::AddFold(const wxString& caption, bool collapsed) {
   return static_cast<int>(folds_.size()) - 1;
 }
 
+void ViewWorkArea::RelabelFold(int fold, const wxString& caption) {
+  if (fold < 0 || static_cast<size_t>(fold) >= folds_.size()) return;
+  folds_[fold].Item()->GetCaptionBar()->SetCaptionText(caption);
+}
+
 void ViewWorkArea::PutSide(int fold, wxWindow* panel) {
   fold_bar_->AddFoldPanelWindow(folds_[fold], panel);
   sides_[fold] = panel;
 }
 
 void ViewWorkArea::Split() {
-  splitter_->SplitVertically(notebook_, fold_bar_,
-                             frame_->GetClientSize().GetWidth() - kMinPane);
+  // The frame gives its one window its whole client area; given now, the split keeps the
+  // fold bar's width instead of the least pane width.
+  splitter_->SetSize(frame_->GetClientSize());
+  splitter_->SplitVertically(
+      notebook_, fold_bar_,
+      frame_->GetClientSize().GetWidth() - splitter_->GetSashSize() - SideWidth(sides_));
+}
+
+void ViewWorkArea::FitSideLater() {
+  if (!splitter_) return;
+  // The panels live inside the splitter, which drops the call when it goes first.
+  wxSplitterWindow* splitter = splitter_;
+  splitter->CallAfter([splitter, sides = sides_] { WidenSide(splitter, SideWidth(sides)); });
 }
 
 void ViewWorkArea::SetFold(int fold, bool expand, bool enable) {

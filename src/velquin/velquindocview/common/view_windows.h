@@ -64,6 +64,8 @@ class ViewWorkArea {
 
   // Adds the next fold; its index.
   int AddFold(const wxString& caption, bool collapsed);
+  // Shows another caption on fold `fold` (a language change).
+  void RelabelFold(int fold, const wxString& caption);
   // Makes the side panel of fold `fold` and puts it there.
   template <class Panel>
   Panel* AddSide(int fold) {
@@ -72,8 +74,12 @@ class ViewWorkArea {
     PutSide(fold, panel);
     return panel;
   }
-  // Splits the area, the notebook left and the fold bar right.
+  // Splits the area, the notebook left and the fold bar right, as wide as its widest panel
+  // needs.
   void Split();
+  // Widens the fold bar to its widest panel once the current event is handled (its panels
+  // relabel themselves in a language change after the view).
+  void FitSideLater();
 
   // Expands or collapses fold `fold` and enables or disables its side panel.
   void SetFold(int fold, bool expand, bool enable);

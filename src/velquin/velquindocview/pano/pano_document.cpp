@@ -99,7 +99,8 @@ void RemoveTripodOnFloor(const wxString& temp, int face, int preview_height, wxW
   wxImage picture;
   ToPicture(small, picture);
   const wxString path = temp + ".jpeg";
-  if (!picture.SaveFile(path, wxBITMAP_TYPE_JPEG)) throw std::runtime_error("save face preview error");
+  if (!picture.SaveFile(path, wxBITMAP_TYPE_JPEG))
+    throw std::runtime_error(wxTRANSLATE("save face preview error"));
   event.SetString(path);
   event.Skip();
 }
@@ -427,7 +428,8 @@ void PanoDocument::OnGetLTImage(vqGetLTImageEvent& event) {
     RGB8Image planet;
     SphereToLittlePlanet<RGB8Image> transform(source, planet, zenith, nullptr, 360.0, side,
                                               vigra::Rect2D(), 300.0);
-    if (!transform.Run()) throw std::runtime_error("convert sphere to littleplanet error");
+    if (!transform.Run())
+      throw std::runtime_error(wxTRANSLATE("convert sphere to littleplanet error"));
     VigraRGBToWxImage(planet, out);
   };
   if (event.WantSouth) make(event.SouthSize, 0, event.SouthImage);
@@ -516,8 +518,8 @@ void PanoDocument::RefreshPreview() {
 void PanoDocument::OnConvertSphereCube(wxCommandEvent&) {
   RunCommand([this] {
     RefreshPreview();
-    if (!PanoReady) throw std::runtime_error("pano is not ready");
-    if (Type > 1) throw std::runtime_error("pano type error");
+    if (!PanoReady) throw std::runtime_error(wxTRANSLATE("pano is not ready"));
+    if (Type > 1) throw std::runtime_error(wxTRANSLATE("pano type error"));
     wxView* view = GetFirstView();
     vqShowProgressEvent show(_("Please wait a moment..."), _("Convert Pano"), true, true);
     show.SetEventObject(this);
@@ -540,8 +542,8 @@ void PanoDocument::OnConvertSphereCube(wxCommandEvent&) {
 void PanoDocument::OnConvertLittlePlanet(wxCommandEvent&) {
   RunCommand([this] {
     RefreshPreview();
-    if (!PanoReady) throw std::runtime_error("pano is not ready");
-    if (Type != 0) throw std::runtime_error("pano type error");
+    if (!PanoReady) throw std::runtime_error(wxTRANSLATE("pano is not ready"));
+    if (Type != 0) throw std::runtime_error(wxTRANSLATE("pano type error"));
     Configuration* config = Configuration::Instance();
     if (config->LittlePlanet.Showtip) {
       LittlePlanetSetDlg dialog(config->LittlePlanet.IsMinus90, _("Options"));
@@ -568,8 +570,8 @@ void PanoDocument::OnRemoveTripod(wxCommandEvent& event) {
   RunCommand([this, &event] {
     if (Type != 1)
       throw std::runtime_error(
-          "Please switch panorama type to cubic panorama and click the button again.");
-    if (!PanoReady) throw std::runtime_error("pano is not ready");
+          wxTRANSLATE("Please switch panorama type to cubic panorama and click the button again."));
+    if (!PanoReady) throw std::runtime_error(wxTRANSLATE("pano is not ready"));
     wxWindow* parent = ViewFrame();
     // Cancelled or not, the user worked on the project.
     struct MarkModified {
@@ -587,7 +589,7 @@ void PanoDocument::OnRemoveTripod(wxCommandEvent& event) {
         RemoveTripodOnFloor<RGB32>(Temp, Height, PreviewHeight, parent, event);
         break;
       default:
-        throw std::runtime_error("bit error");
+        throw std::runtime_error(wxTRANSLATE("bit error"));
     }
   });
 }

@@ -84,7 +84,7 @@ Exiv2::XmpData PanoDocument::BuildGPanoXmp() const {
 
 void PanoDocument::OnSavePano(wxCommandEvent&) {
   RunDocumentCommand(ViewFrame(), [this] {
-    if (!PanoReady) throw std::runtime_error("pano is not ready");
+    if (!PanoReady) throw std::runtime_error(wxTRANSLATE("pano is not ready"));
     SavePanoParams params = SaveParamsFromSettings(Source, Type == 1, Bit);
     RefreshPreview();
     if (!ShowSaveOutputDialog(ViewFrame(), _("Save Panoramic Image"), params)) return;
@@ -132,7 +132,7 @@ void PanoDocument::OnSharePano(wxCommandEvent&) {
 
 void PanoDocument::OnPublishPano(wxCommandEvent&) {
   RunDocumentCommand(ViewFrame(), [this] {
-    if (!PanoReady) throw std::runtime_error("pano is not ready");
+    if (!PanoReady) throw std::runtime_error(wxTRANSLATE("pano is not ready"));
     PublishJobRequest request;
     request.spec = OutputSpec(true);
     const int hfov =

@@ -182,11 +182,12 @@ void PanoView::OnImportPanorama(wxCommandEvent&) {
     return;
   }
   using namespace ImageFileFilters;
-  const wxString wildcard = wxString(FilterLabelJpeg) + "|" + FilterPatternJpeg + "|" +
-                            FilterLabelPng + "|" + FilterPatternPng + "|" + FilterLabelTga + "|" +
-                            FilterPatternTga + "|" + FilterLabelTiff + "|" + FilterPatternTiff +
-                            "|" + FilterLabelBmp + "|" + FilterPatternBmp + "|" + FilterLabelAll +
-                            "|" + FilterPatternAll;
+  const auto tr = [](const char* label) { return wxGetTranslation(label); };
+  const wxString wildcard = tr(FilterLabelJpeg) + "|" + FilterPatternJpeg + "|" +
+                            tr(FilterLabelPng) + "|" + FilterPatternPng + "|" + tr(FilterLabelTga) +
+                            "|" + FilterPatternTga + "|" + tr(FilterLabelTiff) + "|" +
+                            FilterPatternTiff + "|" + tr(FilterLabelBmp) + "|" + FilterPatternBmp +
+                            "|" + tr(FilterLabelAll) + "|" + FilterPatternAll;
   Configuration* config = Configuration::Instance();
   int filter = 5;
   const wxString path = UiPrompts::Get().SelectFile(GetFrame(), _("Import Panoramic Image"),
@@ -317,7 +318,7 @@ void PanoView::OnWorkSpaceChange(vqWorkSpaceChangeEvent& event) {
 void PanoView::OnCeilFloorChanged(wxCommandEvent& event) {
   if (!windows_) return;
   if (!windows_->IsCeilFloorPanel(event.GetEventObject()))
-    throw std::runtime_error("can not set ceil floor");
+    throw std::runtime_error(wxTRANSLATE("can not set ceil floor"));
   RefreshPreviewPanel();
 }
 
@@ -325,7 +326,7 @@ void PanoView::OnCeilFloorChanged(wxCommandEvent& event) {
 
 void PanoView::OnShowProgress(vqShowProgressEvent& event) {
   if (event.CanCancel && !event.FollowsProgress)
-    throw std::runtime_error("can not create this kind progress");
+    throw std::runtime_error(wxTRANSLATE("can not create this kind progress"));
   CloseProgress();
   wxWindow* frame = GetFrame();
   if (!frame) return;
@@ -346,7 +347,8 @@ void PanoView::OnJobProgress(vqProgressEvent& event) {
 }
 
 void PanoView::OnProgressTimer(wxTimerEvent&) {
-  if (progress_ && !progress_->Pulse(wxString())) throw std::runtime_error("progress pulse error");
+  if (progress_ && !progress_->Pulse(wxString()))
+    throw std::runtime_error(wxTRANSLATE("progress pulse error"));
 }
 
 void PanoView::CloseProgress() {

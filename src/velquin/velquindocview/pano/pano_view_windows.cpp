@@ -27,23 +27,29 @@ constexpr int kFirstToolPosition = 3;
 constexpr int kNotebookId = 7283;
 
 wxString PanoramaTitle() { return _("&Panorama"); }
+wxString PageText() { return _("Panoramic Image"); }
+// The folds' captions in the order of Fold.
+const char* const kFoldTexts[] = {wxTRANSLATE("Ceiling/ Floor"), wxTRANSLATE("Pano EXIF")};
 
 const std::vector<ViewMenuText> kMenuTexts = {
-    {Cmd::kSphereCube, "Spherical/ Cubic &Conversion\tCtrl+F9", "Spherical to Cubic"},
-    {Cmd::kSphereLittlePlanet, "Convert between Spherical and Little Planet",
-     "Convert between Spherical and Little Planet"},
-    {Cmd::kPreview, "P&review\tCtrl+R", "Preview"},
+    {Cmd::kSphereCube, wxTRANSLATE("Spherical/ Cubic &Conversion\tCtrl+F9"),
+     wxTRANSLATE("Spherical to Cubic")},
+    {Cmd::kSphereLittlePlanet, wxTRANSLATE("Convert between Spherical and Little Planet"),
+     wxTRANSLATE("Convert between Spherical and Little Planet")},
+    {Cmd::kPreview, wxTRANSLATE("P&review\tCtrl+R"), wxTRANSLATE("Preview")},
     // The outputs have no menu of their own; they sit here as in the stitch view's menu.
-    {Cmd::kSavePanorama, "Save Panoramic &Image...", "Save panoramic image"},
-    {Cmd::kPublish, "P&ublish Panorama...", "Publish panorama"},
-    {Cmd::kShare, "S&hare Panorama...", "Share panorama"},
+    {Cmd::kSavePanorama, wxTRANSLATE("Save Panoramic &Image..."),
+     wxTRANSLATE("Save panoramic image")},
+    {Cmd::kPublish, wxTRANSLATE("P&ublish Panorama..."), wxTRANSLATE("Publish panorama")},
+    {Cmd::kShare, wxTRANSLATE("S&hare Panorama..."), wxTRANSLATE("Share panorama")},
 };
 
 const ViewTool kTools[] = {
     {Cmd::kSphereCube, VQ::Widgets::kImageSphereCubeTool,
-     VQ::Widgets::kImageSphereCubeToolDisabled, "Spherical to Cubic"},
+     VQ::Widgets::kImageSphereCubeToolDisabled, wxTRANSLATE("Spherical to Cubic")},
     {Cmd::kSphereLittlePlanet, VQ::Widgets::kImageLittlePlanetTool,
-     VQ::Widgets::kImageLittlePlanetToolDisabled, "Convert between Spherical and Little Planet"},
+     VQ::Widgets::kImageLittlePlanetToolDisabled,
+     wxTRANSLATE("Convert between Spherical and Little Planet")},
 };
 
 void Append(wxMenu* menu, const ViewMenuText& t) {
@@ -55,10 +61,10 @@ void Append(wxMenu* menu, const ViewMenuText& t) {
 PanoViewWindows::PanoViewWindows(wxFrame* frame) : frame_(frame) {
   area_ = std::make_unique<ViewWorkArea>(frame_, kNotebookId, frame_->GetClientSize(), false);
   preview_ = new PanoramaImagePanel(area_->Notebook(), 1);
-  area_->Notebook()->AddPage(preview_, _("Panoramic Image"), false);
-  area_->AddFold(_("Ceiling/ Floor"), true);
+  area_->Notebook()->AddPage(preview_, PageText(), false);
+  area_->AddFold(ViewText(kFoldTexts[kFoldCeilFloor]), true);
   ceil_floor_ = area_->AddSide<CeilingFloorPanel>(kFoldCeilFloor);
-  area_->AddFold(_("Pano EXIF"), true);
+  area_->AddFold(ViewText(kFoldTexts[kFoldExif]), true);
   exif_ = area_->AddSide<PanoExifPanel>(kFoldExif);
   area_->Split();
 }
@@ -109,6 +115,12 @@ void PanoViewWindows::Relabel() {
   if (wxToolBar* tools = frame_->GetToolBar(); tools && tools_installed_) {
     for (const ViewTool& tool : kTools) RelabelViewTool(tools, tool);
   }
+  if (!area_) return;
+  area_->Notebook()->SetPageText(0, PageText());
+  for (int fold : {kFoldCeilFloor, kFoldExif}) {
+    area_->RelabelFold(fold, ViewText(kFoldTexts[fold]));
+  }
+  area_->FitSideLater();
 }
 
 void PanoViewWindows::UpdateSidePanels() {

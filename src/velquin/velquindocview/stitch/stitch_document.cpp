@@ -382,7 +382,8 @@ void StitchDocument::OnUpdatePublishCommands(wxUpdateUIEvent& event) {
 
 void StitchDocument::OnImageLoaded(vqImageLoadedEvent& event) {
   const int result = event.Result;
-  if (result != -1 && result != 0 && result != 1) throw std::runtime_error("Load Image result error");
+  if (result != -1 && result != 0 && result != 1)
+    throw std::runtime_error(wxTRANSLATE("Load Image result error"));
   if (result == 0) {
     if (event.Job) event.Job->Unblock();
     wxLogMessage("Load Image Failed!");

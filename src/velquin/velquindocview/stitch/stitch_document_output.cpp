@@ -61,8 +61,8 @@ Exiv2::XmpData StitchDocument::BuildGPanoXmp() const {
 
 void StitchDocument::OnSavePano(wxCommandEvent&) {
   RunOutputCommand([&] {
-    if (!pano_ready_) throw std::runtime_error("pano is not ready");
-    if (current_.ImageList.empty()) throw std::runtime_error("Save error:code 1");
+    if (!pano_ready_) throw std::runtime_error(wxTRANSLATE("pano is not ready"));
+    if (current_.ImageList.empty()) throw std::runtime_error(wxTRANSLATE("Save error:code 1"));
     SavePanoParams params =
         SaveParamsFromSettings(wxString::FromUTF8(current_.ImageList[0].FileName.c_str()),
                                pano_info_.Type == 1, PanoBitDepth(current_.ImageList));
@@ -149,13 +149,13 @@ void StitchDocument::OnQuickSaveCubic(wxCommandEvent&) {
     return;
   }
   RunOutputCommand([&] {
-    if (!pano_ready_) throw std::runtime_error("pano is not ready");
+    if (!pano_ready_) throw std::runtime_error(wxTRANSLATE("pano is not ready"));
     const int answer = UiPrompts::Get().ShowMessage(
         ViewFrame(),
         _("Save the cubic panorama and continue with the tripod removal in a panorama project?"),
         VelquinApp::GetAppTitle(), wxYES_NO | wxCENTRE);
     if (answer != wxYES) return;
-    if (current_.ImageList.empty()) throw std::runtime_error("Save error:code 1");
+    if (current_.ImageList.empty()) throw std::runtime_error(wxTRANSLATE("Save error:code 1"));
     const int bit_depth = PanoBitDepth(current_.ImageList);
     Configuration* config = Configuration::Instance();
 
@@ -170,7 +170,7 @@ void StitchDocument::OnQuickSaveCubic(wxCommandEvent&) {
     const wxString folder = VelquinApp::GetDefaultOutputDir();
     if (!wxFileName::DirExists(folder) &&
         !wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL)) {
-      throw std::runtime_error("#0002004 Failed to create folder.");
+      throw std::runtime_error(wxTRANSLATE("#0002004 Failed to create folder."));
     }
     const wxString path =
         folder + "/unnamed" + wxDateTime::Now().Format("%y%m%d%H%M%S") + ".tif";

@@ -32,9 +32,9 @@ namespace {
 
 namespace Ids = StitchViewIds;
 
-const char kUnknownError[] =
+const char kUnknownError[] = wxTRANSLATE(
     "Unknown Error! Please report this bug to Tavelle, thank you! (Don't forget the log file at "
-    "root folder of application.)";
+    "root folder of application.)");
 
 StitchDocument::PresetNameDialog& NameDialog() {
   static StitchDocument::PresetNameDialog dialog;
@@ -129,18 +129,18 @@ void StitchDocument::SetPresetManager(PresetManager manager) { Manager() = std::
 
 void StitchDocument::OnSavePreset(wxCommandEvent&) {
   try {
-    if (!pano_ready_) throw std::runtime_error("pano is not ready");
+    if (!pano_ready_) throw std::runtime_error(wxTRANSLATE("pano is not ready"));
     const int n = data_model_.GetEnabledCount();
     if (static_cast<int>(current_.ImageList.size()) != n ||
         static_cast<int>(current_.ParamList.size()) != n ||
         static_cast<int>(current_.ShiftParamList.size()) != n) {
-      throw std::runtime_error("can not save stitch params");
+      throw std::runtime_error(wxTRANSLATE("can not save stitch params"));
     }
     const int lens = n > 0 ? data_model_.GetEnabledImage(0).Info.Type : -1;
     wxString path = ProposePresetPath(VelquinApp::GetStitchParamDir(), lens, n);
-    if (path.empty()) throw std::runtime_error("image type error");
+    if (path.empty()) throw std::runtime_error(wxTRANSLATE("image type error"));
     if (!ShowNameDialog(ViewFrame(), _("Save Stitching Parameters"), path)) return;
-    if (!WritePresetFile(path)) throw std::runtime_error("save stitch params error");
+    if (!WritePresetFile(path)) throw std::runtime_error(wxTRANSLATE("save stitch params error"));
     if (wxWindow* frame = ViewFrame()) {
       auto* status = new vqSetStatusBarTextEvent();
       status->KeepAll();
@@ -238,19 +238,20 @@ void StitchDocument::ApplyPresetFile(const wxString& path) {
     std::vector<ImageParam> params(photos.size());
     std::vector<ShiftParam> shifts(photos.size());
     CommParam comm;
-    if (photos.empty()) throw std::runtime_error("no stitch image");
-    if (photos.size() == 1) throw std::runtime_error("single image stitch is not support now");
+    if (photos.empty()) throw std::runtime_error(wxTRANSLATE("no stitch image"));
+    if (photos.size() == 1)
+      throw std::runtime_error(wxTRANSLATE("single image stitch is not support now"));
     const int bit_depth = photos[0].BitDepth;
 
     PresetTree tree;
     switch (ReadPresetTree(path, tree)) {
-      case PresetReadError::kDecrypt: throw std::runtime_error("decrypt error");
-      case PresetReadError::kParse: throw std::runtime_error("load param error");
-      case PresetReadError::kVersion: throw std::runtime_error("param version error");
+      case PresetReadError::kDecrypt: throw std::runtime_error(wxTRANSLATE("decrypt error"));
+      case PresetReadError::kParse: throw std::runtime_error(wxTRANSLATE("load param error"));
+      case PresetReadError::kVersion: throw std::runtime_error(wxTRANSLATE("param version error"));
       case PresetReadError::kNone: break;
     }
     if (PresetGroupCount(tree, "PropertyGroup") != photos.size()) {
-      throw std::runtime_error("param num is not match");
+      throw std::runtime_error(wxTRANSLATE("param num is not match"));
     }
     for (unsigned k = 0; k < photos.size(); ++k) {
       SourceImage& photo = photos[k];
@@ -260,23 +261,24 @@ void StitchDocument::ApplyPresetFile(const wxString& path) {
       info.Clamp(shown.width, shown.height);
       photo.Info = info;
       if (params[k].Width > shown.width || params[k].Height > shown.height) {
-        throw std::runtime_error("The selected parameter does not match the current project.");
+        throw std::runtime_error(
+            wxTRANSLATE("The selected parameter does not match the current project."));
       }
     }
     if (PresetGroupCount(tree, "ShiftGroup") != photos.size()) {
-      throw std::runtime_error("shift param num is not match");
+      throw std::runtime_error(wxTRANSLATE("shift param num is not match"));
     }
     for (unsigned k = 0; k < photos.size(); ++k) {
       ReadPresetShift(PresetGroupChild(tree, "ShiftGroup", k), shifts[k]);
     }
     if (PresetGroupCount(tree, "CommonParamGroup") != 1) {
-      throw std::runtime_error("common param num is not match");
+      throw std::runtime_error(wxTRANSLATE("common param num is not match"));
     }
     ReadPresetCommon(PresetGroupChild(tree, "CommonParamGroup", 0), comm);
     const ImageRect r0 = photos[0].GetRect(), v0 = photos[0].GetValidRect();
     for (const SourceImage& photo : photos) {
       if (!SameRect(photo.GetRect(), r0) || !SameRect(photo.GetValidRect(), v0)) {
-        throw std::runtime_error("stitch image resolution is not the same");
+        throw std::runtime_error(wxTRANSLATE("stitch image resolution is not the same"));
       }
     }
 
@@ -330,7 +332,8 @@ void StitchDocument::OnDumpOptimizerParams(wxCommandEvent&) {
   {
     wxLogNull quiet;
     if (!file.Open(path, "w")) {
-      UiPrompts::Get().ShowMessage(ViewFrame(), "Open simple parameters file error!", "Message",
+      UiPrompts::Get().ShowMessage(ViewFrame(), _("Open simple parameters file error!"),
+                                   _("Message"),
                                    wxOK | wxCENTRE);
       return;
     }
@@ -340,12 +343,13 @@ void StitchDocument::OnDumpOptimizerParams(wxCommandEvent&) {
   const wxString text = OptimizerDumpText(p, edits.operations());
   if (text.empty()) {
     file.Close();
-    UiPrompts::Get().ShowMessage(ViewFrame(), "optparam not ready!", "Message", wxOK | wxCENTRE);
+    UiPrompts::Get().ShowMessage(ViewFrame(), _("optparam not ready!"), _("Message"),
+                                 wxOK | wxCENTRE);
     return;
   }
   file.Write(text.utf8_string().c_str(), text.utf8_string().size());
   file.Close();
-  if (UiPrompts::Get().ShowMessage(ViewFrame(), "Do you want to open the directory?",
+  if (UiPrompts::Get().ShowMessage(ViewFrame(), _("Do you want to open the directory?"),
                                    VelquinApp::GetAppTitle(), wxYES_NO | wxCENTRE) == wxYES) {
     VelquinApp::OpenFolder(wxFileName(path).GetPath());
   }

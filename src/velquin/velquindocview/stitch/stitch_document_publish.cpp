@@ -16,8 +16,8 @@ namespace velquin {
 
 void StitchDocument::OnPublishPano(wxCommandEvent&) {
   RunOutputCommand([&] {
-    if (!pano_ready_) throw std::runtime_error("pano is not ready");
-    if (current_.ImageList.empty()) throw std::runtime_error("Publish error:code 1");
+    if (!pano_ready_) throw std::runtime_error(wxTRANSLATE("pano is not ready"));
+    if (current_.ImageList.empty()) throw std::runtime_error(wxTRANSLATE("Publish error:code 1"));
 
     PublishJobRequest request;
     request.spec = OutputSpec(true);

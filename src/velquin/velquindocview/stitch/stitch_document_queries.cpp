@@ -81,7 +81,7 @@ wxString CropAngleStatus(int clip_width, int clip_height, int preview_width, dou
   // A rectangle or preview without width has no angle: 0 is shown.
   const int hdeg = preview_width > 0 ? static_cast<int>(w / preview_width * hfov) : 0;
   const int vdeg = w > 0 ? static_cast<int>(std::atan(h * hdeg * M_PI / (w * 360)) / M_PI * 360) : 0;
-  return wxString::Format("HFOV:%d deg. VFOV:%d deg.", hdeg, vdeg);
+  return wxString::Format(_("HFOV:%d deg. VFOV:%d deg."), hdeg, vdeg);
 }
 
 // ---- Queries ----

@@ -32,7 +32,7 @@ void ReadStitchRecords(const ::DataModel& model, std::vector<SourceImage>& image
   for (const SourceImage& image : images) {
     ImageParam param;
     if (model.GetImageParam(image.FileName, param) != 1) {
-      throw std::runtime_error("image param error");
+      throw std::runtime_error(wxTRANSLATE("image param error"));
     }
     params.push_back(param);
   }

@@ -32,7 +32,7 @@ void StitchDocument::OnStitch(wxCommandEvent&) {
   try {
     std::vector<SourceImage> enabled;
     data_model_.GetEnabledImages(enabled);
-    if (enabled.empty()) throw std::runtime_error("no stitch image");
+    if (enabled.empty()) throw std::runtime_error(wxTRANSLATE("no stitch image"));
     for (const SourceImage& image : enabled) {
       if (!wxFileName::FileExists(wxString::FromUTF8(image.FileName.c_str()))) {
         throw FileNotExistException();
@@ -43,11 +43,11 @@ void StitchDocument::OnStitch(wxCommandEvent&) {
       const ImageRect ri = enabled[i].GetRect(), vi = enabled[i].GetValidRect();
       if (!Contains(ri, r0) || !Contains(r0, ri) || vi.width != v0.width ||
           vi.height != v0.height || !Contains(ri, vi)) {
-        throw std::runtime_error("stitch image resolution is not the same");
+        throw std::runtime_error(wxTRANSLATE("stitch image resolution is not the same"));
       }
     }
     if (r0.width < 3 || r0.height < 3) {
-      throw std::runtime_error("Source images are too small to stitch!");
+      throw std::runtime_error(wxTRANSLATE("Source images are too small to stitch!"));
     }
     for (const SourceImage& image : enabled) {
       ImageParam param;
@@ -95,7 +95,7 @@ void StitchDocument::QueueRender() {
   for (const SourceImage& image : images) {
     ImageParam param;
     if (data_model_.GetImageParam(image.FileName, param) != 1) {
-      throw std::runtime_error("image param error");
+      throw std::runtime_error(wxTRANSLATE("image param error"));
     }
     params.push_back(param);
     ShiftParam shift;

@@ -291,7 +291,7 @@ void StitchView::OnOpenImages(wxCommandEvent&) {
   int filter = 1;
   for (int i = 0; i < kFilterCount; ++i) {
     if (i) wildcard += "|";
-    wildcard += wxString(kImageFilters[i].label) + "|" + kImageFilters[i].pattern;
+    wildcard += wxGetTranslation(kImageFilters[i].label) + "|" + kImageFilters[i].pattern;
     if (config->Last.ImageType == kImageFilters[i].label) filter = i;
   }
   const wxArrayString paths = UiPrompts::Get().SelectFiles(
@@ -359,14 +359,15 @@ void StitchView::OnRawDecodedOver(vqRawDecodedOverEvent& event) {
       return;
     default:
       EndJob();
-      Fail("Decoding raw images failed");
+      Fail(wxTRANSLATE("Decoding raw images failed"));
   }
 }
 
 // ---- Progress ----
 
 void StitchView::OnShowProgress(vqShowProgressEvent& event) {
-  if (event.CanCancel && !event.FollowsProgress) Fail("can not create this kind progress");
+  if (event.CanCancel && !event.FollowsProgress)
+    Fail(wxTRANSLATE("can not create this kind progress"));
   CloseProgress();
   if (!parts_) return;
   parts_->ShowProgress(event.Title, event.Message,
@@ -381,7 +382,7 @@ void StitchView::OnShowProgress(vqShowProgressEvent& event) {
 
 void StitchView::OnProgressTimer(wxTimerEvent&) {
   if (!parts_ || !parts_->HasProgress()) return;
-  if (!parts_->PulseProgress()) Fail("progress pulse error");
+  if (!parts_->PulseProgress()) Fail(wxTRANSLATE("progress pulse error"));
 }
 
 void StitchView::OnJobProgress(vqProgressEvent& event) {
@@ -622,32 +623,32 @@ void StitchView::OnSortImage(wxCommandEvent&) {
 
 void StitchView::OnEnableImage(wxCommandEvent& event) {
   if (!parts_) return;
-  CheckListChange(event, "can not enable/disable image");
+  CheckListChange(event, wxTRANSLATE("can not enable/disable image"));
   parts_->EnableImages(IndicesOf(event));
 }
 
 void StitchView::OnSetShiftImage(wxCommandEvent& event) {
   if (!parts_) return;
-  CheckListChange(event, "operation failed");
+  CheckListChange(event, wxTRANSLATE("operation failed"));
   parts_->SetShiftImages(IndicesOf(event));
 }
 
 void StitchView::OnDelImage(wxCommandEvent& event) {
   if (!parts_) return;
-  CheckListChange(event, "can not del image");
+  CheckListChange(event, wxTRANSLATE("can not del image"));
   parts_->DeleteImages(IndicesOf(event));
   QueueEvent(new vqPanoRemoveEvent);
 }
 
 void StitchView::OnCCWImage(wxCommandEvent& event) {
   if (!parts_) return;
-  CheckListChange(event, "can not ccw image");
+  CheckListChange(event, wxTRANSLATE("can not ccw image"));
   parts_->RotateImages(IndicesOf(event));
 }
 
 void StitchView::OnCWImage(wxCommandEvent& event) {
   if (!parts_) return;
-  CheckListChange(event, "can not cw image");
+  CheckListChange(event, wxTRANSLATE("can not cw image"));
   parts_->RotateImages(IndicesOf(event));
 }
 
@@ -667,7 +668,7 @@ void StitchView::OnSetImageHFov(vqSetImageHFovEvent& event) {
   } else if (parts_->IsSender(Parts::kSourceImages, sender)) {
     if (event.Accepted) parts_->RefreshLensPanel();
   } else {
-    Fail("SetHFov error");
+    Fail(wxTRANSLATE("SetHFov error"));
   }
 }
 
@@ -692,7 +693,8 @@ void StitchView::OnCustomPanoHeight(wxCommandEvent&) {
 
 void StitchView::OnCeilFloorChanged(wxCommandEvent& event) {
   if (!parts_) return;
-  if (!parts_->IsSender(Parts::kCeilFloor, event.GetEventObject())) Fail("can not set ceil floor");
+  if (!parts_->IsSender(Parts::kCeilFloor, event.GetEventObject()))
+    Fail(wxTRANSLATE("can not set ceil floor"));
   parts_->RefreshPreview();
 }
 
@@ -714,7 +716,7 @@ void StitchView::OnCropPanelMask(vqCropPanelMaskEvent& event) {
 void StitchView::OnCurrentCenterRadius(vqCurrentCenterRadiusEvent& event) {
   if (!parts_) return;
   if (!parts_->IsSender(Parts::kCropView, event.GetEventObject())) {
-    Fail("current center radius error");
+    Fail(wxTRANSLATE("current center radius error"));
   }
   parts_->RefreshCropCirclePanel();
 }
@@ -724,7 +726,7 @@ void StitchView::OnModCenterRadius(vqModCenterRadiusEvent& event) {
   const wxObject* sender = event.GetEventObject();
   const bool from_panel = parts_->IsSender(Parts::kCropCircle, sender);
   const bool from_view = parts_->IsSender(Parts::kCropView, sender);
-  if (!from_panel && !from_view) Fail("can not mod center radius");
+  if (!from_panel && !from_view) Fail(wxTRANSLATE("can not mod center radius"));
   if (event.Changed) {
     parts_->RefreshCurrentView();
     parts_->RefreshCropCirclePanel();

@@ -35,20 +35,29 @@ namespace Ids = StitchViewIds;
 wxString PanoramaTitle() { return _("&Panorama"); }
 
 const std::vector<ViewMenuText> kMenuTexts = {
-    {Ids::kStitch, "S&titch\tRAWCTRL+F5", "Stitch"},
-    {Ids::kStitchWithPreset, "Stitch with Saved &Parameters", ""},
-    {Ids::kSaveStitchParams, "S&ave Stitching Parameters\tCtrl+W", "Save stitching parameters"},
-    {Ids::kManageStitchParams, "&Manage Stitching Parameters", "Manage stitching parameters"},
-    {Ids::kPreview, "P&review\tCtrl+R", "Preview"},
-    {Ids::kSavePanorama, "Save Panoramic &Image...", "Save panoramic image"},
-    {Ids::kPublishPanorama, "P&ublish Panorama...", "Publish panorama"},
-    {Ids::kSharePanorama, "S&hare Panorama...", "Share panorama"},
+    {Ids::kStitch, wxTRANSLATE("S&titch\tRAWCTRL+F5"), wxTRANSLATE("Stitch")},
+    {Ids::kStitchWithPreset, wxTRANSLATE("Stitch with Saved &Parameters"), ""},
+    {Ids::kSaveStitchParams, wxTRANSLATE("S&ave Stitching Parameters\tCtrl+W"),
+     wxTRANSLATE("Save stitching parameters")},
+    {Ids::kManageStitchParams, wxTRANSLATE("&Manage Stitching Parameters"),
+     wxTRANSLATE("Manage stitching parameters")},
+    {Ids::kPreview, wxTRANSLATE("P&review\tCtrl+R"), wxTRANSLATE("Preview")},
+    {Ids::kSavePanorama, wxTRANSLATE("Save Panoramic &Image..."),
+     wxTRANSLATE("Save panoramic image")},
+    {Ids::kPublishPanorama, wxTRANSLATE("P&ublish Panorama..."), wxTRANSLATE("Publish panorama")},
+    {Ids::kSharePanorama, wxTRANSLATE("S&hare Panorama..."), wxTRANSLATE("Share panorama")},
 };
 
 const ViewTool kStitchTool = {Ids::kStitch, VQ::Widgets::kImageStitchTool,
-                              VQ::Widgets::kImageStitchToolDisabled, "Stitch"};
+                              VQ::Widgets::kImageStitchToolDisabled, wxTRANSLATE("Stitch")};
 
 wxString Tr(const char* text) { return ViewText(text); }
+
+// The pages' captions in page order, the folds' in the order of Fold.
+const char* const kPageTexts[] = {wxTRANSLATE("Source Images"), wxTRANSLATE("Panoramic Image")};
+const char* const kFoldTexts[] = {wxTRANSLATE("Image Type"), wxTRANSLATE("Edit Image"),
+                                  wxTRANSLATE("Panorama Type"), wxTRANSLATE("Ceiling/ Floor"),
+                                  wxTRANSLATE("Pano EXIF")};
 
 class StitchViewWindows : public StitchViewParts {
  public:
@@ -104,6 +113,14 @@ class StitchViewWindows : public StitchViewParts {
     if (wxToolBar* tools = frame_->GetToolBar(); tools && tool_installed_) {
       RelabelViewTool(tools, kStitchTool);
     }
+    if (!area_) return;
+    for (size_t page = 0; page < notebook_->GetPageCount(); ++page) {
+      notebook_->SetPageText(page, Tr(kPageTexts[page]));
+    }
+    for (int fold = kFoldLens; fold <= kFoldExif; ++fold) {
+      area_->RelabelFold(fold, Tr(kFoldTexts[fold]));
+    }
+    area_->FitSideLater();
   }
 
   void EnableFrame(bool enable) override { frame_->Enable(enable); }
@@ -256,19 +273,19 @@ class StitchViewWindows : public StitchViewParts {
     notebook_ = area_->Notebook();
     source_ = new SourceImagesPanel(notebook_);
     preview_ = new PanoramaImagePanel(notebook_, 0);
-    notebook_->AddPage(source_, _("Source Images"), false);
-    notebook_->AddPage(preview_, _("Panoramic Image"), false);
+    notebook_->AddPage(source_, Tr(kPageTexts[0]), false);
+    notebook_->AddPage(preview_, Tr(kPageTexts[1]), false);
 
     // The folds in the order of Fold.
-    area_->AddFold(_("Image Type"), false);
+    area_->AddFold(Tr(kFoldTexts[kFoldLens]), false);
     lens_ = area_->AddSide<CameraLensParamPanel>(kFoldLens);
-    area_->AddFold(_("Edit Image"), true);
+    area_->AddFold(Tr(kFoldTexts[kFoldCropCircle]), true);
     crop_circle_ = area_->AddSide<CropCirclePanel>(kFoldCropCircle);
-    area_->AddFold(_("Panorama Type"), false);
+    area_->AddFold(Tr(kFoldTexts[kFoldPanoType]), false);
     pano_type_ = area_->AddSide<PanoTypePanel>(kFoldPanoType);
-    area_->AddFold(_("Ceiling/ Floor"), true);
+    area_->AddFold(Tr(kFoldTexts[kFoldCeilFloor]), true);
     ceil_floor_ = area_->AddSide<CeilingFloorPanel>(kFoldCeilFloor);
-    area_->AddFold(_("Pano EXIF"), true);
+    area_->AddFold(Tr(kFoldTexts[kFoldExif]), true);
     exif_ = area_->AddSide<PanoExifPanel>(kFoldExif);
     area_->Split();
   }

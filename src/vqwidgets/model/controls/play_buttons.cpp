@@ -1,17 +1,23 @@
 #include "vqwidgets/model/controls/play_buttons.h"
 
+#include <wx/translation.h>
+
 namespace VQ::Widgets {
 
 const PlayButtonEntry kPlayButtons[kPlayButtonCount] = {
-    {kPlayLeftId, 0, "Pre_Left", "play_left", "play_left_hover", "play_left_pressed"},
-    {kPlayRightId, 18, "Pre_Right", "play_right", "play_right_hover", "play_right_pressed"},
-    {kPlayUpId, 36, "Pre_Up", "play_up", "play_up_hover", "play_up_pressed"},
-    {kPlayDownId, 54, "Pre_Down", "play_down", "play_down_hover", "play_down_pressed"},
-    {kPlayZoomInId, 72, "Pre_Zoomin", "play_zoomin", "play_zoomin_hover", "play_zoomin_pressed"},
-    {kPlayZoomOutId, 90, "Pre_Zoomout", "play_zoomout", "play_zoomout_hover",
+    {kPlayLeftId, 0, wxTRANSLATE("Pre_Left"), "play_left", "play_left_hover", "play_left_pressed"},
+    {kPlayRightId, 18, wxTRANSLATE("Pre_Right"),
+     "play_right", "play_right_hover", "play_right_pressed"},
+    {kPlayUpId, 36, wxTRANSLATE("Pre_Up"), "play_up", "play_up_hover", "play_up_pressed"},
+    {kPlayDownId, 54, wxTRANSLATE("Pre_Down"), "play_down", "play_down_hover", "play_down_pressed"},
+    {kPlayZoomInId, 72, wxTRANSLATE("Pre_Zoomin"),
+     "play_zoomin", "play_zoomin_hover", "play_zoomin_pressed"},
+    {kPlayZoomOutId, 90, wxTRANSLATE("Pre_Zoomout"), "play_zoomout", "play_zoomout_hover",
      "play_zoomout_pressed"},
-    {kPlayStopId, 108, "Pre_Stop", "play_stop", "play_stop_hover", "play_stop_pressed"},
-    {kPlayResetId, 126, "Pre_Reset", "play_reset", "play_reset_hover", "play_reset_pressed"},
+    {kPlayStopId, 108, wxTRANSLATE("Pre_Stop"),
+     "play_stop", "play_stop_hover", "play_stop_pressed"},
+    {kPlayResetId, 126, wxTRANSLATE("Pre_Reset"),
+     "play_reset", "play_reset_hover", "play_reset_pressed"},
 };
 
 const PlayButtonEntry* FindPlayButton(int id) {
