@@ -5,7 +5,8 @@
 // work instead of spinning, which holds up on a machine other programs keep busy.
 //
 // Threads: ForEachSideBySide and ForEachWithinBudget from any thread (the tasks run on the
-// caller's OpenMP team); ChoosePassiveWaiting from main before any other thread starts.
+// caller's OpenMP team); ChoosePassiveWaiting and SetProcessThreadCount from main before any
+// other thread starts; AdoptProcessThreadCount and ProcessThreadCount from any thread.
 #include <omp.h>
 
 #include <algorithm>
@@ -27,6 +28,18 @@ namespace VQ::Platform {
 // Call first thing in main, before any other thread exists. Returns false, the runtime's own
 // waiting in force, only when the program could not be run anew.
 bool ChoosePassiveWaiting(char** argv);
+
+// The number of threads the process's parallel work uses. OpenMP gives a thread it did not
+// start itself (a job pool's executer) the runtime's default, whatever the main thread asked
+// for, so the count is kept here and such a thread adopts it before its work. `count` 0 (or
+// below) keeps the runtime's default: OMP_NUM_THREADS, else the machine's cores. The caller
+// adopts the count at once.
+void SetProcessThreadCount(int count);
+// The count SetProcessThreadCount set; 0 when none was set.
+int ProcessThreadCount();
+// Makes the calling thread's parallel regions use the process's thread count; nothing when
+// none was set.
+void AdoptProcessThreadCount();
 
 // Runs task(i) for i in [0, count), at most `limit` at a time (0: the OpenMP thread count), in
 // no fixed order. A task's own parallel loops run on its thread only, so nothing asks for more
