@@ -43,30 +43,50 @@ int fdjac2(const LmResidualFn& fcn, int m, int n, double* x, const double* fvec,
   return 0;
 }
 
-// Below this many control-point evaluations per Jacobian (columns times points) the columns
-// are computed on the calling thread: a team would cost more than it saves.
-constexpr long kParallelJacobianWork = 16384;
+// Below this much work per Jacobian (in control-point evaluations) the columns are computed
+// on the calling thread, and each thread of a team gets at least a share of this size: a team
+// would cost more than it saves.
+constexpr long kParallelJacobianWork = 4096;
+constexpr long kJacobianWorkPerThread = 512;
 
-// The forward-difference Jacobian of fcnPano with its columns computed side by side, each
-// column a whole residual evaluation. A residual evaluation writes the trial values into the
-// problem's records and reads values linked from other images from there, so an evaluation
-// can depend on the one before it; every worker therefore starts its contiguous block of
-// columns from the records as the columns before the block would have left them, and the
-// problem ends as the last column leaves it. The result is the serial one, bit for bit, for
-// any number of threads.
+// The forward-difference Jacobian of fcnPano. A column moves one value, which moves the
+// mapping of one image (or of every image linked to it), so each column evaluates again only
+// the control points on the images it moves (ReferenceResiduals) and takes the others from
+// the residuals at x.
+// A large problem's columns are computed side by side. A residual evaluation writes the trial
+// values into the problem's records and reads values linked from other images from there, so
+// an evaluation can depend on the one before it; every worker therefore starts its contiguous
+// block of columns from the records as the columns before the block would have left them, and
+// the problem ends as the last column leaves it. The result is the serial fdjac2's, bit for
+// bit, for any number of threads.
 class PanoJacobian {
  public:
   PanoJacobian(OptProblem& problem, int strategy) : problem_(problem), strategy_(strategy) {}
 
   int operator()(const LmResidualFn& fcn, int m, int n, double* x, const double* fvec,
                  double* fjac, int ldfjac, double epsfcn, double* wa) {
-    const long work = static_cast<long>(n) * problem_.control_point_count();
-    const int threads = std::min(omp_get_max_threads(), n);
     // The first evaluation of a pass captures the field-of-view start; no column may do that.
-    if (threads < 2 || work < kParallelJacobianWork || problem_.fov.need_initial_avg_fov)
+    if (problem_.fov.need_initial_avg_fov)
       return fdjac2(fcn, m, n, x, fvec, fjac, ldfjac, epsfcn, wa);
+    // The reference on a copy, so that the columns see the records as the serial loop would.
+    reference_problem_ = problem_;
+    reference_.Set(m, x, reference_problem_, strategy_);
 
     const double eps = std::sqrt(std::max(epsfcn, kStepEpsilon));
+    const int threads = TeamSize(n);
+    if (threads < 2) {
+      for (int j = 0; j < n; ++j) {
+        const double temp = x[j];
+        const double h = JacobianStep(eps, temp);
+        x[j] = temp + h;
+        const int iflag = reference_.Evaluate(x, wa, problem_, trial_);
+        x[j] = temp;
+        if (iflag < 0) return iflag;
+        for (int i = 0; i < m; ++i) At(fjac, ldfjac, i, j) = (wa[i] - fvec[i]) / h;
+      }
+      return 0;
+    }
+
     if (workers_.size() < static_cast<size_t>(threads)) workers_.resize(static_cast<size_t>(threads));
     const int blocks = threads;
     std::vector<int> flags(static_cast<size_t>(n), 0);
@@ -75,6 +95,7 @@ class PanoJacobian {
     try {
       const int team = omp_get_num_threads();
       std::vector<double> xw(x, x + n), f(static_cast<size_t>(m));
+      ReferenceResiduals::Trial trial;
       for (int b = omp_get_thread_num(); b < blocks; b += team) {
         const int first = static_cast<int>(static_cast<long>(b) * n / blocks);
         const int end = static_cast<int>(static_cast<long>(b + 1) * n / blocks);
@@ -88,7 +109,7 @@ class PanoJacobian {
         for (int j = first; j < end; ++j) {
           const double h = JacobianStep(eps, x[j]);
           xw[j] = x[j] + h;
-          flags[static_cast<size_t>(j)] = fcnPano(m, n, xw.data(), f.data(), own, strategy_, 2);
+          flags[static_cast<size_t>(j)] = reference_.Evaluate(xw.data(), f.data(), own, trial);
           xw[j] = x[j];
           for (int i = 0; i < m; ++i)
             At(fjac, ldfjac, i, j) = (f[static_cast<size_t>(i)] - fvec[i]) / h;
@@ -109,13 +130,58 @@ class PanoJacobian {
   }
 
  private:
+  // Threads for the n columns: a column builds every image's mapping and evaluates the points
+  // of about one image (two per point).
+  int TeamSize(int n) const {
+    const long images = std::max(1, problem_.image_count());
+    const long perColumn = images / 2 + 2L * problem_.control_point_count() / images + 1;
+    const long work = perColumn * n;
+    if (work < kParallelJacobianWork) return 1;
+    return static_cast<int>(
+        std::min<long>({omp_get_max_threads(), n, work / kJacobianWorkPerThread}));
+  }
+
   OptProblem& problem_;
   int strategy_;
+  OptProblem reference_problem_;
+  ReferenceResiduals reference_;
+  ReferenceResiduals::Trial trial_;
   std::vector<OptProblem> workers_;  // one per block, kept from one Jacobian to the next
 };
 
 using JacobianFn = std::function<int(const LmResidualFn&, int, int, double*, const double*,
                                      double*, int, double, double*)>;
+
+// Applies the reflection held in v[j..m) (v[j] its pivot entry) to column k of a.
+inline void ReflectColumn(int m, int j, const double* v, double* a, int lda, int k) {
+  double* c = &At(a, lda, 0, k);
+  double sum = 0.0;
+  for (int i = j; i < m; ++i) sum += v[i] * c[i];
+  const double temp = sum / v[j];
+  for (int i = j; i < m; ++i) c[i] -= temp * v[i];
+}
+
+// The same on columns k..k+3. Each dot product keeps its own order of additions; four at once
+// only let their additions overlap in the processor.
+inline void ReflectFourColumns(int m, int j, const double* v, double* a, int lda, int k) {
+  double* __restrict c0 = &At(a, lda, 0, k);
+  double* __restrict c1 = &At(a, lda, 0, k + 1);
+  double* __restrict c2 = &At(a, lda, 0, k + 2);
+  double* __restrict c3 = &At(a, lda, 0, k + 3);
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (int i = j; i < m; ++i) {
+    const double vi = v[i];
+    s0 += vi * c0[i];
+    s1 += vi * c1[i];
+    s2 += vi * c2[i];
+    s3 += vi * c3[i];
+  }
+  const double t0 = s0 / v[j], t1 = s1 / v[j], t2 = s2 / v[j], t3 = s3 / v[j];
+  for (int i = j; i < m; ++i) c0[i] -= t0 * v[i];
+  for (int i = j; i < m; ++i) c1[i] -= t1 * v[i];
+  for (int i = j; i < m; ++i) c2[i] -= t2 * v[i];
+  for (int i = j; i < m; ++i) c3[i] -= t3 * v[i];
+}
 
 }  // namespace
 
@@ -185,12 +251,13 @@ void qrfac(int m, int n, double* a, int lda, bool pivot, int* ipvt, double* rdia
       if (At(a, lda, j, j) < 0.0) ajnorm = -ajnorm;
       for (int i = j; i < m; ++i) At(a, lda, i, j) /= ajnorm;
       At(a, lda, j, j) += 1.0;
-      for (int k = j + 1; k < n; ++k) {
-        double sum = 0.0;
-        for (int i = j; i < m; ++i) sum += At(a, lda, i, j) * At(a, lda, i, k);
-        const double temp = sum / At(a, lda, j, j);
-        for (int i = j; i < m; ++i) At(a, lda, i, k) -= temp * At(a, lda, i, j);
-        if (pivot && rdiag[k] != 0.0) {
+      const double* v = &At(a, lda, 0, j);
+      int k = j + 1;
+      for (; k + 4 <= n; k += 4) ReflectFourColumns(m, j, v, a, lda, k);
+      for (; k < n; ++k) ReflectColumn(m, j, v, a, lda, k);
+      if (pivot) {
+        for (k = j + 1; k < n; ++k) {
+          if (rdiag[k] == 0.0) continue;
           const double t = At(a, lda, j, k) / rdiag[k];
           rdiag[k] *= std::sqrt(std::max(0.0, 1.0 - t * t));
           const double ratio = rdiag[k] / wa[k];
