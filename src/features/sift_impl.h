@@ -1,13 +1,17 @@
 #pragma once
 // Bodies of the pixel-type forms of DetectSiftFeatures; included by one file per sample type.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <type_traits>
 
+#include <vigra/recursiveconvolution.hxx>
 #include <vigra/resizeimage.hxx>
 #include <vigra/stdimage.hxx>
 
 #include "features/sift.h"
+#include "features/sift_internal.h"
+#include "platform/threads.h"
 
 namespace VQ::Features {
 
@@ -28,12 +32,65 @@ inline float GreyOf(const Pixel& p) {
 template <class Pixel>
 void GreyFromMemory(const vigra::BasicImage<Pixel>& image, SiftImage& grey) {
   const int w = image.width(), h = image.height();
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < h; ++y) {
-    const Pixel* row = image[y];
-    float* out = grey.Row(y);
-    for (int x = 0; x < w; ++x) out[x] = GreyOf(row[x]);
-  }
+  VQ::Platform::ForChunks(0, h, detail::RowChunk(h), [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const Pixel* row = image[y];
+      float* out = grey.Row(y);
+      for (int x = 0; x < w; ++x) out[x] = GreyOf(row[x]);
+    }
+  });
+}
+
+// vigra::resizeImageLinearInterpolation of a memory image with its columns, and then its rows,
+// side by side. Every line is smoothed and resampled by VIGRA's own line functions with the
+// accessors the whole-image function uses, which treats the lines one after another: the
+// pixels are the same.
+template <class Pixel, class DestPixel>
+void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPixel>& dest) {
+  const int w = src.width(), h = src.height();
+  const int wnew = dest.width(), hnew = dest.height();
+  vigra_precondition(w > 1 && h > 1,
+                     "resizeImageLinearInterpolation(): Source image too small.\n");
+  vigra_precondition(wnew > 1 && hnew > 1,
+                     "resizeImageLinearInterpolation(): Destination image too small.\n");
+  constexpr double scale = 2.0;
+  using Tmp = typename vigra::NumericTraits<Pixel>::RealPromote;
+  vigra::BasicImage<Tmp> tmp(w, hnew);
+  const int longest = std::max(w, h);
+  VQ::Platform::ForChunks(0, w, detail::RowChunk(w), [&](int x0, int x1) {
+    vigra::BasicImage<Tmp> line(longest, 1);
+    const auto lt = line.upperLeft().rowIterator();
+    for (int x = x0; x < x1; ++x) {
+      const auto c1 = (src.upperLeft() + vigra::Diff2D(x, 0)).columnIterator();
+      const auto ct = (tmp.upperLeft() + vigra::Diff2D(x, 0)).columnIterator();
+      if (hnew < h) {
+        vigra::recursiveSmoothLine(c1, c1 + h, src.accessor(), lt, line.accessor(),
+                                   static_cast<double>(h) / hnew / scale);
+        vigra::resizeLineLinearInterpolation(lt, lt + h, line.accessor(), ct, ct + hnew,
+                                             tmp.accessor());
+      } else {
+        vigra::resizeLineLinearInterpolation(c1, c1 + h, src.accessor(), ct, ct + hnew,
+                                             tmp.accessor());
+      }
+    }
+  });
+  VQ::Platform::ForChunks(0, hnew, detail::RowChunk(hnew), [&](int y0, int y1) {
+    vigra::BasicImage<Tmp> line(longest, 1);
+    const auto lt = line.upperLeft().rowIterator();
+    for (int y = y0; y < y1; ++y) {
+      const auto rd = (dest.upperLeft() + vigra::Diff2D(0, y)).rowIterator();
+      const auto rt = (tmp.upperLeft() + vigra::Diff2D(0, y)).rowIterator();
+      if (wnew < w) {
+        vigra::recursiveSmoothLine(rt, rt + w, tmp.accessor(), lt, line.accessor(),
+                                   static_cast<double>(w) / wnew / scale);
+        vigra::resizeLineLinearInterpolation(lt, lt + w, line.accessor(), rd, rd + wnew,
+                                             dest.accessor());
+      } else {
+        vigra::resizeLineLinearInterpolation(rt, rt + w, tmp.accessor(), rd, rd + wnew,
+                                             dest.accessor());
+      }
+    }
+  });
 }
 
 template <class Pixel, class A>
@@ -64,8 +121,13 @@ SiftImage WorkingGrey(const Image& source, Scratch& scratch, const SiftWorkingSi
   if (ws.resize) {
     if (!cached) std::printf("\tSIFT resize to(%d,%d)\n", ws.width, ws.height);
     scratch.resize(ws.width, ws.height);
-    vigra::resizeImageLinearInterpolation(vigra::srcImageRange(source),
-                                          vigra::destImageRange(scratch));
+    // A cached image is read by one thread at a time.
+    if constexpr (cached) {
+      vigra::resizeImageLinearInterpolation(vigra::srcImageRange(source),
+                                            vigra::destImageRange(scratch));
+    } else {
+      ResizeLinear(source, scratch);
+    }
   }
   t0 = std::chrono::steady_clock::now();
   SiftImage grey(ws.height, ws.width);

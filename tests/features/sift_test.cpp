@@ -8,8 +8,11 @@
 
 #include <omp.h>
 
+#include <vigra/copyimage.hxx>
+
 #include "features/sift.h"
 #include "features/sift_internal.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -313,6 +316,49 @@ TEST_F(SiftScene, ResizedPhotoReportsPhotoCoordinates) {
   EXPECT_LT(maxX, 2048.0);
   EXPECT_GT(maxY, 1100.0);
   EXPECT_LT(maxY, 1536.0);
+}
+
+// A photo the detector resizes gives the same features whatever runs it: the plain reading of
+// a cached image (VIGRA's resize, loops on one thread), a memory image on one or several
+// threads, and several detections sharing a team's threads.
+TEST_F(SiftScene, ResizedPhotoGivesTheSameFeaturesOnAnyThreads) {
+  const Scene big(13, 1280, 960);
+  const RGB8Image photo = RgbView(1280, 960, big);
+  CachedRGB8Image cached(photo.width(), photo.height());
+  vigra::copyImage(vigra::srcImageRange(photo), vigra::destImage(cached));
+  auto detect = [&](const auto& image) {
+    std::vector<SiftFeature> f;
+    DetectSiftFeatures(image, f, 3);
+    return f;
+  };
+  const int before = omp_get_max_threads();
+  testing::internal::CaptureStdout();  // the detections' progress lines
+  omp_set_num_threads(1);
+  const std::vector<SiftFeature> reference = detect(cached);
+  std::vector<std::vector<SiftFeature>> runs{detect(photo)};
+  omp_set_num_threads(std::max(4, before));
+  runs.push_back(detect(photo));
+  std::vector<std::vector<SiftFeature>> shared(3);
+  VQ::Platform::ForEachSharingThreads(3, 2, [&](int i) {
+    shared[static_cast<std::size_t>(i)] = detect(photo);
+  });
+  omp_set_num_threads(before);
+  testing::internal::GetCapturedStdout();
+  runs.insert(runs.end(), shared.begin(), shared.end());
+
+  ASSERT_GT(reference.size(), 100u);
+  const char* names[] = {"memory image, one thread", "memory image, several threads",
+                         "beside another, first", "beside another, second",
+                         "beside another, third"};
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const std::vector<SiftFeature>& f = runs[r];
+    ASSERT_EQ(f.size(), reference.size()) << names[r];
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      ASSERT_EQ(f[i].x, reference[i].x) << names[r] << ", feature " << i;
+      ASSERT_EQ(f[i].y, reference[i].y) << names[r] << ", feature " << i;
+      ASSERT_EQ(f[i].descriptor, reference[i].descriptor) << names[r] << ", feature " << i;
+    }
+  }
 }
 
 }  // namespace

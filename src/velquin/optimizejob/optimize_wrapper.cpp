@@ -5,15 +5,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include <omp.h>
 #include <wx/log.h>
 #include <wx/string.h>
 
+#include <vigra/copyimage.hxx>
+
+#include "cached_file_image/cachedfileimage.h"
 #include "cached_file_image/cf_import.h"
 #include "features/feature_image.h"
 #include "features/sift.h"
@@ -67,8 +70,13 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
     offsets[2] = 0;
     offsets[3] = loaded.height() - 1;
     swap = 0;
-    if (!fisheye && loaded.width() > 0 && loaded.height() > 0)
-      VQ::Features::DetectSiftFeatures(loaded, features, lens);
+    if (fisheye || loaded.width() <= 0 || loaded.height() <= 0) return;
+    // In memory the detection's resize and loops run on several threads; a cached image is
+    // read by one.
+    vigra::BasicImage<Pixel> photo(loaded.width(), loaded.height());
+    vigra::copyImage(vigra::srcImageRange(loaded), vigra::destImage(photo));
+    loaded = vigra::CachedFileImage<Pixel>();
+    VQ::Features::DetectSiftFeatures(photo, features, lens);
     return;
   }
   vigra::BasicImage<Pixel> feature_image;
@@ -82,27 +90,48 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
     VQ::Features::DetectSiftFeatures(feature_image, features, lens);
 }
 
-// Memory one detection works in: its grey scale space (twelve float images of the size it
-// detects at: six Gaussian levels, five differences and a work image) and the resized photo.
+// Memory one detection works in, the larger of its two phases: the photo in memory with the
+// resize's column pass (three doubles a pixel, photo wide and as high as the detection) and
+// the resized photo; then its grey scale space (twelve float images of the size it detects
+// at: six Gaussian levels, five differences and a work image) and the resized photo.
 std::uint64_t DetectionBytes(const SourceImage& entry, bool fisheye) {
-  std::uint64_t pixels;
-  if (fisheye) {
-    pixels = static_cast<std::uint64_t>(VQ::Features::kFeatureImageSize) *
-             VQ::Features::kFeatureImageSize;
-  } else {
-    const VQ::Features::SiftWorkingSize ws = VQ::Features::ComputeSiftWorkingSize(
-        entry.ShownWidth(), entry.ShownHeight(), static_cast<unsigned>(entry.Info.Type));
-    pixels = static_cast<std::uint64_t>(std::max(ws.width, 1)) * std::max(ws.height, 1);
-  }
   const std::uint64_t sample = entry.BitDepth == 16 ? 2 : 1;
-  return pixels * (12 * sizeof(float) + 3 * sample);
+  if (fisheye) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(VQ::Features::kFeatureImageSize) *
+                                 VQ::Features::kFeatureImageSize;
+    return pixels * (12 * sizeof(float) + 3 * sample);
+  }
+  const VQ::Features::SiftWorkingSize ws = VQ::Features::ComputeSiftWorkingSize(
+      entry.ShownWidth(), entry.ShownHeight(), static_cast<unsigned>(entry.Info.Type));
+  const std::uint64_t width = static_cast<std::uint64_t>(std::max(entry.ShownWidth(), 1));
+  const std::uint64_t height = static_cast<std::uint64_t>(std::max(ws.height, 1));
+  const std::uint64_t photo =
+      width * static_cast<std::uint64_t>(std::max(entry.ShownHeight(), 1));
+  const std::uint64_t work = static_cast<std::uint64_t>(std::max(ws.width, 1)) * height;
+  const std::uint64_t columns = ws.resize ? width * height * 3 * sizeof(double) : 0;
+  const std::uint64_t resizing = photo * 3 * sample + columns + work * 3 * sample;
+  const std::uint64_t detecting = work * (12 * sizeof(float) + 3 * sample);
+  return std::max(resizing, detecting);
 }
 
-// The memory the detections side by side may hold: half the memory available now (no limit
-// when the figure is unknown).
+// The memory the detections side by side may hold: a quarter of a gigabyte, or half the memory
+// available now when that is less. With the threads sharing every detection's loops, a few
+// detections at once keep them all busy.
+constexpr std::uint64_t kDetectionMemory = std::uint64_t(256) << 20;
 std::uint64_t DetectionBudget() {
   const std::uint64_t avail = VQ::Platform::QueryMemoryStatus().availPhysical;
-  return avail == 0 ? std::numeric_limits<std::uint64_t>::max() : avail / 2;
+  return avail == 0 ? kDetectionMemory : std::min(kDetectionMemory, avail / 2);
+}
+
+// How many detections run at once: as many as the largest of them fit the budget, at most a
+// thread each; the threads they leave share their loops.
+int DetectionSlots(const std::vector<SourceImage>& list, bool fisheye) {
+  std::uint64_t largest = 1;
+  for (const SourceImage& entry : list)
+    largest = std::max(largest, DetectionBytes(entry, fisheye));
+  const std::uint64_t fit = std::max<std::uint64_t>(1, DetectionBudget() / largest);
+  return static_cast<int>(
+      std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(omp_get_max_threads())));
 }
 
 // Splits the enabled photos into the shift list and the stitch photos.
@@ -293,8 +322,8 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   };
   std::vector<Found> found(list.size());
   std::vector<char> searched(list.size(), 0);
-  // Photos side by side: each detection is a few hundred milliseconds of work of its own.
-  // Each also holds its scale space meanwhile, so as many run at once as its memory allows.
+  // Photos side by side, as many as their scale spaces fit the budget; the threads they leave
+  // take up their loops, so the last photos are not left to one thread each.
   auto search = [&](int k) {
     const SourceImage& entry = list[static_cast<size_t>(k)];
     Found& f = found[static_cast<size_t>(k)];
@@ -308,11 +337,8 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   };
   std::exception_ptr failure;
   try {
-    // As many side by side as their memory allows, a thread each.
-    VQ::Platform::ForEachWithinBudget(
-        static_cast<int>(list.size()), search,
-        [&](int k) { return DetectionBytes(list[static_cast<std::size_t>(k)], fisheye); },
-        DetectionBudget(), [] {});
+    VQ::Platform::ForEachSharingThreads(static_cast<int>(list.size()),
+                                        DetectionSlots(list, fisheye), search);
   } catch (...) {
     failure = std::current_exception();
   }
