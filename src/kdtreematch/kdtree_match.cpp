@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kdtreematch/minpq.h"
+#include "platform/threads.h"
 
 namespace VQ::KdTree {
 
@@ -38,6 +39,9 @@ void Search(KdTreeNode* root, const KdFeature* q, QueuePtr& queue, Found& f) {
                : -1;
 }
 
+// Records filled per chunk.
+constexpr int kRecordChunk = 512;
+
 // Queries searched ahead in parallel before the sequential decisions. A search only skips
 // matched records at the leaves it visits, and which leaves it visits does not depend on the
 // matched flags, so a result stays exact while neither neighbour has been matched since.
@@ -56,32 +60,49 @@ bool MatchInsideBorder(const KdFeature& p1, const KdFeature& p2, int height, int
 
 bool MatchFeaturesKdTree(const std::vector<ImageFeatureSet>& sets,
                          std::vector<ImageMatch>& matches, int height, int width) {
+  std::vector<FeatureSpan> spans;
+  spans.reserve(sets.size());
+  for (const ImageFeatureSet& s : sets)
+    spans.push_back({s.image, s.features.data(), s.features.size()});
+  return MatchFeatureSpansKdTree(spans, matches, height, width);
+}
+
+bool MatchFeatureSpansKdTree(const std::vector<FeatureSpan>& sets,
+                             std::vector<ImageMatch>& matches, int height, int width) {
   if (sets.empty()) {
     std::printf("There are not enough images to take part in the operation.\n");
     return false;
   }
   std::size_t total = 0;
   int images = static_cast<int>(sets.size());
-  for (const ImageFeatureSet& s : sets) {
-    total += s.features.size();
-    images = std::max(images, s.image + 1);
+  std::vector<std::size_t> firstOf(sets.size());
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    firstOf[k] = total;
+    total += sets[k].count;
+    images = std::max(images, sets[k].image + 1);
   }
   std::unique_ptr<KdFeature[]> records(new KdFeature[total > 0 ? total : 1]);
-  std::size_t r = 0;
-  for (const ImageFeatureSet& s : sets) {
-    for (const SiftFeature& f : s.features) {
-      KdFeature& k = records[r++];
+  // Each record from its feature, in chunks side by side.
+  VQ::Platform::ForChunks(0, static_cast<int>(total), kRecordChunk, [&](int first, int last) {
+    std::size_t k = static_cast<std::size_t>(
+        std::upper_bound(firstOf.begin(), firstOf.end(), static_cast<std::size_t>(first)) -
+        firstOf.begin() - 1);
+    for (int i = first; i < last; ++i) {
+      while (static_cast<std::size_t>(i) >= firstOf[k] + sets[k].count) ++k;
+      const SiftFeature& f = sets[k].features[static_cast<std::size_t>(i) - firstOf[k]];
+      KdFeature& r = records[static_cast<std::size_t>(i)];
       const int len = std::min<int>(std::min<int>(f.length, kDescriptorCapacity),
                                     static_cast<int>(f.descriptor.size()));
-      k.length = std::max(0, len);
-      for (int j = 0; j < k.length; ++j) k.descriptor[j] = f.descriptor[static_cast<std::size_t>(j)] * 255.0;
-      for (int j = k.length; j < kDescriptorCapacity; ++j) k.descriptor[j] = 0.0;
-      k.x = f.x;
-      k.y = f.y;
-      k.image = s.image;
-      k.matched = false;
+      r.length = std::max(0, len);
+      for (int j = 0; j < r.length; ++j)
+        r.descriptor[j] = f.descriptor[static_cast<std::size_t>(j)] * 255.0;
+      for (int j = r.length; j < kDescriptorCapacity; ++j) r.descriptor[j] = 0.0;
+      r.x = f.x;
+      r.y = f.y;
+      r.image = sets[k].image;
+      r.matched = false;
     }
-  }
+  });
   const int n = static_cast<int>(total);
   KdTreeNode* root = kdtree_build(n > 0 ? records.get() : nullptr, n);
   if (!root) return true;

@@ -378,16 +378,17 @@ bool OptimizeWrapper::MatchAndRansac(const std::vector<SourceImage>& images,
                                      std::vector<int32_t>& unlinked) {
   const int n = static_cast<int>(images.size());
   if (n < 2) throw std::runtime_error("MatchAndRansac error 1");
-  std::vector<KdFeatureSet> sets(images.size());
+  // The model's own features, read in place.
+  std::vector<VQ::KdTree::FeatureSpan> sets(images.size());
   std::vector<FeatureSize> work(images.size());
   for (int i = 0; i < n; ++i) {
     sets[static_cast<size_t>(i)].image = i;
     if (ListContains(shift_list, i)) continue;
-    FeatureSize region;
-    if (model_->GetFeatures(images[static_cast<size_t>(i)].FileName,
-                            sets[static_cast<size_t>(i)].features, region,
-                            work[static_cast<size_t>(i)]) != 1)
-      throw std::runtime_error("MatchAndRansac error 2");
+    const std::vector<FeaturePoint>* stored = model_->StoredFeatures(
+        images[static_cast<size_t>(i)].FileName, work[static_cast<size_t>(i)]);
+    if (!stored) throw std::runtime_error("MatchAndRansac error 2");
+    sets[static_cast<size_t>(i)].features = stored->data();
+    sets[static_cast<size_t>(i)].count = stored->size();
   }
   int b = -1;
   for (int i = 0; i < n && b < 0; ++i) {
@@ -397,9 +398,8 @@ bool OptimizeWrapper::MatchAndRansac(const std::vector<SourceImage>& images,
   const int W = work[static_cast<size_t>(b)].width, H = work[static_cast<size_t>(b)].height;
 
   std::vector<ImageMatch> initial;
-  VQ::KdTree::MatchFeaturesKdTree(sets, initial, H, W);
+  VQ::KdTree::MatchFeatureSpansKdTree(sets, initial, H, W);
   wxLogMessage("initial match points: %llu", static_cast<unsigned long long>(initial.size()));
-  for (KdFeatureSet& s : sets) ReleaseFeatureDescriptors(s);
 
   auto linked_up = [&](const std::vector<int>& isolated) {
     return SameIntSet(std::vector<int32_t>(isolated.begin(), isolated.end()), shift_list);
