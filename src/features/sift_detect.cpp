@@ -129,22 +129,32 @@ struct Peaks {
 
 class Detector {
  public:
-  // The grey image becomes the first Gaussian level.
-  Detector(SiftImage grey, unsigned lensType)
-      : lensType_(lensType), threshold_(lensType < 2 ? kPeakFisheye : kPeakNormal) {
+  // The grey image becomes the first Gaussian level; the other images come from `workspace`
+  // when there is one, and go back there with the grey image at the end.
+  Detector(SiftImage grey, unsigned lensType, SiftWorkspace* workspace)
+      : lensType_(lensType), threshold_(lensType < 2 ? kPeakFisheye : kPeakNormal),
+        workspace_(workspace) {
     const int rows = grey.rows, cols = grey.cols;
     G_[0] = std::move(grey);
-    // The images are cleared as they are made: their pages come in side by side.
-    SiftImage* made[kLevels - 1 + kDiffLevels + 1];
-    int k = 0;
-    for (int i = 1; i < kLevels; ++i) made[k++] = &G_[i];
-    for (int i = 0; i < kDiffLevels; ++i) made[k++] = &D_[i];
-    made[k++] = &work_;
-    VQ::Platform::ForChunks(0, k, 1, [&](int a, int b) {
-      for (int i = a; i < b; ++i) *made[i] = SiftImage(rows, cols);
+    SiftImage* const* made = Images();
+    for (int i = 1; i < SiftWorkspace::kImages; ++i)
+      if (workspace_) *made[i] = workspace_->Take(i);
+    // New images are cleared as they are made: their pages come in side by side.
+    VQ::Platform::ForChunks(1, SiftWorkspace::kImages, 1, [&](int a, int b) {
+      for (int i = a; i < b; ++i) made[i]->Shrink(rows, cols);
     });
-    occupancy_.resize(static_cast<std::size_t>(rows) * cols);
+    if (workspace_) occupancy_ = workspace_->TakeFlags();
+    occupancy_.resize(std::max(occupancy_.size(), static_cast<std::size_t>(rows) * cols));
   }
+
+  ~Detector() {
+    if (!workspace_) return;
+    SiftImage* const* made = Images();
+    for (int i = 0; i < SiftWorkspace::kImages; ++i) workspace_->GiveBack(i, std::move(*made[i]));
+    workspace_->GiveBackFlags(std::move(occupancy_));
+  }
+  Detector(const Detector&) = delete;
+  Detector& operator=(const Detector&) = delete;
 
   std::vector<SiftKeypoint> Run() {
     const float initial = std::sqrt(2.5600002f - 0.5f * 0.5f);
@@ -525,11 +535,22 @@ class Detector {
     }
   }
 
+  // Every image, the first Gaussian level first.
+  SiftImage* const* Images() {
+    static_assert(kLevels + kDiffLevels + 1 == SiftWorkspace::kImages, "one slot per image");
+    for (int i = 0; i < kLevels; ++i) images_[i] = &G_[i];
+    for (int i = 0; i < kDiffLevels; ++i) images_[kLevels + i] = &D_[i];
+    images_[kLevels + kDiffLevels] = &work_;
+    return images_;
+  }
+
   unsigned lensType_;
   float threshold_;
+  SiftWorkspace* workspace_;
   SiftImage G_[kLevels];
   SiftImage D_[kDiffLevels];
   SiftImage work_;
+  SiftImage* images_[SiftWorkspace::kImages];
   std::vector<unsigned char> occupancy_;
   std::vector<std::pair<float, std::vector<float>>> kernels_;
   std::vector<SiftKeypoint> keypoints_;
@@ -539,8 +560,34 @@ class Detector {
 
 std::vector<SiftKeypoint> DetectSiftKeypoints(SiftImage&& grey, unsigned lensType) {
   if (grey.rows <= 12 || grey.cols <= 12) return {};
-  Detector d(std::move(grey), lensType);
+  Detector d(std::move(grey), lensType, nullptr);
   return d.Run();
+}
+
+std::vector<SiftKeypoint> DetectSiftKeypoints(SiftImage&& grey, unsigned lensType,
+                                              SiftWorkspace& workspace) {
+  if (grey.rows <= 12 || grey.cols <= 12) {
+    workspace.GiveBack(0, std::move(grey));
+    return {};
+  }
+  Detector d(std::move(grey), lensType, &workspace);
+  return d.Run();
+}
+
+// ---- SiftWorkspace ----
+
+SiftImage SiftWorkspace::Take(int i) { return std::move(images_[i]); }
+
+void SiftWorkspace::GiveBack(int i, SiftImage&& image) { images_[i] = std::move(image); }
+
+std::vector<unsigned char> SiftWorkspace::TakeFlags() { return std::move(flags_); }
+
+void SiftWorkspace::GiveBackFlags(std::vector<unsigned char>&& flags) { flags_ = std::move(flags); }
+
+std::vector<double> SiftWorkspace::TakeColumns() { return std::move(columns_); }
+
+void SiftWorkspace::GiveBackColumns(std::vector<double>&& columns) {
+  columns_ = std::move(columns);
 }
 
 std::vector<SiftKeypoint> DetectSiftKeypoints(const SiftImage& grey, unsigned lensType) {

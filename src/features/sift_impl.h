@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include <vigra/recursiveconvolution.hxx>
+#include <vigra/basicimageview.hxx>
 #include <vigra/resizeimage.hxx>
 #include <vigra/stdimage.hxx>
 
@@ -41,58 +42,6 @@ void GreyFromMemory(const vigra::BasicImage<Pixel>& image, SiftImage& grey) {
   });
 }
 
-// vigra::resizeImageLinearInterpolation of a memory image with its columns, and then its rows,
-// side by side. Every line is smoothed and resampled by VIGRA's own line functions with the
-// accessors the whole-image function uses, which treats the lines one after another: the
-// pixels are the same.
-template <class Pixel, class DestPixel>
-void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPixel>& dest) {
-  const int w = src.width(), h = src.height();
-  const int wnew = dest.width(), hnew = dest.height();
-  vigra_precondition(w > 1 && h > 1,
-                     "resizeImageLinearInterpolation(): Source image too small.\n");
-  vigra_precondition(wnew > 1 && hnew > 1,
-                     "resizeImageLinearInterpolation(): Destination image too small.\n");
-  constexpr double scale = 2.0;
-  using Tmp = typename vigra::NumericTraits<Pixel>::RealPromote;
-  vigra::BasicImage<Tmp> tmp(w, hnew);
-  const int longest = std::max(w, h);
-  VQ::Platform::ForChunks(0, w, detail::RowChunk(w), [&](int x0, int x1) {
-    vigra::BasicImage<Tmp> line(longest, 1);
-    const auto lt = line.upperLeft().rowIterator();
-    for (int x = x0; x < x1; ++x) {
-      const auto c1 = (src.upperLeft() + vigra::Diff2D(x, 0)).columnIterator();
-      const auto ct = (tmp.upperLeft() + vigra::Diff2D(x, 0)).columnIterator();
-      if (hnew < h) {
-        vigra::recursiveSmoothLine(c1, c1 + h, src.accessor(), lt, line.accessor(),
-                                   static_cast<double>(h) / hnew / scale);
-        vigra::resizeLineLinearInterpolation(lt, lt + h, line.accessor(), ct, ct + hnew,
-                                             tmp.accessor());
-      } else {
-        vigra::resizeLineLinearInterpolation(c1, c1 + h, src.accessor(), ct, ct + hnew,
-                                             tmp.accessor());
-      }
-    }
-  });
-  VQ::Platform::ForChunks(0, hnew, detail::RowChunk(hnew), [&](int y0, int y1) {
-    vigra::BasicImage<Tmp> line(longest, 1);
-    const auto lt = line.upperLeft().rowIterator();
-    for (int y = y0; y < y1; ++y) {
-      const auto rd = (dest.upperLeft() + vigra::Diff2D(0, y)).rowIterator();
-      const auto rt = (tmp.upperLeft() + vigra::Diff2D(0, y)).rowIterator();
-      if (wnew < w) {
-        vigra::recursiveSmoothLine(rt, rt + w, tmp.accessor(), lt, line.accessor(),
-                                   static_cast<double>(w) / wnew / scale);
-        vigra::resizeLineLinearInterpolation(lt, lt + w, line.accessor(), rd, rd + wnew,
-                                             dest.accessor());
-      } else {
-        vigra::resizeLineLinearInterpolation(rt, rt + w, tmp.accessor(), rd, rd + wnew,
-                                             dest.accessor());
-      }
-    }
-  });
-}
-
 template <class Pixel, class A>
 void GreyFromCached(const vigra::CachedFileImage<Pixel, A>& image, SiftImage& grey) {
   const int w = image.width(), h = image.height();
@@ -108,6 +57,63 @@ inline double SecondsSince(std::chrono::steady_clock::time_point t0) {
   return static_cast<double>(ms.count()) / 1000.0;
 }
 
+// vigra::resizeImageLinearInterpolation of a memory image, a colour band at a time, with the
+// band's columns and then its rows side by side. VIGRA works on all three bands at once, but
+// band by band, with the lines in any order: every line of a band is smoothed and resampled
+// by VIGRA's own line functions, so the pixels are the same. `columns` holds the column pass
+// of one band.
+template <class Pixel, class DestPixel>
+void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPixel>& dest,
+                  std::vector<double>& columns) {
+  const int w = src.width(), h = src.height();
+  const int wnew = dest.width(), hnew = dest.height();
+  vigra_precondition(w > 1 && h > 1,
+                     "resizeImageLinearInterpolation(): Source image too small.\n");
+  vigra_precondition(wnew > 1 && hnew > 1,
+                     "resizeImageLinearInterpolation(): Destination image too small.\n");
+  constexpr double scale = 2.0;
+  columns.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(hnew));
+  vigra::BasicImageView<double> tmp(columns.data(), w, hnew);
+  const int longest = std::max(w, h);
+  for (int band = 0; band < 3; ++band) {
+    const vigra::VectorComponentAccessor<Pixel> sa(band);
+    const vigra::VectorComponentAccessor<DestPixel> da(band);
+    VQ::Platform::ForChunks(0, w, detail::RowChunk(w), [&](int x0, int x1) {
+      std::vector<double> line(static_cast<std::size_t>(longest));
+      for (int x = x0; x < x1; ++x) {
+        const auto c1 = (src.upperLeft() + vigra::Diff2D(x, 0)).columnIterator();
+        const auto ct = (tmp.upperLeft() + vigra::Diff2D(x, 0)).columnIterator();
+        if (hnew < h) {
+          vigra::recursiveSmoothLine(c1, c1 + h, sa, line.begin(), vigra::StandardAccessor<double>(),
+                                     static_cast<double>(h) / hnew / scale);
+          vigra::resizeLineLinearInterpolation(line.begin(), line.begin() + h,
+                                               vigra::StandardAccessor<double>(), ct, ct + hnew,
+                                               tmp.accessor());
+        } else {
+          vigra::resizeLineLinearInterpolation(c1, c1 + h, sa, ct, ct + hnew, tmp.accessor());
+        }
+      }
+    });
+    VQ::Platform::ForChunks(0, hnew, detail::RowChunk(hnew), [&](int y0, int y1) {
+      std::vector<double> line(static_cast<std::size_t>(longest));
+      for (int y = y0; y < y1; ++y) {
+        const auto rd = (dest.upperLeft() + vigra::Diff2D(0, y)).rowIterator();
+        const auto rt = (tmp.upperLeft() + vigra::Diff2D(0, y)).rowIterator();
+        if (wnew < w) {
+          vigra::recursiveSmoothLine(rt, rt + w, tmp.accessor(), line.begin(),
+                                     vigra::StandardAccessor<double>(),
+                                     static_cast<double>(w) / wnew / scale);
+          vigra::resizeLineLinearInterpolation(line.begin(), line.begin() + w,
+                                               vigra::StandardAccessor<double>(), rd, rd + wnew,
+                                               da);
+        } else {
+          vigra::resizeLineLinearInterpolation(rt, rt + w, tmp.accessor(), rd, rd + wnew, da);
+        }
+      }
+    });
+  }
+}
+
 }  // namespace sift_detail
 
 namespace sift_detail {
@@ -116,7 +122,7 @@ namespace sift_detail {
 // when it is resized); t0 is when the resize is done, where the detection's time starts.
 template <class Image, class Scratch>
 SiftImage WorkingGrey(const Image& source, Scratch& scratch, const SiftWorkingSize& ws,
-                      std::chrono::steady_clock::time_point& t0) {
+                      std::chrono::steady_clock::time_point& t0, SiftWorkspace* workspace) {
   constexpr bool cached = IsCachedImage<Image>::value;
   if (ws.resize) {
     if (!cached) std::printf("\tSIFT resize to(%d,%d)\n", ws.width, ws.height);
@@ -125,12 +131,18 @@ SiftImage WorkingGrey(const Image& source, Scratch& scratch, const SiftWorkingSi
     if constexpr (cached) {
       vigra::resizeImageLinearInterpolation(vigra::srcImageRange(source),
                                             vigra::destImageRange(scratch));
+    } else if (workspace) {
+      std::vector<double> columns = workspace->TakeColumns();
+      ResizeLinear(source, scratch, columns);
+      workspace->GiveBackColumns(std::move(columns));
     } else {
-      ResizeLinear(source, scratch);
+      std::vector<double> columns;
+      ResizeLinear(source, scratch, columns);
     }
   }
   t0 = std::chrono::steady_clock::now();
-  SiftImage grey(ws.height, ws.width);
+  SiftImage grey = workspace ? workspace->Take(0) : SiftImage();
+  grey.Shrink(ws.height, ws.width);
   if (ws.resize) {
     GreyFromMemory(scratch, grey);
   } else if constexpr (cached) {
@@ -143,9 +155,12 @@ SiftImage WorkingGrey(const Image& source, Scratch& scratch, const SiftWorkingSi
 
 template <class Image>
 void DetectFromGrey(SiftImage&& grey, const SiftWorkingSize& ws, unsigned lensType,
-                    std::chrono::steady_clock::time_point t0, std::vector<SiftFeature>& features) {
+                    std::chrono::steady_clock::time_point t0, std::vector<SiftFeature>& features,
+                    SiftWorkspace* workspace) {
   constexpr bool cached = IsCachedImage<Image>::value;
-  const std::vector<SiftKeypoint> keypoints = DetectSiftKeypoints(std::move(grey), lensType);
+  const std::vector<SiftKeypoint> keypoints =
+      workspace ? DetectSiftKeypoints(std::move(grey), lensType, *workspace)
+                : DetectSiftKeypoints(std::move(grey), lensType);
   AppendSiftFeatures(keypoints, ws.factor, features);
   if (!cached) {
     if (ws.resize)
@@ -163,26 +178,42 @@ bool DetectSiftFeatures(const Image& source, Scratch& scratch, std::vector<SiftF
   if (TooSmallForFeatures(source.width(), source.height(), lensType)) return true;
   const SiftWorkingSize ws = ComputeSiftWorkingSize(source.width(), source.height(), lensType);
   std::chrono::steady_clock::time_point t0;
-  SiftImage grey = sift_detail::WorkingGrey(source, scratch, ws, t0);
-  sift_detail::DetectFromGrey<Image>(std::move(grey), ws, lensType, t0, features);
+  SiftImage grey = sift_detail::WorkingGrey(source, scratch, ws, t0, nullptr);
+  sift_detail::DetectFromGrey<Image>(std::move(grey), ws, lensType, t0, features, nullptr);
   return true;
 }
+
+namespace sift_detail {
 
 // The resized copy goes as soon as the grey image is made, before the detection's scale space
 // is built.
 template <class Image>
-bool DetectSiftFeatures(const Image& source, std::vector<SiftFeature>& features,
-                        unsigned lensType) {
+bool DetectWithOwnScratch(const Image& source, std::vector<SiftFeature>& features,
+                          unsigned lensType, SiftWorkspace* workspace) {
   if (TooSmallForFeatures(source.width(), source.height(), lensType)) return true;
   const SiftWorkingSize ws = ComputeSiftWorkingSize(source.width(), source.height(), lensType);
   std::chrono::steady_clock::time_point t0;
   SiftImage grey;
   {
     vigra::BasicImage<typename Image::value_type> scratch;
-    grey = sift_detail::WorkingGrey(source, scratch, ws, t0);
+    grey = WorkingGrey(source, scratch, ws, t0, workspace);
   }
-  sift_detail::DetectFromGrey<Image>(std::move(grey), ws, lensType, t0, features);
+  DetectFromGrey<Image>(std::move(grey), ws, lensType, t0, features, workspace);
   return true;
+}
+
+}  // namespace sift_detail
+
+template <class Image>
+bool DetectSiftFeatures(const Image& source, std::vector<SiftFeature>& features,
+                        unsigned lensType) {
+  return sift_detail::DetectWithOwnScratch(source, features, lensType, nullptr);
+}
+
+template <class Image>
+bool DetectSiftFeatures(const Image& source, std::vector<SiftFeature>& features,
+                        unsigned lensType, SiftWorkspace& workspace) {
+  return sift_detail::DetectWithOwnScratch(source, features, lensType, &workspace);
 }
 
 }  // namespace VQ::Features

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -55,8 +57,9 @@ std::wstring WidePath(const std::string& utf8) {
 
 // Loads one photo at `Sample` depth, prepares its detection image and detects its features.
 template <class Sample>
-void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>& features,
-               int32_t widths[2], int32_t heights[2], int32_t offsets[4], int32_t& swap) {
+void SearchOne(const SourceImage& entry, bool fisheye, VQ::Features::SiftWorkspace& workspace,
+               std::vector<SiftFeature>& features, int32_t widths[2], int32_t heights[2],
+               int32_t offsets[4], int32_t& swap) {
   using Pixel = vigra::RGBValue<Sample>;
   vigra::CachedFileImage<Pixel> loaded;
   ImportCachedImage<Sample>(WidePath(entry.FileName), entry.Orientation, loaded);
@@ -76,7 +79,7 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
     vigra::BasicImage<Pixel> photo(loaded.width(), loaded.height());
     vigra::copyImage(vigra::srcImageRange(loaded), vigra::destImage(photo));
     loaded = vigra::CachedFileImage<Pixel>();
-    VQ::Features::DetectSiftFeatures(photo, features, lens);
+    VQ::Features::DetectSiftFeatures(photo, features, lens, workspace);
     return;
   }
   vigra::BasicImage<Pixel> feature_image;
@@ -87,13 +90,14 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
   widths[1] = feature_image.width();
   heights[1] = feature_image.height();
   if (feature_image.width() > 0 && feature_image.height() > 0)
-    VQ::Features::DetectSiftFeatures(feature_image, features, lens);
+    VQ::Features::DetectSiftFeatures(feature_image, features, lens, workspace);
 }
 
-// Memory one detection works in, the larger of its two phases: the photo in memory with the
-// resize's column pass (three doubles a pixel, photo wide and as high as the detection) and
-// the resized photo; then its grey scale space (twelve float images of the size it detects
-// at: six Gaussian levels, five differences and a work image) and the resized photo.
+// Memory one running detection holds: its workspace, kept for the photos that follow (the
+// grey scale space, twelve float images of the size it detects at: six Gaussian levels, five
+// differences and a work image; and the resize's column pass of one colour band, a double per
+// pixel, photo wide and as high as the detection), and while it resizes the photo in memory
+// and the resized photo.
 std::uint64_t DetectionBytes(const SourceImage& entry, bool fisheye) {
   const std::uint64_t sample = entry.BitDepth == 16 ? 2 : 1;
   if (fisheye) {
@@ -108,10 +112,8 @@ std::uint64_t DetectionBytes(const SourceImage& entry, bool fisheye) {
   const std::uint64_t photo =
       width * static_cast<std::uint64_t>(std::max(entry.ShownHeight(), 1));
   const std::uint64_t work = static_cast<std::uint64_t>(std::max(ws.width, 1)) * height;
-  const std::uint64_t columns = ws.resize ? width * height * 3 * sizeof(double) : 0;
-  const std::uint64_t resizing = photo * 3 * sample + columns + work * 3 * sample;
-  const std::uint64_t detecting = work * (12 * sizeof(float) + 3 * sample);
-  return std::max(resizing, detecting);
+  const std::uint64_t columns = ws.resize ? width * height * sizeof(double) : 0;
+  return work * 12 * sizeof(float) + columns + (photo + work) * 3 * sample;
 }
 
 // The memory the detections side by side may hold: a quarter of a gigabyte, or half the memory
@@ -324,16 +326,32 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   std::vector<char> searched(list.size(), 0);
   // Photos side by side, as many as their scale spaces fit the budget; the threads they leave
   // take up their loops, so the last photos are not left to one thread each.
+  // Each running search takes a workspace, so the scale spaces' memory is mapped once for
+  // every photo that follows.
+  std::mutex spare_lock;
+  std::vector<std::unique_ptr<VQ::Features::SiftWorkspace>> spare;
   auto search = [&](int k) {
     const SourceImage& entry = list[static_cast<size_t>(k)];
     Found& f = found[static_cast<size_t>(k)];
+    std::unique_ptr<VQ::Features::SiftWorkspace> workspace;
+    {
+      std::lock_guard<std::mutex> lock(spare_lock);
+      if (!spare.empty()) {
+        workspace = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    if (!workspace) workspace = std::make_unique<VQ::Features::SiftWorkspace>();
     if (entry.BitDepth == 8) {
-      SearchOne<vigra::UInt8>(entry, fisheye, f.features, f.widths, f.heights, f.offsets, f.swap);
+      SearchOne<vigra::UInt8>(entry, fisheye, *workspace, f.features, f.widths, f.heights,
+                              f.offsets, f.swap);
     } else if (entry.BitDepth == 16) {
-      SearchOne<vigra::UInt16>(entry, fisheye, f.features, f.widths, f.heights, f.offsets,
-                               f.swap);
+      SearchOne<vigra::UInt16>(entry, fisheye, *workspace, f.features, f.widths, f.heights,
+                               f.offsets, f.swap);
     }
     searched[static_cast<size_t>(k)] = 1;
+    std::lock_guard<std::mutex> lock(spare_lock);
+    spare.push_back(std::move(workspace));
   };
   std::exception_ptr failure;
   try {
