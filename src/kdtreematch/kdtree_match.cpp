@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 #include "kdtreematch/minpq.h"
 #include "platform/threads.h"
@@ -18,6 +20,22 @@ struct Found {
   KdFeature* nb[kMatchNeighbours] = {nullptr, nullptr};
   double dist[kMatchNeighbours] = {0, 0};
 };
+
+// Records in memory allocated, not constructed: each is made where it is filled.
+class RecordArray {
+ public:
+  explicit RecordArray(std::size_t n)
+      : data_(static_cast<KdFeature*>(
+            ::operator new(n * sizeof(KdFeature), std::align_val_t(alignof(KdFeature))))) {}
+  ~RecordArray() { ::operator delete(data_, std::align_val_t(alignof(KdFeature))); }
+  RecordArray(const RecordArray&) = delete;
+  RecordArray& operator=(const RecordArray&) = delete;
+  KdFeature& operator[](std::size_t i) { return data_[i]; }
+
+ private:
+  KdFeature* data_;
+};
+static_assert(std::is_trivially_destructible_v<KdFeature>, "records are never destroyed");
 
 struct QueueDeleter {
   void operator()(MinPriorityQueue* q) const {
@@ -81,8 +99,8 @@ bool MatchFeatureSpansKdTree(const std::vector<FeatureSpan>& sets,
     total += sets[k].count;
     images = std::max(images, sets[k].image + 1);
   }
-  std::unique_ptr<KdFeature[]> records(new KdFeature[total > 0 ? total : 1]);
-  // Each record from its feature, in chunks side by side.
+  // The records' memory is touched first by the chunks that fill them, side by side.
+  RecordArray records(total > 0 ? total : 1);
   VQ::Platform::ForChunks(0, static_cast<int>(total), kRecordChunk, [&](int first, int last) {
     std::size_t k = static_cast<std::size_t>(
         std::upper_bound(firstOf.begin(), firstOf.end(), static_cast<std::size_t>(first)) -
@@ -90,7 +108,7 @@ bool MatchFeatureSpansKdTree(const std::vector<FeatureSpan>& sets,
     for (int i = first; i < last; ++i) {
       while (static_cast<std::size_t>(i) >= firstOf[k] + sets[k].count) ++k;
       const SiftFeature& f = sets[k].features[static_cast<std::size_t>(i) - firstOf[k]];
-      KdFeature& r = records[static_cast<std::size_t>(i)];
+      KdFeature& r = *new (&records[static_cast<std::size_t>(i)]) KdFeature;
       const int len = std::min<int>(std::min<int>(f.length, kDescriptorCapacity),
                                     static_cast<int>(f.descriptor.size()));
       r.length = std::max(0, len);
@@ -104,7 +122,7 @@ bool MatchFeatureSpansKdTree(const std::vector<FeatureSpan>& sets,
     }
   });
   const int n = static_cast<int>(total);
-  KdTreeNode* root = kdtree_build(n > 0 ? records.get() : nullptr, n);
+  KdTreeNode* root = kdtree_build(n > 0 ? &records[0] : nullptr, n);
   if (!root) return true;
 
   std::vector<int> count(static_cast<std::size_t>(images) * images, 0);
