@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,47 @@ TEST(RunOptimizer, LinksAndRadialRelationHoldAfterSolving) {
   for (const OptImage& im : p.images)
     EXPECT_DOUBLE_EQ(im.radial[0][0], 1.0 - (im.a() + im.b() + im.c()));
   EXPECT_NEAR(p.images[0].hfov, 60.0, 1e-3);  // noiseless truth, solver tolerance
+}
+
+// A large factorisation runs its columns on a team of threads: the factors, norms and pivots
+// are those of one thread, bit for bit, with and without pivoting.
+TEST(Qrfac, SameFactorsOnAnyThreadCount) {
+  const int m = 1300, n = 75;  // a solver pass of some 25 photos' orientations
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::vector<double> a(static_cast<size_t>(m) * n);
+  for (double& v : a) v = u(rng);
+  // Columns of very different norms make the pivoting move them.
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) a[static_cast<size_t>(j) * m + i] *= 1.0 + (j * 37 % 11);
+  struct Factors {
+    std::vector<double> a, rdiag, acnorm;
+    std::vector<int> ipvt;
+  };
+  auto factor = [&](int threads, bool pivot) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    Factors f{a, std::vector<double>(n), std::vector<double>(n), std::vector<int>(n)};
+    std::vector<double> wa(n);
+    qrfac(m, n, f.a.data(), m, pivot, f.ipvt.data(), f.rdiag.data(), f.acnorm.data(),
+          wa.data());
+    omp_set_num_threads(saved);
+    return f;
+  };
+  SetQrTeamFallback(false);  // the team runs to the end even on a busy machine
+  for (bool pivot : {true, false}) {
+    const Factors one = factor(1, pivot);
+    for (int threads : {2, 4, 8}) {
+      const Factors many = factor(threads, pivot);
+      EXPECT_EQ(many.a, one.a) << threads << " threads, pivot " << pivot;
+      EXPECT_EQ(many.rdiag, one.rdiag) << threads << " threads, pivot " << pivot;
+      EXPECT_EQ(many.acnorm, one.acnorm) << threads << " threads, pivot " << pivot;
+      if (pivot) {
+        EXPECT_EQ(many.ipvt, one.ipvt) << threads << " threads";
+      }
+    }
+  }
+  SetQrTeamFallback(true);
 }
 
 // The solver's own Jacobian evaluates again only the points a column moves, and a large
