@@ -333,7 +333,9 @@ int kdtree_nearest_into(KdTreeNode* root, const KdFeature* query, int k, KdFeatu
     }
     KdFeature* rec = node->records;
     for (int i = 0; i < node->count; ++i, ++rec) {
-      if (rec->image == query->image || rec->matched) continue;
+      // The flag may be set meanwhile by a thread that decides on other records' matches.
+      if (rec->image == query->image || __atomic_load_n(&rec->matched, __ATOMIC_RELAXED))
+        continue;
       InsertNeighbour(nb, dist, found, k, rec, feature_distance(query, rec));
     }
     ++t;

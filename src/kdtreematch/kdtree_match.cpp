@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -60,10 +61,15 @@ void Search(KdTreeNode* root, const KdFeature* q, QueuePtr& queue, Found& f) {
 // Records filled per chunk.
 constexpr int kRecordChunk = 512;
 
-// Queries searched ahead in parallel before the sequential decisions. A search only skips
-// matched records at the leaves it visits, and which leaves it visits does not depend on the
-// matched flags, so a result stays exact while neither neighbour has been matched since.
+// A search only skips matched records at the leaves it visits, and which leaves it visits
+// does not depend on the matched flags: a result stays exact while neither neighbour has been
+// matched since (flags are only ever set).
+// Queries are searched in batches ahead of the decisions on them, and the searches of one batch
+// run beside the decisions on the one before; a flag set meanwhile makes a result stale only
+// when it falls on one of its neighbours, and then the decision searches again.
 constexpr int kBatch = 1024;
+// Queries a thread takes at a time.
+constexpr int kSearchChunk = 16;
 
 }  // namespace
 
@@ -133,23 +139,19 @@ bool MatchFeatureSpansKdTree(const std::vector<FeatureSpan>& sets,
 
   const int threads = omp_get_max_threads();
   std::vector<QueuePtr> queues(static_cast<std::size_t>(threads));
-  std::vector<Found> ahead(kBatch);
+  std::vector<Found> ahead[2] = {std::vector<Found>(kBatch), std::vector<Found>(kBatch)};
   QueuePtr ownQueue;
+  auto flagged = [](const KdFeature& r) { return __atomic_load_n(&r.matched, __ATOMIC_RELAXED); };
+  auto flag = [](KdFeature& r) { __atomic_store_n(&r.matched, true, __ATOMIC_RELAXED); };
 
-  for (int start = 0; start < n; start += kBatch) {
+  // The decisions on one batch, on the calling thread in record order.
+  auto decide = [&](int start, const std::vector<Found>& found) {
     const int end = std::min(n, start + kBatch);
-#pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
-    for (int i = start; i < end; ++i) {
-      Found& f = ahead[static_cast<std::size_t>(i - start)];
-      f.count = 0;
-      if (records[i].matched) continue;
-      Search(root, &records[i], queues[static_cast<std::size_t>(omp_get_thread_num())], f);
-    }
     for (int i = start; i < end; ++i) {
       KdFeature& q = records[i];
-      if (q.matched) continue;
-      Found f = ahead[static_cast<std::size_t>(i - start)];
-      if (f.count == kMatchNeighbours && (f.nb[0]->matched || f.nb[1]->matched))
+      if (flagged(q)) continue;
+      Found f = found[static_cast<std::size_t>(i - start)];
+      if (f.count == kMatchNeighbours && (flagged(*f.nb[0]) || flagged(*f.nb[1])))
         Search(root, &q, ownQueue, f);
       if (f.count != kMatchNeighbours) continue;
       KdFeature& m = *f.nb[0];
@@ -158,10 +160,40 @@ bool MatchFeatureSpansKdTree(const std::vector<FeatureSpan>& sets,
       if (pairCount(m.image, q.image) + pairCount(q.image, m.image) >= kMaxMatchesPerPair)
         continue;
       if (!MatchInsideBorder(q, m, height, width)) continue;
-      m.matched = true;
-      q.matched = true;
+      flag(m);
+      flag(q);
       accepted.emplace_back(&q, &m);
       ++pairCount(q.image, m.image);
+    }
+  };
+  // The search of one batch ahead, item by item as the threads take them.
+  auto searchAhead = [&](int start, std::vector<Found>& found, std::atomic<int>& next) {
+    const int end = std::min(n, start + kBatch);
+    QueuePtr& queue = queues[static_cast<std::size_t>(omp_get_thread_num())];
+    for (;;) {
+      const int first = start + next.fetch_add(kSearchChunk);
+      if (first >= end) return;
+      for (int i = first; i < std::min(end, first + kSearchChunk); ++i) {
+        Found& f = found[static_cast<std::size_t>(i - start)];
+        f.count = 0;
+        if (!flagged(records[i])) Search(root, &records[i], queue, f);
+      }
+    }
+  };
+
+  // Each batch's decisions run beside the next batch's search.
+  {
+    std::atomic<int> next{0};
+#pragma omp parallel num_threads(threads)
+    searchAhead(0, ahead[0], next);
+  }
+  for (int start = 0, b = 0; start < n; start += kBatch, b ^= 1) {
+    std::atomic<int> next{0};
+    const int following = start + kBatch;
+#pragma omp parallel num_threads(threads)
+    {
+      if (omp_get_thread_num() == 0) decide(start, ahead[b]);
+      if (following < n) searchAhead(following, ahead[b ^ 1], next);
     }
   }
 
