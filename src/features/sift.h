@@ -99,8 +99,9 @@ struct alignas(16) SiftKeypoint {
 
 // The images a detection works in, kept from one detection to the next: a run of detections
 // then has their memory mapped and cleared by the system once, not for every photo. A buffer
-// handed back keeps its size; what it held stays there, and a detection writes every pixel it
-// reads. One detection at a time.
+// handed back keeps its size and what it held: a detection writes every pixel it uses before
+// it reads it (the padding at the ends of rows aside, whose values reach no result). One
+// detection at a time.
 class SiftWorkspace {
  public:
   static constexpr int kImages = 12;  // the grey image, scale space and work image

@@ -1,12 +1,14 @@
 #pragma once
-// Bodies of the pixel-type forms of DetectSiftFeatures; included by one file per sample type.
+// Bodies of the pixel-type forms of DetectSiftFeatures; included by one file per sample type
+// (and by the tests of the resize).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <type_traits>
+#include <vector>
 
-#include <vigra/recursiveconvolution.hxx>
 #include <vigra/basicimageview.hxx>
+#include <vigra/recursiveconvolution.hxx>
 #include <vigra/resizeimage.hxx>
 #include <vigra/stdimage.hxx>
 
