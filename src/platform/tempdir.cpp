@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/owned_temp.h"
 
 namespace VQ::Platform {
 namespace {
@@ -44,18 +45,14 @@ int TakeOwnership(const std::string& dir) {
   return fd;
 }
 
-// True when `dir` is a run folder of this user whose owner file nobody holds; then `lock` holds
-// it, so no second cleaner takes the folder at the same time.
-bool OwnerIsGone(const std::string& dir, int& lock) {
+// True when `dir` is a run folder of this user whose owner file nobody holds; then `held` holds
+// it, so no second cleaner takes the folder at the same time. A folder without an owner file is
+// not ours to judge.
+bool OwnerIsGone(const std::string& dir, TempOwnership& held) {
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
     return false;
-  lock = ::open((dir + "/" + kOwnerFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (lock < 0) return false;  // no owner file: not ours to judge
-  if (::flock(lock, LOCK_EX | LOCK_NB) == 0) return true;
-  ::close(lock);
-  lock = -1;
-  return false;
+  return TempOwnerIsGone(dir + "/" + kOwnerFile, held);
 }
 
 }  // namespace
@@ -71,6 +68,13 @@ std::string InitProgramTempDir(const std::string& configured) {
 }
 
 std::string ProgramTempDir() { return InitProgramTempDir(); }
+
+std::string WorkFilePath(const std::string& folder, const std::string& name) {
+  std::string path = folder.empty() ? ProgramTempDir() : folder;
+  if (path.empty()) return {};
+  if (path.back() != '/') path += '/';
+  return path + name;
+}
 
 bool RemoveProgramTempDir() {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -95,10 +99,8 @@ int RemoveStaleRunDirs(const std::string& base) {
   }
   int removed = 0;
   for (const std::string& dir : candidates) {
-    int lock = -1;
-    if (!OwnerIsGone(dir, lock)) continue;
-    if (RemoveTree(dir)) ++removed;
-    ::close(lock);
+    TempOwnership held;
+    if (OwnerIsGone(dir, held) && RemoveTree(dir)) ++removed;
   }
   return removed;
 }

@@ -1,6 +1,7 @@
 #include "velquin/optimizejob/optimize_wrapper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -218,6 +219,12 @@ std::string OptimizeWrapper::WorkFolder() {
   return folder;
 }
 
+void OptimizeWrapper::Report(int percent) {
+  if (!progress_) return;
+  progress_->SetProgress(percent);
+  if (progress_->IsCancelled()) throw AlignmentCancelled();
+}
+
 int32_t OptimizeWrapper::DoOptimize_8Bit() {
   std::vector<SourceImage> images;
   model_->GetEnabledImages(images);
@@ -231,9 +238,11 @@ int32_t OptimizeWrapper::DoOptimize_8Bit() {
     return 0;
   }
 
+  Report(kSearchStart);
   Clock::time_point t0 = Clock::now();
   SearchMissingFeatures(images);
   if (times_) times_->search_s = Seconds(t0);
+  Report(kSearchEnd);
 
   // A photo too small for features can link to no other; the others align without it, and it
   // is left unlinked (no camera parameters are written for it).
@@ -273,6 +282,7 @@ int32_t OptimizeWrapper::DoOptimize_8Bit() {
                  static_cast<unsigned long long>(transfused.size()));
   }
   if (times_) times_->match_s = Seconds(t0);
+  Report(kMatchEnd);
 
   t0 = Clock::now();
   const int32_t r = Optimize(images, shift_list, transfused, rejected, mode);
@@ -330,6 +340,11 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   // every photo that follows.
   std::mutex spare_lock;
   std::vector<std::unique_ptr<VQ::Features::SiftWorkspace>> spare;
+  // The search's share of the job as the photos finish, with a cancel seen in between; one
+  // report at a time, so the percents climb whichever thread sends them.
+  const int count = static_cast<int>(list.size());
+  std::mutex report_lock;
+  int finished = 0;
   auto search = [&](int k) {
     const SourceImage& entry = list[static_cast<size_t>(k)];
     Found& f = found[static_cast<size_t>(k)];
@@ -350,13 +365,17 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
                                f.offsets, f.swap);
     }
     searched[static_cast<size_t>(k)] = 1;
-    std::lock_guard<std::mutex> lock(spare_lock);
-    spare.push_back(std::move(workspace));
+    {
+      std::lock_guard<std::mutex> lock(spare_lock);
+      spare.push_back(std::move(workspace));
+    }
+    std::lock_guard<std::mutex> lock(report_lock);
+    ++finished;
+    Report(kSearchStart + (kSearchEnd - kSearchStart) * finished / count);
   };
   std::exception_ptr failure;
   try {
-    VQ::Platform::ForEachSharingThreads(static_cast<int>(list.size()),
-                                        DetectionSlots(list, fisheye), search);
+    VQ::Platform::ForEachSharingThreads(count, DetectionSlots(list, fisheye), search);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -494,6 +513,7 @@ int32_t OptimizeWrapper::Optimize(const std::vector<SourceImage>& images,
                static_cast<unsigned long long>(U.control_points.size()),
                static_cast<unsigned long long>(extra.size()));
   int32_t r = OptimizeWithRejection(shift_list, U, false);
+  Report(kFirstPassEnd);
   if (r == 1) {
     if (mode != 0 && !rejected.empty()) {
       extra.insert(extra.end(), rejected.begin(), rejected.end());
@@ -530,6 +550,8 @@ int32_t OptimizeWrapper::Optimize(const std::vector<SourceImage>& images,
     if (times_) times_->viewpoint_s = Seconds(t0);
   }
 
+  // The last moment a cancel leaves the model as it was.
+  Report(kWriteBack);
   const OptimizerParams* D = &U;
   if (ceil_floor && g == 0) {
     if (shift_list.empty()) {

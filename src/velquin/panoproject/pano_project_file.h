@@ -18,6 +18,8 @@
 
 namespace velquin {
 
+struct SaveHooks;
+
 // What the panorama project file and its data folder hold.
 struct PanoProjectData {
   wxString Source;  // the imported panorama
@@ -32,6 +34,7 @@ struct PanoProjectData {
   bool Skew = false;
   wxImage Preview;  // the unedited preview, plain rows; saved only when valid
   wxImage Ceiling, Floor;
+  std::string DataFolder;  // where an opened project's data was read from
 };
 
 // "<folder>/<name without extension>_vqp" for the project file `path`.
@@ -50,27 +53,33 @@ VQ::Xml::XmlNodePtr BuildPanoProjectTree(const PanoProjectData& data, const std:
                                          const wxString& product, const wxString& version,
                                          const wxString& build);
 
-// Writes the project file and data folder for `path`; `write_edit_file` (may be empty) writes
-// the edit file. False with the reason in `error` (untranslated) when anything failed, the
-// raw cache file missing or not copied included; the previous project is then unchanged.
+// Writes the project file and data folder for `path` as SaveProjectFiles does; `write_edit_file`
+// (may be empty) writes the edit file. False with the reason in `error` (in the user's
+// language) when anything failed, the raw cache file missing or not copied included; the
+// previous project is then unchanged.
 bool SavePanoProject(const PanoProjectData& data, const std::string& path,
                      const wxString& product, const wxString& version, const wxString& build,
                      const std::function<bool(const wxString&)>& write_edit_file,
                      std::string& error);
+bool SavePanoProject(const PanoProjectData& data, const std::string& path,
+                     const wxString& product, const wxString& version, const wxString& build,
+                     const SaveHooks& hooks, std::string& error);
 
 enum class PanoProjectRead { kOk, kUnreadable, kRefused };
 
 // Reads `path` into `data`. kUnreadable: not deciphered or not XML (nothing to show);
-// kRefused: `refusal` holds the untranslated reason. On kOk `data.Preview` is the data folder's
-// "pano.tif" still scrambled (empty when missing), `data.Temp` the stored cache path.
+// kRefused: `refusal` holds the untranslated reason. On kOk `data.DataFolder` is the folder
+// that belongs to the file (SettleDataFolder), `data.Preview` its "pano.tif" still scrambled
+// (empty when missing), `data.Temp` the stored cache path.
 PanoProjectRead ReadPanoProject(const std::string& path, const wxString& product,
                                 const wxString& app_version, PanoProjectData& data,
                                 std::string& refusal);
 
 // Copies the data folder's cache copy named by `stored_temp`'s last component into a new file
 // of `cache_folder` (created exclusively, 0600) and returns its path; "" when the name is not a
-// plain file name, the copy is missing or not a regular file, or the copy fails (logged).
+// plain file name, the copy is missing or not a regular file, or the copy fails. Then
+// `problem` (may be null) says why, in the user's language, naming the file; it is logged too.
 wxString RestorePanoCache(const std::string& data_folder, const wxString& stored_temp,
-                          const wxString& cache_folder);
+                          const wxString& cache_folder, wxString* problem = nullptr);
 
 }  // namespace velquin

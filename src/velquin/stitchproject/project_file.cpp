@@ -12,11 +12,13 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include <wx/intl.h>
 #include <wx/log.h>
 
 #include "platform/files.h"
+#include "platform/owned_temp.h"
 #include "util/computeexpressions.h"
 #include "util/imagescramble.h"
 
@@ -123,42 +125,160 @@ void AddCurrent(const StitchProjectData& d, const std::string& folder, const Xml
   d.CurrentComm.WriteXml(VQ::Xml::AddElement("CommParam", "", current));
 }
 
+}  // namespace
+
+void ThrowNotWritten(const wxString& format, const std::string& path) {
+  wxString text = wxString::Format(format, Wide(path));
+  if (errno != 0) text += " (" + wxString::FromUTF8(std::strerror(errno)) + ")";
+  throw std::runtime_error(text.utf8_string());
+}
+
+void WritePatches(const wxImage& ceiling, const wxImage& floor, const std::string& folder) {
+  errno = 0;
+  if (ceiling.IsOk() && !ceiling.SaveFile(Wide(folder + "/ceil.png"), wxBITMAP_TYPE_PNG)) {
+    ThrowNotWritten(_("the ceiling patch \"%s\" cannot be written"), folder + "/ceil.png");
+  }
+  if (floor.IsOk() && !floor.SaveFile(Wide(folder + "/floor.png"), wxBITMAP_TYPE_PNG)) {
+    ThrowNotWritten(_("the floor patch \"%s\" cannot be written"), folder + "/floor.png");
+  }
+}
+
+namespace {
+
 // The data folder's content, written into the new (empty) folder `folder`.
 void WriteDataFolder(const StitchProjectData& d, const std::string& folder, mode_t umask_bits) {
   const std::string mask = folder + "/mask", pano = folder + "/pano", bmask = folder + "/bmask",
                     patches = folder + "/c&f";
   for (const std::string& sub : {mask, pano, bmask, patches}) {
-    if (!MakeDir(sub, umask_bits)) throw std::runtime_error("cannot create " + sub);
+    if (!MakeDir(sub, umask_bits)) ThrowNotWritten(_("the folder \"%s\" cannot be created"), sub);
   }
   d.Model.SaveMasks(mask);
   if (d.Preview.IsOk()) {
     wxImage scrambled = d.Preview.Copy();  // pixels are shared with the view otherwise
+    errno = 0;
     if (!VQ::Util::ScrambleImageRows(scrambled, true) ||
         !scrambled.SaveFile(Wide(pano + "/pano.tif"), wxBITMAP_TYPE_TIFF)) {
-      throw std::runtime_error("cannot write the panorama preview");
+      ThrowNotWritten(_("the panorama preview \"%s\" cannot be written"), pano + "/pano.tif");
     }
   }
   d.CurrentComm.SaveBlendMasks(bmask);
-  if (d.Ceiling.IsOk() && !d.Ceiling.SaveFile(Wide(patches + "/ceil.png"), wxBITMAP_TYPE_PNG)) {
-    throw std::runtime_error("cannot write the ceiling patch");
-  }
-  if (d.Floor.IsOk() && !d.Floor.SaveFile(Wide(patches + "/floor.png"), wxBITMAP_TYPE_PNG)) {
-    throw std::runtime_error("cannot write the floor patch");
-  }
+  WritePatches(d.Ceiling, d.Floor, patches);
 }
 
-// The temporaries of one save, removed unless handed over.
+constexpr char kSaveIdAttribute[] = "DataFolderId";
+constexpr char kSaveIdFile[] = ".save_id";
+constexpr std::size_t kSaveIdLength = 12;  // the letters MakeOwnedDir adds
+
+// The temporary folder of one save, removed unless handed over.
 struct SaveTemporaries {
-  std::string file, folder;
+  std::string folder;
   ~SaveTemporaries() {
-    if (!file.empty()) unlink(file.c_str());
     if (!folder.empty()) VQ::Platform::RemoveTree(folder);
   }
 };
 
-bool Fail(std::string& error, const std::string& why) {
-  error = why;
+bool Fail(std::string& error, const wxString& why) {
+  error = why.utf8_string();
   return false;
+}
+
+wxString SystemReason(int error) { return wxString::FromUTF8(std::strerror(error)); }
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The first bytes of a small file that is no link; "" when there is none.
+std::string ReadSmallFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return std::string();
+  char buffer[64];
+  const ssize_t n = read(fd, buffer, sizeof buffer);
+  close(fd);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+// A new file of the new data folder holding `text`; flushed with the folder. False (errno set)
+// when it could not be written whole.
+bool WriteNewFile(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  const bool whole = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const int why = whole ? 0 : (errno ? errno : EIO);
+  const bool closed = close(fd) == 0;
+  if (!whole) errno = why;
+  return whole && closed;
+}
+
+// An id as saves make them; anything else in a file (a path, "..") names no folder of ours.
+bool IsSaveId(const std::string& id) {
+  if (id.size() != kSaveIdLength) return false;
+  for (const char c : id) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// "<folder>/.<data folder name>.tmp": the start of every temporary folder of a save.
+std::string TemporaryFolderStem(const std::string& data_folder) {
+  return ProjectFolder(data_folder) + "/." + BaseName(data_folder) + ".tmp";
+}
+
+// The names temporaries of saves begin with beside the project file `path`, those of earlier
+// versions of the program (a temporary project file, the cipher's copy of it, the old folder
+// moved aside) included.
+std::vector<std::string> TemporaryPrefixes(const std::string& path, const std::string& data_folder) {
+  const std::string file = BaseName(path), folder = BaseName(data_folder);
+  return {"." + folder + ".tmp", "." + folder + ".old", "." + file + ".tmp", ".." + file + ".tmp"};
+}
+
+bool HasEntryBeginningWith(const std::string& folder, const std::string& prefix) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* entry = readdir(dir)) {
+    if (std::string(entry->d_name).rfind(prefix, 0) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Puts the complete folder `fresh` in the place of `data_folder` and removes the folder it
+// replaces. False (errno set) when `fresh` could not be moved; everything is then as before.
+bool PutDataFolderInPlace(const std::string& fresh, const std::string& data_folder,
+                          const std::function<void(SaveStep)>& reached) {
+  std::string old;
+  if (Exists(data_folder)) {
+    if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, data_folder.c_str(), RENAME_EXCHANGE) == 0) {
+      old = fresh;
+    } else {
+      // File systems without the exchange: the old folder is moved aside first, under a name
+      // the next open or save clears when this one is stopped in between.
+      std::string aside = TemporaryFolderStem(data_folder) + "XXXXXX";
+      if (!mkdtemp(aside.data())) return false;
+      if (rename(data_folder.c_str(), aside.c_str()) != 0) {
+        const int why = errno;
+        rmdir(aside.c_str());
+        errno = why;
+        return false;
+      }
+      if (rename(fresh.c_str(), data_folder.c_str()) != 0) {
+        const int why = errno;
+        rename(aside.c_str(), data_folder.c_str());
+        errno = why;
+        return false;
+      }
+      old = aside;
+    }
+  } else if (rename(fresh.c_str(), data_folder.c_str()) != 0) {
+    return false;
+  }
+  // No flush of the renames: lost in a crash, they are made again by the next open, which
+  // finds the project file's folder under its temporary name.
+  if (reached) reached(SaveStep::kSwapped);
+  if (!old.empty()) VQ::Platform::RemoveTree(old);
+  return true;
 }
 
 wxImage LoadPlainImage(const std::string& path) {
@@ -271,81 +391,99 @@ bool SaveProjectFiles(const std::string& path, const ProjectSaveParts& parts,
                       const SaveHooks& hooks, std::string& error) {
   const std::string folder = ProjectFolder(path), name = ProjectBaseName(path);
   const std::string& data_folder = parts.data_folder;
-  const std::string folder_name = data_folder.substr(data_folder.rfind('/') + 1);
-  const std::string file_name = path.substr(path.rfind('/') + 1);
   const mode_t umask_bits = CurrentUmask();
+  const std::string stem = "." + BaseName(data_folder) + ".tmp";
+  // What a stopped save left: finished when its project file was in place, cleared otherwise.
+  SettleDataFolder(path, data_folder,
+                   HasEntryBeginningWith(folder, stem) ? ReadProjectSaveId(path) : std::string());
   if (Exists(data_folder) && !LooksLikeDataFolder(data_folder) &&
       !(hooks.confirm_replace && hooks.confirm_replace(data_folder))) {
-    return Fail(error, "the folder " + data_folder + " is not a project's data folder");
+    return Fail(error, wxString::Format(_("the folder \"%s\" is in the way of its data folder"),
+                                        Wide(data_folder)));
   }
 
+  VQ::Platform::TempOwnership owner;
   SaveTemporaries temp;
-  std::string folder_template = folder + "/." + folder_name + ".tmpXXXXXX";
-  if (!mkdtemp(folder_template.data())) return Fail(error, "cannot create a folder in " + folder);
-  temp.folder = folder_template;
+  temp.folder = VQ::Platform::MakeOwnedDir(folder, stem, 0755, owner);
+  if (temp.folder.empty()) {
+    return Fail(error, wxString::Format(_("no folder can be created there (%s)"),
+                                        SystemReason(errno)));
+  }
   chmod(temp.folder.c_str(), 0755 & ~umask_bits);
-  std::string file_template = folder + "/." + file_name + ".tmpXXXXXX";
-  const int fd = mkstemp(file_template.data());
-  if (fd < 0) return Fail(error, "cannot create a file in " + folder);
-  close(fd);
-  temp.file = file_template;
+  const std::string id = temp.folder.substr(temp.folder.size() - kSaveIdLength);
+  // The project file waits inside the new folder for its rename: one temporary for the whole
+  // save, and the cipher's own copy of the file lands there too.
+  const std::string staged = temp.folder + "/.project";
 
   try {
     parts.write_folder(temp.folder);
   } catch (const std::exception& e) {
-    return Fail(error, std::string("cannot write the data folder: ") + e.what());
+    return Fail(error, wxString::Format(_("its data folder could not be written: %s"),
+                                        wxString::FromUTF8(e.what())));
   }
-  if (!VQ::Xml::SaveToFile(parts.tree, Wide(temp.file))) return Fail(error, "Save project error!");
-  if (!VQ::Util::Encrypt(Wide(temp.file))) return Fail(error, "Encrypt project error!");
-  chmod(temp.file.c_str(), 0666 & ~umask_bits);
+  if (!WriteNewFile(temp.folder + "/" + kSaveIdFile, id)) {
+    return Fail(error, wxString::Format(_("its data folder could not be written: %s"),
+                                        SystemReason(errno)));
+  }
+  VQ::Xml::AddAttribute(kSaveIdAttribute, Wide(id), parts.tree);
+  if (!VQ::Xml::SaveToFile(parts.tree, Wide(staged))) return Fail(error, _("Save project error!"));
+  if (!VQ::Util::Encrypt(Wide(staged))) return Fail(error, _("Encrypt project error!"));
+  chmod(staged.c_str(), 0666 & ~umask_bits);
   if (hooks.write_edit_file &&
       !hooks.write_edit_file(Wide(temp.folder + "/" + name + ".pe"))) {
-    return Fail(error, "save verodedi param error!");
+    return Fail(error, _("save verodedi param error!"));
   }
-  if (!SyncTree(temp.folder) || !SyncPath(temp.file, false)) {
-    return Fail(error, std::string("cannot flush the project: ") + std::strerror(errno));
+  if (!SyncTree(temp.folder)) {
+    return Fail(error, wxString::Format(_("the project could not be written to the disk (%s)"),
+                                        SystemReason(errno)));
   }
+  if (hooks.reached) hooks.reached(SaveStep::kWritten);
 
-  // The new data folder goes in; the old one ends up under a temporary name.
-  std::string old_folder;
-  if (Exists(data_folder)) {
-    if (renameat2(AT_FDCWD, temp.folder.c_str(), AT_FDCWD, data_folder.c_str(),
-                  RENAME_EXCHANGE) == 0) {
-      old_folder = temp.folder;
-    } else {
-      // File systems without the exchange: the old folder is moved aside first.
-      std::string aside = folder + "/." + folder_name + ".oldXXXXXX";
-      if (!mkdtemp(aside.data())) return Fail(error, "cannot move the old data folder aside");
-      if (rename(data_folder.c_str(), aside.c_str()) != 0) {
-        rmdir(aside.c_str());
-        return Fail(error, "cannot move the old data folder aside");
-      }
-      if (rename(temp.folder.c_str(), data_folder.c_str()) != 0) {
-        rename(aside.c_str(), data_folder.c_str());
-        return Fail(error, "cannot put the new data folder in place");
-      }
-      old_folder = aside;
-    }
-  } else if (rename(temp.folder.c_str(), data_folder.c_str()) != 0) {
-    return Fail(error, "cannot put the new data folder in place");
+  // The commit: from this rename on, the project on disk is the new one.
+  if (rename(staged.c_str(), path.c_str()) != 0) {
+    return Fail(error, wxString::Format(_("the project file could not be replaced (%s)"),
+                                        SystemReason(errno)));
   }
-  temp.folder = old_folder;  // removed with the temporaries, or put back below
-
-  if (rename(temp.file.c_str(), path.c_str()) != 0) {
-    const int why = errno;
-    if (old_folder.empty()) {
-      VQ::Platform::RemoveTree(data_folder);
-    } else if (renameat2(AT_FDCWD, old_folder.c_str(), AT_FDCWD, data_folder.c_str(),
-                         RENAME_EXCHANGE) != 0) {
-      VQ::Platform::RemoveTree(data_folder);
-      rename(old_folder.c_str(), data_folder.c_str());
-      temp.folder.clear();
-    }
-    return Fail(error, std::string("cannot replace the project file: ") + std::strerror(why));
-  }
-  temp.file.clear();
   SyncPath(folder, true);
+  const std::string fresh = temp.folder;
+  temp.folder.clear();  // the project file's folder now, wherever it stands
+  if (hooks.reached) hooks.reached(SaveStep::kCommitted);
+  if (!PutDataFolderInPlace(fresh, data_folder, hooks.reached)) {
+    // The project is whole all the same: its file finds the folder, and the next open or save
+    // moves it into place.
+    wxLogMessage("the data folder %s stays at %s: %s", Wide(data_folder), Wide(fresh),
+                 SystemReason(errno));
+  }
   return true;
+}
+
+std::string ReadProjectSaveId(const std::string& path) {
+  wxString text;
+  if (!VQ::Util::DecryptFileToString(Wide(path), &text)) return std::string();
+  XmlNodePtr root = VQ::Xml::NewElement();
+  if (!VQ::Xml::ParseString(root, text)) return std::string();
+  return SaveIdOf(root);
+}
+
+std::string SaveIdOf(const XmlNodePtr& root) {
+  return VQ::Xml::GetString(kSaveIdAttribute, root).utf8_string();
+}
+
+std::string SettleDataFolder(const std::string& path, const std::string& data_folder,
+                             const std::string& save_id) {
+  if (IsSaveId(save_id) && ReadSmallFile(data_folder + "/" + kSaveIdFile) != save_id) {
+    const std::string fresh = TemporaryFolderStem(data_folder) + save_id;
+    if (IsDir(fresh) && ReadSmallFile(fresh + "/" + kSaveIdFile) == save_id) {
+      VQ::Platform::TempOwnership held;
+      // Nothing beside the project is cleared while its folder is not where it belongs.
+      if (!VQ::Platform::TempOwnerIsGone(fresh, held) ||
+          !PutDataFolderInPlace(fresh, data_folder, {})) {
+        return fresh;
+      }
+    }
+  }
+  VQ::Platform::RemoveAbandonedTemps(ProjectFolder(path), TemporaryPrefixes(path, data_folder));
+  return data_folder;
 }
 
 void ReadStitchProject(const std::string& path, const wxString& product,
@@ -365,7 +503,8 @@ void ReadStitchProject(const std::string& path, const wxString& product,
                           product, app_version);
   if (*refusal) throw OpenDocException(wxGetTranslation(refusal));
 
-  const std::string folder = ProjectFolder(path), data_folder = ProjectDataFolder(path);
+  const std::string folder = ProjectFolder(path);
+  const std::string data_folder = SettleDataFolder(path, ProjectDataFolder(path), SaveIdOf(root));
   d.Model.ReadXml(VQ::Xml::ChildElement(root, "DataModel"), folder);
   report(10);
   LoadImageMasks([&] {

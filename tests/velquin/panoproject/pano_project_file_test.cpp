@@ -3,17 +3,23 @@
 // preview, the cache copy and the patches; a missing cache fails the save and keeps the old
 // project; a stored cache path naming someone else's file is never written by the restore.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <wx/image.h>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "util/computeexpressions.h"
 #include "util/imagescramble.h"
 #include "velquin/panoproject/pano_project_file.h"
+#include "velquin/stitchproject/project_file.h"
 #include "xml/xmlnode.h"
 
 namespace {
@@ -192,6 +198,40 @@ TEST_F(PanoProjectFile, ASecondSaveLeavesOnlyItsOwnFiles) {
   EXPECT_TRUE(back.Floor.IsOk());
 }
 
+// A save of an unchanged cache keeps the committed copy (the same file, linked into the new
+// folder, not copied again); a cache changed since is copied anew, and each reopened project
+// restores the pixels it was saved with.
+TEST_F(PanoProjectFile, AnUnchangedCacheKeepsItsCommittedCopyAndAChangedOneIsCopied) {
+  const std::string path = dir.file("proj.vqp"), cache = dir.file("cache/_pp_tif_1");
+  const std::string copy = dir.file("proj_vqp/pano/_pp_tif_1");
+  auto inode = [](const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  // Past the file system clock's tick, so that a later write shows in the cache's times.
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  ASSERT_TRUE(Save(Sample(), path)) << error;
+  const ino_t first = inode(copy);
+  ASSERT_NE(first, ino_t(0));
+  EXPECT_NE(first, inode(cache));
+  PanoProjectData moved = Sample();
+  moved.NorthPan = 12.5;
+  ASSERT_TRUE(Save(moved, path)) << error;
+  EXPECT_EQ(inode(copy), first) << "the unchanged cache was copied again";
+
+  ASSERT_TRUE(WriteFileText(cache, std::string("RGBRGB\x07\x08", 8)));
+  ASSERT_TRUE(Save(moved, path)) << error;
+  EXPECT_NE(inode(copy), first);
+  EXPECT_EQ(ReadFileText(copy), std::string("RGBRGB\x07\x08", 8));
+  PanoProjectData back;
+  ASSERT_EQ(Read(path, back), PanoProjectRead::kOk);
+  EXPECT_EQ(back.NorthPan, 12.5);
+  ASSERT_EQ(::mkdir(dir.file("run").c_str(), 0700), 0);
+  const wxString restored =
+      velquin::RestorePanoCache(back.DataFolder, back.Temp, wxString::FromUTF8(dir.file("run")));
+  EXPECT_EQ(ReadFileText(restored.utf8_string()), std::string("RGBRGB\x07\x08", 8));
+}
+
 struct VersionCase {
   const char* name;
   const char* project_name;
@@ -264,5 +304,56 @@ TEST_F(PanoProjectFile, RestoreCopiesIntoANewFileAndNeverWritesTheStoredPath) {
   }
   EXPECT_EQ(ReadFileText(victim), "precious");
 }
+
+// The child side of the step test: save 2 of the project at $VQ_SAVE_CHILD (cache file
+// $VQ_SAVE_CACHE), killed by itself as it reaches step $VQ_SAVE_STEP.
+TEST(PanoSaveChild, StopsAtAStep) {
+  const char* path = std::getenv("VQ_SAVE_CHILD");
+  const char* cache = std::getenv("VQ_SAVE_CACHE");
+  const char* step = std::getenv("VQ_SAVE_STEP");
+  if (!path || !cache || !step) GTEST_SKIP() << "run by the step test as its child";
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
+  ASSERT_TRUE(WriteFileText(cache, "pixels 2"));
+  PanoProjectData d;
+  d.Temp = wxString::FromUTF8(cache);
+  d.Width = 2;
+  d.Preview = Picture(16, 8);
+  velquin::SaveHooks hooks;
+  hooks.reached = [wanted = std::atoi(step)](velquin::SaveStep reached) {
+    if (static_cast<int>(reached) == wanted) ::raise(SIGKILL);
+  };
+  std::string error;
+  velquin::SavePanoProject(d, path, kProduct, kVersion, kBuild, hooks, error);
+  ADD_FAILURE() << "not stopped: " << error;
+}
+
+// A save killed at any step leaves a project whose file and cache copy come from one save: the
+// pixels the reopened project restores are the ones its file describes.
+class PanoSaveStep : public PanoProjectFile, public ::testing::WithParamInterface<int> {};
+TEST_P(PanoSaveStep, LeavesTheFileWithItsOwnPixels) {
+  const std::string path = dir.file("step.vqp"), cache = dir.file("cache/_pp_tif_1");
+  PanoProjectData first = Sample();
+  first.Width = 1;
+  ASSERT_TRUE(WriteFileText(cache, "pixels 1"));
+  ASSERT_TRUE(Save(first, path)) << error;
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  const VQ::Test::ChildResult child = VQ::Test::RunChild(
+      {std::string(self, static_cast<std::size_t>(n)), "--gtest_filter=PanoSaveChild.StopsAtAStep"},
+      {{"VQ_SAVE_CHILD", path}, {"VQ_SAVE_CACHE", cache}, {"VQ_SAVE_STEP", std::to_string(GetParam())}},
+      60000);
+  ASSERT_EQ(child.code, 128 + SIGKILL) << child.out << child.err;
+
+  PanoProjectData back;
+  ASSERT_EQ(Read(path, back), PanoProjectRead::kOk);
+  EXPECT_EQ(back.Width, GetParam() == 0 ? 1 : 2);
+  ASSERT_EQ(::mkdir(dir.file("run").c_str(), 0700), 0);
+  const wxString restored =
+      velquin::RestorePanoCache(back.DataFolder, back.Temp, wxString::FromUTF8(dir.file("run")));
+  EXPECT_EQ(ReadFileText(restored.utf8_string()), "pixels " + std::to_string(back.Width));
+  EXPECT_EQ(back.DataFolder, dir.file("step_vqp")) << "the stopped save was finished";
+}
+INSTANTIATE_TEST_SUITE_P(All, PanoSaveStep, ::testing::Values(0, 1, 2));
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "datamodel/image_pool.h"
+#include "platform/owned_temp.h"
 #include "support/child_process.h"
 #include "support/locales.h"
 #include "support/temp_dir.h"
@@ -527,10 +528,13 @@ TEST_F(ProjectFile, ASaveKilledAnywhereLeavesAProjectThatOpens) {
   ASSERT_GT(n, 0);
   self[n] = 0;
   // Kill points: as soon as a temporary folder exists, as soon as the temporary project file
-  // exists, and after a few complete saves.
-  for (const char* wait_for : {"_vq.tmp", ".vq.tmp", "saves"}) {
-    VQ::Test::ChildProcess child(
-        {self, "--gtest_filter=ProjectSaveChild.SavesUntilKilled"}, {{"VQ_SAVE_CHILD", path}});
+  // (inside it) exists, and after a few complete saves.
+  // The killed child cannot remove its folders: they go with this test's folder.
+  const std::string child_tmp = dir.file("child-tmp");
+  ASSERT_TRUE(std::filesystem::create_directory(child_tmp));
+  for (const char* wait_for : {"_vq.tmp", "_vq.tmp/.project", "saves"}) {
+    VQ::Test::ChildProcess child({self, "--gtest_filter=ProjectSaveChild.SavesUntilKilled"},
+                                 {{"VQ_SAVE_CHILD", path}, {"TMPDIR", child_tmp}});
     ASSERT_TRUE(child.Start());
     const double hfov_before = Read(path).HFov;
     bool seen = false;
@@ -541,8 +545,13 @@ TEST_F(ProjectFile, ASaveKilledAnywhereLeavesAProjectThatOpens) {
         } catch (...) {
         }
       } else {
+        const std::string w = wait_for;
+        const std::string folder_part = w.substr(0, w.find('/'));
+        const std::string inside = w.find('/') == std::string::npos ? "" : w.substr(w.find('/'));
         for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-          if (e.path().filename().string().find(wait_for) != std::string::npos) seen = true;
+          if (e.path().filename().string().find(folder_part) != std::string::npos &&
+              (inside.empty() || Exists(e.path().string() + inside)))
+            seen = true;
         }
       }
     }
@@ -561,5 +570,128 @@ TEST_F(ProjectFile, ASaveKilledAnywhereLeavesAProjectThatOpens) {
     }
   }
 }
+
+// The program's own path, for the tests that run a save in a child process.
+std::string Self() {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  return n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Save number `n` of the step test: the file says it in HFov, the data folder in the preview.
+StitchProjectData Numbered(const std::string& folder, int n) {
+  StitchProjectData d = Sample(folder, 1);
+  d.HFov = n;
+  d.Preview.SetRGB(wxRect(0, 0, 320, 160), static_cast<unsigned char>(40 * n), 10, 40);
+  return d;
+}
+
+// The child side of the step test: save 2 of the project at $VQ_SAVE_CHILD, killed by itself
+// as it reaches step $VQ_SAVE_STEP.
+TEST(ProjectSaveChild, StopsAtAStep) {
+  const char* path = std::getenv("VQ_SAVE_CHILD");
+  const char* step = std::getenv("VQ_SAVE_STEP");
+  if (!path || !step) GTEST_SKIP() << "run by the step test as its child";
+  EnsureHandlers();
+  // Killed, the child removes nothing: its swap files stay in the parent's folder.
+  const std::string swap = velquin::ProjectFolder(path) + "/swap";
+  std::filesystem::create_directories(swap);
+  ImagePool::Instance()->SetSwapFolder(swap);
+  velquin::SaveHooks hooks;
+  hooks.reached = [wanted = std::atoi(step)](velquin::SaveStep reached) {
+    if (static_cast<int>(reached) == wanted) ::raise(SIGKILL);
+  };
+  std::string error;
+  velquin::SaveStitchProject(Numbered(velquin::ProjectFolder(path), 2), path, kProduct, kVersion,
+                             kBuild, hooks, error);
+  ADD_FAILURE() << "not stopped: " << error;
+}
+
+std::vector<std::string> Temporaries(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.path().filename().string().find(".tmp") != std::string::npos)
+      found.push_back(e.path().filename().string());
+  }
+  return found;
+}
+
+// A save killed at any of its steps leaves the project of one save, file and folder alike: the
+// one before until the commit, the new one from then on. The next save clears what it left.
+struct StepCase {
+  const char* name;
+  velquin::SaveStep step;
+  int expected;
+};
+const StepCase kSteps[] = {{"WrittenNotCommitted", velquin::SaveStep::kWritten, 1},
+                           {"CommittedNotSwapped", velquin::SaveStep::kCommitted, 2},
+                           {"SwappedOldFolderLeft", velquin::SaveStep::kSwapped, 2}};
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+class ProjectSaveStep : public ProjectFile, public ::testing::WithParamInterface<StepCase> {};
+TEST_P(ProjectSaveStep, LeavesTheProjectOfOneSave) {
+  const StepCase& c = GetParam();
+  const std::string path = dir.file("step.vq");
+  ASSERT_TRUE(Save(Numbered(dir.path(), 1), path)) << last_error;
+  const VQ::Test::ChildResult child = VQ::Test::RunChild(
+      {Self(), "--gtest_filter=ProjectSaveChild.StopsAtAStep"},
+      {{"VQ_SAVE_CHILD", path}, {"VQ_SAVE_STEP", std::to_string(static_cast<int>(c.step))}},
+      60000);
+  ASSERT_EQ(child.code, 128 + SIGKILL) << child.out << child.err;
+  ASSERT_FALSE(Temporaries(dir.path()).empty()) << "the killed save left its folder";
+
+  const StitchProjectData read = Read(path);
+  EXPECT_EQ(read.HFov, c.expected);
+  ASSERT_TRUE(read.Preview.IsOk());
+  EXPECT_EQ(read.Preview.GetRed(5, 5), 40 * c.expected) << "file and data folder of one save";
+  EXPECT_TRUE(Temporaries(dir.path()).empty()) << "the open cleared them";
+  EXPECT_EQ(Read(path).Preview.GetRed(5, 5), 40 * c.expected) << "and reads the same again";
+
+  ASSERT_TRUE(Save(Numbered(dir.path(), 3), path)) << last_error;
+  EXPECT_EQ(Read(path).Preview.GetRed(5, 5), 120);
+  EXPECT_EQ(Read(path).HFov, 3);
+}
+INSTANTIATE_TEST_SUITE_P(All, ProjectSaveStep, ::testing::ValuesIn(kSteps),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Temporaries of saves whose process is gone go at the next open and the next save: folders
+// and files of this and earlier versions. One a live save holds, the data folder, other
+// projects' and the user's files stay.
+class DeadTemporaries : public ProjectFile, public ::testing::WithParamInterface<bool> {};
+TEST_P(DeadTemporaries, GoAtTheNextOpenOrSave) {
+  const bool at_save = GetParam();
+  const std::string path = dir.file("p.vq");
+  ASSERT_TRUE(Save(Sample(dir.path(), 1), path)) << last_error;
+  const std::vector<std::string> dead = {".p_vq.tmpAbCdEf123456", ".p_vq.oldQwErTy",
+                                         ".p.vq.tmpx1Y2z3", "..p.vq.tmpx1Y2z3.enc-a1b2c3"};
+  const std::vector<std::string> kept = {".p_vq.tmpLiveLiveLive", ".p_vq.notes", "p_vq.tmpx",
+                                         ".q_vq.tmpAbCdEf123456", ".p_vq.tmpLink"};
+  std::filesystem::create_directories(dir.file(dead[0]) + "/pano");
+  ASSERT_TRUE(VQ::Test::WriteFileText(dir.file(dead[0]) + "/pano/pano.tif", "a killed save's"));
+  std::filesystem::create_directories(dir.file(dead[1]));
+  ASSERT_TRUE(VQ::Test::WriteFileText(dir.file(dead[2]), "x"));
+  ASSERT_TRUE(VQ::Test::WriteFileText(dir.file(dead[3]), "x"));
+  std::filesystem::create_directories(dir.file(kept[0]));
+  VQ::Platform::TempOwnership live;
+  ASSERT_TRUE(live.Take(dir.file(kept[0])));
+  ASSERT_TRUE(VQ::Test::WriteFileText(dir.file(kept[1]), "the user's"));
+  std::filesystem::create_directories(dir.file(kept[2]));
+  std::filesystem::create_directories(dir.file(kept[3]));
+  TempDir elsewhere;
+  ASSERT_EQ(::symlink(elsewhere.path().c_str(), dir.file(kept[4]).c_str()), 0);
+
+  if (at_save) {
+    ASSERT_TRUE(Save(Sample(dir.path(), 1), path)) << last_error;
+  } else {
+    Read(path);
+  }
+  for (const std::string& name : dead) EXPECT_FALSE(Exists(dir.file(name))) << name;
+  for (const std::string& name : kept) {
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir.file(name)))) << name;
+  }
+  EXPECT_TRUE(Exists(elsewhere.path()));
+  EXPECT_TRUE(Exists(dir.file("p_vq/pano/pano.tif")));
+}
+INSTANTIATE_TEST_SUITE_P(All, DeadTemporaries, ::testing::Bool(),
+                         [](const auto& i) { return std::string(i.param ? "Save" : "Open"); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include <set>
 #include <string>
@@ -60,16 +61,27 @@ void StartNewProject(wxDocument& doc, int first_command) {
 
 bool AskToSaveModified(wxDocument& doc, wxWindow* parent) {
   if (!doc.IsModified()) return true;
-  const wxString text = wxString::Format(_("Do you want to save changes to project \"%s\"?"),
-                                         doc.GetUserReadableName());
-  const int answer = UiPrompts::Get().ShowMessage(parent, text, VelquinApp::GetAppTitle(),
-                                                  wxYES_NO | wxCANCEL | wxICON_QUESTION);
-  if (answer == wxYES) return doc.Save();
-  if (answer == wxNO) {
-    doc.Modify(false);
-    return true;
+  for (bool failed = false;; failed = true) {
+    const wxString text = wxString::Format(_("Do you want to save changes to project \"%s\"?"),
+                                           doc.GetUserReadableName());
+    const int answer = UiPrompts::Get().ShowMessage(parent, text, VelquinApp::GetAppTitle(),
+                                                    wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    if (answer == wxNO) {
+      doc.Modify(false);
+      return true;
+    }
+    if (answer != wxYES) return answer != wxCANCEL;
+    // After a failed save the same place would fail again: the user chooses another.
+    if (failed ? doc.SaveAs() : doc.Save()) return true;
   }
-  return answer != wxCANCEL;
+}
+
+void ShowSaveFailure(wxWindow* parent, const wxString& path, const std::string& reason) {
+  const wxString text =
+      wxString::Format(_("The project could not be saved in the folder \"%s\": %s."),
+                       wxFileName(path).GetPath(), wxString::FromUTF8(reason));
+  wxLogMessage("%s", text);
+  UiPrompts::Get().ShowMessage(parent, text, VelquinApp::GetAppTitle(), wxOK | wxICON_ERROR);
 }
 
 wxImage WithCeilFloorPatches(const wxImage& pano, const CeilFloorPatches& patches,

@@ -5,6 +5,8 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include <string>
+
 class wxDocument;
 class wxWindow;
 class vqGetCeilFloorEvent;
@@ -24,9 +26,14 @@ wxString MakeUniquePublishName(const wxString& folder);
 // fills it), and a tour name not yet used in the last publish folder.
 void StartNewProject(wxDocument& doc, int first_command);
 
-// Asks whether the modified project is saved first: Yes saves (its result), No drops the
-// changes, Cancel keeps the project open (false). True at once when nothing changed.
+// Asks whether the modified project is saved first: Yes saves, No drops the changes, Cancel
+// keeps the project open (false). A save that fails has said why; the question comes back, and
+// Yes then asks where to save. True at once when nothing changed.
 bool AskToSaveModified(wxDocument& doc, wxWindow* parent);
+
+// Tells the user that the project `path` was not saved: its folder and `reason` (in the user's
+// language); the log has it too.
+void ShowSaveFailure(wxWindow* parent, const wxString& path, const std::string& reason);
 
 // The ceiling and floor patches of a document and the panorama type they apply to.
 struct CeilFloorPatches {

@@ -250,7 +250,7 @@ bool PanoDocument::DoSaveDocument(const wxString& file) {
   std::string error;
   if (!SavePanoProject(data, file.utf8_string(), VelquinApp::GetProductName(),
                        VelquinApp::GetVersionNum(), VelquinApp::GetBuildNum(), edit_file, error)) {
-    wxLogError("%s", wxString::FromUTF8(error));
+    ShowSaveFailure(ViewFrame(), file, error);
     return false;
   }
   return true;
@@ -269,6 +269,20 @@ bool PanoDocument::DoOpenDocument(const wxString& file) {
     case PanoProjectRead::kOk:
       break;
   }
+  // The stored path is only a name to look for: the pixels come into a file of our own. A
+  // project that names pixels never opens without them (its next save would drop them).
+  wxString restored;
+  if (!data.Temp.empty()) {
+    wxString problem;
+    const wxString cache =
+        RestorePanoCache(data.DataFolder, data.Temp, VelquinApp::GetTempDir(), &problem);
+    if (cache.empty()) {
+      ShowRefusal(wxString::Format(_("The project \"%s\" cannot be opened: %s."), file, problem));
+      return false;
+    }
+    restored = cache;
+  }
+  SetCache(restored);
   Source = data.Source;
   Width = data.Width;
   Height = data.Height;
@@ -279,11 +293,6 @@ bool PanoDocument::DoOpenDocument(const wxString& file) {
   Bit = data.Bit;
   ClipRect = wxRect(data.ClipX, data.ClipY, data.ClipWidth, data.ClipHeight);
   SourceExif = Source.empty() ? Exiv2::ExifData() : ReadFileExif(Source);
-  // The stored path is only a name to look for: the pixels come into a file of our own.
-  const std::string data_folder = PanoProjectDataFolder(file.utf8_string());
-  SetCache(data.Temp.empty()
-               ? wxString()
-               : RestorePanoCache(data_folder, data.Temp, VelquinApp::GetTempDir()));
   CeilDegree = data.CeilDegree;
   FloorDegree = data.FloorDegree;
   CeilingImage = data.Ceiling;

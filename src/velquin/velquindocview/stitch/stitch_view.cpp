@@ -20,12 +20,14 @@
 #include "velquin/app/velquin_app.h"
 #include "velquin/decoderaw/decode_raw.h"
 #include "velquin/decoderaw/decode_raw_job.h"
+#include "velquin/optimizejob/optimize_job.h"
 #include "velquin/stitchproject/project_file.h"
 #include "velquin/events/shared_constants.h"
 #include "velquin/events/vq_events.h"
 #include "velquin/velquindocview/common/doc_commands.h"
 #include "velquin/velquindocview/common/doc_helpers.h"
 #include "velquin/velquindocview/common/load_image_job.h"
+#include "velquin/velquindocview/common/document_steps.h"
 #include "velquin/velquindocview/common/pending_panorama.h"
 #include "velquin/velquindocview/common/view_windows.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
@@ -251,8 +253,8 @@ bool StitchView::SaveVeroDediFile(const wxString& path) {
   return parts_ && parts_->SaveEdits(path);
 }
 
-std::vector<VeroDediOperation> StitchView::GetEditOperations() const {
-  return parts_ ? parts_->EditOperations() : std::vector<VeroDediOperation>();
+VeroDediSnapshot StitchView::GetEditOperations() const {
+  return parts_ ? parts_->EditOperations() : VeroDediSnapshot();
 }
 
 void StitchView::CloseProgress() {
@@ -404,6 +406,8 @@ void StitchView::BackToThumbnails() {
 void StitchView::OnOptimizeOver(vqOptimizeOverEvent& event) {
   EmptyFolder(VelquinApp::GetOptDir());
   EndJob();
+  // Cancelled: nothing changed, nothing follows.
+  if (event.GetResult() == OptimizeJob::kCancelled) return;
   if (wxDocument* doc = GetDocument()) doc->Modify(true);
   switch (event.GetResult()) {
     case 0:
@@ -471,8 +475,12 @@ void StitchView::OnSaveStitchPanoOver(vqSaveStitchPanoOverEvent& event) {
     return;
   }
   if (event.SaveTag == 0) {
-    // A cube saved for the tripod removal goes on in a panorama project.
-    if (wxDocument* doc = GetDocument()) doc->Modify(false);
+    // A cube saved for the tripod removal goes on in a panorama project, which replaces this
+    // one: its changes are saved or dropped first, as at any close; Cancel keeps it open.
+    if (wxDocument* doc = GetDocument()) {
+      if (!AskToSaveModified(*doc, GetFrame())) return;
+      doc->Modify(false);
+    }
     PendingPanorama::Path = event.OutputPath;
     if (wxWindow* frame = GetFrame()) {
       wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, kCmdImportPanoramicImage));

@@ -10,8 +10,12 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
+#include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "support/child_process.h"
 #include "support/stdout_capture.h"
@@ -410,6 +414,65 @@ TEST_F(PanoDocumentTest, ANewerDecimalVersionIsRefusedWithAMessage) {
   EXPECT_EQ(manager.CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT), nullptr);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], "Your Velquin version is outdated.");
+}
+
+// The raw cache cannot come out of the data folder (here: a file size limit smaller than the
+// cache, as a full temporary folder would): the open fails naming the project and the reason,
+// and the project's files stay as they were, so a later open has the pixels.
+TEST_F(PanoDocumentTest, AProjectWhosePixelsCannotBeRestoredDoesNotOpen) {
+  const std::string cache = dir.file("cache_big"), path = dir.file("big.vqp");
+  const std::string pixels(256 * 1024, 'p');
+  ASSERT_TRUE(WriteFileText(cache, pixels));
+  velquin::PanoProjectData data;
+  data.Temp = wxString::FromUTF8(cache);
+  data.Width = 2;
+  data.Height = 1;
+  data.Preview = wxImage(2, 1);
+  std::string error;
+  ASSERT_TRUE(velquin::SavePanoProject(data, path, VelquinApp::GetProductName(),
+                                       VelquinApp::GetVersionNum(), VelquinApp::GetBuildNum(),
+                                       nullptr, error))
+      << error;
+  const std::string file_before = ReadFileText(path);
+  manager.CloseDocuments(true);
+
+  wxDocument* opened = nullptr;
+  {
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    opened = manager.CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+  }
+  EXPECT_EQ(opened, nullptr);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_NE(prompts.messages[0].find(path), std::string::npos) << prompts.messages[0];
+  EXPECT_NE(prompts.messages[0].find(std::strerror(EFBIG)), std::string::npos) << prompts.messages[0];
+  EXPECT_EQ(ReadFileText(dir.file("big_vqp/pano/cache_big")), pixels);
+  EXPECT_EQ(ReadFileText(path), file_before);
+
+  auto* again = dynamic_cast<PanoDocument*>(
+      manager.CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(ReadFileText(again->Temp.utf8_string()), pixels);
+}
+
+// A save into a folder that cannot take the project says so, naming the folder and the reason;
+// the document stays modified.
+TEST_F(PanoDocumentTest, AFailedSaveNamesTheFolderAndTheReason) {
+  ASSERT_TRUE(WriteFileText(dir.file("plain"), "a file, not a folder"));
+  const std::string folder = dir.file("plain/sub");
+  doc->Modify(true);
+  EXPECT_FALSE(doc->OnSaveDocument(wxString::FromUTF8(folder + "/p.vqp")));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_NE(prompts.messages[0].find("\"" + folder + "\""), std::string::npos) << prompts.messages[0];
+  EXPECT_NE(prompts.messages[0].find(std::strerror(ENOTDIR)), std::string::npos)
+      << prompts.messages[0];
+  EXPECT_TRUE(doc->IsModified());
 }
 
 // ---- Outputs: save and share ----

@@ -9,11 +9,16 @@
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
 
+#include <vigra/impex.hxx>
+#include <vigra/stdimage.hxx>
+
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/locales.h"
 #include "support/temp_dir.h"
@@ -50,7 +55,10 @@ class Prompts : public velquin::UiPrompts {
   bool ChooseImageType(wxWindow*, int&) override { return false; }
   int ShowMessage(wxWindow*, const wxString& text, const wxString&, long) override {
     messages.push_back(text.utf8_string());
-    return wxOK;
+    if (answers.empty()) return wxOK;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
   }
   wxString SelectFile(wxWindow*, const wxString& title, const wxString&, const wxString&,
                       int&) override {
@@ -65,6 +73,7 @@ class Prompts : public velquin::UiPrompts {
   std::vector<std::string> messages;
   std::vector<std::string> file_asked;
   std::vector<std::string> files_asked;
+  std::deque<int> answers;  // to messages; wxOK when none is left
   wxString answer;
 };
 
@@ -166,6 +175,8 @@ class PanoViewWindow : public ::testing::Test {
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Prompts prompts_;
   std::unique_ptr<velquin::VelquinDocManager> manager_;
   velquin::VelquinFrame* frame_ = nullptr;
@@ -368,9 +379,10 @@ TEST_F(PanoViewWindow, TheSidePanelsFollowThePreviewsWorkspace) {
 }
 
 // The chain of a tripod removal started in a stitch project: the view's save-over with action 0
-// hands the saved cube over and asks the frame for a panorama project, which imports the cube
-// without a dialog and opens the tripod removal on its floor face; the retouched face arrives in
-// the preview, and the next import asks for a file again.
+// asks whether the changed stitch project is saved (No here), hands the saved cube over and asks
+// the frame for a panorama project, which imports the cube without a dialog and opens the
+// tripod removal on its floor face; the retouched face arrives in the preview, and the next
+// import asks for a file again.
 TEST_F(PanoViewWindow, ACubeHandedOverByAStitchProjectGoesOnToTheTripodRemoval) {
   const std::string cube = Picture("cube.tif", 192, 32);
   Command(Id::kImportSourceImages);
@@ -394,14 +406,17 @@ TEST_F(PanoViewWindow, ACubeHandedOverByAStitchProjectGoesOnToTheTripodRemoval) 
   saved.Result = 0;
   saved.SaveTag = 0;
   saved.OutputPath = wxString::FromUTF8(cube);
+  prompts_.answers = {wxNO};
   stitch->ProcessEvent(saved);
   EXPECT_EQ(PendingPanorama::Path, wxString::FromUTF8(cube));
-  EXPECT_FALSE(stitch_doc->IsModified()) << "closes without a save prompt";
+  EXPECT_FALSE(stitch_doc->IsModified()) << "its changes dropped by the answer";
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_NE(prompts_.messages[0].find("Do you want to save changes"), std::string::npos);
 
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return retouch.done() && frame_->IsEnabled(); }, 60000))
-      << (prompts_.messages.empty() ? std::string("no message") : prompts_.messages[0]);
+      << prompts_.messages.back();
   EXPECT_TRUE(prompts_.file_asked.empty()) << "no file dialog";
-  EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages[0];
+  EXPECT_EQ(prompts_.messages.size(), 1u) << "asked once: " << prompts_.messages.back();
   EXPECT_TRUE(PendingPanorama::Path.empty());
   ASSERT_NE(Pano(), nullptr);
   EXPECT_EQ(Pano()->Source, wxString::FromUTF8(cube));
@@ -421,6 +436,29 @@ TEST_F(PanoViewWindow, ACubeHandedOverByAStitchProjectGoesOnToTheTripodRemoval) 
   Command(Id::kImportPanoramicImage);
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.file_asked.empty(); }));
   EXPECT_EQ(prompts_.file_asked[0], "Import Panoramic Image");
+}
+
+// A 32-bit panorama is taken in, and the user hears at once, in a sentence naming the file, that
+// it cannot leave as a panorama file, a tour or a share.
+TEST_F(PanoViewWindow, A32BitImportSaysAtOnceThatItCannotBeSavedPublishedOrShared) {
+  const std::string path = dir_.file("deep.tif");
+  vigra::BasicImage<vigra::RGBValue<vigra::UInt32>> deep(64, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) deep(x, y) = vigra::RGBValue<vigra::UInt32>(x << 26, y << 27, 1u << 31);
+  vigra::ImageExportInfo info(path.c_str());
+  info.setPixelType("UINT32");
+  vigra::exportImage(vigra::srcImageRange(deep), info);
+  prompts_.answer = wxString::FromUTF8(path);
+  Command(Id::kImportPanoramicImage);
+  ASSERT_TRUE(WaitForImport());
+  VQ::Test::PumpPending();
+  ASSERT_TRUE(Pano()->PanoReady) << (prompts_.messages.empty() ? "" : prompts_.messages[0]);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  const std::string& said = prompts_.messages[0];
+  EXPECT_EQ(said.rfind(path, 0), 0u) << said;
+  for (const char* part : {"32 bits per channel", "cannot be saved as a panorama file, published "
+                                                  "or shared"})
+    EXPECT_NE(said.find(part), std::string::npos) << said;
 }
 
 // Only a handed-over panorama that arrived goes on to the tripod removal: a hand-over that

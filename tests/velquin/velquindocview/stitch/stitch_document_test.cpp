@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -98,7 +99,7 @@ class TestView : public wxView, public velquin::StitchPreviewSource {
     wxFile f;
     return f.Create(path, true) && f.Write("<VeroDedi/>");
   }
-  std::vector<VeroDediOperation> GetEditOperations() const override { return {}; }
+  VeroDediSnapshot GetEditOperations() const override { return {}; }
 
   std::size_t Count(wxEventType type) const {
     std::size_t n = 0;
@@ -314,8 +315,8 @@ TEST_F(StitchDocumentTest, WithoutParametersTheAlignmentIsQueuedThenTheRender) {
   ASSERT_EQ(view->progress.size(), 1u);
   EXPECT_EQ(view->progress[0].Title, "Please wait a moment...");
   EXPECT_EQ(view->progress[0].Message, "Optimize Param");
-  EXPECT_FALSE(view->progress[0].CanCancel);
-  EXPECT_FALSE(view->progress[0].FollowsProgress);
+  EXPECT_TRUE(view->progress[0].CanCancel) << "the alignment can be cancelled";
+  EXPECT_TRUE(view->progress[0].FollowsProgress) << "its percent follows its stages";
 
   // The alignment's end hands its model over (here with parameters, as a success leaves it).
   GiveParams();
@@ -637,6 +638,43 @@ TEST_F(StitchDocumentTest, SavedProjectOpensAgainThroughTheBackgroundJob) {
   EXPECT_EQ(info.MaxWidth, opened->GetMaxPanoSize().x);
 }
 
+// A photo gone since the save is left out at the next open, and the user is told which one and
+// that saving the project now drops it; a project whose photos are all there opens silently.
+TEST_F(StitchDocumentTest, APhotoMissingAtTheOpenIsNamedWithWhatASaveDoesToIt) {
+  AddPhoto("a.jpg", 40, 30);
+  AddPhoto("b.jpg", 40, 30);
+  GiveParams();
+  const std::string path = dir.file("trip.vq");
+  ASSERT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(path.c_str())));
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone);
+    if (gone) {
+      ASSERT_EQ(std::remove(dir.file("b.jpg").c_str()), 0);
+    }
+    manager.CloseDocuments(false);
+    jobs.clear();
+    prompts.messages.clear();
+    auto* opened = dynamic_cast<StitchDocument*>(
+        manager.CreateDocument(wxString::FromUTF8(path.c_str()), wxDOC_SILENT));
+    ASSERT_NE(opened, nullptr);
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
+    auto* job = Queued<velquin::OpenDocumentJob>();
+    ASSERT_NE(job, nullptr);
+    job->execute();
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
+    EXPECT_EQ(opened->GetDataModel().GetImageCount(), gone ? 1u : 2u);
+    if (!gone) {
+      EXPECT_TRUE(prompts.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const std::string& said = prompts.messages[0];
+    EXPECT_NE(said.find(dir.file("b.jpg")), std::string::npos) << said;
+    EXPECT_EQ(said.find(dir.file("a.jpg")), std::string::npos) << said;
+    EXPECT_NE(said.find("Saving the project now drops them"), std::string::npos) << said;
+  }
+}
+
 TEST_F(StitchDocumentTest, SaveAsAsksThePromptsAndAddsTheExtension) {
   AddPhoto("a.jpg", 40, 30);
   EXPECT_FALSE(doc->SaveAs());  // cancelled: nothing written
@@ -648,6 +686,67 @@ TEST_F(StitchDocumentTest, SaveAsAsksThePromptsAndAddsTheExtension) {
   EXPECT_EQ(doc->GetFilename(), wxString::FromUTF8(dir.file("named.vq").c_str()));
   EXPECT_FALSE(doc->IsModified());
 }
+
+// Save Project As into a folder that cannot take the project says so, naming the folder and the
+// reason (a file in the path's way here; any user's read-only folder likewise, below).
+TEST_F(StitchDocumentTest, AFailedSaveAsNamesTheFolderAndTheReason) {
+  ASSERT_TRUE(VQ::Test::WriteFileText(dir.file("plain"), "a file, not a folder"));
+  struct Case {
+    std::string folder;
+    int error;
+  };
+  std::vector<Case> cases = {{dir.file("plain/sub"), ENOTDIR}};
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::mkdir(dir.file("locked").c_str(), 0555), 0);
+    cases.push_back({dir.file("locked"), EACCES});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    prompts.messages.clear();
+    doc->Modify(true);
+    prompts.save_answer = wxString::FromUTF8(c.folder + "/trip.vq");
+    EXPECT_FALSE(doc->SaveAs());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find("\"" + c.folder + "\""), std::string::npos)
+        << prompts.messages[0];
+    EXPECT_NE(prompts.messages[0].find(std::strerror(c.error)), std::string::npos)
+        << prompts.messages[0];
+    EXPECT_TRUE(doc->IsModified());
+  }
+}
+
+// Exit with a project whose folder cannot take it any more: "Yes, save" tells why it failed
+// and asks again, so the user can save elsewhere (Yes now asks where) or drop the changes.
+struct ExitCase {
+  const char* name;
+  int second_answer;
+  bool saved_elsewhere;
+};
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+class ExitAfterAFailedSave : public StitchDocumentTest,
+                             public ::testing::WithParamInterface<ExitCase> {};
+TEST_P(ExitAfterAFailedSave, AsksAgain) {
+  const ExitCase& c = GetParam();
+  ASSERT_TRUE(VQ::Test::WriteFileText(dir.file("plain"), "a file, not a folder"));
+  doc->SetFilename(wxString::FromUTF8(dir.file("plain/gone/trip.vq")));
+  doc->SetDocumentSaved(true);  // saved there once
+  doc->Modify(true);
+  prompts.answers = {wxYES, wxOK, c.second_answer};
+  prompts.save_answer = wxString::FromUTF8(dir.file("elsewhere.vq"));
+  EXPECT_TRUE(manager.CloseDocuments(false));
+  ASSERT_EQ(prompts.messages.size(), 3u);
+  EXPECT_NE(prompts.messages[0].find("Do you want to save changes"), std::string::npos);
+  EXPECT_NE(prompts.messages[1].find(dir.file("plain/gone")), std::string::npos)
+      << prompts.messages[1];
+  EXPECT_EQ(prompts.messages[2], prompts.messages[0]);
+  EXPECT_EQ(prompts.save_asked.size(), c.saved_elsewhere ? 1u : 0u);
+  EXPECT_EQ(wxFileName::FileExists(wxString::FromUTF8(dir.file("elsewhere.vq"))), c.saved_elsewhere);
+  EXPECT_TRUE(manager.GetDocuments().IsEmpty());
+}
+INSTANTIATE_TEST_SUITE_P(All, ExitAfterAFailedSave,
+                         ::testing::Values(ExitCase{"SavedElsewhere", wxYES, true},
+                                           ExitCase{"Dropped", wxNO, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // A job that waits for the GUI until it is resumed, or runs until cancelled.
 class WaitingJob : public VQ::ThreadPool::Job {

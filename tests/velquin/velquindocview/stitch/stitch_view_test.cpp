@@ -39,6 +39,7 @@
 #include "velquin/app/velquin_app.h"
 #include "velquin/events/vq_events.h"
 #include "velquin/velquindocview/common/doc_commands.h"
+#include "velquin/velquindocview/common/pending_panorama.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
 #include "velquin/velquindocview/stitch/stitch_view_ids.h"
@@ -161,7 +162,7 @@ class RecordingParts : public StitchViewParts {
   bool SaveEdits(const wxString&) override { return false; }
   wxImage UneditedPanorama() const override { return wxImage(); }
   wxImage DisplayedPanorama() const override { return wxImage(); }
-  std::vector<VeroDediOperation> EditOperations() const override { return {}; }
+  VeroDediSnapshot EditOperations() const override { return {}; }
   int ActiveTool() const override { return active_tool; }
   void CloseTool(int index) override { Log("CloseTool " + std::to_string(index)); }
   void RefreshLensPanel() override { Log("RefreshLensPanel"); }
@@ -198,13 +199,17 @@ class Prompts : public velquin::UiPrompts {
  public:
   std::deque<wxArrayString> files;
   std::deque<wxString> folders;
+  std::deque<int> answers;  // to messages; wxOK when none is left
   std::vector<wxString> asked;
   int filter_given = -1;
 
   bool ChooseImageType(wxWindow*, int&) override { return false; }
   int ShowMessage(wxWindow*, const wxString& text, const wxString&, long) override {
     asked.push_back("message: " + text);
-    return wxOK;
+    if (answers.empty()) return wxOK;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
   }
   wxArrayString SelectFiles(wxWindow*, const wxString& title, const wxString&, const wxString&,
                             int& filter_index) override {
@@ -592,6 +597,31 @@ TEST_F(StitchViewTest, ASavedPanoramaEndsItsProgressOrSaysWhy) {
   saved.SaveTag = -1;
   Send(saved);
   EXPECT_EQ(parts->messages.size(), 1u);
+}
+
+// A cube saved for the tripod removal hands over to a panorama project only after the normal
+// save question: Cancel keeps the stitch project open with its changes and hands nothing over.
+TEST_F(StitchViewTest, TheTripodHandOverAsksTheSaveQuestionFirst) {
+  struct Case {
+    int answer;
+    bool handed_over;
+  };
+  for (const Case& c : {Case{wxCANCEL, false}, Case{wxNO, true}}) {
+    SCOPED_TRACE(c.answer);
+    velquin::PendingPanorama::Path.clear();
+    prompts.asked.clear();
+    prompts.answers = {c.answer};
+    doc->Modify(true);
+    vqSaveStitchPanoOverEvent saved;
+    saved.SaveTag = 0;
+    saved.OutputPath = "/out/unnamed.tif";
+    Send(saved);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_TRUE(prompts.asked[0].Contains("Do you want to save changes")) << prompts.asked[0];
+    EXPECT_EQ(velquin::PendingPanorama::Path, c.handed_over ? "/out/unnamed.tif" : "");
+    EXPECT_EQ(doc->IsModified(), !c.handed_over);
+  }
+  velquin::PendingPanorama::Path.clear();
 }
 
 TEST_F(StitchViewTest, ASeamAdjustmentEndsItsProgressThenShowsWhyOrHandsThePreview) {
