@@ -225,9 +225,11 @@ TEST(ThreadPoolJobs, JobsRunTheirParallelRegionsOnTheProcessThreadCount) {
   ASSERT_TRUE(pool.Start());
   pool.AddJob(new ProbeJob(probe, [&](ProbeJob&, Probe&) {
     asked = omp_get_max_threads();
+    // Only the executer's own thread touches the test's memory: the runtime's barrier is not
+    // seen by the thread sanitizer, which would take the job's end for a race with the team.
 #pragma omp parallel
     {
-#pragma omp single
+#pragma omp master
       team = omp_get_num_threads();
     }
   }));
