@@ -4,7 +4,7 @@
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
 //                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]
 //                 [--blend multiband|feather] [--layers] [--gpu] [--compression TEXT]
-//                 [--faces] [--tiles DIR] [--busy K] [--threads N]
+//                 [--faces] [--tiles DIR] [--busy K] [--threads J]
 //                 --out PANO.tif|PANO.psd PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
@@ -37,8 +37,8 @@
 // save job takes for "psd"); it goes with none of --faces, --tiles, --layers, --bits 16,
 // --mode and --compression, and W is at most 30000.
 // --busy K runs K spinning processes alongside for the length of the run (default 0).
-// --threads N makes every parallel region of the run, the alignment's and the render's, use N
-// threads (default: the machine's cores, or OMP_NUM_THREADS); a line "threads: N" names the
+// --threads J makes every parallel region of the run, the alignment's and the render's, use J
+// threads (default: the machine's cores, or OMP_NUM_THREADS); a line "threads: J" names the
 // count in use.
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R busy=K
@@ -99,7 +99,7 @@ const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
     "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]\n"
     "  [--blend multiband|feather] [--layers] [--gpu] [--compression TEXT] [--faces]\n"
-    "  [--tiles DIR] [--busy K] [--threads N]\n"
+    "  [--tiles DIR] [--busy K] [--threads J]\n"
     "  --out PANO.tif|PANO.psd PHOTO...\n"
     "  W: even panorama width from 40 (default 4000; height W/2; with --faces from 80);\n"
     "  bits default 8.\n"
@@ -117,7 +117,7 @@ const char* kUsage =
     "  PANO.psd: the sphere as a layered 8-bit PSD, one layer per photo (W <= 30000; none of\n"
     "  --faces, --tiles, --layers, --bits 16, --mode, --compression).\n"
     "  K: spinning processes run alongside (default 0).\n"
-    "  N: threads of every parallel region, 1..1024 (default: the machine's).\n"
+    "  J: threads of every parallel region, 1..1024 (default: the machine's).\n"
     "  Seam mode: 0 smart seams, 1 \"C-Version GC\", 2 \"H-Version GC\"; default the\n"
     "  parameter set's own.\n";
 
