@@ -1,5 +1,6 @@
 #pragma once
 // Bodies of the import and orientation; included only by cf_import_rgb8.cpp / _rgb16.cpp.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -64,23 +65,34 @@ bool ApplyExifOrientation(vigra::CachedFileImage<vigra::RGBValue<Sample>>& image
 }
 
 // Decoded spans into the target image; samples convert as VIGRA's import converts them
-// (clamped, never rescaled).
+// (clamped, never rescaled). A span goes in runs that each stay inside one tile: a tile's row
+// lies contiguous in its block, which stays in place while it is this thread's latest access.
 template <class Sample>
 class CachedImageSink : public vq_photo::PixelSink {
  public:
   explicit CachedImageSink(vigra::CachedFileImage<vigra::RGBValue<Sample>>& image)
-      : image_(image) {}
+      : image_(image), tileWidth_(1 << image.GetStore()->ShiftX()) {}
   void Put(int x, int y, int count, const std::uint16_t* rgb) override {
-    for (int i = 0; i < count; ++i, rgb += 3)
-      image_.PixelRef(x + i, y) = vigra::RGBValue<Sample>(Clamp(rgb[0]), Clamp(rgb[1]),
-                                                          Clamp(rgb[2]));
+    while (count > 0) {
+      const int run = std::min(count, tileWidth_ - (x & (tileWidth_ - 1)));
+      vigra::RGBValue<Sample>* p = &image_.PixelRef(x, y);
+      for (int i = 0; i < run; ++i, rgb += 3)
+        p[i] = vigra::RGBValue<Sample>(Clamp(rgb[0]), Clamp(rgb[1]), Clamp(rgb[2]));
+      x += run;
+      count -= run;
+    }
   }
   void Get(int x, int y, int count, std::uint16_t* rgb) override {
-    for (int i = 0; i < count; ++i, rgb += 3) {
-      const vigra::RGBValue<Sample> p = image_.PixelRef(x + i, y);
-      rgb[0] = p.red();
-      rgb[1] = p.green();
-      rgb[2] = p.blue();
+    while (count > 0) {
+      const int run = std::min(count, tileWidth_ - (x & (tileWidth_ - 1)));
+      const vigra::RGBValue<Sample>* p = &image_.PixelRef(x, y);
+      for (int i = 0; i < run; ++i, rgb += 3) {
+        rgb[0] = p[i].red();
+        rgb[1] = p[i].green();
+        rgb[2] = p[i].blue();
+      }
+      x += run;
+      count -= run;
     }
   }
 
@@ -90,6 +102,7 @@ class CachedImageSink : public vq_photo::PixelSink {
     return static_cast<Sample>(v > most ? most : v);
   }
   vigra::CachedFileImage<vigra::RGBValue<Sample>>& image_;
+  const int tileWidth_;
 };
 
 template <class Sample>

@@ -2,13 +2,15 @@
 // result and what it cost:
 //
 //   align_photos [--lens normal|wide|circular|drum|fullframe] [--out RESULT.tsv] [--busy K]
-//                PHOTO...
+//                [--threads N] PHOTO...
 //
 // Each photo gets its lens as an added photo does: the Exif estimate with the camera database
 // (path in VQ_LENS_DB, default "lens.xml"), or, when that fails, the --lens answer (default
 // normal) turned into fields of view; fisheye photos get their image circle searched.
 // RESULT.tsv holds one row per aligned photo: file, yaw, pitch, roll, hfov (degrees).
 // --busy K runs K spinning processes alongside for the length of the run (default 0).
+// --threads N makes every parallel region of the run use N threads (default: the machine's
+// cores, or OMP_NUM_THREADS); a line "threads: N" names the count in use.
 // The last line printed is
 //   aligned=N/M cp_count=K cp_rms_px=X time_s=T peak_rss_mb=R busy=K
 // A photo too small for features, or one no control point links, is named as unlinked.
@@ -16,6 +18,8 @@
 // output path or photos (found before any work), 77 no photo found.
 // VQ_ALIGN_VERBOSE=1 keeps the pipeline's log records; VQ_ALIGN_PAIRS=1 adds the mean error of
 // every photo pair.
+#include <omp.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -40,7 +44,7 @@ namespace {
 
 const char* kUsage =
     "usage: align_photos [--lens normal|wide|circular|drum|fullframe] [--out RESULT.tsv] "
-    "[--busy K] PHOTO...\n";
+    "[--busy K] [--threads N] PHOTO...\n";
 
 }  // namespace
 
@@ -59,6 +63,8 @@ int main(int argc, char** argv) {
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
   const vqbench::BusyLoad load(opt.busy);
+  VQ::Platform::SetProcessThreadCount(opt.threads);
+  std::printf("threads: %d\n", omp_get_max_threads());
 
   wxInitializer init;
   if (!vqbench::CheckLibrary(init)) return 2;

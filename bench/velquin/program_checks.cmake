@@ -68,6 +68,10 @@ check(LensUnknown "${ALIGN}" 2 "error: --lens fish: not one of normal, wide, cir
 check(ValueMissing "${STITCH}" 2 "error: --bits needs a value" --out ${out}/p.tif ${photo}
       --bits)
 check(OptionUnknown "${ALIGN}" 2 "error: unknown option --width" --width 100 ${photo})
+check(ThreadsZero "${STITCH}" 2 "error: --threads 0: not a number of threads from 1 to 1024"
+      --threads 0 --out ${out}/p.tif ${photo})
+check(ThreadsText "${ALIGN}" 2 "error: --threads all: not a number of threads" --threads all
+      ${photo})
 check(LayersOnlyForStitch "${ALIGN}" 2 "error: unknown option --layers" --layers ${photo})
 check(OutMissing "${STITCH}" 2 "error: --out PANO.tif is missing" ${photo})
 # Options the run would ignore.

@@ -22,6 +22,7 @@ constexpr int kMinWidth = 2 * velquin::kMinPanoSide;
 // Cube faces are W/4 wide.
 constexpr int kMinFacesWidth = 4 * velquin::kMinPanoSide;
 constexpr int kMaxWidth = 200000;
+constexpr int kMaxThreads = 1024;
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -74,7 +75,7 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
       continue;
     }
     const bool takesValue =
-        a == "--lens" || a == "--out" || a == "--busy" ||
+        a == "--lens" || a == "--out" || a == "--busy" || a == "--threads" ||
         (stitch && (a == "--width" || a == "--bits" || a == "--seam-mode" || a == "--mode" ||
                     a == "--cache-mb" || a == "--mem-limit-mb" || a == "--blend" ||
                     a == "--compression" || a == "--tiles"));
@@ -115,6 +116,12 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
         error = shown + "not a number of processes from 0 to 4096";
         return false;
       }
+    } else if (a == "--threads") {
+      if (!ParseInt(v, n) || n < 1 || n > kMaxThreads) {
+        error = shown + "not a number of threads from 1 to " + std::to_string(kMaxThreads);
+        return false;
+      }
+      o.threads = static_cast<int>(n);
     } else if (a == "--width") {
       // An equirectangular panorama needs an even width the render takes.
       if (!ParseInt(v, n) || n < kMinWidth || n > kMaxWidth || n % 2 != 0) {

@@ -27,14 +27,15 @@ struct ProgramOptions {
   std::string tiles;    // --tiles DIR (stitch_photos): also the sphere's multi-resolution tiles
   std::string compression = "LZW";  // --compression (stitch_photos): NONE, LZW, DEFLATE, PACKBITS
   int busy = 0;         // --busy: spinning processes alongside the run, 0 .. 4096
+  int threads = 0;      // --threads: threads of every parallel region, 1 .. 1024; 0 the machine's
   std::string out;    // --out (required by stitch_photos)
   std::vector<std::string> photos;
 };
 
-// Parses the arguments of align_photos (`stitch` false: --lens, --out, --busy) or stitch_photos
-// (`stitch` true: also --width, --bits, --seam-mode, --mode, --cache-mb, --mem-limit-mb, --blend,
-// --layers, --gpu, --compression, --faces and --tiles, and --out is required). False with
-// `error` naming the argument and what is wrong with it.
+// Parses the arguments of align_photos (`stitch` false: --lens, --out, --busy, --threads) or
+// stitch_photos (`stitch` true: also --width, --bits, --seam-mode, --mode, --cache-mb,
+// --mem-limit-mb, --blend, --layers, --gpu, --compression, --faces and --tiles, and --out is
+// required). False with `error` naming the argument and what is wrong with it.
 bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& options,
                          std::string& error);
 

@@ -4,7 +4,7 @@
 //   stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] [--bits 8|16]
 //                 [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]
 //                 [--blend multiband|feather] [--layers] [--gpu] [--compression TEXT]
-//                 [--faces] [--tiles DIR] [--busy K]
+//                 [--faces] [--tiles DIR] [--busy K] [--threads J]
 //                 --out PANO.tif|PANO.psd PHOTO...
 //
 // Photos get their lens as in align_photos. The render runs with the default colour
@@ -37,6 +37,9 @@
 // save job takes for "psd"); it goes with none of --faces, --tiles, --layers, --bits 16,
 // --mode and --compression, and W is at most 30000.
 // --busy K runs K spinning processes alongside for the length of the run (default 0).
+// --threads J makes every parallel region of the run, the alignment's and the render's, use J
+// threads (default: the machine's cores, or OMP_NUM_THREADS); a line "threads: J" names the
+// count in use.
 // The last line printed is
 //   photos=M aligned=N pano=WxH time_s=T peak_rss_mb=R busy=K
 // with T the wall time from the first photo read to the written panorama and R the peak
@@ -45,6 +48,7 @@
 // all. Exit status: 0 done, 1 alignment or render failed or a photo was left unaligned (the
 // panorama is still written when the render succeeded), 2 bad arguments, output path or
 // photos (found before any work), 77 no photo found.
+#include <omp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -95,7 +99,7 @@ const char* kUsage =
     "usage: stitch_photos [--lens normal|wide|circular|drum|fullframe] [--width W] "
     "[--bits 8|16] [--seam-mode 0|1|2] [--mode N] [--cache-mb M] [--mem-limit-mb L]\n"
     "  [--blend multiband|feather] [--layers] [--gpu] [--compression TEXT] [--faces]\n"
-    "  [--tiles DIR] [--busy K]\n"
+    "  [--tiles DIR] [--busy K] [--threads J]\n"
     "  --out PANO.tif|PANO.psd PHOTO...\n"
     "  W: even panorama width from 40 (default 4000; height W/2; with --faces from 80);\n"
     "  bits default 8.\n"
@@ -113,6 +117,7 @@ const char* kUsage =
     "  PANO.psd: the sphere as a layered 8-bit PSD, one layer per photo (W <= 30000; none of\n"
     "  --faces, --tiles, --layers, --bits 16, --mode, --compression).\n"
     "  K: spinning processes run alongside (default 0).\n"
+    "  J: threads of every parallel region, 1..1024 (default: the machine's).\n"
     "  Seam mode: 0 smart seams, 1 \"C-Version GC\", 2 \"H-Version GC\"; default the\n"
     "  parameter set's own.\n";
 
@@ -417,6 +422,8 @@ int main(int argc, char** argv) {
   }
   if (const int missing = vqbench::CheckPhotosExist(opt.photos)) return missing;
   const vqbench::BusyLoad load(opt.busy);
+  VQ::Platform::SetProcessThreadCount(opt.threads);
+  std::printf("threads: %d\n", omp_get_max_threads());
   if (opt.mem_limit_mb > 0) {
     VQ::Platform::SetMemoryLimit(static_cast<std::uint64_t>(opt.mem_limit_mb) << 20);
     if (opt.cache_mb == 0) opt.cache_mb = std::max(1, opt.mem_limit_mb / 4);

@@ -74,6 +74,16 @@ int32_t DataModel::GetFeatures(const std::string& file_name, std::vector<Feature
   return 1;
 }
 
+const std::vector<FeaturePoint>* DataModel::StoredFeatures(const std::string& file_name,
+                                                           FeatureSize& work_size) const {
+  work_size = FeatureSize{};
+  if (!Knows(file_name)) return nullptr;
+  const ImageFeatureSet* f = FindFeatureSet(file_name);
+  if (!f) return nullptr;
+  work_size = FeatureSize{f->WorkWidth, f->WorkHeight};
+  return &f->Features;
+}
+
 bool DataModel::SetFeatures(const std::string& file_name, std::vector<FeaturePoint> features,
                             const int32_t widths[2], const int32_t heights[2],
                             const int32_t offsets[4], int32_t turned) {

@@ -99,6 +99,10 @@ class DataModel : public OptimizeResultStore {
   // features are appended to `out` and the sizes handed out.
   int32_t GetFeatures(const std::string& file_name, std::vector<FeaturePoint>& out,
                       FeatureSize& source_size, FeatureSize& work_size) const;
+  // The stored features of a known photo, without a copy, and its work size; null (the size
+  // -1, -1) when it has none. Valid until the photo's features change.
+  const std::vector<FeaturePoint>* StoredFeatures(const std::string& file_name,
+                                                  FeatureSize& work_size) const;
   // Stores the photo's set (replacing an earlier one): widths and heights are (source, work);
   // false for an unknown photo.
   bool SetFeatures(const std::string& file_name, std::vector<FeaturePoint> features,

@@ -18,13 +18,16 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 }  // namespace
 
 bool SameFileName(const std::string& a, const std::string& b) {
-  if (IsAscii(a) && IsAscii(b)) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
+  // While both run in ASCII a byte is a letter: two ASCII letters that differ decide, whatever
+  // follows.
+  const size_t common = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i < common; ++i) {
+    if (static_cast<unsigned char>(a[i]) >= 0x80 || static_cast<unsigned char>(b[i]) >= 0x80)
+      break;
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
+  if (i == common && IsAscii(a) && IsAscii(b)) return a.size() == b.size();
   // Letters outside ASCII: compare as characters, not bytes.
   const wxString wa = wxString::FromUTF8(a.c_str()), wb = wxString::FromUTF8(b.c_str());
   return wa.length() == wb.length() && wa.CmpNoCase(wb) == 0;

@@ -40,6 +40,11 @@ bool DetectSiftFeatures(const Image& source, Scratch& scratch, std::vector<SiftF
 template <class Image>
 bool DetectSiftFeatures(const Image& source, std::vector<SiftFeature>& features,
                         unsigned lensType);
+// The same working in the images of `workspace`.
+class SiftWorkspace;
+template <class Image>
+bool DetectSiftFeatures(const Image& source, std::vector<SiftFeature>& features,
+                        unsigned lensType, SiftWorkspace& workspace);
 
 // Size the detector works at for a W x H photo, and the factor from working pixels back to
 // photo pixels (1 when no resize is made).
@@ -92,10 +97,36 @@ struct alignas(16) SiftKeypoint {
   float descriptor[kSiftDescriptorLength];
 };
 
+// The images a detection works in, kept from one detection to the next: a run of detections
+// then has their memory mapped and cleared by the system once, not for every photo. A buffer
+// handed back keeps its size and what it held: a detection writes every pixel it uses before
+// it reads it (the padding at the ends of rows aside, whose values reach no result). One
+// detection at a time.
+class SiftWorkspace {
+ public:
+  static constexpr int kImages = 12;  // the grey image, scale space and work image
+  // Image `i`, empty when none was handed back yet.
+  SiftImage Take(int i);
+  void GiveBack(int i, SiftImage&& image);
+  std::vector<unsigned char> TakeFlags();
+  void GiveBackFlags(std::vector<unsigned char>&& flags);
+  // A resize's column pass of one colour band.
+  std::vector<double> TakeColumns();
+  void GiveBackColumns(std::vector<double>&& columns);
+
+ private:
+  SiftImage images_[kImages];
+  std::vector<unsigned char> flags_;
+  std::vector<double> columns_;
+};
+
 // Keypoints of a grey image (values 0..1); the second form takes the image over as the
-// detection's first level instead of copying it.
+// detection's first level instead of copying it, the third also takes its other images from
+// `workspace` (and hands them and the grey image back there).
 std::vector<SiftKeypoint> DetectSiftKeypoints(const SiftImage& grey, unsigned lensType);
 std::vector<SiftKeypoint> DetectSiftKeypoints(SiftImage&& grey, unsigned lensType);
+std::vector<SiftKeypoint> DetectSiftKeypoints(SiftImage&& grey, unsigned lensType,
+                                              SiftWorkspace& workspace);
 
 // Gaussian blur with edge replication; destination may be the source. Kernel width
 // max(3, trunc(8 sigma + 1)), made odd.
@@ -112,7 +143,9 @@ void AppendSiftFeatures(const std::vector<SiftKeypoint>& keypoints, float factor
 #define VQ_SIFT_EXTERN(Image, Scratch)                                                         \
   extern template bool DetectSiftFeatures<Image, Scratch>(const Image&, Scratch&,              \
                                                           std::vector<SiftFeature>&, unsigned); \
-  extern template bool DetectSiftFeatures<Image>(const Image&, std::vector<SiftFeature>&, unsigned);
+  extern template bool DetectSiftFeatures<Image>(const Image&, std::vector<SiftFeature>&, unsigned); \
+  extern template bool DetectSiftFeatures<Image>(const Image&, std::vector<SiftFeature>&, unsigned, \
+                                                 SiftWorkspace&);
 VQ_SIFT_EXTERN(RGB8Image, RGB8Image)
 VQ_SIFT_EXTERN(CachedRGB8Image, RGB8Image)
 VQ_SIFT_EXTERN(RGB16Image, RGB16Image)

@@ -1,13 +1,12 @@
 // Separable Gaussian blur of the SIFT detector: a row pass into a work image, then a column
 // pass into the destination, each vectorised over columns. Two builds of the kernels (SSE and
 // AVX widths) give bit-identical results; the wider one runs where the CPU has it.
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "features/sift_internal.h"
+#include "platform/threads.h"
 
 namespace VQ::Features {
 
@@ -79,12 +78,13 @@ void BlurSiftImage(SiftImage& dst, const SiftImage& src, const std::vector<float
   const Kernels& fn = PickKernels();
   const int width = src.stride;  // multiple of 4; padding columns are computed and ignored
 
-  // Row pass into the work image; each thread extends one row at a time by edge copies.
-#pragma omp parallel if (cols >= 12 && rows > 16)
-  {
+  // Chunks of rows; tiny images in one.
+  const int grain = cols >= 12 && rows > 16 ? RowChunk(rows) : rows;
+
+  // Row pass into the work image; each chunk extends one row at a time by edge copies.
+  VQ::Platform::ForChunks(0, rows, grain, [&](int r0, int r1) {
     std::vector<float> line(static_cast<std::size_t>(width + n + 8));
-#pragma omp for schedule(dynamic, 16)
-    for (int r = 0; r < rows; ++r) {
+    for (int r = r0; r < r1; ++r) {
       const float* s = src.Row(r);
       float* b = line.data();
       for (int i = 0; i < half; ++i) b[i] = s[0];
@@ -92,22 +92,20 @@ void BlurSiftImage(SiftImage& dst, const SiftImage& src, const std::vector<float
       for (int i = half + cols; i < width + n + 8; ++i) b[i] = s[cols - 1];
       fn.line(b, work.Row(r), width, k, n);
     }
-  }
+  });
 
   // Column pass from the work image, one destination row per step: the rows above the top
   // and below the bottom repeat the first and last rows.
-#pragma omp parallel if (rows > 16)
-  {
+  VQ::Platform::ForChunks(0, rows, rows > 16 ? RowChunk(rows) : rows, [&](int r0, int r1) {
     std::vector<const float*> taps(static_cast<std::size_t>(n));
-#pragma omp for schedule(static)
-    for (int r = 0; r < rows; ++r) {
+    for (int r = r0; r < r1; ++r) {
       for (int t = 0; t < n; ++t) {
         const int rr = std::min(rows - 1, std::max(0, r + t - half));
         taps[static_cast<std::size_t>(t)] = work.Row(rr);
       }
       fn.rows(taps.data(), dst.Row(r), width, k, n);
     }
-  }
+  });
 }
 
 void BlurSiftImageReference(SiftImage& dst, const SiftImage& src, float sigma) {

@@ -1,7 +1,5 @@
 // The single-channel stage of the SIFT detector: scale space, extrema, refinement,
 // orientations and descriptors. All state belongs to one call.
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <utility>
 
 #include "features/sift_internal.h"
+#include "platform/threads.h"
 
 namespace VQ::Features {
 
@@ -114,6 +113,8 @@ constexpr int kDiffLevels = 5;   // D0..D4
 constexpr int kBorder = 5;
 constexpr int kMaxMoves = 5;
 constexpr int kOrientationBins = 36;
+// Keypoints per chunk of the orientation loop (the descriptor loop takes half as many).
+constexpr int kKeypointChunk = 32;
 
 struct Candidate {
   long scan;  // scan position, for the occupancy order
@@ -128,21 +129,32 @@ struct Peaks {
 
 class Detector {
  public:
-  // The grey image becomes the first Gaussian level.
-  Detector(SiftImage grey, unsigned lensType)
-      : lensType_(lensType), threshold_(lensType < 2 ? kPeakFisheye : kPeakNormal) {
+  // The grey image becomes the first Gaussian level; the other images come from `workspace`
+  // when there is one, and go back there with the grey image at the end.
+  Detector(SiftImage grey, unsigned lensType, SiftWorkspace* workspace)
+      : lensType_(lensType), threshold_(lensType < 2 ? kPeakFisheye : kPeakNormal),
+        workspace_(workspace) {
     const int rows = grey.rows, cols = grey.cols;
     G_[0] = std::move(grey);
-#pragma omp parallel sections
-    {
-#pragma omp section
-      for (int i = 1; i < kLevels; ++i) G_[i] = SiftImage(rows, cols);
-#pragma omp section
-      for (int i = 0; i < kDiffLevels; ++i) D_[i] = SiftImage(rows, cols);
-    }
-    work_ = SiftImage(rows, cols);
-    occupancy_.resize(static_cast<std::size_t>(rows) * cols);
+    SiftImage* const* made = Images();
+    for (int i = 1; i < SiftWorkspace::kImages; ++i)
+      if (workspace_) *made[i] = workspace_->Take(i);
+    // New images are cleared as they are made: their pages come in side by side.
+    VQ::Platform::ForChunks(1, SiftWorkspace::kImages, 1, [&](int a, int b) {
+      for (int i = a; i < b; ++i) made[i]->Shrink(rows, cols);
+    });
+    if (workspace_) occupancy_ = workspace_->TakeFlags();
+    occupancy_.resize(std::max(occupancy_.size(), static_cast<std::size_t>(rows) * cols));
   }
+
+  ~Detector() {
+    if (!workspace_) return;
+    SiftImage* const* made = Images();
+    for (int i = 0; i < SiftWorkspace::kImages; ++i) workspace_->GiveBack(i, std::move(*made[i]));
+    workspace_->GiveBackFlags(std::move(occupancy_));
+  }
+  Detector(const Detector&) = delete;
+  Detector& operator=(const Detector&) = delete;
 
   std::vector<SiftKeypoint> Run() {
     const float initial = std::sqrt(2.5600002f - 0.5f * 0.5f);
@@ -165,12 +177,13 @@ class Detector {
       SiftImage& g0 = G_[0];
       const SiftImage& g3 = G_[3];
       g0.Shrink(nr, nc);
-#pragma omp parallel for schedule(static)
-      for (int r = 0; r < nr; ++r) {
-        const float* s = g3.Row(2 * r);
-        float* d = g0.Row(r);
-        for (int c = 0; c < nc; ++c) d[c] = s[2 * c];
-      }
+      VQ::Platform::ForChunks(0, nr, detail::RowChunk(nr), [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+          const float* s = g3.Row(2 * r);
+          float* d = g0.Row(r);
+          for (int c = 0; c < nc; ++c) d[c] = s[2 * c];
+        }
+      });
       p *= 2.0f;
     }
     return std::move(keypoints_);
@@ -186,13 +199,14 @@ class Detector {
 
   static void Subtract(const SiftImage& a, const SiftImage& b, SiftImage& d) {
     const int rows = a.rows, w = a.stride;
-#pragma omp parallel for schedule(dynamic, 32)
-    for (int r = 0; r < rows; ++r) {
-      const float* pa = a.Row(r);
-      const float* pb = b.Row(r);
-      float* pd = d.Row(r);
-      for (int c = 0; c < w; ++c) pd[c] = pa[c] - pb[c];
-    }
+    VQ::Platform::ForChunks(0, rows, detail::RowChunk(rows), [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) {
+        const float* pa = a.Row(r);
+        const float* pb = b.Row(r);
+        float* pd = d.Row(r);
+        for (int c = 0; c < w; ++c) pd[c] = pa[c] - pb[c];
+      }
+    });
   }
 
   // The gradients live in the two top Gaussian levels: past the differences of an octave they
@@ -208,25 +222,26 @@ class Detector {
     SiftImage& ori_ = Angles();
     mag_.Shrink(rows, cols);
     ori_.Shrink(rows, cols);
-#pragma omp parallel for schedule(dynamic, 16)
-    for (int r = 0; r < rows; ++r) {
-      const float* row = g.Row(r);
-      const float* up = g.Row(r > 0 ? r - 1 : 0);
-      const float* down = g.Row(r < rows - 1 ? r + 1 : rows - 1);
-      float* m = mag_.Row(r);
-      float* o = ori_.Row(r);
-      for (int c = 0; c < cols; ++c) {
-        float dx, dy;
-        if (c == 0) dx = 2.0f * (row[1] - row[0]);
-        else if (c == cols - 1) dx = 2.0f * (row[c] - row[c - 1]);
-        else dx = row[c + 1] - row[c - 1];
-        if (r == 0) dy = 2.0f * (row[c] - down[c]);
-        else if (r == rows - 1) dy = 2.0f * (up[c] - row[c]);
-        else dy = up[c] - down[c];
-        m[c] = std::sqrt(dx * dx + dy * dy);
-        o[c] = std::atan2(dy, dx);
+    VQ::Platform::ForChunks(0, rows, detail::RowChunk(rows), [&](int r0, int r1) {
+      for (int r = r0; r < r1; ++r) {
+        const float* row = g.Row(r);
+        const float* up = g.Row(r > 0 ? r - 1 : 0);
+        const float* down = g.Row(r < rows - 1 ? r + 1 : rows - 1);
+        float* m = mag_.Row(r);
+        float* o = ori_.Row(r);
+        for (int c = 0; c < cols; ++c) {
+          float dx, dy;
+          if (c == 0) dx = 2.0f * (row[1] - row[0]);
+          else if (c == cols - 1) dx = 2.0f * (row[c] - row[c - 1]);
+          else dx = row[c + 1] - row[c - 1];
+          if (r == 0) dy = 2.0f * (row[c] - down[c]);
+          else if (r == rows - 1) dy = 2.0f * (up[c] - row[c]);
+          else dy = up[c] - down[c];
+          m[c] = std::sqrt(dx * dx + dy * dy);
+          o[c] = std::atan2(dy, dx);
+        }
       }
-    }
+    });
   }
 
   bool IsExtremum(int s, int r, int c) const {
@@ -328,13 +343,14 @@ class Detector {
     const bool disc = lensType_ < 2;
     const float discR = 0.2f * static_cast<float>(cols);
     const int hr = rows / 2, hc = cols / 2;
-    const int threads = omp_get_max_threads();
-    std::vector<std::vector<Candidate>> perThread(static_cast<std::size_t>(threads));
-#pragma omp parallel num_threads(threads)
-    {
-      std::vector<Candidate>& mine = perThread[static_cast<std::size_t>(omp_get_thread_num())];
-#pragma omp for schedule(dynamic, 8)
-      for (int r = kBorder; r <= rows - kBorder - 1; ++r) {
+    const int first = kBorder, end = rows - kBorder;
+    const int grain = detail::RowChunk(rows);
+    // A list per chunk of rows, joined in chunk order: the candidates in scan order.
+    const int chunks = (end - first + grain - 1) / grain;
+    std::vector<std::vector<Candidate>> perChunk(static_cast<std::size_t>(std::max(0, chunks)));
+    VQ::Platform::ForChunks(first, end, grain, [&](int r0, int r1) {
+      std::vector<Candidate>& mine = perChunk[static_cast<std::size_t>((r0 - first) / grain)];
+      for (int r = r0; r < r1; ++r) {
         const float* row = d.Row(r);
         for (int c = kBorder; c <= cols - kBorder - 1; ++c) {
           const float v = row[c];
@@ -349,10 +365,8 @@ class Detector {
           if (Refine(s, r, c, cand)) mine.push_back(cand);
         }
       }
-    }
-    for (auto& v : perThread) found.insert(found.end(), v.begin(), v.end());
-    std::sort(found.begin(), found.end(),
-              [](const Candidate& a, const Candidate& b) { return a.scan < b.scan; });
+    });
+    for (auto& v : perChunk) found.insert(found.end(), v.begin(), v.end());
   }
 
   void Orientations(float sigma, float y, float x, Peaks& peaks) const {
@@ -490,40 +504,53 @@ class Detector {
 
       const int n = static_cast<int>(found.size());
       peaks.resize(found.size());
-#pragma omp parallel for schedule(dynamic, 8)
-      for (int i = 0; i < n; ++i) {
-        const Candidate& c = found[static_cast<std::size_t>(i)];
-        const float sigma = kInitSigma * std::pow(2.0f, (static_cast<float>(s) + c.oscale) / 3.0f);
-        Orientations(sigma, static_cast<float>(c.r) + c.orow, static_cast<float>(c.c) + c.ocol,
-                     peaks[static_cast<std::size_t>(i)]);
-      }
+      VQ::Platform::ForChunks(0, n, kKeypointChunk, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) {
+          const Candidate& c = found[static_cast<std::size_t>(i)];
+          const float sigma = kInitSigma * std::pow(2.0f, (static_cast<float>(s) + c.oscale) / 3.0f);
+          Orientations(sigma, static_cast<float>(c.r) + c.orow, static_cast<float>(c.c) + c.ocol,
+                       peaks[static_cast<std::size_t>(i)]);
+        }
+      });
       first.assign(found.size() + 1, 0);
       for (int i = 0; i < n; ++i) first[static_cast<std::size_t>(i) + 1] = first[static_cast<std::size_t>(i)] + peaks[static_cast<std::size_t>(i)].count;
       const std::size_t base = keypoints_.size();
       keypoints_.resize(base + static_cast<std::size_t>(first.back()));
-#pragma omp parallel for schedule(dynamic, 4)
-      for (int i = 0; i < n; ++i) {
-        const Candidate& c = found[static_cast<std::size_t>(i)];
-        const float sigma = kInitSigma * std::pow(2.0f, (static_cast<float>(s) + c.oscale) / 3.0f);
-        const float y = static_cast<float>(c.r) + c.orow, x = static_cast<float>(c.c) + c.ocol;
-        const Peaks& pk = peaks[static_cast<std::size_t>(i)];
-        for (int q = 0; q < pk.count; ++q) {
-          SiftKeypoint& kp = keypoints_[base + static_cast<std::size_t>(first[static_cast<std::size_t>(i)] + q)];
-          kp.row = y * p;
-          kp.col = x * p;
-          kp.scale = sigma * p;
-          kp.orientation = pk.orientation[q];
-          Descriptor(kp, sigma, y, x);
+      VQ::Platform::ForChunks(0, n, kKeypointChunk / 2, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) {
+          const Candidate& c = found[static_cast<std::size_t>(i)];
+          const float sigma = kInitSigma * std::pow(2.0f, (static_cast<float>(s) + c.oscale) / 3.0f);
+          const float y = static_cast<float>(c.r) + c.orow, x = static_cast<float>(c.c) + c.ocol;
+          const Peaks& pk = peaks[static_cast<std::size_t>(i)];
+          for (int q = 0; q < pk.count; ++q) {
+            SiftKeypoint& kp = keypoints_[base + static_cast<std::size_t>(first[static_cast<std::size_t>(i)] + q)];
+            kp.row = y * p;
+            kp.col = x * p;
+            kp.scale = sigma * p;
+            kp.orientation = pk.orientation[q];
+            Descriptor(kp, sigma, y, x);
+          }
         }
-      }
+      });
     }
+  }
+
+  // Every image, the first Gaussian level first.
+  SiftImage* const* Images() {
+    static_assert(kLevels + kDiffLevels + 1 == SiftWorkspace::kImages, "one slot per image");
+    for (int i = 0; i < kLevels; ++i) images_[i] = &G_[i];
+    for (int i = 0; i < kDiffLevels; ++i) images_[kLevels + i] = &D_[i];
+    images_[kLevels + kDiffLevels] = &work_;
+    return images_;
   }
 
   unsigned lensType_;
   float threshold_;
+  SiftWorkspace* workspace_;
   SiftImage G_[kLevels];
   SiftImage D_[kDiffLevels];
   SiftImage work_;
+  SiftImage* images_[SiftWorkspace::kImages];
   std::vector<unsigned char> occupancy_;
   std::vector<std::pair<float, std::vector<float>>> kernels_;
   std::vector<SiftKeypoint> keypoints_;
@@ -533,8 +560,34 @@ class Detector {
 
 std::vector<SiftKeypoint> DetectSiftKeypoints(SiftImage&& grey, unsigned lensType) {
   if (grey.rows <= 12 || grey.cols <= 12) return {};
-  Detector d(std::move(grey), lensType);
+  Detector d(std::move(grey), lensType, nullptr);
   return d.Run();
+}
+
+std::vector<SiftKeypoint> DetectSiftKeypoints(SiftImage&& grey, unsigned lensType,
+                                              SiftWorkspace& workspace) {
+  if (grey.rows <= 12 || grey.cols <= 12) {
+    workspace.GiveBack(0, std::move(grey));
+    return {};
+  }
+  Detector d(std::move(grey), lensType, &workspace);
+  return d.Run();
+}
+
+// ---- SiftWorkspace ----
+
+SiftImage SiftWorkspace::Take(int i) { return std::move(images_[i]); }
+
+void SiftWorkspace::GiveBack(int i, SiftImage&& image) { images_[i] = std::move(image); }
+
+std::vector<unsigned char> SiftWorkspace::TakeFlags() { return std::move(flags_); }
+
+void SiftWorkspace::GiveBackFlags(std::vector<unsigned char>&& flags) { flags_ = std::move(flags); }
+
+std::vector<double> SiftWorkspace::TakeColumns() { return std::move(columns_); }
+
+void SiftWorkspace::GiveBackColumns(std::vector<double>&& columns) {
+  columns_ = std::move(columns);
 }
 
 std::vector<SiftKeypoint> DetectSiftKeypoints(const SiftImage& grey, unsigned lensType) {

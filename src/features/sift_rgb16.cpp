@@ -8,4 +8,8 @@ template bool DetectSiftFeatures<CachedRGB16Image, RGB16Image>(const CachedRGB16
                                                              std::vector<SiftFeature>&, unsigned);
 template bool DetectSiftFeatures<CachedRGB16Image>(const CachedRGB16Image&,
                                                   std::vector<SiftFeature>&, unsigned);
+template bool DetectSiftFeatures<RGB16Image>(const RGB16Image&, std::vector<SiftFeature>&, unsigned,
+                                           SiftWorkspace&);
+template bool DetectSiftFeatures<CachedRGB16Image>(const CachedRGB16Image&, std::vector<SiftFeature>&,
+                                                  unsigned, SiftWorkspace&);
 }  // namespace VQ::Features

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kdtreematch/minpq.h"
+#include "platform/threads.h"
 
 namespace VQ::KdTree {
 
@@ -16,6 +17,12 @@ namespace {
 constexpr const char* kFile = "src/kdtreematch/kdtree";
 // Below this many records a subtree is expanded on the current thread.
 constexpr int kTaskCutoff = 4096;
+// From this many records a node's split looks at its values side by side.
+constexpr int kParallelSplit = 16384;
+// Descriptor values in a cache line.
+constexpr int kValuesPerLine = 8;
+// Positions per chunk of the permutation.
+constexpr int kPermuteChunk = 1024;
 
 #define VQ_KD_WARN(text) std::fprintf(stderr, "Warning: " text ", %s line, %d\n", kFile, __LINE__)
 
@@ -53,22 +60,39 @@ struct BuildContext {
   int* order;                // order[i] = original index of the record at final position i
 };
 
+// Means and variances of descriptor values [j0, j1) over the run, each a sum in run order.
+void AddMomentsOf(const BuildContext& ctx, const int* run, int count, int j0, int j1,
+                  double* mean, double* var) {
+  for (int j = j0; j < j1; ++j) mean[j] = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const double* v = ctx.records[run[i]].descriptor;
+    for (int j = j0; j < j1; ++j) mean[j] += v[j];
+  }
+  for (int j = j0; j < j1; ++j) mean[j] /= count;
+  for (int j = j0; j < j1; ++j) var[j] = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const double* v = ctx.records[run[i]].descriptor;
+    for (int j = j0; j < j1; ++j) {
+      const double e = v[j] - mean[j];
+      var[j] += e * e;
+    }
+  }
+}
+
 double SplitValueOf(const BuildContext& ctx, const int* run, int count, int& dimension) {
   const int d = ctx.records[run[0]].length;
   thread_local std::vector<double> mean, var, column;
   mean.assign(static_cast<std::size_t>(d), 0.0);
   var.assign(static_cast<std::size_t>(d), 0.0);
-  for (int i = 0; i < count; ++i) {
-    const double* v = ctx.records[run[i]].descriptor;
-    for (int j = 0; j < d; ++j) mean[static_cast<std::size_t>(j)] += v[j];
-  }
-  for (int j = 0; j < d; ++j) mean[static_cast<std::size_t>(j)] /= count;
-  for (int i = 0; i < count; ++i) {
-    const double* v = ctx.records[run[i]].descriptor;
-    for (int j = 0; j < d; ++j) {
-      const double e = v[j] - mean[static_cast<std::size_t>(j)];
-      var[static_cast<std::size_t>(j)] += e * e;
-    }
+  if (count >= kParallelSplit) {
+    // A large run's values side by side, a cache line of each record per chunk.
+    double* m = mean.data();
+    double* v = var.data();
+    VQ::Platform::ForChunks(0, d, kValuesPerLine, [&](int j0, int j1) {
+      AddMomentsOf(ctx, run, count, j0, j1, m, v);
+    });
+  } else {
+    AddMomentsOf(ctx, run, count, 0, d, mean.data(), var.data());
   }
   int sd = 0;
   double largest = 0.0;
@@ -211,27 +235,26 @@ KdTreeNode* kdtree_build(KdFeature* records, int n) {
   Expand(ctx, root, 0, n);
 
   // Apply the permutation in place by following its cycles: position i receives the record
-  // that was at order[i].
-  std::vector<char> placed(static_cast<std::size_t>(n), 0);
-  for (int i = 0; i < n; ++i) {
-    if (placed[static_cast<std::size_t>(i)]) continue;
-    if (order[static_cast<std::size_t>(i)] == i) {
-      placed[static_cast<std::size_t>(i)] = 1;
-      continue;
-    }
-    KdFeature held = records[i];
-    int dst = i;
-    for (;;) {
-      const int src = order[static_cast<std::size_t>(dst)];
-      placed[static_cast<std::size_t>(dst)] = 1;
-      if (src == i) {
-        records[dst] = held;
-        break;
+  // that was at order[i]. Cycles are disjoint, so they move side by side, each from its
+  // smallest position.
+  VQ::Platform::ForChunks(0, n, kPermuteChunk, [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      int at = order[static_cast<std::size_t>(i)];
+      while (at > i) at = order[static_cast<std::size_t>(at)];
+      if (at < i || order[static_cast<std::size_t>(i)] == i) continue;  // not the cycle's start
+      KdFeature held = records[i];
+      int dst = i;
+      for (;;) {
+        const int src = order[static_cast<std::size_t>(dst)];
+        if (src == i) {
+          records[dst] = held;
+          break;
+        }
+        records[dst] = records[src];
+        dst = src;
       }
-      records[dst] = records[src];
-      dst = src;
     }
-  }
+  });
   return root;
 }
 
@@ -310,7 +333,9 @@ int kdtree_nearest_into(KdTreeNode* root, const KdFeature* query, int k, KdFeatu
     }
     KdFeature* rec = node->records;
     for (int i = 0; i < node->count; ++i, ++rec) {
-      if (rec->image == query->image || rec->matched) continue;
+      // The flag may be set meanwhile by a thread that decides on other records' matches.
+      if (rec->image == query->image || __atomic_load_n(&rec->matched, __ATOMIC_RELAXED))
+        continue;
       InsertNeighbour(nb, dist, found, k, rec, feature_distance(query, rec));
     }
     ++t;

@@ -3,8 +3,9 @@
 //
 // The records of all photos lie in one contiguous, cache-aligned array that the build reorders
 // in place; the nodes only point into it. Threads: the build and the free run OpenMP tasks of
-// their own; a built tree may be searched from several threads at once as long as nobody
-// changes the records' matched flags meanwhile.
+// their own; a built tree may be searched from several threads at once. A thread may set
+// records' matched flags meanwhile (with __atomic_store_n): a search skips a record that is
+// flagged when it looks at it.
 #include <cstddef>
 
 namespace VQ::KdTree {

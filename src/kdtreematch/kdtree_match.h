@@ -17,6 +17,13 @@ struct ImageFeatureSet {
   std::vector<SiftFeature> features;
 };
 
+// A photo's features kept elsewhere (the data model's), matched without a copy.
+struct FeatureSpan {
+  int image = 0;
+  const SiftFeature* features = nullptr;
+  std::size_t count = 0;
+};
+
 constexpr int kMatchNeighbours = 2;
 constexpr int kMatchMaxChecks = 96;
 constexpr double kMatchRatio = 0.6;
@@ -26,6 +33,9 @@ constexpr int kMaxMatchesPerPair = 300;
 // order). height and width give the border of every photo. False only for an empty list.
 bool MatchFeaturesKdTree(const std::vector<ImageFeatureSet>& sets,
                          std::vector<ImageMatch>& matches, int height, int width);
+// The same on features kept elsewhere.
+bool MatchFeatureSpansKdTree(const std::vector<FeatureSpan>& sets,
+                             std::vector<ImageMatch>& matches, int height, int width);
 
 // Both points lie within [3%, 97%] of width and height.
 bool MatchInsideBorder(const KdFeature& point1, const KdFeature& point2, int height, int width);

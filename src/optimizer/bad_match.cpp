@@ -465,9 +465,7 @@ bool OptimizerParams::RunBadMatchStage() {
 
   // Final stage: lens passes, levelling, result set, range and errors.
   OptProblem C;
-  bool lens_ok = SolveGlobalLensAll(E, *this, cp_block, C);
-  if (!lens_ok) lens_ok = SolveGlobalLensBDE(E, *this, cp_block, C);
-  if (!lens_ok) lens_ok = SolveGlobalLensB(E, *this, cp_block, C);
+  const bool lens_ok = SolveGlobalLensPasses(E, *this, cp_block, C);
 
   for (auto* l : {&res_a, &res_b, &res_c, &res_d, &res_e, &res_yaw, &res_pitch, &res_roll,
                   &res_hfov, &res_tilt_x, &res_tilt_y, &res_tilt_z, &res_tilt_scale,

@@ -1,6 +1,10 @@
 #include "optimizer/global_lens.h"
 
+#include <omp.h>
+
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -9,6 +13,7 @@
 #include "optimizer/script_parser.h"
 #include "optimizer/script_writer.h"
 #include "panocoordstrans/panocoordstrans.h"
+#include "platform/threads.h"
 #include "velquin/optimize/optimizer_params.h"
 
 namespace {
@@ -34,16 +39,32 @@ bool FreesAtAnchor(GlobalLensPass pass, int q) {
   return kFree[static_cast<int>(pass)][q];
 }
 
-bool SolvePass(GlobalLensPass pass, const OptProblem& oriented, const OptimizerParams& params,
-               const std::string& cp_block, OptProblem& out) {
+// A pass's solve with the parse's diagnostics kept in `said`: false when its script does not
+// parse. (The solve itself says nothing: a lens pass always has values to solve.)
+bool SolveQuietly(GlobalLensPass pass, const OptProblem& oriented, const OptimizerParams& params,
+                  const std::string& cp_block, OptProblem& out, std::string& said) {
   const std::string script = BuildGlobalLensScript(pass, oriented, params, cp_block);
-  if (ParseOptimizerScript(script, out) != 0) {
+  if (ParseOptimizerScript(script, out, &said) != 0) return false;
+  RunOptimizer(out);
+  return true;
+}
+
+// The text of a pass and its judgement, after its solve.
+bool Judge(GlobalLensPass pass, bool parsed, const std::string& said, const OptProblem& solved) {
+  std::fputs(said.c_str(), stdout);
+  if (!parsed) {
     std::printf("\t[opt error reason] lens pass script does not parse\n");
     return false;
   }
   std::printf("%s", PassLogLine(pass));
-  RunOptimizer(out);
-  return CheckGlobalLensResult(out);
+  return CheckGlobalLensResult(solved);
+}
+
+bool SolvePass(GlobalLensPass pass, const OptProblem& oriented, const OptimizerParams& params,
+               const std::string& cp_block, OptProblem& out) {
+  std::string said;
+  const bool parsed = SolveQuietly(pass, oriented, params, cp_block, out, said);
+  return Judge(pass, parsed, said, out);
 }
 
 }  // namespace
@@ -108,6 +129,35 @@ bool SolveGlobalLensBDE(const OptProblem& oriented, const OptimizerParams& param
 bool SolveGlobalLensB(const OptProblem& oriented, const OptimizerParams& params,
                       const std::string& cp_block, OptProblem& out) {
   return SolvePass(GlobalLensPass::kB, oriented, params, cp_block, out);
+}
+
+bool SolveGlobalLensPasses(const OptProblem& oriented, const OptimizerParams& params,
+                           const std::string& cp_block, OptProblem& out) {
+  // The second pass is needed only when the first fails, but it does not depend on the first:
+  // solved beside it, each on half the threads, it costs no waiting when it is needed. On one
+  // thread the passes go in turn.
+  if (omp_get_max_threads() < 2) {
+    return SolveGlobalLensAll(oriented, params, cp_block, out) ||
+           SolveGlobalLensBDE(oriented, params, cp_block, out) ||
+           SolveGlobalLensB(oriented, params, cp_block, out);
+  }
+  OptProblem solved[2];
+  std::string said[2];
+  char parsed[2] = {0, 0};
+  const GlobalLensPass passes[2] = {GlobalLensPass::kAll, GlobalLensPass::kBDE};
+  VQ::Platform::ForEachWithinBudget(
+      2,
+      [&](int k) {
+        parsed[k] =
+            SolveQuietly(passes[k], oriented, params, cp_block, solved[k], said[k]) ? 1 : 0;
+      },
+      [](int) { return std::uint64_t(1); }, std::uint64_t(2), [] {}, 0, true);
+  for (int k = 0; k < 2; ++k) {
+    const bool ok = Judge(passes[k], parsed[k] != 0, said[k], solved[k]);
+    out = std::move(solved[k]);
+    if (ok) return true;
+  }
+  return SolveGlobalLensB(oriented, params, cp_block, out);
 }
 
 bool CheckGlobalLensResult(const OptProblem& solved) {

@@ -3,7 +3,8 @@
 // anchor image (all of v a b c d e; v b d e; v b), solves, and judges the solved lens.
 // They change nothing in the parameter set; the result is the solved problem.
 //
-// Threads: the caller's; one solve at a time per problem.
+// Threads: the caller's, and SolveGlobalLensPasses the caller's OpenMP team; one solve at a time
+// per problem.
 #include <string>
 
 #include "optimizer/opt_problem.h"
@@ -26,6 +27,12 @@ bool SolveGlobalLensBDE(const OptProblem& oriented, const OptimizerParams& param
                         const std::string& cp_block, OptProblem& out);
 bool SolveGlobalLensB(const OptProblem& oriented, const OptimizerParams& params,
                       const std::string& cp_block, OptProblem& out);
+
+// The passes in turn, all, b d e, then b, up to the first whose solved lens passes its check:
+// true with that solve in `out`, else false with the last pass's. The first two are solved side
+// by side; what the passes print comes in their order, as they are judged.
+bool SolveGlobalLensPasses(const OptProblem& oriented, const OptimizerParams& params,
+                           const std::string& cp_block, OptProblem& out);
 
 // Plausibility of image 0's solved lens: no fold-over inside the image circle of a
 // circular fisheye, shifts below a tenth of the image, coefficients inside their bounds.

@@ -1,10 +1,14 @@
 #include "optimizer/lmdif.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -43,30 +47,50 @@ int fdjac2(const LmResidualFn& fcn, int m, int n, double* x, const double* fvec,
   return 0;
 }
 
-// Below this many control-point evaluations per Jacobian (columns times points) the columns
-// are computed on the calling thread: a team would cost more than it saves.
-constexpr long kParallelJacobianWork = 16384;
+// Below this much work per Jacobian (in control-point evaluations) the columns are computed
+// on the calling thread, and each thread of a team gets at least a share of this size: a team
+// would cost more than it saves.
+constexpr long kParallelJacobianWork = 4096;
+constexpr long kJacobianWorkPerThread = 512;
 
-// The forward-difference Jacobian of fcnPano with its columns computed side by side, each
-// column a whole residual evaluation. A residual evaluation writes the trial values into the
-// problem's records and reads values linked from other images from there, so an evaluation
-// can depend on the one before it; every worker therefore starts its contiguous block of
-// columns from the records as the columns before the block would have left them, and the
-// problem ends as the last column leaves it. The result is the serial one, bit for bit, for
-// any number of threads.
+// The forward-difference Jacobian of fcnPano. A column moves one value, which moves the
+// mapping of one image (or of every image linked to it), so each column evaluates again only
+// the control points on the images it moves (ReferenceResiduals) and takes the others from
+// the residuals at x.
+// A large problem's columns are computed side by side. A residual evaluation writes the trial
+// values into the problem's records and reads values linked from other images from there, so
+// an evaluation can depend on the one before it; every worker therefore starts its contiguous
+// block of columns from the records as the columns before the block would have left them, and
+// the problem ends as the last column leaves it. The result is the serial fdjac2's, bit for
+// bit, for any number of threads.
 class PanoJacobian {
  public:
   PanoJacobian(OptProblem& problem, int strategy) : problem_(problem), strategy_(strategy) {}
 
   int operator()(const LmResidualFn& fcn, int m, int n, double* x, const double* fvec,
                  double* fjac, int ldfjac, double epsfcn, double* wa) {
-    const long work = static_cast<long>(n) * problem_.control_point_count();
-    const int threads = std::min(omp_get_max_threads(), n);
     // The first evaluation of a pass captures the field-of-view start; no column may do that.
-    if (threads < 2 || work < kParallelJacobianWork || problem_.fov.need_initial_avg_fov)
+    if (problem_.fov.need_initial_avg_fov)
       return fdjac2(fcn, m, n, x, fvec, fjac, ldfjac, epsfcn, wa);
+    // The reference on a copy, so that the columns see the records as the serial loop would.
+    reference_problem_ = problem_;
+    reference_.Set(m, x, reference_problem_, strategy_);
 
     const double eps = std::sqrt(std::max(epsfcn, kStepEpsilon));
+    const int threads = TeamSize(n);
+    if (threads < 2) {
+      for (int j = 0; j < n; ++j) {
+        const double temp = x[j];
+        const double h = JacobianStep(eps, temp);
+        x[j] = temp + h;
+        const int iflag = reference_.Evaluate(x, wa, problem_, trial_);
+        x[j] = temp;
+        if (iflag < 0) return iflag;
+        for (int i = 0; i < m; ++i) At(fjac, ldfjac, i, j) = (wa[i] - fvec[i]) / h;
+      }
+      return 0;
+    }
+
     if (workers_.size() < static_cast<size_t>(threads)) workers_.resize(static_cast<size_t>(threads));
     const int blocks = threads;
     std::vector<int> flags(static_cast<size_t>(n), 0);
@@ -75,6 +99,7 @@ class PanoJacobian {
     try {
       const int team = omp_get_num_threads();
       std::vector<double> xw(x, x + n), f(static_cast<size_t>(m));
+      ReferenceResiduals::Trial trial;
       for (int b = omp_get_thread_num(); b < blocks; b += team) {
         const int first = static_cast<int>(static_cast<long>(b) * n / blocks);
         const int end = static_cast<int>(static_cast<long>(b + 1) * n / blocks);
@@ -88,7 +113,7 @@ class PanoJacobian {
         for (int j = first; j < end; ++j) {
           const double h = JacobianStep(eps, x[j]);
           xw[j] = x[j] + h;
-          flags[static_cast<size_t>(j)] = fcnPano(m, n, xw.data(), f.data(), own, strategy_, 2);
+          flags[static_cast<size_t>(j)] = reference_.Evaluate(xw.data(), f.data(), own, trial);
           xw[j] = x[j];
           for (int i = 0; i < m; ++i)
             At(fjac, ldfjac, i, j) = (f[static_cast<size_t>(i)] - fvec[i]) / h;
@@ -109,13 +134,59 @@ class PanoJacobian {
   }
 
  private:
+  // Threads for the n columns: a column builds every image's mapping and evaluates the points
+  // of about one image (two per point).
+  int TeamSize(int n) const {
+    const long images = std::max(1, problem_.image_count());
+    const long perColumn = images / 2 + 2L * problem_.control_point_count() / images + 1;
+    const long work = perColumn * n;
+    if (work < kParallelJacobianWork) return 1;
+    return static_cast<int>(
+        std::min<long>({omp_get_max_threads(), n, work / kJacobianWorkPerThread}));
+  }
+
   OptProblem& problem_;
   int strategy_;
+  OptProblem reference_problem_;
+  ReferenceResiduals reference_;
+  ReferenceResiduals::Trial trial_;
   std::vector<OptProblem> workers_;  // one per block, kept from one Jacobian to the next
 };
 
 using JacobianFn = std::function<int(const LmResidualFn&, int, int, double*, const double*,
                                      double*, int, double, double*)>;
+
+// Applies the reflection held in v[j..m) (v[j] its pivot entry) to column k of a.
+inline void ReflectColumn(int m, int j, const double* v, double* a, int lda, int k) {
+  double* c = &At(a, lda, 0, k);
+  double sum = 0.0;
+  for (int i = j; i < m; ++i) sum += v[i] * c[i];
+  const double temp = sum / v[j];
+  for (int i = j; i < m; ++i) c[i] -= temp * v[i];
+}
+
+// The same on four columns. Each dot product keeps its own order of additions; four at once
+// only let their additions overlap in the processor.
+inline void ReflectFourColumns(int m, int j, const double* v, double* a, int lda, int k0, int k1,
+                               int k2, int k3) {
+  double* __restrict c0 = &At(a, lda, 0, k0);
+  double* __restrict c1 = &At(a, lda, 0, k1);
+  double* __restrict c2 = &At(a, lda, 0, k2);
+  double* __restrict c3 = &At(a, lda, 0, k3);
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (int i = j; i < m; ++i) {
+    const double vi = v[i];
+    s0 += vi * c0[i];
+    s1 += vi * c1[i];
+    s2 += vi * c2[i];
+    s3 += vi * c3[i];
+  }
+  const double t0 = s0 / v[j], t1 = s1 / v[j], t2 = s2 / v[j], t3 = s3 / v[j];
+  for (int i = j; i < m; ++i) c0[i] -= t0 * v[i];
+  for (int i = j; i < m; ++i) c1[i] -= t1 * v[i];
+  for (int i = j; i < m; ++i) c2[i] -= t2 * v[i];
+  for (int i = j; i < m; ++i) c3[i] -= t3 * v[i];
+}
 
 }  // namespace
 
@@ -157,52 +228,198 @@ double enorm(int n, const double* x) {
   return x3max * std::sqrt(s3);
 }
 
+namespace {
+
+// Step j of the factorisation, the pivot's part: brings the column of largest remaining norm
+// to position j and turns column j into its Householder vector. Returns the step's norm.
+double QrPivotColumn(int m, int n, int j, double* a, int lda, bool pivot, int* ipvt,
+                     double* rdiag, double* wa) {
+  if (pivot) {
+    int kmax = j;
+    for (int k = j; k < n; ++k)
+      if (rdiag[k] > rdiag[kmax]) kmax = k;
+    if (kmax != j) {
+      for (int i = 0; i < m; ++i) std::swap(At(a, lda, i, j), At(a, lda, i, kmax));
+      rdiag[kmax] = rdiag[j];
+      wa[kmax] = wa[j];
+      std::swap(ipvt[j], ipvt[kmax]);
+    }
+  }
+  // Householder transformation that zeroes column j below the diagonal.
+  double ajnorm = enorm(m - j, &At(a, lda, j, j));
+  if (ajnorm != 0.0) {
+    if (At(a, lda, j, j) < 0.0) ajnorm = -ajnorm;
+    for (int i = j; i < m; ++i) At(a, lda, i, j) /= ajnorm;
+    At(a, lda, j, j) += 1.0;
+  }
+  return ajnorm;
+}
+
+// The norm update of column k after step j.
+inline void QrUpdateNorm(int m, int j, int k, const double* a, int lda, double* rdiag,
+                         double* wa) {
+  if (rdiag[k] == 0.0) return;
+  const double t = a[j + static_cast<size_t>(k) * lda] / rdiag[k];
+  rdiag[k] *= std::sqrt(std::max(0.0, 1.0 - t * t));
+  const double ratio = rdiag[k] / wa[k];
+  if (0.05 * ratio * ratio <= kStepEpsilon) {
+    rdiag[k] = enorm(m - j - 1, a + (j + 1) + static_cast<size_t>(k) * lda);
+    wa[k] = rdiag[k];
+  }
+}
+
+// Steps first.. of the factorisation on the calling thread.
+void QrSteps(int m, int n, int first, double* a, int lda, bool pivot, int* ipvt,
+             double* rdiag, double* wa) {
+  const int minmn = std::min(m, n);
+  for (int j = first; j < minmn; ++j) {
+    const double ajnorm = QrPivotColumn(m, n, j, a, lda, pivot, ipvt, rdiag, wa);
+    if (ajnorm != 0.0) {
+      const double* v = &At(a, lda, 0, j);
+      int k = j + 1;
+      for (; k + 4 <= n; k += 4) ReflectFourColumns(m, j, v, a, lda, k, k + 1, k + 2, k + 3);
+      for (; k < n; ++k) ReflectColumn(m, j, v, a, lda, k);
+      if (pivot)
+        for (k = j + 1; k < n; ++k) QrUpdateNorm(m, j, k, a, lda, rdiag, wa);
+    }
+    rdiag[j] = -ajnorm;
+  }
+}
+
+// A barrier for steps of a few microseconds: its threads spin a little before they sleep,
+// since the next step is usually due before a sleeping thread could be woken.
+class StepBarrier {
+ public:
+  void SetCount(int count) { count_ = count; }
+  void Wait() {
+    const unsigned generation = generation_.load(std::memory_order_acquire);
+    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) {
+      arrived_.store(0, std::memory_order_relaxed);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        generation_.store(generation + 1, std::memory_order_release);
+      }
+      woken_.notify_all();
+      return;
+    }
+    for (int spin = 0; spin < kSpins; ++spin) {
+      if (generation_.load(std::memory_order_acquire) != generation) return;
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    woken_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != generation; });
+  }
+
+ private:
+  static constexpr int kSpins = 1000;
+  int count_ = 1;
+  std::atomic<int> arrived_{0};
+  std::atomic<unsigned> generation_{0};
+  std::mutex mutex_;
+  std::condition_variable woken_;
+};
+
+// Below this much work (rows times columns) a factorisation runs on the calling thread, and
+// each thread of a team gets at least this many columns.
+constexpr long kParallelQrWork = 32768;
+constexpr int kQrColumnsPerThread = 18;
+// A step slower than this, or a team slower than four steps to start, ends the team: its
+// threads are kept from running (a busy machine), and the remaining steps run on the calling
+// thread. The factorisations after such a one run on the calling thread for a while.
+constexpr double kSlowQrStepSeconds = 0.0005;
+constexpr int kQrCallsAfterSlow = 8;
+std::atomic<int> g_serialQrCalls{0};
+std::atomic<bool> g_qrFallback{true};
+
+// The factorisation with the columns after the pivot owned by the threads of a team, each
+// column always by the same thread, so that it stays in that thread's cache from step to
+// step; the pivot's part runs on the first thread between two barriers. Each column goes
+// through the operations of the serial loop in their order: the result is the same.
+// False when the team ended early.
+bool ParallelQr(int m, int n, int threads, double* a, int lda, bool pivot, int* ipvt,
+                double* rdiag, double* acnorm, double* wa) {
+  const int minmn = std::min(m, n);
+  StepBarrier barrier;
+  double ajnorm = 0.0;
+  int done = 0;  // steps completed by the team
+  bool slow = false;
+  const auto entered = std::chrono::steady_clock::now();
+#pragma omp parallel num_threads(threads)
+  {
+    const int team = omp_get_num_threads(), me = omp_get_thread_num();
+#pragma omp single
+    barrier.SetCount(team);
+    for (int j = me; j < n; j += team) {
+      acnorm[j] = enorm(m, &At(a, lda, 0, j));
+      rdiag[j] = acnorm[j];
+      wa[j] = rdiag[j];
+      if (pivot) ipvt[j] = j;
+    }
+    const bool fallback = g_qrFallback.load(std::memory_order_relaxed);
+    if (me == 0)
+      slow = fallback &&
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - entered).count() >
+                 4 * kSlowQrStepSeconds;
+    barrier.Wait();
+    auto started = std::chrono::steady_clock::now();
+    for (int j = 0; j < minmn && !slow; ++j) {
+      if (me == 0) ajnorm = QrPivotColumn(m, n, j, a, lda, pivot, ipvt, rdiag, wa);
+      barrier.Wait();
+      if (ajnorm != 0.0) {
+        const double* v = &At(a, lda, 0, j);
+        int k = j + 1 + ((me - (j + 1)) % team + team) % team;
+        for (; k + 3 * team < n; k += 4 * team)
+          ReflectFourColumns(m, j, v, a, lda, k, k + team, k + 2 * team, k + 3 * team);
+        for (; k < n; k += team) ReflectColumn(m, j, v, a, lda, k);
+        if (pivot)
+          for (k = j + 1 + ((me - (j + 1)) % team + team) % team; k < n; k += team)
+            QrUpdateNorm(m, j, k, a, lda, rdiag, wa);
+      }
+      if (me == 0) {
+        rdiag[j] = -ajnorm;
+        done = j + 1;
+        const auto now = std::chrono::steady_clock::now();
+        slow = fallback &&
+               std::chrono::duration<double>(now - started).count() > kSlowQrStepSeconds;
+        started = now;
+      }
+      barrier.Wait();
+      if (slow) break;
+    }
+  }
+  if (done < minmn) QrSteps(m, n, done, a, lda, pivot, ipvt, rdiag, wa);
+  return !slow;
+}
+
+}  // namespace
+
+void SetQrTeamFallback(bool enabled) {
+  g_qrFallback.store(enabled);
+  g_serialQrCalls.store(0);
+}
+
 void qrfac(int m, int n, double* a, int lda, bool pivot, int* ipvt, double* rdiag,
            double* acnorm, double* wa) {
+  const int threads = std::min(omp_get_max_threads(), n / kQrColumnsPerThread);
+  if (threads >= 2 && static_cast<long>(m) * n >= kParallelQrWork) {
+    int wait = g_serialQrCalls.load(std::memory_order_relaxed);
+    while (wait > 0 && !g_serialQrCalls.compare_exchange_weak(wait, wait - 1)) {
+    }
+    if (wait <= 0) {
+      if (!ParallelQr(m, n, threads, a, lda, pivot, ipvt, rdiag, acnorm, wa))
+        g_serialQrCalls.store(kQrCallsAfterSlow, std::memory_order_relaxed);
+      return;
+    }
+  }
   for (int j = 0; j < n; ++j) {
     acnorm[j] = enorm(m, &At(a, lda, 0, j));
     rdiag[j] = acnorm[j];
     wa[j] = rdiag[j];
     if (pivot) ipvt[j] = j;
   }
-  const int minmn = std::min(m, n);
-  for (int j = 0; j < minmn; ++j) {
-    if (pivot) {
-      // Bring the column of largest remaining norm to the pivot position.
-      int kmax = j;
-      for (int k = j; k < n; ++k)
-        if (rdiag[k] > rdiag[kmax]) kmax = k;
-      if (kmax != j) {
-        for (int i = 0; i < m; ++i) std::swap(At(a, lda, i, j), At(a, lda, i, kmax));
-        rdiag[kmax] = rdiag[j];
-        wa[kmax] = wa[j];
-        std::swap(ipvt[j], ipvt[kmax]);
-      }
-    }
-    // Householder transformation that zeroes column j below the diagonal.
-    double ajnorm = enorm(m - j, &At(a, lda, j, j));
-    if (ajnorm != 0.0) {
-      if (At(a, lda, j, j) < 0.0) ajnorm = -ajnorm;
-      for (int i = j; i < m; ++i) At(a, lda, i, j) /= ajnorm;
-      At(a, lda, j, j) += 1.0;
-      for (int k = j + 1; k < n; ++k) {
-        double sum = 0.0;
-        for (int i = j; i < m; ++i) sum += At(a, lda, i, j) * At(a, lda, i, k);
-        const double temp = sum / At(a, lda, j, j);
-        for (int i = j; i < m; ++i) At(a, lda, i, k) -= temp * At(a, lda, i, j);
-        if (pivot && rdiag[k] != 0.0) {
-          const double t = At(a, lda, j, k) / rdiag[k];
-          rdiag[k] *= std::sqrt(std::max(0.0, 1.0 - t * t));
-          const double ratio = rdiag[k] / wa[k];
-          if (0.05 * ratio * ratio <= kStepEpsilon) {
-            rdiag[k] = enorm(m - j - 1, &At(a, lda, j + 1, k));
-            wa[k] = rdiag[k];
-          }
-        }
-      }
-    }
-    rdiag[j] = -ajnorm;
-  }
+  QrSteps(m, n, 0, a, lda, pivot, ipvt, rdiag, wa);
 }
 
 void qrsolv(int n, double* r, int ldr, const int* ipvt, const double* diag, const double* qtb,

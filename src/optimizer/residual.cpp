@@ -1,6 +1,7 @@
 #include "optimizer/residual.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "optimizer/inverse_stack.h"
@@ -119,6 +120,15 @@ double PanoPixelsPerRadian(const OptProblem& problem) {
   return problem.panorama.width / (problem.panorama.hfov * kPi / 180.0);
 }
 
+// Entries c.. m of fvec: the root mean square of the first c.
+void PadWithRootMeanSquare(int m, int c, double* fvec) {
+  double sum = 0;
+  for (int i = 0; i < c; ++i) sum += fvec[i] * fvec[i];
+  // Without control points there is nothing to miss: the padding is 0, not 0/0.
+  const double rms = c > 0 ? std::sqrt(sum / c) : 0.0;
+  for (int i = c; i < m; ++i) fvec[i] = rms;
+}
+
 }  // namespace
 
 int32_t CountMarkedSlots(const OptProblem& problem) {
@@ -214,11 +224,73 @@ int fcnPano(int m, int /*n*/, const double* x, double* fvec, OptProblem& problem
   // Jacobian columns, each a whole evaluation, side by side instead.
   for (int i = 0; i < count; ++i) ResidualWorker(ctx, i, fvec);
 
-  const int c = strategy == 1 ? count : 2 * count;
-  double sum = 0;
-  for (int i = 0; i < c; ++i) sum += fvec[i] * fvec[i];
-  // Without control points there is nothing to miss: the padding is 0, not 0/0.
-  const double rms = c > 0 ? std::sqrt(sum / c) : 0.0;
-  for (int i = c; i < m; ++i) fvec[i] = rms;
+  PadWithRootMeanSquare(m, strategy == 1 ? count : 2 * count, fvec);
+  return 0;
+}
+
+void ReferenceResiduals::Set(int m, const double* x, OptProblem& problem, int strategy) {
+  m_ = m;
+  strategy_ = strategy;
+  fvec_.assign(static_cast<size_t>(m), 0.0);
+  fcnPano(m, 0, x, fvec_.data(), problem, strategy, 2);
+  const size_t count = problem.images.size();
+  params_.resize(count);
+  stacks_.resize(count);
+  widths_.resize(count);
+  heights_.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    BuildInverseStack(stacks_[i], params_[i], problem.images[i]);
+    widths_[i] = problem.images[i].width;
+    heights_[i] = problem.images[i].height;
+  }
+  factor_ = PanoPixelsPerRadian(problem);
+  ratio_ = problem.fov.initial_avg_fov / problem.fov.avg_fov_from_sap;
+}
+
+int ReferenceResiduals::Evaluate(const double* x, double* fvec, OptProblem& problem,
+                                 Trial& trial) const {
+  UnpackVariables(x, problem);
+  if (problem.fov.need_initial_avg_fov) {
+    problem.fov.initial_avg_fov = problem.fov.avg_fov_from_sap;
+    problem.fov.need_initial_avg_fov = false;
+  }
+  const size_t image_count = problem.images.size();
+  trial.params.resize(image_count);
+  trial.stacks.resize(image_count);
+  trial.moved.assign(image_count, 1);
+  for (size_t i = 0; i < image_count; ++i) {
+    BuildInverseStack(trial.stacks[i], trial.params[i], problem.images[i]);
+    if (i >= params_.size()) continue;
+    // The same steps on bitwise the same values map every point as the reference did.
+    bool same = problem.images[i].width == widths_[i] && problem.images[i].height == heights_[i] &&
+                std::memcmp(&trial.params[i], &params_[i], sizeof(StackParams)) == 0;
+    for (int k = 0; same && k <= kMaxStackSteps; ++k)
+      same = trial.stacks[i].steps[k].fn == stacks_[i].steps[k].fn;
+    trial.moved[i] = same ? 0 : 1;
+  }
+
+  ResidualContext ctx;
+  ctx.problem = &problem;
+  ctx.stacks = trial.stacks.data();
+  ctx.factor = PanoPixelsPerRadian(problem);
+  ctx.ratio = problem.fov.initial_avg_fov / problem.fov.avg_fov_from_sap;
+  ctx.strategy = strategy_;
+  // A changed penalty or panorama scales every residual.
+  const bool all = ctx.factor != factor_ || ctx.ratio != ratio_;
+  const int count = problem.control_point_count();
+  const int width = strategy_ == 1 ? 1 : 2;
+  for (int i = 0; i < count; ++i) {
+    const OptControlPoint& cp = problem.control_points[static_cast<size_t>(i)];
+    const size_t a = static_cast<size_t>(cp.n), b = static_cast<size_t>(cp.N);
+    const bool moved = all || cp.n < 0 || cp.N < 0 || a >= image_count || b >= image_count ||
+                       trial.moved[a] || trial.moved[b];
+    if (moved) {
+      ResidualWorker(ctx, i, fvec);
+    } else {
+      for (int k = 0; k < width; ++k)
+        fvec[width * i + k] = fvec_[static_cast<size_t>(width * i + k)];
+    }
+  }
+  PadWithRootMeanSquare(m_, width * count, fvec);
   return 0;
 }

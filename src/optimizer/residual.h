@@ -6,7 +6,9 @@
 // Threads: one caller per problem; fcnPano runs on the calling thread. Copies of a problem
 // may be evaluated on different threads at once.
 #include <cstdint>
+#include <vector>
 
+#include "optimizer/inverse_stack.h"
 #include "optimizer/opt_problem.h"
 
 // iflag values of fcnPano besides 1 and 2 (residuals wanted).
@@ -38,3 +40,37 @@ SphereDistance ControlPointSphereDistance(const OptProblem& problem, int32_t ind
 // (0 without control points). Always returns 0.
 int fcnPano(int m, int n, const double* x, double* fvec, OptProblem& problem, int strategy,
             int iflag);
+
+// fcnPano for trial vectors that move a few images away from a reference vector, as the
+// columns of a forward-difference Jacobian do. A control point's residual depends on nothing
+// but the mappings of its two images, the panorama and the field-of-view penalty, so a point
+// whose two images map as in the reference keeps the reference's value: only the points on a
+// moved image are evaluated again, and the result is fcnPano's, bit for bit.
+//
+// Threads: the reference is read-only once set; each thread evaluates with a Trial of its own.
+class ReferenceResiduals {
+ public:
+  // Scratch of one evaluating thread.
+  struct Trial {
+    std::vector<StackParams> params;
+    std::vector<TransformStack> stacks;
+    std::vector<char> moved;
+  };
+
+  // The residuals at x with strategy 1 or 2 (fcnPano's with iflag 2), evaluated on `problem`,
+  // whose records change as fcnPano changes them.
+  void Set(int m, const double* x, OptProblem& problem, int strategy);
+
+  // fcnPano(m, n, x, fvec, problem, strategy, 2) with the reference's m and strategy: the
+  // records of `problem` change exactly as fcnPano changes them. Always returns 0.
+  int Evaluate(const double* x, double* fvec, OptProblem& problem, Trial& trial) const;
+
+ private:
+  int m_ = 0;
+  int strategy_ = 1;
+  double factor_ = 0, ratio_ = 1;
+  std::vector<StackParams> params_;
+  std::vector<TransformStack> stacks_;
+  std::vector<int32_t> widths_, heights_;
+  std::vector<double> fvec_;
+};

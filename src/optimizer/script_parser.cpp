@@ -1,14 +1,33 @@
 #include "optimizer/script_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 namespace {
+
+// Where this thread's parse sends its diagnostics: standard output, or a text kept for later.
+thread_local std::string* t_diagnostics = nullptr;
+
+void Diagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Diagnostic(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  if (!t_diagnostics) {
+    std::vprintf(format, args);
+  } else {
+    char buf[kMaxScriptLine + 128];
+    const int n = std::vsnprintf(buf, sizeof buf, format, args);
+    if (n > 0) t_diagnostics->append(buf, std::min(static_cast<size_t>(n), sizeof buf - 1));
+  }
+  va_end(args);
+}
 
 bool IsSpace(char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; }
 
@@ -150,7 +169,7 @@ bool ParseImageLine(std::string_view line, int line_no, int32_t image_total, Opt
         if (kind == 'i') {
           const int slot = TiltSlot(axis);
           if (slot < 0) {
-            std::printf("Unkonwn parameter Ti%c in script: Line %d\n", Printable(axis), line_no);
+            Diagnostic("Unkonwn parameter Ti%c in script: Line %d\n", Printable(axis), line_no);
             return false;
           }
           im.tilt_on = 1;
@@ -163,7 +182,7 @@ bool ParseImageLine(std::string_view line, int line_no, int32_t image_total, Opt
         } else if (kind == 'r') {
           const int slot = TranslationSlot(axis);
           if (slot < 0) {
-            std::printf("Unknown translation parameter Tr%c in script: Line %d\n", Printable(axis),
+            Diagnostic("Unknown translation parameter Tr%c in script: Line %d\n", Printable(axis),
                         line_no);
             return false;
           }
@@ -210,19 +229,19 @@ bool ParseVariablesLine(std::string_view line, int line_no, int32_t images_so_fa
       if (kind == 'i') {
         slot = TiltSlot(axis);
         if (slot < 0) {
-          std::printf("Unknown variable name variable to optimize Ti%c in script: Line %d\n",
+          Diagnostic("Unknown variable name variable to optimize Ti%c in script: Line %d\n",
                       Printable(axis), line_no);
           return false;
         }
       } else if (kind == 'r') {
         slot = TranslationSlot(axis);
         if (slot < 0) {
-          std::printf("Unknown variable name variable to optimize Tr%c in script: Line %d\n",
+          Diagnostic("Unknown variable name variable to optimize Tr%c in script: Line %d\n",
                       Printable(axis), line_no);
           return false;
         }
       } else {
-        std::printf("Unkonwn parameter T%c in script: Line %d\n", Printable(kind), line_no);
+        Diagnostic("Unkonwn parameter T%c in script: Line %d\n", Printable(kind), line_no);
         return false;
       }
       key_len = 3;
@@ -419,6 +438,15 @@ int32_t ParseControlPointLine(OptControlPoint& cp, std::string_view rest) {
   return 0;
 }
 
+int32_t ParseOptimizerScript(std::string_view script, OptProblem& problem,
+                             std::string* diagnostics) {
+  std::string* const previous = t_diagnostics;
+  t_diagnostics = diagnostics;
+  const int32_t r = ParseOptimizerScript(script, problem);
+  t_diagnostics = previous;
+  return r;
+}
+
 int32_t ParseOptimizerScript(std::string_view script, OptProblem& problem) {
   const int32_t image_total = CountLinesStartingWith(script, 'i');
   const int32_t cp_total = CountLinesStartingWith(script, 'c');
@@ -428,7 +456,7 @@ int32_t ParseOptimizerScript(std::string_view script, OptProblem& problem) {
     problem.variables.assign(static_cast<size_t>(image_total), OptVariables());
     problem.control_points.assign(static_cast<size_t>(cp_total), OptControlPoint());
   } catch (const std::bad_alloc&) {
-    std::printf("ERROR\n");
+    Diagnostic("ERROR\n");
     return -1;
   }
   InitOptImage(problem.panorama);
@@ -446,7 +474,7 @@ int32_t ParseOptimizerScript(std::string_view script, OptProblem& problem) {
     if (line.empty()) continue;
     ++line_no;
     if (line.size() > kMaxScriptLine) {
-      std::printf("Line %d of the script is longer than %zu characters\n", line_no,
+      Diagnostic("Line %d of the script is longer than %zu characters\n", line_no,
                   kMaxScriptLine);
       return -1;
     }
@@ -490,7 +518,7 @@ int32_t ParseOptimizerScript(std::string_view script, OptProblem& problem) {
   for (int32_t k = 0; k < cp_total; ++k) {
     const OptControlPoint& cp = problem.control_points[static_cast<size_t>(k)];
     if (cp.n < 0 || cp.n >= image_total || cp.N < 0 || cp.N >= image_total) {
-      std::printf("Control point %d names an image outside the script (%d, %d)\n", k, cp.n, cp.N);
+      Diagnostic("Control point %d names an image outside the script (%d, %d)\n", k, cp.n, cp.N);
       return -1;
     }
   }

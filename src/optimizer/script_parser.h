@@ -21,6 +21,9 @@ inline constexpr size_t kMaxScriptLine = 1024;
 // filled). Besides the format's own rules, a link or a control point that names an image
 // outside the script fails the parse.
 int32_t ParseOptimizerScript(std::string_view script, OptProblem& problem);
+// The same with the diagnostics appended to `diagnostics` instead of printed.
+int32_t ParseOptimizerScript(std::string_view script, OptProblem& problem,
+                             std::string* diagnostics);
 
 // Number of non-empty lines whose first character is `letter`.
 int32_t CountLinesStartingWith(std::string_view text, char letter);

@@ -1,13 +1,31 @@
 #include "platform/threads.h"
 
+#include <omp.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace VQ::Platform {
+
+namespace {
+std::atomic<int> g_threadCount{0};
+}  // namespace
+
+void SetProcessThreadCount(int count) {
+  g_threadCount.store(count > 0 ? count : 0);
+  AdoptProcessThreadCount();
+}
+
+int ProcessThreadCount() { return g_threadCount.load(); }
+
+void AdoptProcessThreadCount() {
+  const int count = g_threadCount.load();
+  if (count > 0) omp_set_num_threads(count);
+}
 
 bool ChoosePassiveWaiting(char** argv) {
   if (std::getenv("OMP_WAIT_POLICY") || std::getenv("GOMP_SPINCOUNT")) return true;

@@ -1,11 +1,14 @@
 #pragma once
 // How parallel work shares the cores: independent tasks (photos, photo pairs) side by side,
 // one per OpenMP thread, instead of many short parallel loops inside each task, so that each
-// parallel region does a task's worth of work; and threads that sleep when they run out of
-// work instead of spinning, which holds up on a machine other programs keep busy.
+// parallel region does a task's worth of work; tasks few enough for their memory whose loops
+// the other threads of the team take up; and threads that sleep when they run out of work
+// instead of spinning, which holds up on a machine other programs keep busy.
 //
-// Threads: ForEachSideBySide and ForEachWithinBudget from any thread (the tasks run on the
-// caller's OpenMP team); ChoosePassiveWaiting from main before any other thread starts.
+// Threads: ForEachSideBySide, ForEachWithinBudget, ForEachSharingThreads and ForChunks from any
+// thread (the tasks run on the caller's OpenMP team); ChoosePassiveWaiting and
+// SetProcessThreadCount from main before any other thread starts; AdoptProcessThreadCount and
+// ProcessThreadCount from any thread.
 #include <omp.h>
 
 #include <algorithm>
@@ -27,6 +30,18 @@ namespace VQ::Platform {
 // Call first thing in main, before any other thread exists. Returns false, the runtime's own
 // waiting in force, only when the program could not be run anew.
 bool ChoosePassiveWaiting(char** argv);
+
+// The number of threads the process's parallel work uses. OpenMP gives a thread it did not
+// start itself (a job pool's executer) the runtime's default, whatever the main thread asked
+// for, so the count is kept here and such a thread adopts it before its work. `count` 0 (or
+// below) keeps the runtime's default: OMP_NUM_THREADS, else the machine's cores. The caller
+// adopts the count at once.
+void SetProcessThreadCount(int count);
+// The count SetProcessThreadCount set; 0 when none was set.
+int ProcessThreadCount();
+// Makes the calling thread's parallel regions use the process's thread count; nothing when
+// none was set.
+void AdoptProcessThreadCount();
 
 // Runs task(i) for i in [0, count), at most `limit` at a time (0: the OpenMP thread count), in
 // no fixed order. A task's own parallel loops run on its thread only, so nothing asks for more
@@ -56,6 +71,87 @@ void ForEachSideBySide(int count, const Task& task, int limit = 0) {
       } catch (...) {
         failures[static_cast<std::size_t>(i)] = std::current_exception();
         int seen = firstFailure.load(std::memory_order_relaxed);
+        while (i < seen && !firstFailure.compare_exchange_weak(seen, i)) {
+        }
+      }
+    }
+  }
+  const int f = firstFailure.load();
+  if (f < count) std::rethrow_exception(failures[static_cast<std::size_t>(f)]);
+}
+
+// Runs body(first, last) over [begin, end) in chunks of at most `grain` items (at least 1).
+// Inside a parallel region (a task of ForEachSharingThreads) the chunks are OpenMP tasks of
+// the team there, taken by whichever of its threads is free; elsewhere they run on a team of
+// their own. Chunks write results of their own, so how they are spread never changes them.
+// When chunks throw, the exception of the lowest one leaves once the others have run or been
+// skipped (chunks after a failed one may be skipped).
+template <class Body>
+void ForChunks(int begin, int end, int grain, const Body& body) {
+  if (end <= begin) return;
+  grain = std::max(1, grain);
+  const int chunks = static_cast<int>((static_cast<long>(end) - begin + grain - 1) / grain);
+  if (chunks == 1) {
+    body(begin, end);
+    return;
+  }
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(chunks));
+  std::atomic<int> firstFailure{chunks};
+  auto run = [&](int c) {
+    if (c > firstFailure.load(std::memory_order_relaxed)) return;
+    try {
+      const int first = begin + c * grain;
+      body(first, static_cast<int>(std::min<long>(end, static_cast<long>(first) + grain)));
+    } catch (...) {
+      failures[static_cast<std::size_t>(c)] = std::current_exception();
+      int seen = firstFailure.load(std::memory_order_relaxed);
+      while (c < seen && !firstFailure.compare_exchange_weak(seen, c)) {
+      }
+    }
+  };
+  if (omp_in_parallel()) {
+#pragma omp taskloop grainsize(1)
+    for (int c = 0; c < chunks; ++c) run(c);
+  } else {
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int c = 0; c < chunks; ++c) run(c);
+  }
+  const int f = firstFailure.load();
+  if (f < chunks) std::rethrow_exception(failures[static_cast<std::size_t>(f)]);
+}
+
+// Runs task(i) for i in [0, count), in index order, at most `slots` at a time (tasks that each
+// hold memory while they run), on one team of the OpenMP thread count. The ForChunks loops of
+// the running tasks are spread over every thread of the team, so the threads that no task
+// holds help the others and the team stays busy until the last task ends. With one slot or
+// one thread the tasks run one after another on the caller, their loops on teams of their
+// own. When a task throws, every task of a lower index still runs to its end, tasks of a
+// higher index may be skipped, and the exception of the lowest failing index leaves.
+template <class Task>
+void ForEachSharingThreads(int count, int slots, const Task& task) {
+  if (count <= 0) return;
+  const int threads = omp_get_max_threads();
+  slots = std::min({slots, count, threads});
+  if (slots < 2) {
+    for (int i = 0; i < count; ++i) task(i);
+    return;
+  }
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
+  std::atomic<int> next{0};
+  std::atomic<int> firstFailure{count};
+#pragma omp parallel num_threads(threads)
+#pragma omp single
+  for (int s = 0; s < slots; ++s) {
+#pragma omp task
+    for (;;) {
+      const int i = next.fetch_add(1);
+      if (i >= count) break;
+      if (i > firstFailure.load()) continue;
+      try {
+        task(i);
+      } catch (...) {
+        failures[static_cast<std::size_t>(i)] = std::current_exception();
+        int seen = firstFailure.load();
         while (i < seen && !firstFailure.compare_exchange_weak(seen, i)) {
         }
       }

@@ -3,13 +3,42 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdarg>
 #include <cstdlib>
+#include <string>
 
+#include "platform/threads.h"
 #include "ransac/sample_random.h"
 
 namespace VQ::Ransac {
 
 namespace {
+
+// The progress text of one pair's filtering, kept until the pairs' texts go out in order.
+void Say(std::string* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Say(std::string* log, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  if (!log) {
+    std::vprintf(format, args);
+    va_end(args);
+    return;
+  }
+  char buf[256];
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(buf, sizeof buf, format, args);
+  if (n >= static_cast<int>(sizeof buf)) {
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), format, again);
+    big.resize(static_cast<std::size_t>(n));
+    *log += big;
+  } else if (n > 0) {
+    log->append(buf, static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  va_end(args);
+}
 
 struct Affine {
   float m[6] = {0, 0, 0, 0, 0, 0};
@@ -103,9 +132,11 @@ void SolveLinearSystem6(float a[6][7], float x[6]) {
   }
 }
 
-bool FitPairAffineRansac(const std::vector<ImageMatch>& pairMatches,
-                         std::vector<ImageMatch>& inliers, int width, int height,
-                         float inlierRatio, float confidence, float tolerance, bool strict) {
+namespace {
+
+bool FitPair(const std::vector<ImageMatch>& pairMatches, std::vector<ImageMatch>& inliers,
+             int width, int height, float inlierRatio, float confidence, float tolerance,
+             bool strict, std::string* log) {
   const int iterations = RansacIterationCount(confidence, inlierRatio);
   const int n = static_cast<int>(pairMatches.size());
   if (n < 4) return false;
@@ -175,7 +206,7 @@ bool FitPairAffineRansac(const std::vector<ImageMatch>& pairMatches,
   }
 
   if (bestCount < 5) {
-    std::printf("\t max_fit_num = %d bad match(pts <= %d)!\n", bestCount, 4);
+    Say(log, "\t max_fit_num = %d bad match(pts <= %d)!\n", bestCount, 4);
     return true;
   }
 
@@ -190,27 +221,27 @@ bool FitPairAffineRansac(const std::vector<ImageMatch>& pairMatches,
   const Affine* chosen = &best;
   if (a == 3) {
     if (!(b == 3 || !close)) {
-      std::printf("\t[*sub model fit best model*]\n");
-      std::printf("\t[*best model pts don't fit sub model, the matching is not reliable![%d->%d]*]\n",
+      Say(log, "\t[*sub model fit best model*]\n");
+      Say(log, "\t[*best model pts don't fit sub model, the matching is not reliable![%d->%d]*]\n",
                   bestCount, subCount);
       if (strict) {
-        std::printf("\t bad match(best model is not reliable)!\n");
+        Say(log, "\t bad match(best model is not reliable)!\n");
         return true;
       }
-      std::printf("\t[*view sub model as best model*]\n");
+      Say(log, "\t[*view sub model as best model*]\n");
       chosen = &sub;
     }
   } else if (a == 1 || a == 2) {
     if (!(b == 3 || !close)) {
-      std::printf("\t[*best/sub model doesn't fit each other!*]\n");
-      std::printf("\t[*pts in sub/best model are two matching cluster*]\n");
-      std::printf("\t[*pts in best/sub model [%d %d]*]\n", bestCount, subCount);
-      std::printf("\t bad match(best model is not reliable)!\n");
+      Say(log, "\t[*best/sub model doesn't fit each other!*]\n");
+      Say(log, "\t[*pts in sub/best model are two matching cluster*]\n");
+      Say(log, "\t[*pts in best/sub model [%d %d]*]\n", bestCount, subCount);
+      Say(log, "\t bad match(best model is not reliable)!\n");
       if (strict) {
-        std::printf("\t bad match(best model is not reliable)!\n");
+        Say(log, "\t bad match(best model is not reliable)!\n");
         return true;
       }
-      std::printf("\t[*choose the bigger center-shift cluster!*]\n");
+      Say(log, "\t[*choose the bigger center-shift cluster!*]\n");
       const float bestShift = ClusterShift(best, c, bestCount, tolX, tolY);
       const float subShift = ClusterShift(sub, c, subCount, tolX, tolY);
       if (subShift > bestShift) chosen = &sub;
@@ -223,7 +254,7 @@ bool FitPairAffineRansac(const std::vector<ImageMatch>& pairMatches,
   return true;
 }
 
-void ThinMatchesOnGrid(std::vector<ImageMatch>& matches, int startMinimum, int target) {
+void ThinOnGrid(std::vector<ImageMatch>& matches, int startMinimum, int target, std::string* log) {
   if (matches.empty() || static_cast<int>(matches.size()) <= target) return;
   double minX = startMinimum, minY = startMinimum, maxX = 0, maxY = 0;
   for (const ImageMatch& m : matches) {
@@ -245,7 +276,7 @@ void ThinMatchesOnGrid(std::vector<ImageMatch>& matches, int startMinimum, int t
     cols = static_cast<int>(colsReal);
     rows = static_cast<int>(std::floor(static_cast<double>(target) / cols));
   }
-  std::printf("\t sample N M  [%d,%d]\n", cols, rows);
+  Say(log, "\t sample N M  [%d,%d]\n", cols, rows);
 
   auto cellIndex = [](double offset, double cellSize, int cells) {
     const double v = std::floor(offset / cellSize);
@@ -274,8 +305,21 @@ void ThinMatchesOnGrid(std::vector<ImageMatch>& matches, int startMinimum, int t
     }
   }
   matches.swap(out);
-  std::printf("\t\t[ransac filter] [%d->%d]\n", static_cast<int>(oldCount),
+  Say(log, "\t\t[ransac filter] [%d->%d]\n", static_cast<int>(oldCount),
               static_cast<int>(matches.size()));
+}
+
+}  // namespace
+
+bool FitPairAffineRansac(const std::vector<ImageMatch>& pairMatches,
+                         std::vector<ImageMatch>& inliers, int width, int height,
+                         float inlierRatio, float confidence, float tolerance, bool strict) {
+  return FitPair(pairMatches, inliers, width, height, inlierRatio, confidence, tolerance, strict,
+                 nullptr);
+}
+
+void ThinMatchesOnGrid(std::vector<ImageMatch>& matches, int startMinimum, int target) {
+  ThinOnGrid(matches, startMinimum, target, nullptr);
 }
 
 bool RansacFilterMatches(int N, const std::vector<ImageMatch>& matches,
@@ -313,44 +357,67 @@ bool RansacFilterMatches(int N, const std::vector<ImageMatch>& matches,
   kept.clear();
   rejected.clear();
 
-  const int target = N < 20 ? 30 : 10;
-  int processed = 0;
-  float shiftSum = 0.0f;
+  // The pairs in their order; each is filtered on its own, side by side, its text kept for
+  // the output in that order.
+  std::vector<std::pair<int, int>> pairs;
   for (int i = 0; i < N; ++i) {
     for (int j = 0; j < N; ++j) {
       if (j == i || done[at(i, j)] || done[at(j, i)] || bucket[at(i, j)].empty()) continue;
-      const std::vector<ImageMatch>& pair = bucket[at(i, j)];
-      std::printf("[ransac for image %d,%d] ", i, j);
-      std::vector<ImageMatch> inliers;
-      FitPairAffineRansac(pair, inliers, width, height, inlierRatio, confidence, tolerance,
-                          strict);
       done[at(i, j)] = done[at(j, i)] = 1;
-      if (inliers.empty()) {
-        std::printf("\t[control pts no.( %d->%d )]\n", static_cast<int>(pair.size()), 0);
-        rejected.insert(rejected.end(), pair.begin(), pair.end());
-        continue;
-      }
-      ++processed;
-      double m1x = 0, m1y = 0, m2x = 0, m2y = 0;
-      const double hw = width * 0.5, hh = height * 0.5;
-      for (const ImageMatch& m : inliers) {
-        m1x += m.x1 - hw;
-        m1y += m.y1 - hh;
-        m2x += m.x2 - hw;
-        m2y += m.y2 - hh;
-      }
-      const double cnt = static_cast<double>(inliers.size());
-      const double dx = m2x / cnt - m1x / cnt, dy = m2y / cnt - m1y / cnt;
-      const float dist = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-      const float s = dist / static_cast<float>(std::max(width, height));
-      shift[at(i, j)] = shift[at(j, i)] = s;
-      shiftSum += s;
-
-      ThinMatchesOnGrid(inliers, width, target);
-      keptPair[at(i, j)] = inliers;
-      std::printf("\t[control pts no.( %d->%d )]\n", static_cast<int>(pair.size()),
-                  static_cast<int>(inliers.size()));
+      pairs.emplace_back(i, j);
     }
+  }
+  const int target = N < 20 ? 30 : 10;
+  struct Filtered {
+    std::vector<ImageMatch> inliers;
+    float shift = -1.0f;
+    std::string log;
+  };
+  std::vector<Filtered> filtered(pairs.size());
+  VQ::Platform::ForEachSideBySide(static_cast<int>(pairs.size()), [&](int k) {
+    const int i = pairs[static_cast<std::size_t>(k)].first;
+    const int j = pairs[static_cast<std::size_t>(k)].second;
+    const std::vector<ImageMatch>& pair = bucket[at(i, j)];
+    Filtered& f = filtered[static_cast<std::size_t>(k)];
+    Say(&f.log, "[ransac for image %d,%d] ", i, j);
+    std::vector<ImageMatch>& inliers = f.inliers;
+    FitPair(pair, inliers, width, height, inlierRatio, confidence, tolerance, strict, &f.log);
+    if (inliers.empty()) {
+      Say(&f.log, "\t[control pts no.( %d->%d )]\n", static_cast<int>(pair.size()), 0);
+      return;
+    }
+    double m1x = 0, m1y = 0, m2x = 0, m2y = 0;
+    const double hw = width * 0.5, hh = height * 0.5;
+    for (const ImageMatch& m : inliers) {
+      m1x += m.x1 - hw;
+      m1y += m.y1 - hh;
+      m2x += m.x2 - hw;
+      m2y += m.y2 - hh;
+    }
+    const double cnt = static_cast<double>(inliers.size());
+    const double dx = m2x / cnt - m1x / cnt, dy = m2y / cnt - m1y / cnt;
+    const float dist = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+    f.shift = dist / static_cast<float>(std::max(width, height));
+    ThinOnGrid(inliers, width, target, &f.log);
+    Say(&f.log, "\t[control pts no.( %d->%d )]\n", static_cast<int>(pair.size()),
+        static_cast<int>(inliers.size()));
+  });
+
+  int processed = 0;
+  float shiftSum = 0.0f;
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const int i = pairs[k].first, j = pairs[k].second;
+    Filtered& f = filtered[k];
+    std::fputs(f.log.c_str(), stdout);
+    if (f.inliers.empty()) {
+      const std::vector<ImageMatch>& pair = bucket[at(i, j)];
+      rejected.insert(rejected.end(), pair.begin(), pair.end());
+      continue;
+    }
+    ++processed;
+    shift[at(i, j)] = shift[at(j, i)] = f.shift;
+    shiftSum += f.shift;
+    keptPair[at(i, j)] = std::move(f.inliers);
   }
   if (processed == 0) return true;
 

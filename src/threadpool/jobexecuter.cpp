@@ -2,6 +2,7 @@
 
 #include <wx/log.h>
 
+#include "platform/threads.h"
 #include "threadpool/job.h"
 #include "threadpool/threadpool.h"
 
@@ -84,6 +85,8 @@ void* JobExecuter::Entry() {
     }
     if (job != nullptr) {
       job->SetExecuter(this);
+      // OpenMP starts this thread's teams at the runtime's default, not at the process's count.
+      VQ::Platform::AdoptProcessThreadCount();
       job->execute();
       {
         wxCriticalSectionLocker lock(lock_);

@@ -254,7 +254,9 @@ struct FormatCase {
 };
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
-constexpr int kW = 37, kH = 29;  // not a multiple of tiles, strips or interlace blocks
+// Not a multiple of tiles, strips or interlace blocks, and rows that cross the cached image's
+// tiles (512 pixels wide at most).
+constexpr int kW = 1037, kH = 29;
 
 void WriteText(const std::string& path, const std::string& bytes) {
   ASSERT_TRUE(VQ::Test::WriteFileText(path, bytes));

@@ -25,6 +25,9 @@ const NameCase kNames[] = {
     // Case folding beyond ASCII follows the process locale; the ASCII letters fold always.
     {"NonAsciiAsciiLettersFold", "/fotos/\xc3\xa4pfel.jpg", "/FOTOS/\xc3\xa4PFEL.JPG", true},
     {"NonAsciiOther", "/fotos/\xc3\xa4pfel.jpg", "/fotos/\xc3\xb6pfel.jpg", false},
+    {"AsciiLetterDiffersBeforeANonAsciiOne", "/fotos/b\xc3\xa4.jpg", "/FOTOS/c\xc3\xa4.jpg",
+     false},
+    {"AsciiNameOfANonAsciiNamesStart", "/fotos/a", "/fotos/a\xc3\xa4", false},
 };
 class FileNames : public ::testing::TestWithParam<NameCase> {};
 TEST_P(FileNames, SameLengthAndEqualIgnoringCase) {

@@ -8,8 +8,12 @@
 
 #include <omp.h>
 
+#include <vigra/copyimage.hxx>
+
 #include "features/sift.h"
+#include "features/sift_impl.h"
 #include "features/sift_internal.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -314,5 +318,116 @@ TEST_F(SiftScene, ResizedPhotoReportsPhotoCoordinates) {
   EXPECT_GT(maxY, 1100.0);
   EXPECT_LT(maxY, 1536.0);
 }
+
+// A photo the detector resizes gives the same features whatever runs it: the plain reading of
+// a cached image (VIGRA's resize, loops on one thread), a memory image on one or several
+// threads, and several detections sharing a team's threads.
+TEST_F(SiftScene, ResizedPhotoGivesTheSameFeaturesOnAnyThreads) {
+  const Scene big(13, 1280, 960);
+  const RGB8Image photo = RgbView(1280, 960, big);
+  CachedRGB8Image cached(photo.width(), photo.height());
+  vigra::copyImage(vigra::srcImageRange(photo), vigra::destImage(cached));
+  auto detect = [&](const auto& image) {
+    std::vector<SiftFeature> f;
+    DetectSiftFeatures(image, f, 3);
+    return f;
+  };
+  const int before = omp_get_max_threads();
+  testing::internal::CaptureStdout();  // the detections' progress lines
+  omp_set_num_threads(1);
+  const std::vector<SiftFeature> reference = detect(cached);
+  std::vector<std::vector<SiftFeature>> runs{detect(photo)};
+  omp_set_num_threads(std::max(4, before));
+  runs.push_back(detect(photo));
+  std::vector<std::vector<SiftFeature>> shared(3);
+  VQ::Platform::ForEachSharingThreads(3, 2, [&](int i) {
+    shared[static_cast<std::size_t>(i)] = detect(photo);
+  });
+  omp_set_num_threads(before);
+  testing::internal::GetCapturedStdout();
+  runs.insert(runs.end(), shared.begin(), shared.end());
+
+  ASSERT_GT(reference.size(), 100u);
+  const char* names[] = {"memory image, one thread", "memory image, several threads",
+                         "beside another, first", "beside another, second",
+                         "beside another, third"};
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const std::vector<SiftFeature>& f = runs[r];
+    ASSERT_EQ(f.size(), reference.size()) << names[r];
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      ASSERT_EQ(f[i].x, reference[i].x) << names[r] << ", feature " << i;
+      ASSERT_EQ(f[i].y, reference[i].y) << names[r] << ", feature " << i;
+      ASSERT_EQ(f[i].descriptor, reference[i].descriptor) << names[r] << ", feature " << i;
+    }
+  }
+}
+
+// A workspace's images keep what the detection before left in them: detections of photos of
+// several sizes in one workspace, in any order, give each photo's features of a fresh
+// detection.
+TEST_F(SiftScene, AReusedWorkspaceGivesTheFeaturesOfAFreshDetection) {
+  const RGB8Image photos[] = {RgbView(1280, 960, Scene(21, 1280, 960)),
+                              RgbView(700, 900, Scene(22, 700, 900)),
+                              RgbView(kW, kH, scene)};
+  testing::internal::CaptureStdout();
+  std::vector<std::vector<SiftFeature>> fresh;
+  for (const RGB8Image& p : photos) {
+    fresh.emplace_back();
+    DetectSiftFeatures(p, fresh.back(), 3);
+  }
+  SiftWorkspace workspace;
+  std::vector<std::pair<int, std::vector<SiftFeature>>> reused;
+  for (int k : {0, 1, 2, 0, 2, 1}) {
+    reused.emplace_back(k, std::vector<SiftFeature>());
+    DetectSiftFeatures(photos[k], reused.back().second, 3, workspace);
+  }
+  testing::internal::GetCapturedStdout();
+  for (const auto& [k, f] : reused) {
+    ASSERT_GT(fresh[static_cast<std::size_t>(k)].size(), 50u) << k;
+    ASSERT_EQ(f.size(), fresh[static_cast<std::size_t>(k)].size()) << "photo " << k;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      ASSERT_EQ(f[i].x, fresh[static_cast<std::size_t>(k)][i].x) << "photo " << k << ", " << i;
+      ASSERT_EQ(f[i].descriptor, fresh[static_cast<std::size_t>(k)][i].descriptor)
+          << "photo " << k << ", " << i;
+    }
+  }
+}
+
+// The detector's resize of a memory image, band by band and line by line on several threads,
+// is VIGRA's whole-image resize pixel for pixel, shrinking, growing or both.
+struct ResizeCase {
+  const char* name;
+  int w, h, wnew, hnew;
+};
+class SiftResize : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(SiftResize, SameAsVigra) {
+  const ResizeCase& c = GetParam();
+  std::mt19937 rng(31);
+  RGB8Image src(c.w, c.h);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      src(x, y) = vigra::RGBValue<unsigned char>(static_cast<unsigned char>(rng()),
+                                                 static_cast<unsigned char>(rng()),
+                                                 static_cast<unsigned char>(rng()));
+  RGB8Image want(c.wnew, c.hnew), got(c.wnew, c.hnew);
+  vigra::resizeImageLinearInterpolation(vigra::srcImageRange(src), vigra::destImageRange(want));
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(std::max(4, before));
+  std::vector<double> columns;
+  sift_detail::ResizeLinear(src, got, columns);
+  omp_set_num_threads(before);
+  int wrong = 0;
+  for (int y = 0; y < c.hnew; ++y)
+    for (int x = 0; x < c.wnew; ++x) wrong += got(x, y) != want(x, y) ? 1 : 0;
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SiftResize,
+                         ::testing::Values(ResizeCase{"Shrink", 1280, 960, 1024, 768},
+                                           ResizeCase{"Grow", 300, 200, 1024, 683},
+                                           ResizeCase{"ShrinkRowsGrowColumns", 640, 1500,
+                                                      1000, 768}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -204,6 +205,60 @@ TEST(MatchFeatures, CapsEachPairAt300) {
   std::vector<ImageMatch> m;
   MatchFeaturesKdTree({a, b}, m, 100, 100);
   EXPECT_EQ(m.size(), 300u);
+}
+
+// Enough features for the build's and the search's work side by side: the matches on several
+// threads are those of one thread, in the same order, and the same from spans of the sets.
+TEST(MatchFeatures, SameMatchesOnAnyThreadCount) {
+  std::mt19937 rng(8);
+  std::normal_distribution<double> noise(0, 0.01);
+  std::uniform_real_distribution<double> at(5, 95);
+  constexpr int kPhotos = 20;
+  std::vector<ImageFeatureSet> sets(kPhotos);
+  for (int k = 0; k < kPhotos; ++k) sets[static_cast<size_t>(k)].image = k;
+  constexpr int kPoints = 10000;
+  for (int i = 0; i < kPoints; ++i) {
+    // Each point in two neighbouring photos, each copy a little off; x tells the point.
+    const auto d = RandomDescriptor(rng);
+    for (int k : {i % kPhotos, (i + 1) % kPhotos}) {
+      auto e = d;
+      for (double& v : e) v = std::max(0.0, v + noise(rng));
+      sets[static_cast<size_t>(k)].features.push_back(
+          Feature(5.0 + 90.0 * i / kPoints, at(rng), e));
+    }
+  }
+  auto match = [&](int threads, bool spans) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    std::vector<ImageMatch> m;
+    if (spans) {
+      std::vector<FeatureSpan> views;
+      for (const ImageFeatureSet& s : sets)
+        views.push_back({s.image, s.features.data(), s.features.size()});
+      MatchFeatureSpansKdTree(views, m, 100, 100);
+    } else {
+      MatchFeaturesKdTree(sets, m, 100, 100);
+    }
+    omp_set_num_threads(saved);
+    return m;
+  };
+  const std::vector<ImageMatch> one = match(1, false);
+  ASSERT_GT(one.size(), 3000u);
+  const auto right = std::count_if(one.begin(), one.end(),
+                                   [](const ImageMatch& m) { return m.x1 == m.x2; });
+  EXPECT_GT(right, static_cast<long>(one.size() * 99 / 100)) << "matches of one point's copies";
+  for (int threads : {3, 8}) {
+    for (bool spans : {false, true}) {
+      const std::vector<ImageMatch> many = match(threads, spans);
+      ASSERT_EQ(many.size(), one.size()) << threads << " threads";
+      for (size_t i = 0; i < one.size(); ++i) {
+        ASSERT_EQ(many[i].image1, one[i].image1) << threads << " threads, match " << i;
+        ASSERT_EQ(many[i].image2, one[i].image2) << threads << " threads, match " << i;
+        ASSERT_EQ(many[i].x1, one[i].x1) << threads << " threads, match " << i;
+        ASSERT_EQ(many[i].y2, one[i].y2) << threads << " threads, match " << i;
+      }
+    }
+  }
 }
 
 struct BorderCase {

@@ -169,4 +169,77 @@ TEST(GlobalLensPass, UnparsableScriptFailsWithoutSolving) {
   EXPECT_EQ(log.find("execute global optimization"), std::string::npos) << log;
 }
 
+// The passes together: the first two solved side by side give the result and the text of
+// the passes in turn, whichever pass is the first to pass.
+struct PassesCase {
+  const char* name;
+  double lens_c;     // the rig's true c: beyond 0.1 fails the free-c pass
+  float start_c;     // where the passes start from: beyond 0.1 fails every pass
+  bool unparsable;   // a control point names an image outside the script
+  int passes_run;    // how many passes the turn runs
+};
+
+class GlobalLensPasses : public ::testing::TestWithParam<PassesCase> {};
+
+TEST_P(GlobalLensPasses, SameAsThePassesInTurn) {
+  const PassesCase& c = GetParam();
+  VQ::Test::Rig rig = VQ::Test::MakeRing(3, 4, 60, 1000, 750, 30, false, 120.0);
+  if (c.lens_c != 0.0) {
+    // The photos taken again through that lens.
+    for (auto& cam : rig.cams) cam.c = c.lens_c;
+    rig.points.clear();
+    for (int32_t k = 0; k + 1 < 4; ++k) VQ::Test::AddPairPoints(rig, k, k + 1, 30, 100u + k);
+  }
+  OptimizerParams params = VQ::Test::RigParams(rig);
+  params.start_hfov.assign(4, 57.0f);
+  params.start_c.assign(4, c.start_c);
+  params.script_format = 0;
+  std::string script, block;
+  ASSERT_TRUE(BuildOrientationScript(params, script, block));
+  if (c.unparsable) block = "c n0 N9 x1 y2 X3 Y4 t0\n";
+  OptProblem oriented;
+  ASSERT_EQ(ParseOptimizerScript(script, oriented), 0);
+  ::testing::internal::CaptureStdout();
+  RunOptimizer(oriented);
+  ::testing::internal::GetCapturedStdout();
+
+  OptProblem inTurn;
+  ::testing::internal::CaptureStdout();
+  bool turnOk = SolveGlobalLensAll(oriented, params, block, inTurn);
+  if (!turnOk) turnOk = SolveGlobalLensBDE(oriented, params, block, inTurn);
+  if (!turnOk) turnOk = SolveGlobalLensB(oriented, params, block, inTurn);
+  const std::string turnLog = ::testing::internal::GetCapturedStdout();
+
+  OptProblem together;
+  ::testing::internal::CaptureStdout();
+  const bool togetherOk = SolveGlobalLensPasses(oriented, params, block, together);
+  const std::string togetherLog = ::testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(togetherOk, turnOk);
+  EXPECT_EQ(togetherLog, turnLog);
+  int run = 0;
+  for (std::size_t at = 0; (at = turnLog.find("execute global optimization", at)) != std::string::npos; ++at) ++run;
+  for (std::size_t at = 0; (at = turnLog.find("script does not parse", at)) != std::string::npos; ++at) ++run;
+  EXPECT_EQ(run, c.passes_run) << turnLog;
+  ASSERT_EQ(together.images.size(), inTurn.images.size());
+  for (std::size_t k = 0; k < inTurn.images.size(); ++k) {
+    const OptImage& a = inTurn.images[k];
+    const OptImage& b = together.images[k];
+    EXPECT_EQ(a.yaw, b.yaw) << k;
+    EXPECT_EQ(a.pitch, b.pitch) << k;
+    EXPECT_EQ(a.roll, b.roll) << k;
+    EXPECT_EQ(a.hfov, b.hfov) << k;
+    for (int q = 0; q < 4; ++q) EXPECT_EQ(a.radial[0][q], b.radial[0][q]) << k << " " << q;
+    EXPECT_EQ(a.hshift[0], b.hshift[0]) << k;
+    EXPECT_EQ(a.vshift[0], b.vshift[0]) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, GlobalLensPasses,
+                         ::testing::Values(PassesCase{"FirstPasses", 0.0, 0.0f, false, 1},
+                                           PassesCase{"SecondPasses", 0.2, 0.0f, false, 2},
+                                           PassesCase{"NonePasses", 0.2, 0.2f, false, 3},
+                                           PassesCase{"NoneParses", 0.0, 0.0f, true, 3}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,18 +193,63 @@ TEST(RunOptimizer, LinksAndRadialRelationHoldAfterSolving) {
   EXPECT_NEAR(p.images[0].hfov, 60.0, 1e-3);  // noiseless truth, solver tolerance
 }
 
-// Large problems compute their Jacobian columns side by side; the solution must be the
-// one-thread solution bit for bit. An evaluation reads linked values from the records the
+// A large factorisation runs its columns on a team of threads: the factors, norms and pivots
+// are those of one thread, bit for bit, with and without pivoting.
+TEST(Qrfac, SameFactorsOnAnyThreadCount) {
+  const int m = 1300, n = 75;  // a solver pass of some 25 photos' orientations
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::vector<double> a(static_cast<size_t>(m) * n);
+  for (double& v : a) v = u(rng);
+  // Columns of very different norms make the pivoting move them.
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) a[static_cast<size_t>(j) * m + i] *= 1.0 + (j * 37 % 11);
+  struct Factors {
+    std::vector<double> a, rdiag, acnorm;
+    std::vector<int> ipvt;
+  };
+  auto factor = [&](int threads, bool pivot) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    Factors f{a, std::vector<double>(n), std::vector<double>(n), std::vector<int>(n)};
+    std::vector<double> wa(n);
+    qrfac(m, n, f.a.data(), m, pivot, f.ipvt.data(), f.rdiag.data(), f.acnorm.data(),
+          wa.data());
+    omp_set_num_threads(saved);
+    return f;
+  };
+  SetQrTeamFallback(false);  // the team runs to the end even on a busy machine
+  for (bool pivot : {true, false}) {
+    const Factors one = factor(1, pivot);
+    for (int threads : {2, 4, 8}) {
+      const Factors many = factor(threads, pivot);
+      EXPECT_EQ(many.a, one.a) << threads << " threads, pivot " << pivot;
+      EXPECT_EQ(many.rdiag, one.rdiag) << threads << " threads, pivot " << pivot;
+      EXPECT_EQ(many.acnorm, one.acnorm) << threads << " threads, pivot " << pivot;
+      if (pivot) {
+        EXPECT_EQ(many.ipvt, one.ipvt) << threads << " threads";
+      }
+    }
+  }
+  SetQrTeamFallback(true);
+}
+
+// The solver's own Jacobian evaluates again only the points a column moves, and a large
+// problem's columns side by side; the solution must be that of plain full evaluations, bit
+// for bit, on any number of threads. An evaluation reads linked values from the records the
 // evaluation before it wrote, so a link to a later image (its value one evaluation behind)
-// is the case a careless split of the columns gets wrong.
+// is the case a careless split of the columns gets wrong; a shared lens value moves every
+// image at once.
 struct ThreadCase {
   const char* name;
   bool forward_link;
+  bool shared_lens;
+  int strategy;
 };
 
 class LmdifThreads : public ::testing::TestWithParam<ThreadCase> {};
 
-TEST_P(LmdifThreads, SolutionDoesNotDependOnTheThreadCount) {
+TEST_P(LmdifThreads, SolutionIsThatOfFullEvaluationsOnAnyThreadCount) {
   const Rig rig = MakeRing(3, 10, 75, 1200, 900, 80, true, 360.0);
   std::string script, block;
   ASSERT_TRUE(BuildOrientationScript(RigParams(rig), script, block));
@@ -218,6 +265,18 @@ TEST_P(LmdifThreads, SolutionDoesNotDependOnTheThreadCount) {
     start.variables[9].slot[OptVariables::kV] = 1;
     start.variable_count += 2;
   }
+  if (GetParam().shared_lens) {
+    // The other images take b (and the hfov where no other link is set) from the anchor:
+    // such a column moves every image.
+    start.variables[0].slot[OptVariables::kV] = 1;
+    start.variables[0].slot[OptVariables::kB] = 1;
+    for (size_t k = 1; k < start.variables.size(); ++k) {
+      start.variables[k].slot[OptVariables::kB] = 0 + 2;
+      if (start.variables[k].slot[OptVariables::kV] == 0)
+        start.variables[k].slot[OptVariables::kV] = 0 + 2;
+    }
+    start.variable_count = CountMarkedSlots(start);
+  }
   // Enough columns times points for the side-by-side Jacobian.
   ASSERT_GE(static_cast<long>(start.variable_count) * start.control_point_count(), 20000L);
 
@@ -227,21 +286,33 @@ TEST_P(LmdifThreads, SolutionDoesNotDependOnTheThreadCount) {
     std::vector<double> x, fvec;
     int nfev = 0, info = 0;
   };
+  const int strategy = GetParam().strategy;
+  // threads 0: the generic solver on fcnPano, every column a full evaluation.
   auto solve = [&](int threads) {
     const int saved = omp_get_max_threads();
-    omp_set_num_threads(threads);
+    omp_set_num_threads(std::max(1, threads));
     Solved s;
     s.p = start;
     LMState st;
     st.n = s.p.variable_count;
-    st.m = 2 * s.p.control_point_count();
+    st.m = strategy * s.p.control_point_count();
     EXPECT_EQ(st.Alloc(), 0);
     EXPECT_EQ(PackVariables(st.x.data(), s.p), 0);
-    fcnPano(st.m, st.n, st.x.data(), st.fvec.data(), s.p, 2, kFcnStart);
-    lmdif(st.m, st.n, st.x.data(), st.fvec.data(), 1e-12, st.xtol, st.gtol, 30 * (st.n + 1),
-          st.epsfcn, st.diag.data(), 1, 100.0, 1, st.info, st.nfev, st.fjac.data(), st.ldfjac,
-          st.ipvt.data(), st.qtf.data(), st.wa1.data(), st.wa2.data(), st.wa3.data(),
-          st.wa4.data(), s.p, 2);
+    fcnPano(st.m, st.n, st.x.data(), st.fvec.data(), s.p, strategy, kFcnStart);
+    if (threads == 0) {
+      const LmResidualFn full = [&](int m, int n, const double* x, double* f, int iflag) {
+        return fcnPano(m, n, x, f, s.p, strategy, iflag);
+      };
+      lmdif(full, st.m, st.n, st.x.data(), st.fvec.data(), 1e-12, st.xtol, st.gtol,
+            30 * (st.n + 1), st.epsfcn, st.diag.data(), 1, 100.0, 1, st.info, st.nfev,
+            st.fjac.data(), st.ldfjac, st.ipvt.data(), st.qtf.data(), st.wa1.data(),
+            st.wa2.data(), st.wa3.data(), st.wa4.data());
+    } else {
+      lmdif(st.m, st.n, st.x.data(), st.fvec.data(), 1e-12, st.xtol, st.gtol, 30 * (st.n + 1),
+            st.epsfcn, st.diag.data(), 1, 100.0, 1, st.info, st.nfev, st.fjac.data(),
+            st.ldfjac, st.ipvt.data(), st.qtf.data(), st.wa1.data(), st.wa2.data(),
+            st.wa3.data(), st.wa4.data(), s.p, strategy);
+    }
     omp_set_num_threads(saved);
     s.x = st.x;
     s.fvec = st.fvec;
@@ -249,9 +320,9 @@ TEST_P(LmdifThreads, SolutionDoesNotDependOnTheThreadCount) {
     s.info = st.info;
     return s;
   };
-  const Solved one = solve(1);
+  const Solved one = solve(0);
   EXPECT_GT(one.nfev, 4 * (one.p.variable_count + 1));  // several Jacobians
-  for (int threads : {2, 7, 8}) {
+  for (int threads : {1, 2, 7, 8}) {
     const Solved many = solve(threads);
     EXPECT_EQ(one.x, many.x) << threads << " threads";
     EXPECT_EQ(one.fvec, many.fvec) << threads << " threads";
@@ -269,8 +340,10 @@ TEST_P(LmdifThreads, SolutionDoesNotDependOnTheThreadCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, LmdifThreads,
-                         ::testing::Values(ThreadCase{"LinksToTheAnchor", false},
-                                           ThreadCase{"LinkToALaterImage", true}),
+                         ::testing::Values(ThreadCase{"LinksToTheAnchor", false, false, 2},
+                                           ThreadCase{"LinkToALaterImage", true, false, 2},
+                                           ThreadCase{"SharedLens", false, true, 1},
+                                           ThreadCase{"SharedLensAndLaterLink", true, true, 2}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // The orientation solve recovers a synthetic truth made with the camera model.

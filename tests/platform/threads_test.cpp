@@ -1,5 +1,6 @@
 // Independent tasks side by side: every task once, never more threads than asked for (nested
-// regions included), and a failure that leaves with the lowest index. Passive waiting: a
+// regions included), and a failure that leaves with the lowest index; the same for tasks that
+// share one team's threads in their loops. Passive waiting: a
 // program started without a setting runs with it, one started with its own keeps that.
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -106,6 +107,69 @@ TEST(SideBySideTasks, TheLowestFailureLeavesAfterTheTasksBeforeIt) {
       ADD_FAILURE() << "no exception with " << threads << " threads";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "task 7") << threads << " threads";
+    }
+    for (int i = 0; i <= 7; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
+    for (int i = 8; i < 20; ++i) EXPECT_LE(runs[static_cast<size_t>(i)], 1) << i;
+  }
+}
+
+// Tasks sharing one team: every task once, never more of them at once than the slots, and
+// every item of their loops once, however the team's threads took the chunks.
+struct SharingCase {
+  const char* name;
+  int threads, count, slots;
+};
+
+class SharingThreads : public ::testing::TestWithParam<SharingCase> {};
+
+TEST_P(SharingThreads, EveryTaskAndEveryItemOfItsLoopsOnce) {
+  const SharingCase& c = GetParam();
+  OmpScope scope(c.threads, 1);
+  constexpr int kItems = 301;  // not a multiple of the chunk
+  std::vector<std::atomic<int>> runs(static_cast<size_t>(c.count));
+  std::vector<std::atomic<int>> items(static_cast<size_t>(c.count) * kItems);
+  std::atomic<int> running{0}, mostRunning{0};
+  VQ::Platform::ForEachSharingThreads(c.count, c.slots, [&](int i) {
+    const int now = ++running;
+    for (int seen = mostRunning; now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
+    }
+    VQ::Platform::ForChunks(0, kItems, 7, [&](int first, int last) {
+      for (int k = first; k < last; ++k) ++items[static_cast<size_t>(i) * kItems + k];
+    });
+    ++runs[static_cast<size_t>(i)];
+    --running;
+  });
+  for (int i = 0; i < c.count; ++i) {
+    EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << "task " << i;
+    for (int k = 0; k < kItems; ++k)
+      ASSERT_EQ(items[static_cast<size_t>(i) * kItems + k], 1) << "task " << i << ", item " << k;
+  }
+  EXPECT_LE(mostRunning, std::min(c.slots, c.threads));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, SharingThreads,
+    ::testing::Values(SharingCase{"FewSlotsManyThreads", 6, 20, 2},
+                      SharingCase{"SlotsAboveTheThreads", 3, 10, 8},
+                      SharingCase{"OneSlot", 4, 5, 1}, SharingCase{"OneThread", 1, 5, 3}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(SharingThreadsFailures, TheLowestFailureLeavesAfterTheTasksBeforeIt) {
+  for (int threads : {1, 4}) {
+    OmpScope scope(threads, 1);
+    std::vector<std::atomic<int>> runs(20);
+    try {
+      VQ::Platform::ForEachSharingThreads(20, 3, [&](int i) {
+        ++runs[static_cast<size_t>(i)];
+        VQ::Platform::ForChunks(0, 50, 4, [&](int first, int) {
+          // A chunk's failure leaves its task, the lowest chunk's first.
+          if ((i == 7 || i == 12) && first >= 20)
+            throw std::runtime_error("task " + std::to_string(i) + " chunk " + std::to_string(first));
+        });
+      });
+      ADD_FAILURE() << "no exception with " << threads << " threads";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "task 7 chunk 20") << threads << " threads";
     }
     for (int i = 0; i <= 7; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
     for (int i = 8; i < 20; ++i) EXPECT_LE(runs[static_cast<size_t>(i)], 1) << i;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "ransac/ransac.h"
 #include "ransac/sample_random.h"
@@ -179,6 +181,47 @@ TEST(RansacFilter, PairOfThreeMatchesIsRejectedWhole) {
   EXPECT_EQ(rejected.size(), 3u);
   EXPECT_EQ(kept.size(), 30u);
   for (const auto& m : kept) EXPECT_EQ(m.image2, 1);
+}
+
+// Pairs are filtered side by side: on any number of threads the kept and rejected matches,
+// their order and the printed text are those of one thread.
+TEST(RansacFilter, SameResultAndTextOnAnyThreadCount) {
+  std::vector<ImageMatch> all;
+  unsigned seed = 20;
+  for (int a = 0; a < 8; ++a)
+    for (int b = a + 1; b < 8; b += 2) {
+      // Some pairs noisy, one too small, shifts from small to large.
+      const int count = (a + b) % 7 == 0 ? 3 : 40 + 10 * b;
+      const auto p = MakeAffinePair(a, b, count, (a + b) % 3 * 0.2, 40.0 * (a + b), seed++);
+      all.insert(all.end(), p.matches.begin(), p.matches.end());
+    }
+  auto filter = [&](int threads) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    std::vector<ImageMatch> kept, rejected;
+    testing::internal::CaptureStdout();
+    RansacFilterMatches(8, all, kept, rejected, kH, kW, 0.99f, 0.2f, 0.005f, false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    omp_set_num_threads(saved);
+    return std::make_tuple(kept, rejected, out);
+  };
+  const auto one = filter(1);
+  ASSERT_GT(std::get<0>(one).size(), 50u);
+  ASSERT_GT(std::get<1>(one).size(), 0u);
+  auto same = [](const std::vector<ImageMatch>& x, const std::vector<ImageMatch>& y) {
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+      if (x[i].image1 != y[i].image1 || x[i].image2 != y[i].image2 || x[i].x1 != y[i].x1 ||
+          x[i].y2 != y[i].y2)
+        return false;
+    return true;
+  };
+  for (int threads : {3, 8}) {
+    const auto many = filter(threads);
+    EXPECT_TRUE(same(std::get<0>(many), std::get<0>(one))) << threads << " threads, kept";
+    EXPECT_TRUE(same(std::get<1>(many), std::get<1>(one))) << threads << " threads, rejected";
+    EXPECT_EQ(std::get<2>(many), std::get<2>(one)) << threads << " threads, text";
+  }
 }
 
 // Pairs (0,1), (0,2), (1,2) with shifts 150, 150 and `smallShift` px: a small shift against

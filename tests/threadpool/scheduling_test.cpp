@@ -1,11 +1,14 @@
 // How the pool hands out jobs: newest first, at most five at once, idle executers reused, and
 // progress, cancel and the GUI hand-over on a running job.
 #include <gtest/gtest.h>
+#include <omp.h>
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "platform/threads.h"
 #include "probe_job.h"
 #include "support/event_recorder.h"
 #include "support/log_capture.h"
@@ -208,6 +211,35 @@ TEST(ThreadPoolJobs, JobWaitingForTheGuiContinuesAfterResume) {
   ASSERT_TRUE(WaitFor([&] { return probe->deleted.load(); }));
   EXPECT_TRUE(probe->resumed);
   EXPECT_TRUE(pool.Stop());
+}
+
+// The program's thread count reaches a job's parallel regions; OpenMP itself would give the
+// executer's teams the runtime's default.
+TEST(ThreadPoolJobs, JobsRunTheirParallelRegionsOnTheProcessThreadCount) {
+  const int saved = omp_get_max_threads();
+  const int wanted = saved + 1;  // differs from the default whatever it is
+  VQ::Platform::SetProcessThreadCount(wanted);
+  std::atomic<int> asked{0}, team{0};
+  auto probe = std::make_shared<Probe>();
+  ThreadPool pool;
+  ASSERT_TRUE(pool.Start());
+  pool.AddJob(new ProbeJob(probe, [&](ProbeJob&, Probe&) {
+    asked = omp_get_max_threads();
+    // Only the executer's own thread touches the test's memory: the runtime's barrier is not
+    // seen by the thread sanitizer, which would take the job's end for a race with the team.
+#pragma omp parallel
+    {
+#pragma omp master
+      team = omp_get_num_threads();
+    }
+  }));
+  const bool done = WaitFor([&] { return probe->deleted.load(); });
+  EXPECT_TRUE(pool.Stop());
+  VQ::Platform::SetProcessThreadCount(0);
+  omp_set_num_threads(saved);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(asked.load(), wanted);
+  EXPECT_EQ(team.load(), wanted);
 }
 
 TEST(ThreadPoolJobs, NullJobIsRefused) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "panocoordstrans/panocoordstrans.h"
+#include "platform/threads.h"
 #include "velquin/optimize/optimizer_params.h"
 
 namespace {
@@ -38,15 +39,18 @@ struct Range {
 };
 
 // Union of the images' real coverage boxes; empty boxes still bring their clamped corners.
+// The boxes are found side by side, a photo's worth of mappings each.
 Range CoverageUnion(const OptimizerParams& p) {
   const ImageParams deg = DegreePanorama();
   const int32_t lens = RangeLensType(p.image_type);
-  Range r;
-  for (int32_t i = 0; i < ImageCount(p); ++i) {
+  std::vector<RealRect> boxes(static_cast<size_t>(ImageCount(p)));
+  VQ::Platform::ForEachSideBySide(ImageCount(p), [&](int i) {
     ImageParams ip;
     p.FillImageParams(i, lens, ip);
-    RealRect box;
-    ip.ComputePanoRoiF(deg, box);
+    ip.ComputePanoRoiF(deg, boxes[static_cast<size_t>(i)]);
+  });
+  Range r;
+  for (const RealRect& box : boxes) {
     r.xmin = std::min({r.xmin, box.x0, box.x1});
     r.xmax = std::max({r.xmax, box.x0, box.x1});
     r.ymin = std::min({r.ymin, box.y0, box.y1});
@@ -138,16 +142,16 @@ double OptimizerParams::ComputeSeamGapShift() const {
   const ImageParams deg = DegreePanorama();
   const int32_t lens = RangeLensType(image_type);
   std::vector<IntRect> box(n), moved(n);
-  bool crossing = false;
-  for (int32_t i = 0; i < n; ++i) {
+  std::vector<char> crosses(static_cast<size_t>(n), 0);
+  VQ::Platform::ForEachSideBySide(n, [&](int i) {
     ImageParams ip;
     FillImageParams(i, lens, ip);
     ip.yaw = 0.0;
     ip.ComputePanoRoi(deg, box[i]);
-    if (ShiftDegreeRect(box[i], static_cast<int32_t>(std::ceil(res_yaw[i])), moved[i]))
-      crossing = true;
-  }
-  if (!crossing) return 0.0;
+    crosses[static_cast<size_t>(i)] =
+        ShiftDegreeRect(box[i], static_cast<int32_t>(std::ceil(res_yaw[i])), moved[i]) ? 1 : 0;
+  });
+  if (std::none_of(crosses.begin(), crosses.end(), [](char c) { return c != 0; })) return 0.0;
 
   std::vector<int32_t> level;
   for (int32_t i = 0; i < n; ++i)

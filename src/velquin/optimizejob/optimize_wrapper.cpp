@@ -6,16 +6,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include <omp.h>
 #include <wx/log.h>
 #include <wx/string.h>
 #include <wx/translation.h>
 
+#include <vigra/copyimage.hxx>
+
+#include "cached_file_image/cachedfileimage.h"
 #include "cached_file_image/cf_import.h"
 #include "features/feature_image.h"
 #include "features/sift.h"
@@ -54,8 +59,9 @@ std::wstring WidePath(const std::string& utf8) {
 
 // Loads one photo at `Sample` depth, prepares its detection image and detects its features.
 template <class Sample>
-void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>& features,
-               int32_t widths[2], int32_t heights[2], int32_t offsets[4], int32_t& swap) {
+void SearchOne(const SourceImage& entry, bool fisheye, VQ::Features::SiftWorkspace& workspace,
+               std::vector<SiftFeature>& features, int32_t widths[2], int32_t heights[2],
+               int32_t offsets[4], int32_t& swap) {
   using Pixel = vigra::RGBValue<Sample>;
   vigra::CachedFileImage<Pixel> loaded;
   ImportCachedImage<Sample>(WidePath(entry.FileName), entry.Orientation, loaded);
@@ -69,8 +75,13 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
     offsets[2] = 0;
     offsets[3] = loaded.height() - 1;
     swap = 0;
-    if (!fisheye && loaded.width() > 0 && loaded.height() > 0)
-      VQ::Features::DetectSiftFeatures(loaded, features, lens);
+    if (fisheye || loaded.width() <= 0 || loaded.height() <= 0) return;
+    // In memory the detection's resize and loops run on several threads; a cached image is
+    // read by one.
+    vigra::BasicImage<Pixel> photo(loaded.width(), loaded.height());
+    vigra::copyImage(vigra::srcImageRange(loaded), vigra::destImage(photo));
+    loaded = vigra::CachedFileImage<Pixel>();
+    VQ::Features::DetectSiftFeatures(photo, features, lens, workspace);
     return;
   }
   vigra::BasicImage<Pixel> feature_image;
@@ -81,30 +92,50 @@ void SearchOne(const SourceImage& entry, bool fisheye, std::vector<SiftFeature>&
   widths[1] = feature_image.width();
   heights[1] = feature_image.height();
   if (feature_image.width() > 0 && feature_image.height() > 0)
-    VQ::Features::DetectSiftFeatures(feature_image, features, lens);
+    VQ::Features::DetectSiftFeatures(feature_image, features, lens, workspace);
 }
 
-// Memory one detection works in: its grey scale space (twelve float images of the size it
-// detects at: six Gaussian levels, five differences and a work image) and the resized photo.
+// Memory one running detection holds: its workspace, kept for the photos that follow (the
+// grey scale space, twelve float images of the size it detects at: six Gaussian levels, five
+// differences and a work image; and the resize's column pass of one colour band, a double per
+// pixel, photo wide and as high as the detection), and while it resizes the photo in memory
+// and the resized photo.
 std::uint64_t DetectionBytes(const SourceImage& entry, bool fisheye) {
-  std::uint64_t pixels;
-  if (fisheye) {
-    pixels = static_cast<std::uint64_t>(VQ::Features::kFeatureImageSize) *
-             VQ::Features::kFeatureImageSize;
-  } else {
-    const VQ::Features::SiftWorkingSize ws = VQ::Features::ComputeSiftWorkingSize(
-        entry.ShownWidth(), entry.ShownHeight(), static_cast<unsigned>(entry.Info.Type));
-    pixels = static_cast<std::uint64_t>(std::max(ws.width, 1)) * std::max(ws.height, 1);
-  }
   const std::uint64_t sample = entry.BitDepth == 16 ? 2 : 1;
-  return pixels * (12 * sizeof(float) + 3 * sample);
+  if (fisheye) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(VQ::Features::kFeatureImageSize) *
+                                 VQ::Features::kFeatureImageSize;
+    return pixels * (12 * sizeof(float) + 3 * sample);
+  }
+  const VQ::Features::SiftWorkingSize ws = VQ::Features::ComputeSiftWorkingSize(
+      entry.ShownWidth(), entry.ShownHeight(), static_cast<unsigned>(entry.Info.Type));
+  const std::uint64_t width = static_cast<std::uint64_t>(std::max(entry.ShownWidth(), 1));
+  const std::uint64_t height = static_cast<std::uint64_t>(std::max(ws.height, 1));
+  const std::uint64_t photo =
+      width * static_cast<std::uint64_t>(std::max(entry.ShownHeight(), 1));
+  const std::uint64_t work = static_cast<std::uint64_t>(std::max(ws.width, 1)) * height;
+  const std::uint64_t columns = ws.resize ? width * height * sizeof(double) : 0;
+  return work * 12 * sizeof(float) + columns + (photo + work) * 3 * sample;
 }
 
-// The memory the detections side by side may hold: half the memory available now (no limit
-// when the figure is unknown).
+// The memory the detections side by side may hold: a quarter of a gigabyte, or half the memory
+// available now when that is less. With the threads sharing every detection's loops, a few
+// detections at once keep them all busy.
+constexpr std::uint64_t kDetectionMemory = std::uint64_t(256) << 20;
 std::uint64_t DetectionBudget() {
   const std::uint64_t avail = VQ::Platform::QueryMemoryStatus().availPhysical;
-  return avail == 0 ? std::numeric_limits<std::uint64_t>::max() : avail / 2;
+  return avail == 0 ? kDetectionMemory : std::min(kDetectionMemory, avail / 2);
+}
+
+// How many detections run at once: as many as the largest of them fit the budget, at most a
+// thread each; the threads they leave share their loops.
+int DetectionSlots(const std::vector<SourceImage>& list, bool fisheye) {
+  std::uint64_t largest = 1;
+  for (const SourceImage& entry : list)
+    largest = std::max(largest, DetectionBytes(entry, fisheye));
+  const std::uint64_t fit = std::max<std::uint64_t>(1, DetectionBudget() / largest);
+  return static_cast<int>(
+      std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(omp_get_max_threads())));
 }
 
 // Splits the enabled photos into the shift list and the stitch photos.
@@ -306,31 +337,48 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   };
   std::vector<Found> found(list.size());
   std::vector<char> searched(list.size(), 0);
-  std::atomic<int> finished{0};
-  // Photos side by side: each detection is a few hundred milliseconds of work of its own.
-  // Each also holds its scale space meanwhile, so as many run at once as its memory allows.
+  // Photos side by side, as many as their scale spaces fit the budget; the threads they leave
+  // take up their loops, so the last photos are not left to one thread each.
+  // Each running search takes a workspace, so the scale spaces' memory is mapped once for
+  // every photo that follows.
+  std::mutex spare_lock;
+  std::vector<std::unique_ptr<VQ::Features::SiftWorkspace>> spare;
+  // The search's share of the job as the photos finish, with a cancel seen in between; one
+  // report at a time, so the percents climb whichever thread sends them.
+  const int count = static_cast<int>(list.size());
+  std::mutex report_lock;
+  int finished = 0;
   auto search = [&](int k) {
     const SourceImage& entry = list[static_cast<size_t>(k)];
     Found& f = found[static_cast<size_t>(k)];
+    std::unique_ptr<VQ::Features::SiftWorkspace> workspace;
+    {
+      std::lock_guard<std::mutex> lock(spare_lock);
+      if (!spare.empty()) {
+        workspace = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    if (!workspace) workspace = std::make_unique<VQ::Features::SiftWorkspace>();
     if (entry.BitDepth == 8) {
-      SearchOne<vigra::UInt8>(entry, fisheye, f.features, f.widths, f.heights, f.offsets, f.swap);
+      SearchOne<vigra::UInt8>(entry, fisheye, *workspace, f.features, f.widths, f.heights,
+                              f.offsets, f.swap);
     } else if (entry.BitDepth == 16) {
-      SearchOne<vigra::UInt16>(entry, fisheye, f.features, f.widths, f.heights, f.offsets,
-                               f.swap);
+      SearchOne<vigra::UInt16>(entry, fisheye, *workspace, f.features, f.widths, f.heights,
+                               f.offsets, f.swap);
     }
     searched[static_cast<size_t>(k)] = 1;
-    finished.fetch_add(1);
+    {
+      std::lock_guard<std::mutex> lock(spare_lock);
+      spare.push_back(std::move(workspace));
+    }
+    std::lock_guard<std::mutex> lock(report_lock);
+    ++finished;
+    Report(kSearchStart + (kSearchEnd - kSearchStart) * finished / count);
   };
-  // The search's share of the job as the photos finish, with a cancel seen in between.
-  const int count = static_cast<int>(list.size());
-  auto report = [&] { Report(kSearchStart + (kSearchEnd - kSearchStart) * finished.load() / count); };
   std::exception_ptr failure;
   try {
-    // As many side by side as their memory allows, a thread each.
-    VQ::Platform::ForEachWithinBudget(
-        count, search,
-        [&](int k) { return DetectionBytes(list[static_cast<std::size_t>(k)], fisheye); },
-        DetectionBudget(), report);
+    VQ::Platform::ForEachSharingThreads(count, DetectionSlots(list, fisheye), search);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -370,16 +418,17 @@ bool OptimizeWrapper::MatchAndRansac(const std::vector<SourceImage>& images,
                                      std::vector<int32_t>& unlinked) {
   const int n = static_cast<int>(images.size());
   if (n < 2) throw std::runtime_error(wxTRANSLATE("MatchAndRansac error 1"));
-  std::vector<KdFeatureSet> sets(images.size());
+  // The model's own features, read in place.
+  std::vector<VQ::KdTree::FeatureSpan> sets(images.size());
   std::vector<FeatureSize> work(images.size());
   for (int i = 0; i < n; ++i) {
     sets[static_cast<size_t>(i)].image = i;
     if (ListContains(shift_list, i)) continue;
-    FeatureSize region;
-    if (model_->GetFeatures(images[static_cast<size_t>(i)].FileName,
-                            sets[static_cast<size_t>(i)].features, region,
-                            work[static_cast<size_t>(i)]) != 1)
-      throw std::runtime_error(wxTRANSLATE("MatchAndRansac error 2"));
+    const std::vector<FeaturePoint>* stored = model_->StoredFeatures(
+        images[static_cast<size_t>(i)].FileName, work[static_cast<size_t>(i)]);
+    if (!stored) throw std::runtime_error(wxTRANSLATE("MatchAndRansac error 2"));
+    sets[static_cast<size_t>(i)].features = stored->data();
+    sets[static_cast<size_t>(i)].count = stored->size();
   }
   int b = -1;
   for (int i = 0; i < n && b < 0; ++i) {
@@ -389,9 +438,8 @@ bool OptimizeWrapper::MatchAndRansac(const std::vector<SourceImage>& images,
   const int W = work[static_cast<size_t>(b)].width, H = work[static_cast<size_t>(b)].height;
 
   std::vector<ImageMatch> initial;
-  VQ::KdTree::MatchFeaturesKdTree(sets, initial, H, W);
+  VQ::KdTree::MatchFeatureSpansKdTree(sets, initial, H, W);
   wxLogMessage("initial match points: %llu", static_cast<unsigned long long>(initial.size()));
-  for (KdFeatureSet& s : sets) ReleaseFeatureDescriptors(s);
 
   auto linked_up = [&](const std::vector<int>& isolated) {
     return SameIntSet(std::vector<int32_t>(isolated.begin(), isolated.end()), shift_list);
