@@ -23,6 +23,13 @@ constexpr char kOwnerFile[] = "owner.lock";
 std::mutex g_mutex;
 std::string g_dir;
 int g_owner_fd = -1;
+pid_t g_owner_pid = 0;
+
+// A program that returns from main or calls exit takes its run folder with it; a forked child
+// that exits leaves its parent's alone.
+void RemoveAtExit() {
+  if (g_owner_pid == ::getpid()) RemoveProgramTempDir();
+}
 
 std::string DefaultBase() {
   if (const char* t = std::getenv("TMPDIR"); t && *t) return t;
@@ -63,7 +70,12 @@ std::string InitProgramTempDir(const std::string& configured) {
   g_dir = MakePrivateDir(configured.empty() ? DefaultBase() : configured, kPrefix);
   // Without its owner file the folder is still usable; a later start just cannot tell that it
   // was left behind.
-  if (!g_dir.empty()) g_owner_fd = TakeOwnership(g_dir);
+  if (!g_dir.empty()) {
+    g_owner_fd = TakeOwnership(g_dir);
+    g_owner_pid = ::getpid();
+    static const bool registered = std::atexit(RemoveAtExit) == 0;
+    (void)registered;
+  }
   return g_dir;
 }
 

@@ -13,7 +13,8 @@
 namespace VQ::Platform {
 
 // Creates the private folder inside `configured` (or $TMPDIR, or /tmp, when empty) unless one
-// exists already, and returns it; "" when it cannot be created.
+// exists already, and returns it; "" when it cannot be created. The folder is removed when the
+// process exits normally.
 std::string InitProgramTempDir(const std::string& configured = {});
 
 // The private folder, created on first use inside $TMPDIR or /tmp.

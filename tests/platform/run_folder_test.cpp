@@ -32,8 +32,8 @@ std::string Self() {
   return n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
 }
 
-// The child side: makes its run folder with a file in it, then fails ("fail") or waits to be
-// killed ("wait").
+// The child side: makes its run folder with a file in it, then fails ("fail"), waits to be
+// killed ("wait") or exits at once without unwinding main ("exit"), as a program may.
 TEST(RunFolderChild, MakesItsRunFolder) {
   const char* mode = std::getenv("VQ_RUN_FOLDER_CHILD");
   if (!mode) GTEST_SKIP() << "run by the run-folder test as its child";
@@ -44,6 +44,7 @@ TEST(RunFolderChild, MakesItsRunFolder) {
     ASSERT_TRUE(VQ::Test::WriteFileText(run + "/../ready", ""));
     for (;;) ::pause();
   }
+  if (std::string(mode) == "exit") std::exit(0);
   ADD_FAILURE() << "failing on purpose";
 }
 
@@ -75,6 +76,13 @@ TEST(TestProgramRunFolder, GoesWithAFailedProgramAndAKilledOnesAtTheNextStart) {
   EXPECT_EQ(failed.code, 1) << failed.out;
   EXPECT_NE(failed.out.find("failing on purpose"), std::string::npos) << failed.out;
   EXPECT_EQ(Entries(tmp.path()), 0);
+
+  // A program that exits without the test main's scope takes its run folder with it as well.
+  const VQ::Test::ChildResult exited = VQ::Test::RunChild(
+      {self, filter}, {{"VQ_RUN_FOLDER_CHILD", "exit"}, {"TMPDIR", tmp.path()}}, 60000);
+  EXPECT_TRUE(exited.exited);
+  EXPECT_EQ(exited.code, 0) << exited.out;
+  EXPECT_EQ(Entries(tmp.path()), 0) << "the exited program's run folder";
 }
 
 }  // namespace
