@@ -217,6 +217,8 @@ class PanoDirectorBase {
   GpuDeviceInfo* renderGpu = nullptr;
   Listener* renderListener = nullptr;
   int forcedMode = -1;
+  // An executor freed the photos' pixels (outputParams->releasePhotos): no other mode can run.
+  bool photosReleased = false;
 
  protected:
   // Progress p, then the cancellation check.

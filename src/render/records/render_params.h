@@ -33,6 +33,10 @@ struct PanoOutputParams {
   int32_t graphCutOption = 0;
   int32_t cpuReserveMB = 0;
   std::string workFolder = "./";  // ends in a separator: file names are appended as they stand
+  // The caller reads the photos no more after the render: the whole-image multi-band render
+  // frees their pixels once it has read them for the last time (it then falls back to no other
+  // mode).
+  bool releasePhotos = false;
 };
 
 // A rotation of the output view: by the three angles (degrees) when |yaw| + |pitch| + |roll| is
