@@ -7,8 +7,9 @@
 // circle_cy, (v - 1) / 2 each) and by the two prepared transforms between it and the full
 // panorama. The panorama centre used here is (W + 1) / 2 - 0.5 per axis.
 //
-// Threads: in-memory instances share view columns (extraction) or band rows (blend) among
-// OpenMP threads, each pixel written by one thread; cached instances run on the calling thread.
+// Threads: in-memory instances share view columns (extraction, OpenMP) or ranges of band rows
+// (blend, platform/shared_rows.h) among threads, each pixel written by one thread; cached
+// instances run on the calling thread.
 #include <cstdint>
 #include <vector>
 

@@ -9,6 +9,7 @@
 #include <vigra/error.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
+#include "platform/shared_rows.h"
 #include "render/pixels/rounding.h"
 #include "render/projection/sampler.h"
 #include "render/projection/zenith_nadir.h"
@@ -119,8 +120,9 @@ void BlendViewIntoRows(const ViewRgb& viewImage, TargetRgb& target, int targetTo
     }
   };
   if constexpr (kAllInMemory<ViewRgb, TargetRgb>) {
-#pragma omp parallel for schedule(static)
-    for (int y = y0; y <= y1; ++y) bandRow(y);
+    VQ::Platform::ForRowRanges(y1 - y0 + 1, VQ::Platform::RowsPerRange(W), [&](int a, int b) {
+      for (int y = y0 + a; y < y0 + b; ++y) bandRow(y);
+    });
   } else {
     for (int y = y0; y <= y1; ++y) bandRow(y);
   }

@@ -34,6 +34,11 @@ inline uint64_t Pixels(int64_t w, int64_t h) {
   return w > 0 && h > 0 ? static_cast<uint64_t>(w) * static_cast<uint64_t>(h) : 0;
 }
 
+// A cancellation seen by the calling thread, for the photos running beside it.
+inline void StopIfCancelled(const std::atomic<bool>& cancelled) {
+  if (cancelled.load(std::memory_order_relaxed)) throw std::runtime_error("PanoRender cancelled!");
+}
+
 inline uint64_t LevelPixels(const int* w, const int* h, int levels) {
   uint64_t sum = 0;
   for (int k = 0; w && h && k < levels; ++k) sum += Pixels(w[k], h[k]);
@@ -177,6 +182,7 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::execute() {
     const unsigned int n = d.imageCount;
     progressStep = CpuProgressStep(n);
     mostSideBySide = 0;
+    cancelled = false;
     photoPlans.clear();
     sharedLevels.clear();
     if (n >= 2 && sideBySide) {
@@ -234,20 +240,20 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
                                                                         int top) {
   Director& d = *this->director;
   std::vector<AccumImage>& levels = zenith ? zenithPyramid : nadirPyramid;
-  CheckCancel();
+  cpu_nb_detail::StopIfCancelled(cancelled);
   NormalizeAccumulatedPyramid(levels, zenith ? zenithWeights : nadirWeights,
                               d.virtualPyramidLevels, virtualLevelWidths.data(),
                               virtualLevelHeights.data());
-  CheckCancel();
+  cpu_nb_detail::StopIfCancelled(cancelled);
   view.image.init(Rgb(T(0), T(0), T(0)));
   ReconstructPyramid(levels, view.image, view.Coverage(zenith), d.virtualPyramidLevels,
                      virtualLevelWidths.data(), virtualLevelHeights.data(), false);
-  CheckCancel();
+  cpu_nb_detail::StopIfCancelled(cancelled);
   d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
   CreateVirtualZenithNadirInRows<T>(view.image, rows, top, d.virtualViewParams, d.equirectParams,
                                     d.panoToVirtual, d.virtualViewQuarterFov, d.virtualBandRows,
                                     zenith);
-  CheckCancel();
+  cpu_nb_detail::StopIfCancelled(cancelled);
 }
 
 template <class ImageType, class AlphaType>
@@ -261,9 +267,10 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ReleasePhotos() {
 }
 
 // Levels N - 2 .. 1 become Gaussian levels in place, each level above freed once it is read;
-// level 0 goes to the output a band of rows at a time, so that the panorama is never held in
-// memory beside the cached output. The rows a pole view changes are kept together, one band per
-// run of them, and the views blended into them before they are written.
+// level 0 goes to the output a band of rows at a time, bands side by side, so that the panorama
+// is never held in memory beside the cached output and its writes overlap the collapse. The
+// rows a pole view changes are kept together, one piece per run of them, and the views blended
+// into them before they are written.
 template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::WriteCollapsedPyramid() {
   using cpu_nb_detail::WholeRect;
@@ -320,39 +327,67 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::WriteCollapsedPyramid() {
       rows.init(Rgb(T(0), T(0), T(0)));
     }
   };
-  auto write = [&](const RgbImage& rows, int y0) {
-    const int n = rows.height();
-    CopyImageRectToCached(rows, *this->panoImage, IntRect{0, 0, w - 1, n - 1},
-                          IntRect{0, y0, w - 1, y0 + n - 1});
+  // The pieces of level 0 in row order: each run of pole-view rows whole, the other rows in
+  // bands of about 4 MiB of output.
+  struct Piece {
+    int y0, rows, run;  // run: its index in `runs`, -1 for a plain band
   };
-  // About 4 MiB of output per band.
   const int bandRows = static_cast<int>(
       std::clamp<int64_t>((int64_t(4) << 20) / (int64_t(w) * int64_t(sizeof(Rgb))), 16, 1024));
-  RgbImage band;
+  std::vector<Piece> pieces;
   std::size_t next = 0;
   for (int y = 0; y < h;) {
     if (next < runs.size() && y == runs[next].first) {
-      const ViewRows& run = runs[next++];
-      RgbImage rows(w, run.last - run.first + 1);
-      collapse(rows, y);
-      if (run.zenith) FinishVirtualView(true, rows, y);
-      if (run.nadir) FinishVirtualView(false, rows, y);
-      write(rows, y);
-      y = run.last + 1;
+      pieces.push_back(Piece{y, runs[next].last - y + 1, static_cast<int>(next)});
+      y = runs[next++].last + 1;
       continue;
     }
     const int end = std::min({h, y + bandRows, next < runs.size() ? runs[next].first : h});
-    if (band.width() != w || band.height() != end - y) band.resize(w, end - y);
-    collapse(band, y);
-    write(band, y);
-    CheckCancel();
+    pieces.push_back(Piece{y, end - y, -1});
     y = end;
   }
-  band.resize(0, 0);
+  // Side by side: the pole pieces first, which take the longest, then the coverage (-1), then
+  // the bands. The cached outputs are written one piece at a time; the pole views, which share
+  // their buffers, are finished one at a time.
+  std::vector<int> order;
+  for (std::size_t k = 0; k < pieces.size(); ++k)
+    if (pieces[k].run >= 0) order.push_back(static_cast<int>(k));
+  order.push_back(-1);
+  for (std::size_t k = 0; k < pieces.size(); ++k)
+    if (pieces[k].run < 0) order.push_back(static_cast<int>(k));
+  std::mutex outputWrites, views;
+  auto piece = [&](int k) {
+    const int p = order[static_cast<std::size_t>(k)];
+    if (p < 0) {
+      const IntRect all = WholeRect(w, h);
+      CopyImageRectToCached(coverageMask, *this->panoAlpha, all, all);
+      vigra::cf_detail::LeaveLastTile();
+      return;
+    }
+    const Piece& at = pieces[static_cast<std::size_t>(p)];
+    RgbImage rows(w, at.rows, vigra::SkipInitialization);
+    collapse(rows, at.y0);
+    cpu_nb_detail::StopIfCancelled(cancelled);
+    if (at.run >= 0) {
+      std::lock_guard<std::mutex> lock(views);
+      if (runs[static_cast<std::size_t>(at.run)].zenith) FinishVirtualView(true, rows, at.y0);
+      if (runs[static_cast<std::size_t>(at.run)].nadir) FinishVirtualView(false, rows, at.y0);
+    }
+    std::lock_guard<std::mutex> lock(outputWrites);
+    CopyImageRectToCached(rows, *this->panoImage, IntRect{0, 0, w - 1, at.rows - 1},
+                          IntRect{0, at.y0, w - 1, at.y0 + at.rows - 1});
+    vigra::cf_detail::LeaveLastTile();
+  };
+  const uint64_t rowBytes = uint64_t(w) * sizeof(Rgb);
+  VQ::Platform::ForEachSharingRows(
+      static_cast<int>(order.size()), piece,
+      [&](int k) {
+        const int p = order[static_cast<std::size_t>(k)];
+        return p < 0 ? uint64_t(0) : rowBytes * uint64_t(pieces[static_cast<std::size_t>(p)].rows);
+      },
+      4 * rowBytes * uint64_t(bandRows), [this] { CheckCancelOfPhotos(); });
   std::vector<AccumImage>().swap(pyramid);
   CheckCancel();
-  const IntRect all = WholeRect(w, h);
-  CopyImageRectToCached(coverageMask, *this->panoAlpha, all, all);
 }
 
 template <class ImageType, class AlphaType>
@@ -744,14 +779,6 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const Mask& pr
 
 // ---- Photos side by side ----
 
-namespace cpu_nb_detail {
-
-// A cancellation seen by the calling thread, for the photos running beside it.
-inline void StopIfCancelled(const std::atomic<bool>& cancelled) {
-  if (cancelled.load(std::memory_order_relaxed)) throw std::runtime_error("PanoRender cancelled!");
-}
-
-}  // namespace cpu_nb_detail
 
 // A cancellation seen on the calling thread stops the photos beside it as well.
 template <class ImageType, class AlphaType>
