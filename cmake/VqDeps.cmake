@@ -61,6 +61,12 @@ pkg_check_modules(VQ_CMINPACK REQUIRED IMPORTED_TARGET GLOBAL cminpack)
 add_library(vq::cminpack ALIAS PkgConfig::VQ_CMINPACK)
 pkg_check_modules(VQ_SECRET REQUIRED IMPORTED_TARGET GLOBAL libsecret-1)
 add_library(vq::secret ALIAS PkgConfig::VQ_SECRET)
+# The toolkit's object signals, below the GUI library (the main frame's window-manager close).
+pkg_check_modules(VQ_GOBJECT REQUIRED IMPORTED_TARGET GLOBAL gobject-2.0)
+add_library(vq::gobject ALIAS PkgConfig::VQ_GOBJECT)
+
+# The TLS of the hosting-service clients (Debian's libcurl4-openssl-dev).
+find_package(CURL REQUIRED)
 
 find_package(exiv2 REQUIRED CONFIG)
 # The photo import reads through the format libraries directly.

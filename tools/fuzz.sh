@@ -18,7 +18,8 @@ BUILD_DIR=${VQ_FUZZ_BUILD_DIR:-build-fuzz}
 RUNS=${VQ_FUZZ_RUNS:-3000}
 SECONDS_EACH=${VQ_FUZZ_SECONDS:-}
 JOBS=${VQ_FUZZ_JOBS:-$(nproc)}
-ALL_TARGETS="fuzz_photo_import fuzz_xml fuzz_opt_script fuzz_project_file fuzz_exif fuzz_lens_db"
+ALL_TARGETS="fuzz_photo_import fuzz_xml fuzz_opt_script fuzz_project_file fuzz_exif fuzz_lens_db
+  fuzz_websocket fuzz_update_reply fuzz_share_reply fuzz_hand_over"
 TARGETS=${VQ_FUZZ_TARGETS:-$ALL_TARGETS}
 
 tools/install-deps.sh

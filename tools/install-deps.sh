@@ -10,10 +10,12 @@ PACKAGES=(
   libjpeg-dev libpng-dev libtiff-dev libtiff-tools
   libexiv2-dev libraw-dev libraw-bin libcminpack-dev libglu1-mesa-dev libgl1-mesa-dri
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
-  libsecret-1-dev gnome-keyring dbus-daemon xdg-utils locales gettext zlib1g-dev python3
+  libsecret-1-dev libglib2.0-dev gnome-keyring dbus-daemon xdg-utils locales gettext zlib1g-dev python3
   xvfb xauth adwaita-icon-theme fonts-dejavu-core imagemagick libimage-exiftool-perl
   libgtest-dev libgmock-dev libbenchmark-dev curl chromium libxml2-utils libvips-tools
+  liblensfun-data-v1
   clang libclang-rt-dev libomp-dev llvm
+  libcurl4-openssl-dev libssl-dev
 )
 
 missing=()

@@ -1,8 +1,9 @@
 // The multi-resolution tiler and the cylinder-to-cube transform at full size:
-//  - a 6 x 4096 cube strip (6 levels per face) tiled whole at 1 and 8 threads, and, in the
-//    same program on the same six faces, the reference: vips dzsave with 512 px JPEG tiles at
-//    the same quality, six runs at VIPS_CONCURRENCY 1 and 8 (skipped with a message where the
-//    vips program is absent);
+//  - a 6 x 4096 cube strip (6 levels per face) tiled whole at 1, 4 and 15 threads, each run
+//    followed by the reference on the same six faces: vips dzsave with 512 px JPEG tiles at the
+//    same quality, six runs at VIPS_CONCURRENCY of the same count (skipped with a message where
+//    the vips program is absent). Wall and CPU time of both and the ratio of the walls (goal
+//    1.5); the run fails when the tiles of a thread count differ from those of the first;
 //  - one 13000 px face tiled block-wise: time and peak resident memory, which must stay within
 //    the cached-image budget + 300 MiB (the run fails otherwise);
 //  - a 20000 x 3000 cylinder (height x cylinder360W = 6e7, above the whole-pass limit) turned
@@ -14,12 +15,15 @@
 #include <fcntl.h>
 #include <omp.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,22 +126,6 @@ void ReportMemory(benchmark::State& state, bool enforce) {
     state.SkipWithError("peak resident memory above the budget + 300 MiB");
 }
 
-void BM_TileStrip(benchmark::State& state) {
-  omp_set_num_threads(static_cast<int>(state.range(0)));
-  const Cached8& strip = Strip();
-  const int F = strip.height();
-  for (auto _ : state) {
-    const std::string folder = Fresh("tiles");
-    Cubic2MultiResTiled<Rgb8> tiler(strip, folder, kCompression, nullptr);
-    const auto t0 = Clock::now();
-    const bool ok = tiler.Run();
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-    if (!ok || CountFiles(folder, ".jpg") != 6 * PyramidFiles(F) + 1)
-      state.SkipWithError("tiling failed or files missing");
-    state.counters["tiles"] = 6 * PyramidFiles(F);
-  }
-}
-
 // Runs a program with an argument vector and one extra environment entry; its exit status.
 int Spawn(const std::vector<std::string>& args, const std::string& env) {
   std::vector<char*> argv;
@@ -190,26 +178,107 @@ const std::vector<std::string>& FaceFiles() {
   return files;
 }
 
-void BM_VipsDzsave(benchmark::State& state) {
-  if (!HaveVips()) {
-    VQ::Bench::SkipRun(state, "vips is not installed (Debian's libvips-tools); no reference");
-    return;
+// A digest of every file of the folder tree: names and bytes, in name order.
+std::uint64_t FolderDigest(const std::string& dir) {
+  std::vector<std::string> files;
+  std::vector<std::string> todo{dir};
+  while (!todo.empty()) {
+    const std::string d = todo.back();
+    todo.pop_back();
+    if (DIR* h = ::opendir(d.c_str())) {
+      while (const dirent* e = ::readdir(h)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        (e->d_type == DT_DIR ? todo : files).push_back(d + "/" + name);
+      }
+      ::closedir(h);
+    }
   }
-  const std::string env = "VIPS_CONCURRENCY=" + std::to_string(state.range(0));
-  const std::vector<std::string>& faces = FaceFiles();
+  std::sort(files.begin(), files.end());
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const char* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
+  };
+  std::vector<char> buffer(1 << 16);
+  for (const std::string& f : files) {
+    mix(f.c_str() + dir.size(), f.size() - dir.size() + 1);
+    std::ifstream in(f, std::ios::binary);
+    while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0)
+      mix(buffer.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  return h;
+}
+
+double CpuSeconds(int who) {
+  rusage u {};
+  ::getrusage(who, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// The tiles of the first run, which every other thread count must write byte for byte.
+std::uint64_t g_tiles_digest = 0;
+
+constexpr double kGoalRatio = 1.5;
+
+// The strip's pyramid by the tiler on N threads, then the reference on the same six faces
+// with VIPS_CONCURRENCY N: wall and CPU time of each, and the ratio of the walls (goal 1.5).
+// The tiles must be the same at every thread count.
+void BM_TilesAgainstVips(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  omp_set_num_threads(threads);
+  const Cached8& strip = Strip();
+  const int F = strip.height();
+  const bool vips = HaveVips();
+  const std::vector<std::string>* faces = vips ? &FaceFiles() : nullptr;
   for (auto _ : state) {
-    const std::string folder = Fresh("dz");
-    ::mkdir(folder.c_str(), 0755);
-    bool ok = true;
-    const auto t0 = Clock::now();
-    for (int k = 0; k < 6 && ok; ++k)
-      ok = Spawn({"vips", "dzsave", faces[k], folder + "/face" + std::to_string(k),
-                  "--tile-size", "512", "--overlap", "0", "--depth", "onetile", "--suffix",
-                  ".jpg[Q=90]"},
-                 env) == 0;
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
-    if (!ok || CountFiles(folder, ".jpg") == 0) state.SkipWithError("vips dzsave failed");
-    state.counters["tiles"] = CountFiles(folder, ".jpg");
+    const std::string folder = Fresh("tiles");
+    Cubic2MultiResTiled<Rgb8> tiler(strip, folder, kCompression, nullptr);
+    double cpu0 = CpuSeconds(RUSAGE_SELF);
+    auto t0 = Clock::now();
+    const bool ok = tiler.Run();
+    const double ours = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double oursCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    state.SetIterationTime(ours);
+    if (!ok || CountFiles(folder, ".jpg") != 6 * PyramidFiles(F) + 1) {
+      state.SkipWithError("tiling failed or files missing");
+      return;
+    }
+    const std::uint64_t digest = FolderDigest(folder);
+    if (g_tiles_digest == 0) g_tiles_digest = digest;
+    if (digest != g_tiles_digest) {
+      state.SkipWithError("the tiles differ from those of the first thread count");
+      return;
+    }
+    state.counters["tiles"] = 6 * PyramidFiles(F);
+    state.counters["ours_ms"] = ours * 1e3;
+    state.counters["ours_cpu_ms"] = oursCpu * 1e3;
+    if (!vips) {
+      VQ::Bench::SkipRun(state, "vips is not installed (Debian's libvips-tools); no reference");
+      return;
+    }
+    const std::string dz = Fresh("dz");
+    ::mkdir(dz.c_str(), 0755);
+    const std::string env = "VIPS_CONCURRENCY=" + std::to_string(threads);
+    bool vipsOk = true;
+    cpu0 = CpuSeconds(RUSAGE_CHILDREN);
+    t0 = Clock::now();
+    for (int k = 0; k < 6 && vipsOk; ++k)
+      vipsOk = Spawn({"vips", "dzsave", (*faces)[k], dz + "/face" + std::to_string(k),
+                      "--tile-size", "512", "--overlap", "0", "--depth", "onetile", "--suffix",
+                      ".jpg[Q=90]"},
+                     env) == 0;
+    const double ref = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double refCpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
+    if (!vipsOk || CountFiles(dz, ".jpg") == 0) {
+      state.SkipWithError("vips dzsave failed");
+      return;
+    }
+    state.counters["vips_tiles"] = CountFiles(dz, ".jpg");
+    state.counters["vips_ms"] = ref * 1e3;
+    state.counters["vips_cpu_ms"] = refCpu * 1e3;
+    state.counters["ratio"] = ours / ref;
+    state.counters["goal_met"] = ours <= kGoalRatio * ref ? 1 : 0;
   }
 }
 
@@ -277,8 +346,7 @@ void Threads(benchmark::internal::Benchmark* b) {
   b->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_TileStrip)->Apply(Threads);
-BENCHMARK(BM_VipsDzsave)->Apply(Threads);
+BENCHMARK(BM_TilesAgainstVips)->Arg(1)->Arg(4)->Arg(15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceBlockWise)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CylinderBands)->Apply(Threads);
 

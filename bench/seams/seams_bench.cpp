@@ -296,10 +296,14 @@ void Prepare(PhotoStage& s) {
   s.seams = s.director->zoomedSeamMasks;
 }
 
-// Prepared once, on first use; it lives until the program ends.
+PhotoStage* g_stage = nullptr;
+
+// Prepared once, on first use; it lives until the program ends, but for its work folder,
+// which main removes.
 PhotoStage& Stage() {
   static PhotoStage* stage = [] {
     auto* s = new PhotoStage;
+    g_stage = s;
     Prepare(*s);
     return s;
   }();
@@ -416,5 +420,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (g_stage && !g_stage->work.path().empty()) {
+    std::error_code ec;
+    fs::remove_all(g_stage->work.path(), ec);
+  }
   return 0;
 }

@@ -30,8 +30,16 @@ function(check name program status expect)
 endfunction()
 
 # Arguments, each named with its reason.
-check(WidthZero "${STITCH}" 2 "error: --width 0: not an even number from 16 to 200000"
+check(WidthZero "${STITCH}" 2 "error: --width 0: not an even number from 40 to 200000"
       --width 0 --out ${out}/p.tif ${photo})
+# The smallest width the render takes: a sphere 40 x 20, cube faces of 20.
+foreach(w 16 38)
+  check(Width${w} "${STITCH}" 2 "error: --width ${w}: not an even number from 40 to 200000"
+        --width ${w} --out ${out}/p.tif ${photo})
+endforeach()
+check(WidthFacesBelow80 "${STITCH}" 2
+      "error: --width 78: below 80, the smallest width whose cube faces (W/4) the render takes"
+      --faces --width 78 --out ${out}/p.tif ${photo})
 check(WidthNegative "${STITCH}" 2 "error: --width -5: not an even number" --width -5
       --out ${out}/p.tif ${photo})
 check(WidthOdd "${STITCH}" 2 "error: --width 1001: not an even number" --width 1001

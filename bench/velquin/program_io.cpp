@@ -12,10 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "velquin/production/core/pano_output_spec.h"
+
 namespace vqbench {
 namespace {
 
-constexpr int kMinWidth = 16;
+// The sphere is W x W/2, and its height must reach the render's smallest side.
+constexpr int kMinWidth = 2 * velquin::kMinPanoSide;
+// Cube faces are W/4 wide.
+constexpr int kMinFacesWidth = 4 * velquin::kMinPanoSide;
 constexpr int kMaxWidth = 200000;
 
 std::string FolderOf(const std::string& path) {
@@ -111,7 +116,7 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
         return false;
       }
     } else if (a == "--width") {
-      // An equirectangular panorama needs an even width of at least a few pixels.
+      // An equirectangular panorama needs an even width the render takes.
       if (!ParseInt(v, n) || n < kMinWidth || n > kMaxWidth || n % 2 != 0) {
         error = shown + "not an even number from " + std::to_string(kMinWidth) + " to " +
                 std::to_string(kMaxWidth);
@@ -188,6 +193,11 @@ bool ParseProgramOptions(int argc, char** argv, bool stitch, ProgramOptions& o,
   if (o.layers && (o.faces || !o.tiles.empty())) {
     error = std::string("--layers takes no ") + (o.faces ? "--faces" : "--tiles") +
             ": the layered render writes the sphere only";
+    return false;
+  }
+  if (o.faces && o.width < kMinFacesWidth) {
+    error = "--width " + std::to_string(o.width) + ": below " + std::to_string(kMinFacesWidth) +
+            ", the smallest width whose cube faces (W/4) the render takes";
     return false;
   }
   if (o.mode >= 2 && !o.gpu) {

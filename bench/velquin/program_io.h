@@ -14,7 +14,7 @@ namespace vqbench {
 
 struct ProgramOptions {
   int lens_type = 3;  // --lens: normal and wide 3, circular 0, drum 1, fullframe 2
-  int width = 4000;   // --width (stitch_photos): even, 16 .. 200000
+  int width = 4000;   // --width (stitch_photos): even, 40 .. 200000; with --faces from 80
   int bits = 8;       // --bits (stitch_photos): 8 or 16
   int seam_mode = -1;  // --seam-mode (stitch_photos): 0, 1 or 2; -1 the parameter set's own
   int mode = -1;       // --mode (stitch_photos): forced render mode 0..3; -1 the memory plan's

@@ -11,7 +11,7 @@
 // correction and the parameter set's blending (multi-band; --blend feather: feathering over the
 // parameter set's feather width, 50 by default), and with the seams of the parameter set (seam mode 2,
 // "H-Version GC") unless --seam-mode names the smart seams (0) or the "C-Version GC" (1).
-// The panorama is W x W/2 (default W 4000), rendered and written by the stitch job's entry
+// The panorama is W x W/2 (default W 4000; W from 40, with --faces from 80), rendered and written by the stitch job's entry
 // (velquin::ProjectPano::MakePanoWithAlpha: the photos upright, fisheyes cut to their circle,
 // edited masks and shift images applied) as a TIFF with its coverage as alpha, 8 or 16 bits per
 // sample (default 8), its strips compressed side by side with --compression (NONE, LZW,
@@ -97,7 +97,8 @@ const char* kUsage =
     "  [--blend multiband|feather] [--layers] [--gpu] [--compression TEXT] [--faces]\n"
     "  [--tiles DIR] [--busy K]\n"
     "  --out PANO.tif|PANO.psd PHOTO...\n"
-    "  W: even panorama width (default 4000; height W/2); bits default 8.\n"
+    "  W: even panorama width from 40 (default 4000; height W/2; with --faces from 80);\n"
+    "  bits default 8.\n"
     "  N: forced render mode 0..3 (default: the memory plan chooses); 2 and 3 need --gpu.\n"
     "  M: cached-image memory budget in MiB (default: 3/4 of the physical memory; with L, L/4).\n"
     "  L: the memory in MiB the run plans from (default: what the machine has available).\n"

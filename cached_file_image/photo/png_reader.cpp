@@ -84,7 +84,9 @@ class PngReader : public PhotoReader {
         if (depth_ < 8) png_set_expand_gray_1_2_4_to_8(png_);
         png_set_gray_to_rgb(png_);
       }
-      if (colour_ & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png_);
+      // Expanding a palette turns its transparency into an alpha channel, which goes too.
+      if ((colour_ & PNG_COLOR_MASK_ALPHA) || png_get_valid(png_, info_, PNG_INFO_tRNS))
+        png_set_strip_alpha(png_);
       passes = png_set_interlace_handling(png_);
       png_read_update_info(png_, info_);
     });

@@ -59,7 +59,9 @@ class TiffReader : public PhotoReader {
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages_);
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &messages_);
-    tif_ = TIFFFdOpenExt(fd, "photo", "r", options);
+    // "m": strips are read into libtiff's buffer, not from a mapping of the whole file, whose
+    // pages would all count as the process's own memory by the end of a large picture.
+    tif_ = TIFFFdOpenExt(fd, "photo", "rm", options);
     TIFFOpenOptionsFree(options);
     if (!tif_) {
       ::close(fd);

@@ -142,8 +142,7 @@ int ClassifyImageLens(Iter ul, Iter lr, double focalLength, double cropFactor, d
   return type;
 }
 
-bool ReadExifInfo(const std::string& imagePath, std::string& make, std::string& model,
-                  double& focal, int& orientation, float& fNumber, float& exposureTime, int& iso) {
+bool ReadExifLensData(const std::string& imagePath, ExifLensData& data) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   try {
@@ -162,28 +161,37 @@ bool ReadExifInfo(const std::string& imagePath, std::string& make, std::string& 
       const auto it = find(key);
       return it == exif.end() ? std::string() : it->toString();
     };
-    make = text("Exif.Image.Make");
-    model = text("Exif.Image.Model");
-    if (make.empty() || model.empty()) std::printf("No exif make or model information.\n");
-    std::cout << "Exif Make is " << make << "\n" << "Exif Model is " << model << std::endl;
+    data.make = text("Exif.Image.Make");
+    data.model = text("Exif.Image.Model");
+    if (data.make.empty() || data.model.empty())
+      std::printf("No exif make or model information.\n");
+    std::cout << "Exif Make is " << data.make << "\n"
+              << "Exif Model is " << data.model << std::endl;
 
-    focal = 0.0;
+    data.focal = 0.0;
     auto it = find("Exif.Photo.FocalLength");
     if (it != exif.end() && it->count() > 0) {
       const Exiv2::Rational r = it->toRational(0);
       // A zero denominator carries no value.
-      if (r.second != 0) focal = static_cast<double>(static_cast<float>(r.first) / static_cast<float>(r.second));
+      if (r.second != 0) {
+        data.focal =
+            static_cast<double>(static_cast<float>(r.first) / static_cast<float>(r.second));
+      }
     }
-    std::cout << "Exif FocalLength is " << focal << std::endl;
+    std::cout << "Exif FocalLength is " << data.focal << std::endl;
+    data.focal35 = 0.0;
+    it = find("Exif.Photo.FocalLengthIn35mmFilm");
+    if (it != exif.end() && it->count() > 0) data.focal35 = static_cast<double>(it->toLong(0));
 
-    orientation = 1;
+    data.orientation = 1;
     it = find("Exif.Image.Orientation");
-    if (it != exif.end() && it->count() > 0) orientation = static_cast<int>(it->toLong(0));
-    if (orientation < 1 || orientation > 8) {
-      std::printf("[warning] Orientation is not between 1 and 8. Set the value of orientation to 1.\n");
-      orientation = 1;
+    if (it != exif.end() && it->count() > 0) data.orientation = static_cast<int>(it->toLong(0));
+    if (data.orientation < 1 || data.orientation > 8) {
+      std::printf(
+          "[warning] Orientation is not between 1 and 8. Set the value of orientation to 1.\n");
+      data.orientation = 1;
     }
-    std::printf("Exif orientation is %d\n", orientation);
+    std::printf("Exif orientation is %d\n", data.orientation);
 
     auto rational = [&](const char* key) {
       const auto r = find(key);
@@ -195,15 +203,16 @@ bool ReadExifInfo(const std::string& imagePath, std::string& make, std::string& 
               << "Exif.Photo.FNumbe second value is " << fn.second << "\n"
               << "Exif.Photo.ExposureTime first value is " << et.first << "\n"
               << "Exif.Photo.ExposureTime second value is " << et.second << std::endl;
-    if (fn.second != 0) fNumber = static_cast<float>(static_cast<double>(fn.first) / fn.second);
+    if (fn.second != 0)
+      data.fNumber = static_cast<float>(static_cast<double>(fn.first) / fn.second);
     if (et.second != 0)
-      exposureTime = static_cast<float>(static_cast<double>(et.first) / et.second);
+      data.exposureTime = static_cast<float>(static_cast<double>(et.first) / et.second);
 
     it = find("Exif.Photo.ISOSpeedRatings");
-    if (it != exif.end() && it->count() > 0) iso = static_cast<int>(it->toLong(0));
-    std::cout << "Exif.Photo.ISOSpeedRatings is " << iso << "\n"
-              << "FNumber is " << fNumber << "\n"
-              << "ExposureTime is " << exposureTime << std::endl;
+    if (it != exif.end() && it->count() > 0) data.iso = static_cast<int>(it->toLong(0));
+    std::cout << "Exif.Photo.ISOSpeedRatings is " << data.iso << "\n"
+              << "FNumber is " << data.fNumber << "\n"
+              << "ExposureTime is " << data.exposureTime << std::endl;
     return true;
   } catch (const Exiv2::AnyError&) {
   } catch (const std::exception&) {
@@ -212,6 +221,29 @@ bool ReadExifInfo(const std::string& imagePath, std::string& make, std::string& 
   // Metadata the library cannot read is treated as absent.
   std::printf("No exif data found in the image file.\n");
   return false;
+}
+
+bool ReadExifInfo(const std::string& imagePath, std::string& make, std::string& model,
+                  double& focal, int& orientation, float& fNumber, float& exposureTime, int& iso) {
+  ExifLensData data;
+  data.focal = focal;
+  data.orientation = orientation;
+  data.fNumber = fNumber;
+  data.exposureTime = exposureTime;
+  data.iso = iso;
+  if (!ReadExifLensData(imagePath, data)) return false;
+  make = data.make;
+  model = data.model;
+  focal = data.focal;
+  orientation = data.orientation;
+  fNumber = data.fNumber;
+  exposureTime = data.exposureTime;
+  iso = data.iso;
+  return true;
+}
+
+double CropFactorFrom35mm(double focal, double focal35) {
+  return focal > 0 && focal35 > 0 ? focal35 / focal : 0.0;
 }
 
 bool LookupCameraCropFactor(TiXmlDocument* database, std::string make, std::string model,
@@ -265,25 +297,48 @@ bool LookupLensDistortion(TiXmlDocument* database, std::string make, std::string
 
 bool ReadLensInfo(const std::string& imagePath, const std::string& lensDatabasePath,
                   double& focal, double& cropFactor, int& orientation,
-                  LensCalibration& calibration, float& fNumber, float& exposureTime, int& iso) {
+                  LensCalibration& calibration, float& fNumber, float& exposureTime, int& iso,
+                  LensMiss* miss, std::string* camera) {
   focal = 0;
   orientation = 1;
   fNumber = 0;
   exposureTime = 0;
   iso = 0;
   calibration = LensCalibration();
-  std::string make, model;
-  if (!ReadExifInfo(imagePath, make, model, focal, orientation, fNumber, exposureTime, iso))
-    return false;
-  std::unique_ptr<TiXmlDocument> doc(new (std::nothrow) TiXmlDocument());
-  if (!doc) {
-    std::printf("bad alloc()!\n");
-    return false;
+  LensMiss why = LensMiss::kNone;
+  ExifLensData exif;
+  bool found = false;
+  if (!ReadExifLensData(imagePath, exif)) {
+    why = LensMiss::kNoExif;
+  } else {
+    focal = exif.focal;
+    orientation = exif.orientation;
+    fNumber = exif.fNumber;
+    exposureTime = exif.exposureTime;
+    iso = exif.iso;
+    if (camera) *camera = TrimSpaces(TrimSpaces(exif.make) + " " + TrimSpaces(exif.model));
+    std::unique_ptr<TiXmlDocument> doc(new (std::nothrow) TiXmlDocument());
+    if (!doc) {
+      std::printf("bad alloc()!\n");
+      return false;
+    }
+    VQ::Xml::LoadDocument(*doc, wxString::FromUTF8(lensDatabasePath.c_str()));
+    if (LookupCameraCropFactor(doc.get(), exif.make, exif.model, cropFactor)) {
+      LookupLensDistortion(doc.get(), exif.make, exif.model, focal, calibration);
+      found = true;
+    } else if (const double crop = CropFactorFrom35mm(exif.focal, exif.focal35); crop > 0) {
+      cropFactor = crop;
+      std::printf("Crop factor %f from the 35 mm equivalent focal length %f\n", crop,
+                  exif.focal35);
+      found = true;
+    } else if (exif.focal <= 0) {
+      why = LensMiss::kNoFocalLength;
+    } else {
+      why = Cameras(doc.get()) ? LensMiss::kUnknownCamera : LensMiss::kNoDatabase;
+    }
   }
-  VQ::Xml::LoadDocument(*doc, wxString::FromUTF8(lensDatabasePath.c_str()));
-  if (!LookupCameraCropFactor(doc.get(), make, model, cropFactor)) return false;
-  LookupLensDistortion(doc.get(), make, model, focal, calibration);
-  return true;
+  if (miss) *miss = why;
+  return found;
 }
 
 template <class Iter>
@@ -291,14 +346,17 @@ bool EstimateLensFromExif(Iter ul, Iter lr, const std::string& imagePath,
                           const std::string& lensDatabasePath, LensEstimate& e) {
   e.hfov = e.vfov = 0;
   e.a = e.b = e.c = 0;
+  e.miss = LensMiss::kNone;
+  e.camera.clear();
   double crop = 0;
   LensCalibration cal;
   if (!ReadLensInfo(imagePath, lensDatabasePath, e.focal_length, crop, e.orientation, cal,
-                    e.f_number, e.exposure_time, e.iso))
+                    e.f_number, e.exposure_time, e.iso, &e.miss, &e.camera))
     return false;
   if (e.focal_length <= 0) {
     std::printf("Source image focal length is %f\n", e.focal_length);
     std::printf("[warning] Focal length is equal or less than 0.\n");
+    e.miss = LensMiss::kNoFocalLength;
     return false;
   }
   std::printf("Source image focallength = %f, cropfactor = %f\n", e.focal_length, crop);

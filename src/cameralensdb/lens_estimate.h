@@ -7,6 +7,9 @@
 // <calibration><distortion focal="10.5" a=".." b=".." c=".."/></calibration></camera>
 // </cameras></lensdatabase>.
 //
+// A camera the database does not know gets its crop factor from the 35 mm equivalent focal
+// length of its Exif data, when the photo carries one.
+//
 // Messages go to standard output. Threads: no shared state; estimates may run on several
 // threads at once, each image used by one thread.
 #include <string>
@@ -19,6 +22,15 @@ class TiXmlDocument;
 
 namespace VQ::LensDb {
 
+// Why an estimate found no lens.
+enum class LensMiss {
+  kNone,
+  kNoExif,          // the file carries no Exif data the metadata library can read
+  kNoFocalLength,   // the Exif data gives no positive focal length
+  kUnknownCamera,   // the database does not know the camera and no 35 mm equivalent helps
+  kNoDatabase,      // the database cannot be read, and no 35 mm equivalent helps
+};
+
 struct LensEstimate {
   double hfov = 0;
   double vfov = 0;
@@ -29,6 +41,19 @@ struct LensEstimate {
   float exposure_time = 0;  // seconds
   int iso = 0;
   double a = 0, b = 0, c = 0;  // radial distortion from the database; 0 when none
+  // When the estimate fails: why, and the camera the Exif data names ("" when none).
+  LensMiss miss = LensMiss::kNone;
+  std::string camera;
+};
+
+// What the estimate reads from a photo's Exif data.
+struct ExifLensData {
+  std::string make, model;
+  double focal = 0;    // millimetres; 0 when absent
+  double focal35 = 0;  // the 35 mm equivalent ("FocalLengthIn35mmFilm"); 0 when absent
+  int orientation = 1;
+  float fNumber = 0, exposureTime = 0;
+  int iso = 0;
 };
 
 struct LensCalibration {
@@ -68,14 +93,22 @@ inline bool EstimateLensFromExif(const CachedRegion16& region, bool /*unused*/,
   return EstimateLensFromExif(region.first, region.second, imagePath, lensDatabasePath, estimate);
 }
 
+// False when the Exif data is missing or neither the database nor a 35 mm equivalent give a
+// crop factor; `miss` (when given) then says which.
 bool ReadLensInfo(const std::string& imagePath, const std::string& lensDatabasePath,
                   double& focal, double& cropFactor, int& orientation,
-                  LensCalibration& calibration, float& fNumber, float& exposureTime, int& iso);
+                  LensCalibration& calibration, float& fNumber, float& exposureTime, int& iso,
+                  LensMiss* miss = nullptr, std::string* camera = nullptr);
 
 // Exif through the metadata library. A file that cannot be read, or whose metadata the
 // library rejects, counts as one without Exif (false).
 bool ReadExifInfo(const std::string& imagePath, std::string& make, std::string& model,
                   double& focal, int& orientation, float& fNumber, float& exposureTime, int& iso);
+bool ReadExifLensData(const std::string& imagePath, ExifLensData& data);
+
+// The crop factor a 35 mm equivalent focal length gives (0 when either length is not
+// positive).
+double CropFactorFrom35mm(double focal, double focal35);
 
 bool LookupCameraCropFactor(TiXmlDocument* database, std::string make, std::string model,
                             double& cropFactor);

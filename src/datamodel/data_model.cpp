@@ -175,6 +175,14 @@ bool DataModel::SetMatchPoints(const std::string& first, const std::string& seco
   return true;
 }
 
+bool DataModel::RemoveMatchPoints(const std::string& first, const std::string& second) {
+  bool exchanged = false;
+  const ImagePairMatches* m = FindPair(first, second, exchanged);
+  if (!m) return false;
+  match_point_list_.erase(match_point_list_.begin() + (m - match_point_list_.data()));
+  return true;
+}
+
 void DataModel::ClearMatchPoints() { match_point_list_.clear(); }
 
 int32_t DataModel::GetImageParam(const std::string& file_name, ImageParam& out) const {

@@ -120,6 +120,8 @@ class DataModel : public OptimizeResultStore {
   // when either photo is unknown. An empty list is kept as an empty record.
   bool SetMatchPoints(const std::string& first, const std::string& second,
                       const std::vector<MatchPoint>& points);
+  // Drops the pair's record, whichever way round it is stored; false when there is none.
+  bool RemoveMatchPoints(const std::string& first, const std::string& second);
   void ClearMatchPoints();
   // Appends a point to the pair of photos i and j (list indices): as given when the pair is
   // stored as (i, j), exchanged and with Dist 0 when stored as (j, i); a new record (i, j)
@@ -174,9 +176,12 @@ class DataModel : public OptimizeResultStore {
   // Appends ImageList, MatchPointList, ParamList, ShiftList and CommParam to `element`.
   void WriteXml(const ProjectXmlNode& element, const std::string& project_folder) const;
   // Fills an empty model from a DataModel element. A photo whose file is missing is dropped
-  // with one warning for all of them, and so are its match points and parameters. A ParamList
-  // with an entry of width and height 0 reads as empty.
+  // with one warning for all of them in the log, and so are its match points and parameters;
+  // LeftOutPhotos names them for the user. A ParamList with an entry of width and height 0
+  // reads as empty.
   void ReadXml(const ProjectXmlNode& element, const std::string& project_folder);
+  // The paths of the photos the last ReadXml left out, in the project's order.
+  const std::vector<std::string>& LeftOutPhotos() const { return left_out_; }
 
   // The feature region size (source size) of the photo's stored set.
   bool GetFeatureRegionSize(const std::string& file_name, int32_t& width,
@@ -201,6 +206,7 @@ class DataModel : public OptimizeResultStore {
   std::vector<ShiftParamEntry> shift_list_;
   CommParam comm_param_;
   std::string work_folder_;
+  std::vector<std::string> left_out_;
 };
 
 // Gives every record of `images` the mask that DataModel::SaveMasks wrote for it into

@@ -386,10 +386,17 @@ void ImagePool::LoadImage(const std::string& path) {
   } catch (const std::exception& e) {
     wxLogMessage("ImagePool: %s: %s", wxString::FromUTF8(path.c_str()),
                  wxString::FromUTF8(e.what()));
-    throw std::runtime_error("ImagePool LoadImage error");
+    throw std::runtime_error(LoadImageErrorText(path, e.what()));
   } catch (...) {
-    throw std::runtime_error("ImagePool LoadImage error");
+    throw std::runtime_error(LoadImageErrorText(path, "image key unknow error"));
   }
+}
+
+std::string ImagePool::LoadImageErrorText(const std::string& path, const std::string& reason) {
+  std::string text = "ImagePool LoadImage error: ";
+  // The photo readers' texts start with the file already ("<file>: <reason>").
+  if (reason.compare(0, path.size() + 2, path + ": ") == 0) return text + reason;
+  return text + path + ": " + reason;
 }
 
 wxImage ImagePool::GetImage(const std::string& path) {

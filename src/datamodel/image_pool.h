@@ -136,8 +136,9 @@ class ImagePool {
   std::int32_t FindImage(const std::string& path);
   bool Contains(const std::string& path) { return FindImage(path) >= 0; }
   // Registers the photo unless known, then enforces the budget. Any failure raises
-  // "ImagePool LoadImage error".
+  // "ImagePool LoadImage error: <file>: <reason>" (LoadImageErrorText).
   void LoadImage(const std::string& path);
+  static std::string LoadImageErrorText(const std::string& path, const std::string& reason);
   // The working picture (loaded when needed), then the budget enforced; empty when unknown.
   wxImage GetImage(const std::string& path);
   // What GetImage does, without handing out the picture: the import reads the pixels now.

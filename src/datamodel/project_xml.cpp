@@ -204,12 +204,14 @@ void DataModel::WriteXml(const ProjectXmlNode& element, const std::string& proje
 
 void DataModel::ReadXml(const ProjectXmlNode& element, const std::string& project_folder) {
   std::vector<std::string> missing;
+  left_out_.clear();
   for (const XmlNodePtr& item : VQ::Xml::ChildElements(VQ::Xml::ChildElement(element, "ImageList"))) {
     SourceImage image;
     if (image.ReadXml(item, project_folder) && !image.FileName.empty()) {
       AppendImage(image);
     } else {
       missing.push_back(VQ::Xml::GetString("FileName", item).utf8_string());
+      left_out_.push_back(ReadReference(item, "ArchiveRelative", "FileName", project_folder));
     }
   }
   if (!missing.empty()) {

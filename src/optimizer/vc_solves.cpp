@@ -11,6 +11,7 @@
 #include "optimizer/script_writer.h"
 #include "panocoordstrans/panocoordstrans.h"
 #include "panocoordstrans/rotation.h"
+#include "platform/tempdir.h"
 #include "velquin/optimize/optimizer_params.h"
 
 using VQ::Camera::DegToRad;
@@ -235,7 +236,7 @@ bool EvaluateVcVerdict(OptimizerParams& P, uint32_t terms) {
 
 bool RunVcSolve(OptProblem& problem, OptimizerParams& P, const std::string& cp_block,
                 const VcSolveSpec& spec, float factor, float start_pitch, int32_t partner) {
-  const std::string path = P.work_folder + spec.file;
+  const std::string path = VQ::Platform::WorkFilePath(P.work_folder, spec.file);
   std::string script;
   if (!BuildVcScript(P, spec, cp_block, factor, start_pitch, partner, script)) {
     WriteWorkFile(path, script);

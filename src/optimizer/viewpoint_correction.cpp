@@ -6,6 +6,7 @@
 #include "optimizer/script_io.h"
 #include "optimizer/script_writer.h"
 #include "optimizer/vc_solves.h"
+#include "platform/tempdir.h"
 #include "velquin/optimize/optimizer_params.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr float kVcFactors[6] = {-1e-6f, -1e-5f, -1e-4f, -1e-3f, -1e-2f, -1e-1f}
 // block. False (the mode then cannot solve) when the file cannot be written or read back.
 bool WriteControlPointFile(const OptimizerParams& P, const char* name,
                            const std::vector<ImageMatch>& points, std::string& block) {
-  const std::string path = P.work_folder + name;
+  const std::string path = VQ::Platform::WorkFilePath(P.work_folder, name);
   const std::string text = VcControlPointLines(points);
   if (!WriteWorkFile(path, text) || !ReadScriptFile(path, block) || block != text) {
     std::printf("\t[viewpoint correction] control-point file %s unusable\n", path.c_str());

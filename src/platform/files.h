@@ -27,7 +27,12 @@ bool EnsurePrivateDir(const std::string& path);
 //
 // Writers that open the file by name themselves (image libraries) write to TempPath() and then
 // Commit; for them the temporary name can keep the target's extension, by which such libraries
-// choose the format ("pano.tif" -> "pano.tmpXXXXXX.tif").
+// choose the format ("pano.tif" -> "pano.tmpXXXXXX.tif"). Such a writer must write into that
+// file, not put another one in its place.
+//
+// The object holds a lock (flock) on its temporary file for as long as it lives, and the lock
+// goes with the process however it ends: a temporary file nobody holds was left by a write
+// that will never finish (RemoveAbandonedTemporaries).
 class ReplacingFile {
  public:
   enum class TempName { kAppended, kKeepExtension };
@@ -43,18 +48,30 @@ class ReplacingFile {
   const std::string& TempPath() const { return temp_; }
   // Appends all `size` bytes; false (errno set) otherwise, and every later call fails too.
   bool Write(const void* data, std::size_t size);
-  // Flushes the content to the disk and renames the temporary file over `path`. False (errno
-  // set) on failure, the old file then unchanged and the temporary file removed.
+  // Flushes the content of the file now under the temporary name to the disk and renames it
+  // over `path`. False (errno set) on failure, the old file then unchanged and the temporary
+  // file removed.
   bool Commit();
+
+  // True while `path` is the temporary file of a live ReplacingFile of this process: a writer
+  // given such a path writes into it, its owner puts it in place.
+  static bool IsPendingTemporary(const std::string& path);
 
  private:
   void Discard();
+  bool SyncNamedFile();
 
   std::string path_;
   std::string temp_;
   int fd_ = -1;
   int error_ = 0;  // errno of the first failed write
 };
+
+// Removes the temporary files that ReplacingFile objects for `path` (either naming) left
+// behind when their process ended without Commit: files of this user beside `path` named as a
+// ReplacingFile names them whose lock nobody holds. Those of live writers (of this process or
+// another), links, folders and every other name stay. The number of files removed.
+int RemoveAbandonedTemporaries(const std::string& path);
 
 // Writes `size` bytes as the whole content of `path` with mode 0600 through a ReplacingFile.
 // Returns false (errno set) on failure.
@@ -63,12 +80,14 @@ bool WritePrivateFile(const std::string& path, const void* data, std::size_t siz
 // Copies a regular file. Symlinks are not followed, neither as source nor as target;
 // the copy is written beside the target and renamed over it, so a failure leaves the
 // old target intact. Returns false (errno set) on failure.
-// The kernel copies the data where it can (copy_file_range), else it goes through a buffer.
+// The kernel copies the data where it can (copy_file_range), else it goes through a buffer;
+// the copy's disk writes start as it is made, for a caller that flushes it.
 bool CopyRegularFile(const std::string& from, const std::string& to, bool overwrite);
 
 // Appends the content of the regular file `from` (not followed if a link) to the open file
 // `fd`, for a target its caller made itself (created exclusively, removed on failure); no
-// temporary file, no rename. Returns false (errno set) on failure.
+// temporary file, no rename, and nothing sent to the disk ahead of the system's own time (a
+// working copy). Returns false (errno set) on failure.
 bool CopyRegularFileInto(const std::string& from, int fd);
 
 // True when removing this folder tree would be a disaster: the root, the home folder,

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 namespace VQ::Platform {
 namespace {
@@ -21,6 +22,7 @@ constexpr std::uint64_t kAddressSpace = std::uint64_t(1) << 47;
 std::mutex g_overrideMutex;
 std::optional<MemoryStatus> g_override;
 std::uint64_t g_limit = 0;  // bytes; 0 none
+std::function<std::uint64_t()> g_promised;
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path);
@@ -138,9 +140,11 @@ MemoryStatus QueryMemoryStatus() {
   MemoryStatus status;
   std::uint64_t limit = 0;
   bool fake = false;
+  std::function<std::uint64_t()> promised;
   {
     std::lock_guard<std::mutex> lock(g_overrideMutex);
     limit = g_limit;
+    promised = g_promised;
     if (g_override) {
       status = *g_override;
       fake = true;
@@ -150,6 +154,11 @@ MemoryStatus QueryMemoryStatus() {
   if (limit > 0) {
     status.availPhysical = std::min(status.availPhysical, limit);
     status.availVirtual = std::min(status.availVirtual, limit);
+  }
+  if (promised) {
+    const std::uint64_t p = promised();
+    status.availPhysical -= std::min(status.availPhysical, p);
+    status.availVirtual -= std::min(status.availVirtual, p);
   }
   return status;
 }
@@ -162,6 +171,11 @@ void SetMemoryLimit(std::uint64_t bytes) {
 std::uint64_t MemoryLimit() {
   std::lock_guard<std::mutex> lock(g_overrideMutex);
   return g_limit;
+}
+
+void SetPromisedMemory(std::function<std::uint64_t()> outstanding) {
+  std::lock_guard<std::mutex> lock(g_overrideMutex);
+  g_promised = std::move(outstanding);
 }
 
 void SetMemoryStatusOverride(std::optional<MemoryStatus> status) {

@@ -2,6 +2,7 @@
 // Memory figures of the operating system, as the render planner and the cached-image budget
 // read them. Thread-safe.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,7 +27,8 @@ struct MemorySources {
 MemoryStatus ComputeMemoryStatus(const MemorySources& src);
 MemorySources ReadMemorySources();
 
-// The live status, or the override a test installed; either capped by the memory limit.
+// The live status, or the override a test installed; either capped by the memory limit and
+// less the promised memory.
 MemoryStatus QueryMemoryStatus();
 void SetMemoryStatusOverride(std::optional<MemoryStatus> status);
 
@@ -36,6 +38,12 @@ void SetMemoryStatusOverride(std::optional<MemoryStatus> status);
 // own figures still hold where they are lower.
 void SetMemoryLimit(std::uint64_t bytes);
 std::uint64_t MemoryLimit();
+
+// Memory this process has promised to a store that takes it as it goes (a budget less what the
+// store already holds): the available figures of QueryMemoryStatus leave it out, so that no
+// planner counts on memory the store will still take. `outstanding` is called without any lock
+// of this module held; an empty function clears it.
+void SetPromisedMemory(std::function<std::uint64_t()> outstanding);
 
 // Total physical memory in bytes, 0 when it cannot be read.
 std::uint64_t TotalPhysicalMemory();

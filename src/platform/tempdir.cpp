@@ -69,6 +69,13 @@ std::string InitProgramTempDir(const std::string& configured) {
 
 std::string ProgramTempDir() { return InitProgramTempDir(); }
 
+std::string WorkFilePath(const std::string& folder, const std::string& name) {
+  std::string path = folder.empty() ? ProgramTempDir() : folder;
+  if (path.empty()) return {};
+  if (path.back() != '/') path += '/';
+  return path + name;
+}
+
 bool RemoveProgramTempDir() {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_dir.empty()) return true;

@@ -19,6 +19,11 @@ std::string InitProgramTempDir(const std::string& configured = {});
 // The private folder, created on first use inside $TMPDIR or /tmp.
 std::string ProgramTempDir();
 
+// `name` inside the work folder `folder` ('/' added when it does not end in one), or inside
+// the private folder when `folder` is empty, so that work files never land in the process's
+// current folder; "" when the private folder cannot be created.
+std::string WorkFilePath(const std::string& folder, const std::string& name);
+
 // Removes the private folder with everything in it; the next use creates a new one.
 bool RemoveProgramTempDir();
 

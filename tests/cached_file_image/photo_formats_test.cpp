@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cached_file_image/cf_import.h"
+#include "cached_file_image/photo/photo_reader.h"
 #include "cached_file_image/photo_file.h"
 #include "support/temp_dir.h"
 
@@ -40,7 +42,10 @@ std::wstring Wide(const std::string& utf8) {
 
 // ---- writers ----
 
-void WritePng(const std::string& path, int w, int h, int colour, int depth, bool interlaced) {
+// `transparent`: a tRNS chunk (palette: the first 16 entries see-through to some degree; RGB:
+// one colour of the picture fully transparent).
+void WritePng(const std::string& path, int w, int h, int colour, int depth, bool interlaced,
+              bool transparent = false) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_TRUE(f);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -57,6 +62,18 @@ void WritePng(const std::string& path, int w, int h, int colour, int depth, bool
                              static_cast<png_byte>(c.blue())};
     }
     png_set_PLTE(png, info, palette.data(), 256);
+    if (transparent) {
+      std::vector<png_byte> alpha(16);
+      for (int i = 0; i < 16; ++i) alpha[i] = static_cast<png_byte>(i * 16);
+      png_set_tRNS(png, info, alpha.data(), 16, nullptr);
+    }
+  } else if (transparent) {
+    const Rgb16 c = Colour(3, 2, depth == 16);
+    png_color_16 key{};
+    key.red = c.red();
+    key.green = c.green();
+    key.blue = c.blue();
+    png_set_tRNS(png, info, nullptr, 0, &key);
   }
   png_write_info(png, info);
   const int channels = colour == PNG_COLOR_TYPE_PALETTE ? 1 : colour == PNG_COLOR_TYPE_RGBA ? 4 : 3;
@@ -252,6 +269,11 @@ const FormatCase kFormats[] = {
      [](auto& p) { WritePng(p, kW, kH, PNG_COLOR_TYPE_RGBA, 8, true); }, "plain", 8, 4},
     {"PngPalette", "d.png", [](auto& p) { WritePng(p, kW, kH, PNG_COLOR_TYPE_PALETTE, 8, false); },
      "palette", 8, 3},
+    {"PngPaletteWithTransparency", "e.png",
+     [](auto& p) { WritePng(p, kW, kH, PNG_COLOR_TYPE_PALETTE, 8, true, true); }, "palette", 8,
+     3},
+    {"PngRgb16WithTransparentColour", "f.png",
+     [](auto& p) { WritePng(p, kW, kH, PNG_COLOR_TYPE_RGB, 16, false, true); }, "deep", 16, 3},
     {"TiffStrips16", "a.tif", [](auto& p) { WriteTiff(p, kW, kH, {false, false, 3, 16}); }, "deep",
      16, 3},
     {"TiffTiles", "b.tif", [](auto& p) { WriteTiff(p, kW, kH, {true, false, 3, 8}); }, "plain", 8,
@@ -312,4 +334,31 @@ TEST_P(PhotoFormatRead, ImportsEveryPixelAndTellsItsHeader) {
 INSTANTIATE_TEST_SUITE_P(Table, PhotoFormatRead, ::testing::ValuesIn(kFormats),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// The strips are read, not mapped: a mapping of a large file counts whole as the process's
+// memory by the end of its picture.
+TEST(TiffRead, NeverMapsTheFile) {
+  VQ::Test::TempDir dir;
+  const std::string path = dir.file("mapped.tif");
+  WriteTiff(path, kW, kH, {false, false, 3, 16});
+  class MapWatch : public vq_photo::PixelSink {
+   public:
+    explicit MapWatch(std::string p) : path_(std::move(p)) {}
+    void Put(int, int, int, const std::uint16_t*) override {
+      std::ifstream maps("/proc/self/maps");
+      for (std::string line; std::getline(maps, line);)
+        if (line.size() >= path_.size() && line.compare(line.size() - path_.size(), path_.size(), path_) == 0)
+          mapped = true;
+      ++rows;
+    }
+    void Get(int, int, int, std::uint16_t*) override {}
+    bool mapped = false;
+    int rows = 0;
+
+   private:
+    std::string path_;
+  } watch(path);
+  vq_photo::OpenPhotoReader(path)->Decode(watch);
+  EXPECT_EQ(watch.rows, kH);
+  EXPECT_FALSE(watch.mapped);
+}
 }  // namespace

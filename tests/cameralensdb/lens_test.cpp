@@ -13,6 +13,8 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <tinyxml.h>
+
 #include "cameralensdb/lens_estimate.h"
 #include "support/temp_dir.h"
 
@@ -69,6 +71,7 @@ struct ExifSpec {
   int focalNum = 105, focalDen = 10;
   int orientation = 1;
   int fnNum = 56, fnDen = 10;
+  int focal35 = 0;  // "FocalLengthIn35mmFilm"; 0 writes none
   bool exif = true;
 };
 
@@ -89,6 +92,7 @@ std::string WriteJpeg(const VQ::Test::TempDir& dir, const std::string& name, con
   exif["Exif.Photo.FNumber"] = Exiv2::URational(s.fnNum, s.fnDen);
   exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
   exif["Exif.Photo.ISOSpeedRatings"] = static_cast<uint16_t>(200);
+  if (s.focal35 > 0) exif["Exif.Photo.FocalLengthIn35mmFilm"] = static_cast<uint16_t>(s.focal35);
   image->setExifData(exif);
   image->writeMetadata();
 #pragma GCC diagnostic pop
@@ -173,6 +177,86 @@ TEST_F(LensFile, UnknownCameraAndMissingDatabaseFail) {
   EXPECT_EQ(e.hfov, 0.0);
   db = dir.file("absent.xml");
   EXPECT_FALSE(Estimate(WriteJpeg(dir, "e.jpg", ExifSpec{}), e));
+}
+
+// A camera the database does not know: a 35 mm equivalent in its Exif data gives the crop
+// factor; without one the estimate fails and says why.
+TEST_F(LensFile, AnUnknownCameraTakesItsCropFactorFromThe35mmEquivalent) {
+  ExifSpec s;
+  s.make = "Panasonic";
+  s.model = "DMC-TZ41";
+  s.focalNum = 43;
+  s.focalDen = 10;
+  s.focal35 = 25;
+  LensEstimate e;
+  ASSERT_TRUE(Estimate(WriteJpeg(dir, "tz.jpg", s), e, RGB8(90, 120, 150), 1280, 960)) << out;
+  EXPECT_EQ(e.miss, LensMiss::kNone);
+  EXPECT_EQ(e.lens_type, 3);
+  EXPECT_NEAR(e.hfov, 69.39, 0.01);  // 25 mm on a 35 mm frame, 4:3
+  EXPECT_NEAR(e.vfov, 54.88, 0.01);
+  // The database's own crop factor comes first.
+  ExifSpec known;
+  known.focalNum = 16;
+  known.focalDen = 1;
+  known.focal35 = 100;
+  ASSERT_TRUE(Estimate(WriteJpeg(dir, "known.jpg", known), e)) << out;
+  EXPECT_NEAR(e.hfov, 73.74, 0.01);  // crop 1.5: 24 mm on a 35 mm frame, 3:2
+}
+
+struct MissCase {
+  const char* name;
+  ExifSpec exif;
+  bool database;
+  LensMiss miss;
+  const char* camera;
+};
+ExifSpec Spec(const char* make, int focalNum, bool exif = true) {
+  ExifSpec s;
+  s.make = make;
+  s.focalNum = focalNum;
+  s.exif = exif;
+  return s;
+}
+const MissCase kMisses[] = {
+    {"NoExif", Spec("NIKON CORPORATION", 105, false), true, LensMiss::kNoExif, ""},
+    {"NoFocalLength", Spec("NIKON CORPORATION", 0), true, LensMiss::kNoFocalLength,
+     "NIKON CORPORATION NIKON D90"},
+    {"UnknownCamera", Spec("Other", 105), true, LensMiss::kUnknownCamera, "Other NIKON D90"},
+    {"NoDatabase", Spec("NIKON CORPORATION", 105), false, LensMiss::kNoDatabase,
+     "NIKON CORPORATION NIKON D90"},
+};
+class LensMisses : public LensFile, public ::testing::WithParamInterface<MissCase> {};
+TEST_P(LensMisses, TheFailureSaysWhy) {
+  const MissCase& c = GetParam();
+  if (!c.database) db = dir.file("absent.xml");
+  LensEstimate e;
+  EXPECT_FALSE(Estimate(WriteJpeg(dir, "m.jpg", c.exif), e)) << out;
+  EXPECT_EQ(e.miss, c.miss) << out;
+  EXPECT_EQ(e.camera, c.camera);
+  EXPECT_EQ(e.hfov, 0.0);
+}
+INSTANTIATE_TEST_SUITE_P(All, LensMisses, ::testing::ValuesIn(kMisses),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The database the build makes from the lensfun data and ships beside the program.
+TEST(ShippedDatabase, KnowsCamerasWithTheirCropFactorsAndFixedLenses) {
+  TiXmlDocument db;
+  ASSERT_TRUE(db.LoadFile(VQ_SHIPPED_LENS_DATABASE)) << VQ_SHIPPED_LENS_DATABASE;
+  testing::internal::CaptureStdout();
+  double crop = 0;
+  // A camera lensfun lists once per aspect ratio: the whole sensor's (4:3) crop factor.
+  EXPECT_TRUE(LookupCameraCropFactor(&db, "Panasonic", "DMC-LX3", crop));
+  EXPECT_DOUBLE_EQ(crop, 4.7);
+  // Its fixed lens brings its distortion per focal length.
+  LensCalibration cal;
+  EXPECT_TRUE(LookupLensDistortion(&db, "Panasonic", "DMC-LX3", 5.1, cal));
+  EXPECT_DOUBLE_EQ(cal.c, -0.081302);
+  // A camera of interchangeable lenses: the crop factor only.
+  crop = 0;
+  EXPECT_TRUE(LookupCameraCropFactor(&db, "NIKON CORPORATION", "NIKON D90", crop));
+  EXPECT_DOUBLE_EQ(crop, 1.523);
+  EXPECT_FALSE(LookupLensDistortion(&db, "Nikon Corporation", "Nikon D90", 18, cal));
+  testing::internal::GetCapturedStdout();
 }
 
 TEST_F(LensFile, DatabaseNestedTooDeepIsRefusedNotOverflowed) {

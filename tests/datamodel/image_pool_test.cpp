@@ -74,19 +74,26 @@ TEST_F(Registration, BitDepthFromTheSampleType) {
   EXPECT_EQ((pool.LoadImage(photos.file("d.tif")), pool.GetBitDepth(photos.file("d.tif"))), 32);
 }
 
+// The text names the file and why it was refused.
 TEST_F(Registration, FailuresRaiseOneTextAndLeaveThePoolAlone) {
   vigra::BasicImage<vigra::RGBValue<float>> floats(8, 6);
   vigra::ImageExportInfo info(photos.file("f.tif").c_str());
   info.setPixelType("FLOAT");
   vigra::exportImage(vigra::srcImageRange(floats), info);
   ASSERT_TRUE(VQ::Test::WriteFileText(photos.file("broken.jpg"), "not a photo at all"));
-  for (const std::string& path :
-       {photos.file("f.tif"), photos.file("broken.jpg"), photos.file("missing.png")}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {photos.file("f.tif"), "sample format"},
+      {photos.file("broken.jpg"), "the content is not JPEG as the extension says"},
+      {photos.file("missing.png"), "cannot open: "}};
+  for (const auto& [path, reason] : cases) {
     try {
       pool.LoadImage(path);
       ADD_FAILURE() << path << " registered";
     } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), "ImagePool LoadImage error") << path;
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("ImagePool LoadImage error: " + path + ": ", 0), 0u) << text;
+      EXPECT_NE(text.find(reason), std::string::npos) << text;
+      EXPECT_EQ(text.find(path), text.rfind(path)) << "the file named once: " << text;
     }
   }
   EXPECT_EQ(pool.GetCount(), 0u);

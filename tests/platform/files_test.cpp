@@ -3,10 +3,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/owned_temp.h"
@@ -349,6 +352,71 @@ TEST(ReplacingFile, TemporaryNameKeepsTheExtensionForWritersByName) {
         << temp;
     EXPECT_EQ(temp.substr(temp.size() - ending.size()), ending) << temp;
   }
+}
+
+// Temporaries of writes whose process ended before Commit go at the next cleaning; those of a
+// live write (here, of this process), other names, links and folders stay. While its object
+// lives a temporary file is known as pending.
+TEST(ReplacingFile, AbandonedTemporariesGoLiveOnesStay) {
+  TempDir t;
+  const std::string f = t.file("pano.jpg");
+  ASSERT_TRUE(WriteFileText(f, "old"));
+  using Naming = VQ::Platform::ReplacingFile::TempName;
+  // A writer killed in the middle: its temporary files stay where they were.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* kept = new VQ::Platform::ReplacingFile(f, 0666, Naming::kKeepExtension);
+    auto* appended = new VQ::Platform::ReplacingFile(f);
+    ::_exit(kept->IsOpen() && appended->IsOpen() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  VQ::Platform::ReplacingFile live(f, 0666, Naming::kKeepExtension);
+  ASSERT_TRUE(live.IsOpen());
+  EXPECT_TRUE(VQ::Platform::ReplacingFile::IsPendingTemporary(live.TempPath()));
+  EXPECT_FALSE(VQ::Platform::ReplacingFile::IsPendingTemporary(f));
+  const std::vector<std::string> others = {"pano.tmpAbc123.png", "photo.tmpAbc123.jpg",
+                                           "pano.tmpAbc12.jpg", "pano.jpg.tmpAbc123.jpg",
+                                           "pano.tmpAb-123.jpg"};
+  for (const std::string& name : others) ASSERT_TRUE(WriteFileText(t.file(name), "x"));
+  ASSERT_EQ(::symlink(f.c_str(), t.file("pano.tmpLink00.jpg").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(t.file("pano.tmpDir000.jpg")));
+  auto temporaries = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(t.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("pano.tmp", 0) == 0 || name.rfind("pano.jpg.tmp", 0) == 0) out.push_back(name);
+    }
+    return out.size();
+  };
+  const std::size_t before = temporaries();
+  EXPECT_EQ(VQ::Platform::RemoveAbandonedTemporaries(f), 2);
+  EXPECT_EQ(temporaries(), before - 2);
+  EXPECT_TRUE(Exists(live.TempPath())) << "a live write keeps its file";
+  for (const std::string& name : others) EXPECT_TRUE(Exists(t.file(name))) << name;
+  EXPECT_TRUE(Exists(t.file("pano.tmpLink00.jpg")));
+  EXPECT_TRUE(Exists(t.file("pano.tmpDir000.jpg")));
+  EXPECT_EQ(ReadFileText(f), "old");
+  EXPECT_EQ(VQ::Platform::RemoveAbandonedTemporaries(f), 0);
+  const std::string temp = live.TempPath();
+  ASSERT_TRUE(WriteFileText(temp, "new"));
+  ASSERT_TRUE(live.Commit());
+  EXPECT_FALSE(VQ::Platform::ReplacingFile::IsPendingTemporary(temp));
+  EXPECT_EQ(ReadFileText(f), "new");
+}
+
+// A writer by name that puts a file of its own under the temporary name: that file is what
+// replaces the target.
+TEST(ReplacingFile, CommitPutsInPlaceWhatIsUnderTheTemporaryName) {
+  TempDir t;
+  const std::string f = t.file("pano.png");
+  VQ::Platform::ReplacingFile file(f, 0666, VQ::Platform::ReplacingFile::TempName::kKeepExtension);
+  ASSERT_TRUE(WriteFileText(t.file("other"), "replaced by a rename"));
+  ASSERT_EQ(::rename(t.file("other").c_str(), file.TempPath().c_str()), 0);
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(ReadFileText(f), "replaced by a rename");
 }
 
 TEST(ExecutableDir, HoldsThisProgram) {

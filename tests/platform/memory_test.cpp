@@ -117,6 +117,32 @@ TEST(MemoryQuery, LimitCapsTheAvailableFigures) {
   EXPECT_GT(VQ::Platform::QueryMemoryStatus().availVirtual, std::uint64_t(1) << 20);
 }
 
+// Memory promised to a store comes off the available figures (never below 0), after the limit.
+TEST(MemoryQuery, PromisedMemoryIsNotAvailable) {
+  VQ::Platform::MemoryStatus fake;
+  fake.totalPhysical = 8000;
+  fake.availPhysical = 5000;
+  fake.totalVirtual = 9000;
+  fake.availVirtual = 4000;
+  VQ::Platform::SetMemoryStatusOverride(fake);
+  std::uint64_t promised = 1500;
+  VQ::Platform::SetPromisedMemory([&promised] { return promised; });
+  VQ::Platform::MemoryStatus s = VQ::Platform::QueryMemoryStatus();
+  EXPECT_EQ(s.availPhysical, 3500u);
+  EXPECT_EQ(s.availVirtual, 2500u);
+  EXPECT_EQ(s.totalPhysical, 8000u);
+  VQ::Platform::SetMemoryLimit(3000);
+  EXPECT_EQ(VQ::Platform::QueryMemoryStatus().availPhysical, 1500u);
+  VQ::Platform::SetMemoryLimit(0);
+  promised = 4500;
+  s = VQ::Platform::QueryMemoryStatus();
+  EXPECT_EQ(s.availPhysical, 500u);
+  EXPECT_EQ(s.availVirtual, 0u);
+  VQ::Platform::SetPromisedMemory(nullptr);
+  EXPECT_EQ(VQ::Platform::QueryMemoryStatus().availPhysical, 5000u);
+  VQ::Platform::SetMemoryStatusOverride(std::nullopt);
+}
+
 TEST(MemoryQuery, PeakResidentFollowsTouchedMemory) {
   VQ_SKIP_MEMORY_FIGURES_UNDER_SANITIZERS();
   VQ::Platform::ResetPeakResident();

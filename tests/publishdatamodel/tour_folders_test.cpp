@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -334,6 +336,51 @@ std::string Identify(const std::string& file, const std::string& format) {
   return r.out;
 }
 
+// A one-pixel red border on every side, and inside it a white ground with dark text, whatever
+// font the face name resolves to: glyphs may reach any row or column inside the border.
+void ExpectBorderGroundAndText(const std::string& file) {
+  wxImage image;
+  {
+    wxLogNull quiet;  // the failure below says it
+    ASSERT_TRUE(image.LoadFile(U(file), wxBITMAP_TYPE_JPEG)) << file;
+  }
+  const int w = image.GetWidth(), h = image.GetHeight();
+  ASSERT_GT(w, 4);
+  ASSERT_GT(h, 4);
+  struct Side {
+    const char* name;
+    int x0, y0, dx, dy, n;
+  };
+  const Side sides[] = {{"top", 0, 0, 1, 0, w},
+                        {"bottom", 0, h - 1, 1, 0, w},
+                        {"left", 0, 0, 0, 1, h},
+                        {"right", w - 1, 0, 0, 1, h}};
+  for (const Side& side : sides) {
+    // JPEG smears a line one pixel wide into its neighbours; its mean stays red.
+    double r = 0, g = 0, b = 0;
+    for (int k = 0; k < side.n; ++k) {
+      const int x = side.x0 + k * side.dx, y = side.y0 + k * side.dy;
+      r += image.GetRed(x, y);
+      g += image.GetGreen(x, y);
+      b += image.GetBlue(x, y);
+    }
+    EXPECT_GT((r - g) / side.n, 60) << side.name;
+    EXPECT_GT((r - b) / side.n, 60) << side.name;
+  }
+  long dark = 0, ground = 0;
+  for (int y = 1; y < h - 1; ++y)
+    for (int x = 1; x < w - 1; ++x) {
+      const int lo = std::min({image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)});
+      const int hi = std::max({image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)});
+      dark += hi < 80;
+      ground += lo > 200;
+    }
+  const long inside = long(w - 2) * (h - 2);
+  EXPECT_GT(dark, 0) << "no text inside the border";
+  // Text covers a small part of its own extent; the rest is the ground.
+  EXPECT_GT(ground, inside / 3) << ground << " of " << inside << " pixels white";
+}
+
 TEST_F(TourFolders, HintImagesAreTheTextsSizePlusTheirBorderDrawnOffTheGuiThread) {
   PublishParam p = world_.Settings();
   ControlBtnPrint& print = p.General.ControlButtons.PrintBtn;
@@ -359,13 +406,7 @@ TEST_F(TourFolders, HintImagesAreTheTextsSizePlusTheirBorderDrawnOffTheGuiThread
   std::ostringstream size;
   size << static_cast<int>(std::ceil(w)) + 2 << " " << static_cast<int>(std::ceil(h)) + 2;
   EXPECT_EQ(Identify(hint, "%m %w %h"), "JPEG " + size.str());
-  // A red border, a white ground, dark text.
-  std::istringstream edge(Identify(hint, "%[fx:int(255*p{0,5}.r)] %[fx:int(255*p{0,5}.g)]"));
-  int red = 0, green = 0;
-  edge >> red >> green;
-  EXPECT_GT(red - green, 60);
-  EXPECT_GT(std::stod(Identify(hint, "%[fx:p{2,1}.intensity]")), 0.8);
-  EXPECT_LT(std::stod(Identify(hint, "%[fx:minima.intensity]")), 0.3);
+  ExpectBorderGroundAndText(hint);
 }
 
 TEST(HintImage, EmptyTextWritesNothingAndAnUnwritableFileThrows) {

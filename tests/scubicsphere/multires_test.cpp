@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 #include <vigra/copyimage.hxx>
 #include <vigra/error.hxx>
+#include <vigra/resizeimage.hxx>
 
 #include "scubicsphere/bicubic_sampler.h"
 #include "scubicsphere/multires/block_ring.h"
@@ -176,8 +179,9 @@ TEST(MultiResRun, WholeFaceLimitIsInclusive) {
 // Sampling.
 
 // Face k of an in-memory strip of faces of F.
-MemRgb<unsigned char> FaceOf(const MemRgb<unsigned char>& strip, int k, int F) {
-  MemRgb<unsigned char> face(F, F);
+template <class T>
+MemRgb<T> FaceOf(const MemRgb<T>& strip, int k, int F) {
+  MemRgb<T> face(F, F);
   vigra::copyImage(vigra::srcIterRange(strip.upperLeft() + vigra::Diff2D(k * F, 0),
                                        strip.upperLeft() + vigra::Diff2D((k + 1) * F, F)),
                    vigra::destImage(face));
@@ -205,6 +209,51 @@ TEST(MultiResResample, CornerAlignedSamplesOfTheFace) {
   Tiler8::ResampleTile(big, 1, 0, 2, tile, 1024);
   for (int y = 0; y < 512; ++y)
     for (int x = 0; x < 512; ++x) ASSERT_EQ(tile(x, y), big(x, 512 + y)) << x << "," << y;
+}
+
+// Downsampled levels (3 and 5 of a 3000 px face, the whole 700 px face in one tile) hold the
+// point sampler's values exactly, in 8 and 16 bits, whichever passes the processor runs.
+template <class T>
+void ExpectSampledExactly(int F, int level) {
+  const MemRgb<T> face = FaceOf(ToMemory(SmoothStrip<T>(F, 2)), 1, F);
+  const auto view = VQ::SCubicSphere::MakeBicubicView(face.upperLeft(), face.lowerRight());
+  MemRgb<T> tile(512, 512);
+  const int n = TilesPerSide(level), row = n - 1, col = n / 2;
+  Cubic2MultiResTiled<Rgb<T>>::ResampleTile(face, row, col, level, tile, F);
+  const double s = double(F) / (n * 512.0), x0 = double(col) * F / n, y0 = double(row) * F / n;
+  int wrong = 0;
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; x += 3) wrong += tile(x, y) != SampleBicubic(view, x * s + x0, y * s + y0);
+  EXPECT_EQ(wrong, 0) << "F " << F << " level " << level << ", " << sizeof(T) * 8 << " bits";
+}
+
+TEST(MultiResResample, DownsampledLevelsAreThePointSamplersValues) {
+  for (const auto& [F, level] : {std::pair<int, int>{3000, 3}, {3000, 5}, {700, 1}}) {
+    ExpectSampledExactly<unsigned char>(F, level);
+    ExpectSampledExactly<unsigned short>(F, level);
+  }
+}
+
+// Below level 1 a parent's quadrants are its children decimated as VIGRA's nearest-neighbour
+// resize decimates them, pixel for pixel.
+TEST(MultiResResample, MergedQuadrantsAreTheNearestNeighbourResize) {
+  MemRgb<unsigned char> children[4];
+  for (int k = 0; k < 4; ++k) {
+    children[k] = MemRgb<unsigned char>(512, 512);
+    for (int y = 0; y < 512; ++y)
+      for (int x = 0; x < 512; ++x)
+        children[k](x, y) = Rgb8((x * 7 + k) & 255, (y * 13) & 255, (x ^ y) & 255);
+  }
+  MemRgb<unsigned char> parent(512, 512);
+  Tiler8::MergeChildTiles(parent, children[0], children[1], children[2], children[3], 2);
+  for (int k = 0; k < 4; ++k) {
+    MemRgb<unsigned char> want(256, 256);
+    vigra::resizeImageNoInterpolation(vigra::srcImageRange(children[k]), vigra::destImageRange(want));
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) wrong += parent(256 * (k % 2) + x, 256 * (k / 2) + y) != want(x, y);
+    EXPECT_EQ(wrong, 0) << "quadrant " << k;
+  }
 }
 
 // The deepest tiles on disk hold those samples (JPEG at quality 100 moves them a little).
@@ -542,6 +591,31 @@ TEST(MultiResRun, SameFilesForOneAndEightThreads) {
     }
     EXPECT_TRUE(FolderBytes(one.path()) == FolderBytes(eight.path()))
         << (blockWise ? "block-wise" : "whole");
+  }
+}
+
+// A face tiled with its tasks side by side (split below levels 1, 2, 4 and at the deepest,
+// depending on the thread count) writes the files of the walk on one thread, byte for byte.
+TEST(MultiResRun, EveryThreadCountWritesTheSameFiles) {
+  for (const int F : {600, 2300, 3001}) {
+    const MemRgb<unsigned char> face = FaceOf(ToMemory(SmoothStrip<unsigned char>(F, 1)), 0, F);
+    std::map<std::string, std::string> first;
+    for (const int threads : {1, 2, 8, 15}) {
+      SCOPED_TRACE("F " + std::to_string(F) + ", " + std::to_string(threads) + " threads");
+      ThreadCountScope scope(threads);
+      TempDir dir;
+      const CachedRgb<unsigned char> strip(6, 1);
+      Tiler8 tiler(strip, dir.path(), kBest, nullptr);
+      MemRgb<unsigned char> preview;
+      StdoutCapture quiet;
+      ASSERT_TRUE(tiler.TileFaceEntire(face, 0, {6 * F, F, F}, dir.path(), kBest, preview));
+      const std::map<std::string, std::string> files = FolderBytes(dir.path());
+      std::size_t tiles = 0;
+      for (int l = 1; l <= GetLevelCount(F); ++l) tiles += std::size_t(TilesPerSide(l)) * TilesPerSide(l);
+      EXPECT_EQ(files.size(), tiles);
+      if (threads == 1) first = files;
+      EXPECT_TRUE(files == first) << "the files differ from one thread's";
+    }
   }
 }
 

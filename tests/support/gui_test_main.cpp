@@ -1,7 +1,9 @@
 // Entry of the GUI test programs: one wxApp per program; the tests run inside its event loop,
 // so modal dialogs, timers and queued events behave as in the application. Without a display
 // the program exits with 77 (a CTest skip), or fails when VQ_REQUIRE_DISPLAY=1. OpenMP threads
-// wait passively, as in the programs.
+// wait passively, as in the programs. The program's run folder goes when the tests end, passed
+// or failed (run_folder.h), and with it the desktop's user data folder of the program (recent
+// files, web view storage), which GLib keeps from its first use for the life of the process.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -9,11 +11,18 @@
 #include <wx/log.h>
 #include <wx/uiaction.h>
 
+#include <glib.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "platform/tempdir.h"
 #include "platform/threads.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -69,6 +78,26 @@ class GuiTestApp : public wxApp {
   int result_ = 1;
 };
 
+// GLib reads XDG_DATA_HOME once, at its first use, and the toolkit's recent files and the web
+// view's storage go there for the rest of the process, also after the test that had pointed
+// the variable into its own folder removed that folder. Let that first use see a folder in the
+// run folder, which goes last; the variable is then put back for the program's own files.
+void PinDesktopDataFolder() {
+  const std::string run = VQ::Platform::ProgramTempDir();
+  if (run.empty()) return;
+  const std::string data = run + "/desktop-data";
+  if (::mkdir(data.c_str(), 0700) != 0) return;
+  const char* now = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> before =
+      now ? std::optional<std::string>(now) : std::nullopt;
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  (void)g_get_user_data_dir();
+  if (before)
+    ::setenv("XDG_DATA_HOME", before->c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+}
+
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");
   return display != nullptr && *display != '\0';
@@ -88,6 +117,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skipped: no X display (run under xvfb-run)\n");
     return 77;
   }
+  const VQ::Test::RunFolderScope run_folder;
+  PinDesktopDataFolder();
   wxApp::SetInstance(new GuiTestApp);
   return wxEntry(argc, argv);
 }

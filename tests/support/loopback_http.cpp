@@ -1,5 +1,6 @@
 #include "support/loopback_http.h"
 
+#include <openssl/ssl.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,9 +11,12 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include "support/tls_identity.h"
 
 namespace VQ::Test {
 
@@ -32,15 +36,28 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-bool SendAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
+// One accepted connection, plain or over TLS.
+struct Peer {
+  int fd = -1;
+  SSL* ssl = nullptr;
+
+  ssize_t Recv(char* data, std::size_t size) const {
+    if (!ssl) return ::recv(fd, data, size, 0);
+    const int n = SSL_read(ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
+    return n > 0 ? n : -1;
   }
-  return true;
-}
+  bool Send(const char* data, std::size_t size) const {
+    while (size > 0) {
+      const ssize_t n = ssl ? SSL_write(ssl, data, static_cast<int>(std::min<std::size_t>(
+                                                       size, 1 << 30)))
+                            : ::send(fd, data, size, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+};
 
 void Pause(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -132,6 +149,13 @@ std::string HttpRequest::Query(const std::string& key) const {
   return std::string();
 }
 
+std::string HttpRequest::FormValue(const std::string& key) const {
+  for (const auto& [k, v] : QueryPairs("?" + body)) {
+    if (k == key) return v;
+  }
+  return std::string();
+}
+
 std::vector<std::string> HttpRequest::QueryKeys() const {
   std::vector<std::string> keys;
   for (const auto& pair : QueryPairs(target)) keys.push_back(pair.first);
@@ -167,6 +191,39 @@ HttpReply HttpReply::Raw(const std::string& text) {
   HttpReply reply;
   reply.text = text;
   return reply;
+}
+
+HttpReply HttpReply::Chunked(const std::string& body, std::size_t chunk_size,
+                             const std::string& content_type) {
+  std::string text = "HTTP/1.1 200 OK\r\nContent-Type: " + content_type +
+                     "\r\nTransfer-Encoding: chunked\r\n\r\n";
+  char size[32];
+  for (std::size_t at = 0; at < body.size(); at += chunk_size) {
+    const std::size_t n = std::min(chunk_size, body.size() - at);
+    std::snprintf(size, sizeof size, "%zx\r\n", n);
+    text += size + body.substr(at, n) + "\r\n";
+  }
+  return Raw(text + "0\r\n\r\n");
+}
+
+HttpReply HttpReply::Huge(std::uint64_t length) {
+  constexpr std::size_t kBlock = 65536;
+  HttpReply reply = Raw("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                        std::to_string(length) + "\r\n\r\n" + std::string(length % kBlock, 'x'));
+  reply.repeat.assign(kBlock, 'x');
+  reply.repeat_count = length / kBlock;
+  return reply;
+}
+
+HttpReply HttpReply::EndlessHeaders() {
+  HttpReply reply = Raw("HTTP/1.1 200 OK\r\n");
+  reply.repeat = "X-Filler: " + std::string(60, 'h') + "\r\n";
+  reply.repeat_count = kForever;
+  return reply;
+}
+
+LoopbackHttpServer::LoopbackHttpServer(const TlsIdentity& identity) : LoopbackHttpServer() {
+  tls_context_ = identity.server_context();
 }
 
 LoopbackHttpServer::LoopbackHttpServer() {
@@ -208,7 +265,8 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return (tls_context_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) +
+         path;
 }
 
 void LoopbackHttpServer::Handle(const std::string& method, const std::string& path, Route route) {
@@ -278,30 +336,44 @@ void LoopbackHttpServer::Record(HttpRequest request) {
 }
 
 void LoopbackHttpServer::Serve(int fd) {
+  Peer peer{fd, nullptr};
+  bool open = true;
+  if (tls_context_) {
+    peer.ssl = SSL_new(static_cast<SSL_CTX*>(tls_context_));
+    SSL_set_fd(peer.ssl, fd);
+    if (SSL_accept(peer.ssl) != 1) {
+      ++failed_handshakes_;
+      SSL_free(peer.ssl);
+      peer.ssl = nullptr;
+      open = false;  // nothing is served on it
+    }
+  }
   std::string pending;  // bytes read past the previous request
   std::vector<char> buffer(65536);
-  bool open = true;
   while (open && !stopping_) {
     std::size_t head_end = std::string::npos;
     while ((head_end = pending.find("\r\n\r\n")) == std::string::npos) {
       if (pending.size() > (1u << 20)) break;
-      const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+      const ssize_t n = peer.Recv(buffer.data(), buffer.size());
       if (n <= 0) break;
       pending.append(buffer.data(), static_cast<std::size_t>(n));
     }
     if (head_end == std::string::npos) break;
     HttpRequest request = ParseHead(pending.substr(0, head_end + 4));
     pending.erase(0, head_end + 4);
-    const HttpReply reply = Answer(request);
+    HttpReply reply = Answer(request);
     const std::size_t length = std::strtoull(request.Header("Content-Length").c_str(), nullptr, 10);
 
     const auto write_reply = [&] {
       if (reply.split_at > 0 && reply.split_at < reply.text.size()) {
-        SendAll(fd, reply.text.data(), reply.split_at);
+        peer.Send(reply.text.data(), reply.split_at);
         Pause(reply.split_pause_ms);
-        SendAll(fd, reply.text.data() + reply.split_at, reply.text.size() - reply.split_at);
+        peer.Send(reply.text.data() + reply.split_at, reply.text.size() - reply.split_at);
       } else {
-        SendAll(fd, reply.text.data(), reply.text.size());
+        peer.Send(reply.text.data(), reply.text.size());
+      }
+      for (std::uint64_t i = 0; i < reply.repeat_count && !stopping_; ++i) {
+        if (!peer.Send(reply.repeat.data(), reply.repeat.size())) break;
       }
     };
     if (reply.before_body) write_reply();
@@ -328,22 +400,34 @@ void LoopbackHttpServer::Serve(int fd) {
         continue;
       }
       Pause(reply.read_pause_ms);
-      const ssize_t n = ::recv(fd, buffer.data(), std::min(want, buffer.size()), 0);
+      const ssize_t n = peer.Recv(buffer.data(), std::min(want, buffer.size()));
       if (n <= 0) break;
       take(buffer.data(), static_cast<std::size_t>(n));
     }
     request.whole = request.body_size >= length;
-    const bool answer = !cut && request.whole && !reply.before_body;
+    if (reply.from_body && !cut) reply = reply.from_body(request);
+    const bool answer = !cut && request.whole && !reply.before_body && !reply.silent;
     // Recorded before the answer goes out, so a client holding the answer finds its request.
     Record(std::move(request));
     if (answer) write_reply();
+    if (reply.silent && !cut) {
+      // Until the client closes (or the server stops, which shuts the connection down).
+      while (peer.Recv(buffer.data(), buffer.size()) > 0) {
+      }
+      break;
+    }
     open = !cut && reply.keep_alive;
   }
   {
     std::lock_guard<std::mutex> hold(mutex_);
     open_fds_.erase(std::remove(open_fds_.begin(), open_fds_.end(), fd), open_fds_.end());
   }
+  if (peer.ssl) {
+    SSL_shutdown(peer.ssl);
+    SSL_free(peer.ssl);
+  }
   ::close(fd);
+  ++connections_ended_;
 }
 
 namespace {
@@ -419,15 +503,20 @@ void ServePartner(LoopbackHttpServer& server, const std::string& completion_page
 
 void ServeMaker(LoopbackHttpServer& server, const std::map<std::string, MakerAccount>& accounts,
                 const std::string& upload_reply) {
-  server.Handle("GET", "/handler/upload.ashx", [accounts](const HttpRequest& r) {
-    const auto it = accounts.find(PercentDecode(r.Query("account")));
+  const auto login = [accounts](const HttpRequest& r) {
+    const auto it = accounts.find(PercentDecode(r.FormValue("account")));
     if (it == accounts.end()) return HttpReply::Json("{\"State\":201,\"Nickname\":\"\"}");
-    if (it->second.password != PercentDecode(r.Query("password"))) {
+    if (it->second.password != PercentDecode(r.FormValue("password"))) {
       return HttpReply::Json("{\"State\":202,\"Nickname\":\"\"}");
     }
     return HttpReply::Json("{\"State\":1,\"Nickname\":\"" + it->second.nickname + "\"}");
+  };
+  server.Handle("POST", "/handler/upload.ashx", [login, upload_reply](const HttpRequest& head) {
+    if (head.Query("type") == "image") return HttpReply::Json(upload_reply);
+    HttpReply reply;
+    reply.from_body = login;
+    return reply;
   });
-  server.Handle("POST", "/handler/upload.ashx", HttpReply::Json(upload_reply));
 }
 
 }  // namespace Services

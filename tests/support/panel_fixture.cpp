@@ -166,6 +166,7 @@ void FakeStitchDocument::OnGetPanoInfo(vqGetPanoInfoEvent& event) {
   if (pano.ready) {
     const int h = pano.custom_height;
     event.Height = h;
+    event.BestHeight = best ? pano.best_height : 0;
     switch (pano.type) {
       case 1: event.Width = 6 * h; break;
       case 2:
@@ -512,7 +513,11 @@ std::vector<AskedPrompt> ScriptedPrompts::Of(const std::string& kind) const {
 }
 
 bool ScriptedPrompts::ChooseImageType(wxWindow* parent, int& type) {
-  asked.push_back({"image type", parent, "Image Type", wxString(), 0, wxString()});
+  return ChooseImageTypeFor(parent, wxString(), type);
+}
+
+bool ScriptedPrompts::ChooseImageTypeFor(wxWindow* parent, const wxString& note, int& type) {
+  asked.push_back({"image type", parent, "Image Type", note, 0, wxString()});
   if (image_type_answers.empty()) return false;
   const int answer = image_type_answers.front();
   image_type_answers.pop_front();

@@ -76,7 +76,7 @@ int Run(long size_mib) {
   reply.keep_body = false;
   reply.hash_body = false;
   server.Handle("POST", "/vq/upload/*", reply);
-  Configuration::Instance()->BuiltIn.ShareHost = "127.0.0.1";
+  Configuration::Instance()->BuiltIn.ShareHost = "http://127.0.0.1";
   Configuration::Instance()->BuiltIn.SharePort = server.port();
 
   VQ::Test::RecordingPanoCreator creator;

@@ -17,6 +17,7 @@
 
 #include "bench/support/run_errors.h"
 #include "support/child_process.h"
+#include "support/env_restore.h"
 #include "support/temp_dir.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/velquin_app.h"
@@ -152,6 +153,8 @@ BENCHMARK(BM_HandOverRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)-
 // A settings file with every key: loaded into a fresh object and written back.
 void BM_SettingsLoadSave(benchmark::State& state) {
   VQ::Test::TempDir t;
+  // Back before t goes: a folder that is HOME is never removed.
+  const VQ::Test::EnvRestore env{"HOME", "XDG_DATA_HOME"};
   ::setenv("XDG_DATA_HOME", t.file("data").c_str(), 1);
   ::setenv("HOME", t.path().c_str(), 1);
   std::system(("mkdir -p '" + t.file("data/Zedadudazev Skeinmark/Professional") + "'").c_str());

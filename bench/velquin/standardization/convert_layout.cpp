@@ -1,6 +1,7 @@
 // convert_layout: one batch layout conversion without the dialog, as the dialog runs it (its
 // input checks, the run folder, the groups, the job on this thread and the run's log), then one
-// line "tasks=N ok=K failed=F folder=PATH time_s=T peak_rss_mb=R". Exit 0 only when every
+// line "tasks=N ok=K failed=F folder=PATH time_s=T peak_rss_mb=R target_mb=G" (G: the cached
+// images' budget + 100 MB, the memory goal of a conversion). Exit 0 only when every
 // task succeeded; 1 when a task failed or the inputs were refused; 2 for a wrong command line.
 //
 //   convert_layout --type 0..4 [--option 0..2] [--format auto|jpg|bmp|png|tif] [--quality Q]
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "bench/support/peak_rss.h"
+#include "cached_file_image/cfimage_manager.h"
 #include "platform/tempdir.h"
 #include "velquin/events/panel_events.h"
 #include "velquin/standardization/conversion_checks.h"
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
   wxString folder_name;
   try {
     velquin::CheckInputs(options.type, sources, dest);
+    velquin::CheckOutputFormat(options.format, sources);
     folder_name = velquin::MakeOutputFolder(dest, wxDateTime::Now());
   } catch (const velquin::StConv_Constraints& failure) {
     std::fprintf(stderr, "convert_layout: %s\n", failure.GetMessage().utf8_string().c_str());
@@ -175,9 +178,12 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < tasks + 1 && !receiver.over; ++i) {
     if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
   }
-  std::printf("tasks=%zu ok=%d failed=%d folder=%s time_s=%.3f peak_rss_mb=%.1f\n", tasks,
-              receiver.ok, receiver.failed, (dest + folder_name).utf8_string().c_str(), seconds,
-              peak_mb);
+  // The memory goal: the cached images' budget and 100 MB for everything else.
+  const double target_mb =
+      static_cast<double>(CFImageManager::Instance().MemoryBudget()) / (1024.0 * 1024.0) + 100.0;
+  std::printf("tasks=%zu ok=%d failed=%d folder=%s time_s=%.3f peak_rss_mb=%.1f target_mb=%.1f\n",
+              tasks, receiver.ok, receiver.failed, (dest + folder_name).utf8_string().c_str(),
+              seconds, peak_mb, target_mb);
   VQ::Platform::RemoveProgramTempDir();
   const bool all_ok = receiver.result == 0 && receiver.failed == 0 &&
                       receiver.ok == static_cast<int>(tasks);

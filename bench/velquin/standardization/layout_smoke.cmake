@@ -15,7 +15,7 @@ foreach(step "strip;1200;strip.jpg;1" "sphere;1000;sphere.tif;4")
   execute_process(COMMAND "${CONVERT}" --type ${type} --dest "${DIR}/out/${kind}" "${DIR}/${name}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   message("${out}${err}")
-  if(NOT rc EQUAL 0 OR NOT out MATCHES "^tasks=1 ok=1 failed=0 folder=.*_stconv[0-9]+/ time_s=[0-9.]+ peak_rss_mb=[0-9.]+\n$")
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^tasks=1 ok=1 failed=0 folder=.*_stconv[0-9]+/ time_s=[0-9.]+ peak_rss_mb=[0-9.]+ target_mb=[0-9.]+\n$")
     message(FATAL_ERROR "convert_layout --type ${type} failed (${rc})")
   endif()
 endforeach()

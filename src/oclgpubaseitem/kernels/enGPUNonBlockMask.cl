@@ -84,6 +84,25 @@ CROP_MASK(CropMask_USHORT, ushort)
 UPDATE_MASKS(UpdateMasks_UCHAR, uchar, 255)
 UPDATE_MASKS(UpdateMasks_USHORT, ushort, 65535)
 
+// The pixels handed over to one photo after every photo's masks (covered fully, blended by
+// none): where `owner` holds `label` and the photo covers fully, the blend mask and the
+// panorama coverage become full. Elsewhere nothing changes.
+#define HAND_OVER_MASKS(NAME, T, FULL)                                                      \
+  __kernel void NAME(__global const T* restrict proj_mask, __global T* pano_roi_mask,       \
+                     __global T* blend_mask, __global const uchar* restrict owner, int label, \
+                     int w, int h) {                                                        \
+    const int x = (int)get_global_id(0);                                                    \
+    const int y = (int)get_global_id(1);                                                    \
+    if (x >= w || y >= h) return;                                                           \
+    const size_t o = (size_t)y * w + x;                                                     \
+    if ((int)owner[o] != label || proj_mask[o] != FULL) return;                             \
+    blend_mask[o] = FULL;                                                                   \
+    pano_roi_mask[o] = FULL;                                                                \
+  }
+
+HAND_OVER_MASKS(HandOverMasks_UCHAR, uchar, 255)
+HAND_OVER_MASKS(HandOverMasks_USHORT, ushort, 65535)
+
 // The fourth channel (the coverage) of a w x h four-channel image into a one-channel mask.
 #define SPLIT_PROJ_MASK(NAME, T)                                                            \
   __kernel void NAME(__global const T##4* restrict src, __global T* des, int w, int h) {    \

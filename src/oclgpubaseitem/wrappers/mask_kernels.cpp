@@ -20,6 +20,28 @@ float UpdateMasksKernel::Run(cl_mem projMask, cl_mem panoRoiMask, cl_mem blendMa
                     {Round16(w), Round16(h)});
 }
 
+HandOverMasksKernel::HandOverMasksKernel(OCLGPUEnv* env, int depth, const unsigned char* binary,
+                                         std::size_t binarySize)
+    : KernelWrapper(env, 2, depth, binary, binarySize, "HandOverMasks_UCHAR",
+                    "HandOverMasks_USHORT") {}
+
+float HandOverMasksKernel::Run(cl_mem projMask, cl_mem panoRoiMask, cl_mem blendMask,
+                               cl_mem owner, cl_int label, cl_int w, cl_int h) {
+  m_proj_mask = projMask;
+  m_pano_roi_mask = panoRoiMask;
+  m_blend_mask = blendMask;
+  m_owner = owner;
+  m_label = label;
+  m_img_w = w;
+  m_img_h = h;
+  return BindAndRun({VQ_KERNEL_ARG(m_proj_mask, "m_proj_mask"),
+                     VQ_KERNEL_ARG(m_pano_roi_mask, "pano_roi_mask"),
+                     VQ_KERNEL_ARG(m_blend_mask, "m_blend_mask"), VQ_KERNEL_ARG(m_owner, "m_owner"),
+                     VQ_KERNEL_ARG(m_label, "m_label"), VQ_KERNEL_ARG(m_img_w, "m_img_w"),
+                     VQ_KERNEL_ARG(m_img_h, "m_img_h")},
+                    {Round16(w), Round16(h)});
+}
+
 CropMaskKernel::CropMaskKernel(OCLGPUEnv* env, int depth, const unsigned char* binary,
                                std::size_t binarySize)
     : KernelWrapper(env, 2, depth, binary, binarySize, "CropMask_UCHAR", "CropMask_USHORT") {}

@@ -22,6 +22,22 @@ class UpdateMasksKernel : public KernelWrapper {
   cl_int m_img_w = 0, m_img_h = 0;
 };
 
+// Over w x h, after every photo's UpdateMasks: where `owner` (one byte a pixel) holds `label`
+// and the photo covers fully, its blend mask and the panorama coverage become full (the pixels
+// handed over to it).
+class HandOverMasksKernel : public KernelWrapper {
+ public:
+  HandOverMasksKernel(OCLGPUEnv* env, int depth, const unsigned char* binary,
+                      std::size_t binarySize);
+  float Run(cl_mem projMask, cl_mem panoRoiMask, cl_mem blendMask, cl_mem owner, cl_int label,
+            cl_int w, cl_int h);
+
+ private:
+  cl_mem m_proj_mask = nullptr, m_pano_roi_mask = nullptr, m_blend_mask = nullptr,
+         m_owner = nullptr;
+  cl_int m_label = 0, m_img_w = 0, m_img_h = 0;
+};
+
 // The desW x desH window of the srcW x srcH source mask starting at (offsetX, offsetY) into the
 // destination; window pixels outside the source become 0.
 class CropMaskKernel : public KernelWrapper {

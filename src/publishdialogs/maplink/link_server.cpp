@@ -10,11 +10,11 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
 
 #include "publishdialogs/maplink/websocket.h"
 
@@ -139,29 +139,12 @@ void MapLinkServer::Serve(const std::function<void(const std::string&)>& on_mess
 
 void MapLinkServer::ServeConnection(int fd,
                                     const std::function<void(const std::string&)>& on_message) {
-  PeerReader reader(fd, wake_fd_, options_.read_timeout, options_.connection_budget);
-  char line[kHeaderLineCapacity];
-  int length = ReadHeaderLine(reader, line, sizeof line);
-  // Anyone without the token is dropped after its first line.
-  if (length < 0 || !RequestCarriesToken(std::string_view(line, length), token_)) return;
-  std::optional<std::string> key;
-  bool local_origin = false;
-  bool foreign_origin = false;
-  bool complete = false;
-  for (int lines = 1; lines < kMaxHeaderLines && !complete; ++lines) {
-    length = ReadHeaderLine(reader, line, sizeof line);
-    if (length < 0) return;
-    const std::string_view text(line, length);
-    if (text == "\r\n") {
-      complete = true;
-    } else if (!key) {
-      key = HandshakeKeyOf(text);
-    }
-    if (const std::optional<std::string> origin = OriginOf(text)) {
-      (IsLocalPageOrigin(*origin) ? local_origin : foreign_origin) = true;
-    }
-  }
-  if (!complete || !key || !local_origin || foreign_origin) return;
+  const auto accepted_at = std::chrono::steady_clock::now();
+  PeerReader reader(fd, wake_fd_, options_.read_timeout,
+                    std::min(options_.request_line_timeout, options_.connection_budget));
+  const std::optional<std::string> key =
+      ReadOpeningHandshake(reader, token_, accepted_at + options_.connection_budget);
+  if (!key) return;
   if (!SendAll(fd, HandshakeReply(*key))) return;
   if (const std::optional<std::string> message = ReadWebSocketFrame(reader)) on_message(*message);
 }

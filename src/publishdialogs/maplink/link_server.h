@@ -4,7 +4,8 @@
 // time: the opening handshake of the map page (its request line must carry the server's
 // random token, its Origin must be a page loaded from a file), then exactly one text frame,
 // whose message goes to the caller's handler; then the connection is closed. Nothing is ever
-// sent after the handshake reply.
+// sent after the handshake reply. A connection whose request line has not come whole within
+// a second is dropped, so no local peer can hold the page's next message back for long.
 //
 // Construction opens the listening socket (and throws when it cannot: "set host address
 // failed!" when no socket can be set up on the loopback address, "no free port for the map
@@ -26,6 +27,8 @@ class MapLinkServer {
     std::uint16_t first_port = 4567;
     // How long one read waits for the peer.
     std::chrono::milliseconds read_timeout{2000};
+    // How long the request line may take from the accept.
+    std::chrono::milliseconds request_line_timeout{1000};
     // How long one connection may take from accept to its message.
     std::chrono::milliseconds connection_budget{10000};
   };

@@ -144,6 +144,33 @@ int ReadHeaderLine(PeerReader& reader, char* buffer, std::size_t capacity) {
   return -1;
 }
 
+std::optional<std::string> ReadOpeningHandshake(PeerReader& reader, std::string_view token,
+                                                std::chrono::steady_clock::time_point rest_deadline) {
+  char line[kHeaderLineCapacity];
+  int length = ReadHeaderLine(reader, line, sizeof line);
+  if (length < 0 || !RequestCarriesToken(std::string_view(line, length), token)) return std::nullopt;
+  reader.SetDeadline(rest_deadline);
+  std::optional<std::string> key;
+  bool local_origin = false;
+  bool foreign_origin = false;
+  bool complete = false;
+  for (int lines = 1; lines < kMaxHeaderLines && !complete; ++lines) {
+    length = ReadHeaderLine(reader, line, sizeof line);
+    if (length < 0) return std::nullopt;
+    const std::string_view text(line, length);
+    if (text == "\r\n") {
+      complete = true;
+    } else if (!key) {
+      key = HandshakeKeyOf(text);
+    }
+    if (const std::optional<std::string> origin = OriginOf(text)) {
+      (IsLocalPageOrigin(*origin) ? local_origin : foreign_origin) = true;
+    }
+  }
+  if (!complete || !key || !local_origin || foreign_origin) return std::nullopt;
+  return key;
+}
+
 std::uint16_t SwapByteOrder(const unsigned char (&bytes)[2]) {
   return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
 }

@@ -47,6 +47,8 @@ class PeerReader {
              std::chrono::milliseconds budget);
   // Exactly `length` bytes; false on end of stream, error, timeout or wake-up.
   bool ReadExact(void* data, std::size_t length);
+  // From now on the reads end at `deadline` instead of the budget's end.
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
  private:
   int fd_;
@@ -59,6 +61,14 @@ class PeerReader {
 // CR, an LF at position 0 does not end it), NUL-terminated; its length with CR LF, or -1 when
 // the peer failed to send one or it does not fit the buffer.
 int ReadHeaderLine(PeerReader& reader, char* buffer, std::size_t capacity);
+
+// The opening handshake of one client: the request line, which must carry `token`, then
+// header lines up to the blank line, at most kMaxHeaderLines lines in all; after the request
+// line the reader's deadline becomes `rest_deadline`. The client's key when the request is
+// let in: whole, with a key, a local page's Origin and no other Origin. Nothing otherwise
+// (anyone without the token is dropped after the first line).
+std::optional<std::string> ReadOpeningHandshake(PeerReader& reader, std::string_view token,
+                                                std::chrono::steady_clock::time_point rest_deadline);
 
 // One client frame: the unmasked payload of a masked text frame (cut at a NUL byte, as the
 // page's messages are texts). Nothing for an unmasked frame, a frame of another opcode, one

@@ -1,5 +1,7 @@
 // The four pages of the publish dialog: their controls, ids, input rules and the handlers
 // bound to single controls.
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -33,6 +35,11 @@ namespace {
 
 constexpr int kBorder = 5;
 
+// The width at which `field` shows `widest` whole, in its own font and the theme's padding.
+int WidthFor(wxControl* field, const wxString& widest) {
+  return field->GetSizeFromTextSize(field->GetTextExtent(widest)).x;
+}
+
 // A character filter for typing only. The GUI library validates child windows recursively, and
 // its own check would answer with a message box of its own: a refused tour name is answered by
 // the dialog's Validate, and the "100%" the size fields show while scaling is no error.
@@ -53,19 +60,51 @@ void AddRestoreButton(wxWindow* page, wxBoxSizer* column, int id) {
   column->Add(new wxButton(page, id, _("Restore Defaults")), 0, wxALIGN_RIGHT | wxALL, kBorder);
 }
 
-// A whole-number spin field of `width` pixels: 1..`maximum`, created with `initial`; a number
-// outside the range becomes `fallback`, or is clamped when `clamp`.
-W::vqSpinCtrl* NumberSpin(wxWindow* parent, int id, int width, int maximum, int initial,
-                          bool clamp, int fallback, const wxString& tip) {
+// A whole-number spin field: 1..`maximum`, created with `initial`; a number outside the range
+// becomes `fallback`, or is clamped when `clamp`. The dialog sizes it for its maximum.
+W::vqSpinCtrl* NumberSpin(wxWindow* parent, int id, int maximum, int initial, bool clamp,
+                          int fallback, const wxString& tip) {
   auto* spin = new W::vqSpinCtrl(parent, id, wxString::Format("%d", initial), wxDefaultPosition,
-                                 wxSize(width, -1), wxSP_ARROW_KEYS, 1, maximum, initial, 1,
-                                 -3);
+                                 wxDefaultSize, wxSP_ARROW_KEYS, 1, maximum, initial, 1, -3);
   spin->SetLimits(clamp, fallback);
   spin->SetToolTip(tip);
   return spin;
 }
 
 }  // namespace
+
+void PublishPanoramaDlg::FitNumberField(wxWindow* control, wxControl* field,
+                                        const wxString& widest) {
+  numberFields.push_back({control, field, widest});
+  FitNumberFieldNow(numberFields.back());
+}
+
+void PublishPanoramaDlg::FitNumberFieldNow(const NumberField& f) {
+  f.control->InvalidateBestSize();
+  if (!f.field) {
+    // A button without a label: the theme's own least width.
+    f.control->SetInitialSize(wxSize(std::max(16, f.control->GetBestSize().x), -1));
+    return;
+  }
+  // A spin field's button takes the rest of its control.
+  const int extra = f.control == f.field ? 0 : f.control->GetSize().x - f.field->GetSize().x;
+  f.control->SetInitialSize(wxSize(WidthFor(f.field, f.widest) + std::max(extra, 0), -1));
+}
+
+void PublishPanoramaDlg::OnShow(wxShowEvent& event) {
+  event.Skip();
+  if (!event.IsShown() || numberFieldsFitted) return;
+  // The theme's padding is known once the windows exist on the screen.
+  numberFieldsFitted = true;
+  for (const NumberField& f : numberFields) FitNumberFieldNow(f);
+  if (generalScroll && generalScroll->GetSizer()) {
+    generalScroll->SetVirtualSize(generalScroll->GetSizer()->GetMinSize());
+    generalScroll->FitInside();
+  }
+  for (wxPanel* page : pages) page->Layout();
+  if (GetSizer()) GetSizer()->SetSizeHints(this);
+  Layout();
+}
 
 void PublishPanoramaDlg::CreateFormatPage(wxPanel* page) {
   auto* column = new wxBoxSizer(wxVERTICAL);
@@ -154,7 +193,8 @@ void PublishPanoramaDlg::CreateGeneralPage(wxPanel* page) {
   directions.Add(_("Right"));
   directionChoice = new wxChoice(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, directions);
   row(_("Auto play to"))->Add(directionChoice, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  speedSpin = NumberSpin(box, wxID_ANY, 50, 100, 3, false, 3, _("The available range is 1~100."));
+  speedSpin = NumberSpin(box, wxID_ANY, 100, 3, false, 3, _("The available range is 1~100."));
+  FitNumberField(speedSpin, speedSpin->GetTextCtrl(), "100");
   row(_("Auto play Speed:"))->Add(speedSpin, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   wxArrayString modes;
   modes.Add(_("Drag 2D"));
@@ -163,8 +203,9 @@ void PublishPanoramaDlg::CreateGeneralPage(wxPanel* page) {
                                    wxDefaultSize, modes, wxCB_DROPDOWN | wxCB_READONLY);
   row(_("Initial Browse Mode:"))
       ->Add(browseModeCombo, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  qualitySpin = NumberSpin(box, wxID_ANY, 50, 100, 20, true, 20,
+  qualitySpin = NumberSpin(box, wxID_ANY, 100, 20, true, 20,
                            _("The available range is 1~100."));
+  FitNumberField(qualitySpin, qualitySpin->GetTextCtrl(), "100");
   row(_("JPG Quality:"))->Add(qualitySpin, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
 
   // Window Size.
@@ -181,16 +222,18 @@ void PublishPanoramaDlg::CreateGeneralPage(wxPanel* page) {
   size_grid->Add(Label(box, _("Width:")), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL,
                  kBorder);
   widthText = new wxTextCtrl(box, kViewerWidth, wxEmptyString, wxDefaultPosition,
-                             wxSize(60, -1), 0, size_chars);
+                             wxDefaultSize, 0, size_chars);
   widthText->SetMaxLength(4);
+  FitNumberField(widthText, widthText, "8888");
   size_grid->Add(widthText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   scaleRadio = new wxRadioButton(box, kScaleToWindow, _("Scale to Browser Window"));
   size_grid->Add(scaleRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   size_grid->Add(Label(box, _("Height:")), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL,
                  kBorder);
   heightText = new wxTextCtrl(box, kViewerHeight, wxEmptyString, wxDefaultPosition,
-                              wxSize(60, -1), 0, size_chars);
+                              wxDefaultSize, 0, size_chars);
   heightText->SetMaxLength(4);
+  FitNumberField(heightText, heightText, "8888");
   size_grid->Add(heightText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   widthText->Bind(wxEVT_KILL_FOCUS, &PublishPanoramaDlg::OnViewerSizeKillFocus, this);
   heightText->Bind(wxEVT_KILL_FOCUS, &PublishPanoramaDlg::OnViewerSizeKillFocus, this);
@@ -214,10 +257,12 @@ void PublishPanoramaDlg::CreateGeneralPage(wxPanel* page) {
       const int i = r * 3 + c;
       auto* cell = new wxBoxSizer(wxHORIZONTAL);
       limitTexts[i] = new wxTextCtrl(box, kFirstLimitField + i, wxEmptyString, wxDefaultPosition,
-                                     wxSize(40, -1));
+                                     wxDefaultSize);
+      FitNumberField(limitTexts[i], limitTexts[i], "-180");
       cell->Add(limitTexts[i], 0, wxALIGN_CENTER_VERTICAL);
       limitToggles[i] = new wxToggleButton(box, kFirstLimitToggle + i, wxEmptyString,
                                            wxDefaultPosition, wxSize(16, -1));
+      FitNumberField(limitToggles[i], nullptr, wxString());
       cell->Add(limitToggles[i], 0, wxALIGN_CENTER_VERTICAL);
       grid->Add(cell, 0, wxALL, 2);
     }
@@ -251,8 +296,9 @@ void PublishPanoramaDlg::CreateFlashPage(wxPanel* page) {
   planet->Add(littlePlanetCheck, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   planet->AddSpacer(15);
   planet->Add(Label(box, _("Duration:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  durationSpin = NumberSpin(box, kLittlePlanetDuration, 50, 60, 3, false, 3,
+  durationSpin = NumberSpin(box, kLittlePlanetDuration, 60, 3, false, 3,
                             _("The available range is 1~60"));
+  FitNumberField(durationSpin, durationSpin->GetTextCtrl(), "60");
   planet->Add(durationSpin, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   planet->Add(Label(box, _("s")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
 
@@ -260,8 +306,9 @@ void PublishPanoramaDlg::CreateFlashPage(wxPanel* page) {
   options->Add(resume, 0, wxEXPAND);
   resumeCheck = new wxCheckBox(box, kAutoResume, _("Resume auto rotation in"));
   resume->Add(resumeCheck, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  resumeSpin = NumberSpin(box, wxID_ANY, 60, 10000, 3, false, 3,
+  resumeSpin = NumberSpin(box, wxID_ANY, 10000, 3, false, 3,
                           _("The available range is 1~10000"));
+  FitNumberField(resumeSpin, resumeSpin->GetTextCtrl(), "10000");
   resume->Add(resumeSpin, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   resume->Add(Label(box, _("second(s)")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
 
@@ -273,6 +320,7 @@ void PublishPanoramaDlg::CreateFlashPage(wxPanel* page) {
   drag->Add(Label(box, _("Drag Speed")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   dragSpeedSpin = new wxSpinCtrl(box, wxID_ANY, "20", wxDefaultPosition, wxDefaultSize,
                                  wxSP_ARROW_KEYS | wxSP_WRAP, 1, 500, 20);
+  FitNumberField(dragSpeedSpin, dragSpeedSpin, "500");
   dragSpeedSpin->SetToolTip(_("The available range is 1~500"));
   drag->Add(dragSpeedSpin, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
 

@@ -58,6 +58,7 @@ wxBEGIN_EVENT_TABLE(PublishPanoramaDlg, wxDialog)
   EVT_BUTTON(kRestoreFlash, PublishPanoramaDlg::OnRestoreFlashDefaults)
   EVT_BUTTON(kRestoreHtml5, PublishPanoramaDlg::OnRestoreHtml5Defaults)
   EVT_BUTTON(kSave, PublishPanoramaDlg::OnSave)
+  EVT_SHOW(PublishPanoramaDlg::OnShow)
 wxEND_EVENT_TABLE()
 // clang-format on
 

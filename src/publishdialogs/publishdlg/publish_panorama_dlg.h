@@ -21,6 +21,7 @@
 #include <wx/string.h>
 
 #include <array>
+#include <vector>
 
 #include "publishdatamodel/publish_param.h"
 #include "publishdialogs/publishdlg/publish_dialog_ids.h"
@@ -94,6 +95,19 @@ class PublishPanoramaDlg : public wxDialog {
   bool IsLimitSliderShown() const;
 
  private:
+  // A number field (a text field, or the text part `field` of a spin control) and the widest
+  // text it must show whole; a label-less button has no field and takes the theme's width.
+  struct NumberField {
+    wxWindow* control;
+    wxControl* field;
+    wxString widest;
+  };
+  // Sizes the control for its text now and again once the dialog shows (the theme's padding
+  // is known only then).
+  void FitNumberField(wxWindow* control, wxControl* field, const wxString& widest);
+  void FitNumberFieldNow(const NumberField& f);
+  void OnShow(wxShowEvent& event);
+
   void CreateControls();
   void CreateFormatPage(wxPanel* page);
   void CreateGeneralPage(wxPanel* page);
@@ -195,6 +209,8 @@ class PublishPanoramaDlg : public wxDialog {
   wxStaticBoxSizer* limitGroup = nullptr;
   wxBoxSizer* sliderColumn = nullptr;
   wxSlider* limitSlider = nullptr;
+  std::vector<NumberField> numberFields;
+  bool numberFieldsFitted = false;
 
   wxDECLARE_DYNAMIC_CLASS_NO_COPY(PublishPanoramaDlg);
   wxDECLARE_EVENT_TABLE();

@@ -1,12 +1,17 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 #include <vigra/resizeimage.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
+#include "platform/memory.h"
+#include "platform/threads.h"
 #include "render/deform/seam_geometry.h"
 #include "render/deform/seam_matching.h"
 #include "render/deform/struct_deform.h"
@@ -25,9 +30,71 @@ double MsSince(Clock::time_point since) {
   return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
+// Half the memory the machine has available, as the photo searches plan.
+std::uint64_t HalfAvailableMemory() {
+  const std::uint64_t avail = VQ::Platform::QueryMemoryStatus().availPhysical;
+  return avail == 0 ? std::numeric_limits<std::uint64_t>::max() : avail / 2;
+}
+
 template <class B>
 void AppendEmpty(PairLists<B>& lists, std::size_t count) {
   lists.emplace_back(count);
+}
+
+// vigra::resizeImageLinearInterpolation, pixel for pixel, without its work on the columns and
+// rows that hold only black: each pass of a black line gives black (a layer is black outside
+// its photo). The passes and their real type are VIGRA's own.
+void ResizeLinearSkippingBlack(const vigra::BasicImage<vigra::RGBValue<vigra::UInt8>>& src,
+                               vigra::BasicImage<vigra::RGBValue<vigra::UInt8>>& dst) {
+  using Rgb = vigra::RGBValue<vigra::UInt8>;
+  using Real = vigra::NumericTraits<Rgb>::RealPromote;
+  const int w = src.width(), h = src.height(), wnew = dst.width(), hnew = dst.height();
+  if (w < 2 || h < 2 || wnew < 2 || hnew < 2) {
+    // VIGRA's own refusal.
+    vigra::resizeImageLinearInterpolation(vigra::srcImageRange(src), vigra::destImageRange(dst));
+    return;
+  }
+  const double scale = 2.0;
+  std::vector<char> lit(static_cast<std::size_t>(w), 0);
+  for (int y = 0; y < h; ++y) {
+    const Rgb* row = &src(0, y);
+    for (int x = 0; x < w; ++x)
+      if (row[x].red() | row[x].green() | row[x].blue()) lit[x] = 1;
+  }
+  vigra::BasicImage<Real> tmp(w, hnew);
+  vigra::BasicImage<Real> line(std::max(h, w), 1);
+  auto lt = line.upperLeft().rowIterator();
+  for (int x = 0; x < w; ++x) {
+    if (!lit[x]) continue;
+    auto c1 = (src.upperLeft() + vigra::Diff2D(x, 0)).columnIterator();
+    auto ct = (tmp.upperLeft() + vigra::Diff2D(x, 0)).columnIterator();
+    if (hnew < h) {
+      vigra::recursiveSmoothLine(c1, c1 + h, src.accessor(), lt, line.accessor(),
+                                 static_cast<double>(h) / hnew / scale);
+      vigra::resizeLineLinearInterpolation(lt, lt + h, line.accessor(), ct, ct + hnew,
+                                           tmp.accessor());
+    } else {
+      vigra::resizeLineLinearInterpolation(c1, c1 + h, src.accessor(), ct, ct + hnew,
+                                           tmp.accessor());
+    }
+  }
+  for (int y = 0; y < hnew; ++y) {
+    auto rd = (dst.upperLeft() + vigra::Diff2D(0, y)).rowIterator();
+    auto rt = (tmp.upperLeft() + vigra::Diff2D(0, y)).rowIterator();
+    bool black = true;
+    for (int x = 0; x < w && black; ++x) black = tmp(x, y) == Real(0.0);
+    if (black) {
+      std::fill(rd, rd + wnew, Rgb(0, 0, 0));
+    } else if (wnew < w) {
+      vigra::recursiveSmoothLine(rt, rt + w, tmp.accessor(), lt, line.accessor(),
+                                 static_cast<double>(w) / wnew / scale);
+      vigra::resizeLineLinearInterpolation(lt, lt + w, line.accessor(), rd, rd + wnew,
+                                           dst.accessor());
+    } else {
+      vigra::resizeLineLinearInterpolation(rt, rt + w, tmp.accessor(), rd, rd + wnew,
+                                           dst.accessor());
+    }
+  }
 }
 
 // The working copies of the layers and their seam masks.
@@ -39,12 +106,23 @@ void PrepareWorkImages(const std::vector<RenderImage8>& images, StructDeformData
   auto start = Clock::now();
   data.workImages.assign(n, vigra::BasicImage<vigra::RGBValue<vigra::UInt8>>(ww, wh));
   data.workAlphas.assign(n, vigra::BasicImage<vigra::UInt8>(ww, wh));
-  for (std::size_t i = 0; i < n; ++i) {
-    vigra::resizeImageLinearInterpolation(
-        vigra::srcImageRange(images[i].image, vigra::Rect2D(0, 0, W, H)),
-        vigra::destImageRange(data.workImages[i]));
+  // Layers side by side, each read into memory first: the resize walks the columns, which a
+  // cached image serves a pixel at a time.
+  auto zoom = [&](int k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    {
+      vigra::BasicImage<vigra::RGBValue<vigra::UInt8>> whole(W, H);
+      const IntRect all{0, 0, W - 1, H - 1};
+      CopyCachedRectToImage(images[i].image, whole, all, all);
+      ResizeLinearSkippingBlack(whole, data.workImages[i]);
+    }
     VQ::Render::ResizeNoInterpolation(images[i].alpha, W, H, data.workAlphas[i]);
-  }
+  };
+  // The copy, and the resize's real-valued column pass.
+  const std::uint64_t zoomBytes = std::uint64_t(W) * H * sizeof(vigra::RGBValue<vigra::UInt8>) +
+                                  std::uint64_t(W) * wh * sizeof(vigra::RGBValue<double>);
+  VQ::Platform::ForEachWithinBudget(
+      static_cast<int>(n), zoom, [&](int) { return zoomBytes; }, HalfAvailableMemory(), [] {});
   zoomMs = MsSince(start);
   start = Clock::now();
   NotifyProgress(listener, 20);
@@ -75,7 +153,8 @@ void PrepareBuffersAndPairs(StructDeformData& data) {
   const std::size_t pixels = std::size_t(ww) * wh;
   data.rgbaImages.assign(n, ByteBuffer(pixels * 4));
   data.maskImages.assign(n, ByteBuffer(pixels));
-  for (std::size_t i = 0; i < n; ++i) {
+  VQ::Platform::ForEachSideBySide(static_cast<int>(n), [&](int l) {
+    const std::size_t i = static_cast<std::size_t>(l);
     uint8_t* rgba = data.rgbaImages[i].data();
     uint8_t* mask = data.maskImages[i].data();
     for (int y = 0; y < wh; ++y)
@@ -88,28 +167,40 @@ void PrepareBuffersAndPairs(StructDeformData& data) {
         rgba[k * 4 + 3] = data.workAlphas[i](x, y);
         mask[k] = data.workMasks[i](x, y);
       }
-  }
+  });
+  // The pairs are tested side by side; the lists are filled afterwards, in ascending order.
+  std::vector<std::vector<char>> overlapping(n, std::vector<char>(n, 0));
+  VQ::Platform::ForEachSideBySide(static_cast<int>(n), [&](int l) {
+    const std::size_t i = static_cast<std::size_t>(l);
+    for (std::size_t j = i + 1; j < n; ++j)
+      overlapping[i][j] = HasOverlap(data.rgbaImages[i].data(), data.rgbaImages[j].data(), ww, wh);
+  });
   data.neighbours.assign(n, {});
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = i + 1; j < n; ++j)
-      if (HasOverlap(data.rgbaImages[i].data(), data.rgbaImages[j].data(), ww, wh)) {
+      if (overlapping[i][j]) {
         data.neighbours[i].push_back(static_cast<int32_t>(j));
         data.neighbours[j].push_back(static_cast<int32_t>(i));
       }
 }
 
+// The pairs of one photo after another's are independent: photos side by side.
 void ComputeSeamBuffers(StructDeformData& data, bool firstRun) {
   const std::size_t n = data.neighbours.size();
   const int ww = data.workWidth, wh = data.workHeight;
   const std::size_t pixels = std::size_t(ww) * wh;
-  for (std::size_t t = 0; t < n; ++t) {
-    const std::size_t count = data.neighbours[t].size();
-    if (firstRun) {
+  if (firstRun) {
+    for (std::size_t t = 0; t < n; ++t) {
+      const std::size_t count = data.neighbours[t].size();
       AppendEmpty(data.seamLines, count);
       AppendEmpty(data.seamBuffers, count);
       AppendEmpty(data.overlaps, count);
       AppendEmpty(data.pairRois, count);
     }
+  }
+  VQ::Platform::ForEachSideBySide(static_cast<int>(n), [&](int l) {
+    const std::size_t t = static_cast<std::size_t>(l);
+    const std::size_t count = data.neighbours[t].size();
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t p = static_cast<std::size_t>(data.neighbours[t][k]);
       if (p <= t) continue;
@@ -124,7 +215,7 @@ void ComputeSeamBuffers(StructDeformData& data, bool firstRun) {
       data.seamBuffers[t][k] = ComputeSeamBuffer(
           data.overlaps[t][k].data(), data.seamLines[t][k].data(), ww, wh, data.bufferWidth);
     }
-  }
+  });
 }
 
 // The per-pair lists of photo t get their entries (first run).
@@ -251,6 +342,17 @@ bool SD_Deform(const std::vector<RenderImage8>& images, StructDeformData& data,
   if (firstRun) {
     PrepareWorkImages(images, data, masks, W, H, zoomMs, seamMs, listener);
   } else {
+    // The working masks were computed by the first run; a caller without masks of its own
+    // gets them again, so that the blend after a later run cuts the layers as after the first.
+    if (masks.size() != static_cast<std::size_t>(n) &&
+        data.workMasks.size() == static_cast<std::size_t>(n)) {
+      masks.clear();
+      const IntRect all{0, 0, ww - 1, wh - 1};
+      for (const vigra::BasicImage<vigra::UInt8>& mask : data.workMasks) {
+        masks.emplace_back(ww, wh, vigra::UInt8(0));
+        CopyImageRectToCached(mask, masks.back(), all, all);
+      }
+    }
     NotifyProgress(listener, 20);
     CheckDeformCancelled(listener);
   }
@@ -276,23 +378,42 @@ bool SD_Deform(const std::vector<RenderImage8>& images, StructDeformData& data,
   }
   const unsigned int step =
       static_cast<unsigned int>(std::max(1.0f, std::ceil(45.0f / static_cast<float>(n))));
-  PairTimes times;
-  for (int32_t t = 0; t < n; ++t) {
+  if (firstRun) {
+    data.deformFlags.assign(static_cast<std::size_t>(n), 0);
+    for (int32_t t = 0; t < n; ++t) AppendPairEntries(data, data.neighbours[t].size());
+  }
+  // Photos side by side: a photo's pairs write its own field and its own pair entries.
+  std::vector<PairTimes> photoTimes(static_cast<std::size_t>(n));
+  std::atomic<int> matched{0};
+  int reported = 0;
+  auto deform = [&](int l) {
+    const std::size_t t = static_cast<std::size_t>(l);
     std::fill(data.flowFields[t].begin(), data.flowFields[t].end(), 0.0f);
-    if (firstRun)
-      data.deformFlags.push_back(0);
-    else
-      data.deformFlags[t] = 0;
+    data.deformFlags[t] = 0;
     const std::size_t count = data.neighbours[t].size();
-    if (firstRun) AppendPairEntries(data, count);
     for (std::size_t k = 0; k < count; ++k) {
-      if (data.neighbours[t][k] <= t) continue;
+      if (data.neighbours[t][k] <= l) continue;
       data.deformFlags[t] = 1;
-      DeformPair(data, static_cast<std::size_t>(t), k, firstRun, times);
+      DeformPair(data, t, k, firstRun, photoTimes[t]);
     }
-    progress = std::min(progress + step, 95u);
-    NotifyProgress(listener, progress);
+    matched.fetch_add(1);
+  };
+  auto onCaller = [&] {
+    for (const int done = matched.load(); reported < done; ++reported) {
+      progress = std::min(progress + step, 95u);
+      NotifyProgress(listener, progress);
+    }
     CheckDeformCancelled(listener);
+  };
+  VQ::Platform::ForEachWithinBudget(
+      static_cast<int>(n), deform, [](int) { return std::uint64_t(1); },
+      std::numeric_limits<std::uint64_t>::max(), onCaller);
+  onCaller();
+  PairTimes times;
+  for (const PairTimes& p : photoTimes) {
+    times.roi += p.roi;
+    times.flow += p.flow;
+    times.solve += p.solve;
   }
 
   VQ::Render::SetConsoleColour(VQ::Render::ConsoleColour::kBrightYellow);

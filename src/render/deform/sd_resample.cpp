@@ -25,6 +25,34 @@ int FieldRowReach(const float* field, int workWidth, int workHeight, float scale
   return static_cast<int>(std::ceil(most / scale)) + 2;
 }
 
+// Writes the first `rows` rows of a band into the target at row y0, only the columns between
+// the first and the last pixel that is not black and transparent: the target, black and
+// transparent where nothing is written, already holds the rest, and a part never written
+// costs the cached image no memory.
+template <class T>
+void WriteBand(const vigra::BasicImage<vigra::RGBValue<T>>& image, const vigra::BasicImage<T>& alpha,
+               int rows, int y0, RenderImage<T>& target) {
+  const int W = image.width();
+  const vigra::RGBValue<T> black(T(0), T(0), T(0));
+  int x0 = W, x1 = -1;
+  for (int r = 0; r < rows; ++r) {
+    for (int x = 0; x < x0; ++x)
+      if (alpha(x, r) != T(0) || image(x, r) != black) {
+        x0 = x;
+        break;
+      }
+    for (int x = W - 1; x > x1; --x)
+      if (alpha(x, r) != T(0) || image(x, r) != black) {
+        x1 = x;
+        break;
+      }
+  }
+  if (x1 < x0) return;
+  const IntRect band{x0, 0, x1, rows - 1}, part{x0, y0, x1, y0 + rows - 1};
+  CopyImageRectToCached(image, target.image, band, part);
+  CopyImageRectToCached(alpha, target.alpha, band, part);
+}
+
 template <class T>
 void CopyLayer(const RenderImage<T>& source, RenderImage<T>& target) {
   const int W = target.image.width(), H = target.image.height();
@@ -36,8 +64,7 @@ void CopyLayer(const RenderImage<T>& source, RenderImage<T>& target) {
     const IntRect band{0, 0, W - 1, y1 - y0}, part{0, y0, W - 1, y1};
     CopyCachedRectToImage(source.image, image, part, band);
     CopyCachedRectToImage(source.alpha, alpha, part, band);
-    CopyImageRectToCached(image, target.image, band, part);
-    CopyImageRectToCached(alpha, target.alpha, band, part);
+    WriteBand(image, alpha, y1 - y0 + 1, y0, target);
   }
 }
 
@@ -58,6 +85,13 @@ void WarpLayer(const RenderImage<T>& source, RenderImage<T>& target, float scale
     gy = std::clamp(gy, 0, workHeight - 1);
     return field[(std::size_t(gy) * workWidth + gx) * 2 + c];
   };
+  // The field columns each output column interpolates between (the same on every row).
+  std::vector<int> cellOf(static_cast<std::size_t>(W)), nextCellOf(static_cast<std::size_t>(W));
+  for (int x = 0; x < W; ++x) {
+    const int gx = static_cast<int>(std::floor(static_cast<float>(x) * scale));
+    cellOf[x] = std::clamp(gx, 0, workWidth - 1);
+    nextCellOf[x] = std::clamp(gx + 1, 0, workWidth - 1);
+  }
   for (int y0 = 0; y0 < H; y0 += rows) {
     const int y1 = std::min(H, y0 + rows) - 1;
     // Source rows a displacement of this band can reach.
@@ -74,7 +108,29 @@ void WarpLayer(const RenderImage<T>& source, RenderImage<T>& target, float scale
       const float fy = static_cast<float>(y) * scale;
       const int gy = static_cast<int>(std::floor(fy));
       const float ay = fy - static_cast<float>(gy);
+      // Where the four field values around a pixel are all zero its displacement is zero and
+      // it keeps its source pixel: most of a layer lies away from every seam.
+      const float* row0 = field + std::size_t(std::clamp(gy, 0, workHeight - 1)) * workWidth * 2;
+      const float* row1 = field + std::size_t(std::clamp(gy + 1, 0, workHeight - 1)) * workWidth * 2;
+      std::vector<char> still(static_cast<std::size_t>(workWidth));
+      bool rowStill = true;
+      for (int g = 0; g < workWidth; ++g) {
+        still[g] = row0[2 * g] == 0.0f && row0[2 * g + 1] == 0.0f && row1[2 * g] == 0.0f &&
+                   row1[2 * g + 1] == 0.0f;
+        rowStill = rowStill && still[g];
+      }
+      const int ly = y - s0;
+      if (rowStill) {
+        std::copy(src.rowBegin(ly), src.rowEnd(ly), out.rowBegin(r));
+        std::copy(srcAlpha.rowBegin(ly), srcAlpha.rowEnd(ly), outAlpha.rowBegin(r));
+        continue;
+      }
       for (int x = 0; x < W; ++x) {
+        if (still[cellOf[x]] && still[nextCellOf[x]]) {
+          out(x, r) = src(x, ly);
+          outAlpha(x, r) = srcAlpha(x, ly);
+          continue;
+        }
         const float fx = static_cast<float>(x) * scale;
         const int gx = static_cast<int>(std::floor(fx));
         const float ax = fx - static_cast<float>(gx);
@@ -83,7 +139,6 @@ void WarpLayer(const RenderImage<T>& source, RenderImage<T>& target, float scale
           d[c] = ((1.0f - ax) * fieldAt(gx, gy, c) + ax * fieldAt(gx + 1, gy, c)) * (1.0f - ay) +
                  ((1.0f - ax) * fieldAt(gx, gy + 1, c) + ax * fieldAt(gx + 1, gy + 1, c)) * ay;
         const float u = d[0] / scale, v = d[1] / scale;
-        const int ly = y - s0;
         Rgb& o = out(x, r);
         T& oa = outAlpha(x, r);
         if (std::fabs(u) < 0.01f && std::fabs(v) < 0.01f) {
@@ -120,9 +175,7 @@ void WarpLayer(const RenderImage<T>& source, RenderImage<T>& target, float scale
         oa = allCovered ? srcAlpha(cx, r0) : T(0);
       }
     }
-    const IntRect band{0, 0, W - 1, y1 - y0}, part{0, y0, W - 1, y1};
-    CopyImageRectToCached(out, target.image, band, part);
-    CopyImageRectToCached(outAlpha, target.alpha, band, part);
+    WriteBand(out, outAlpha, bandRows, y0, target);
   }
 }
 

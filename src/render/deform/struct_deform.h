@@ -4,8 +4,10 @@
 // SD_Resample warps the layers at any output size with those fields, and the layered blend
 // then gives the seam-adjusted panorama. The layer of greater index of a pair never moves.
 //
-// Threads: everything runs on the calling thread; SD_Resample shares the rows of a band among
-// OpenMP threads, and its result does not depend on their number.
+// Threads: both run on the calling thread and its OpenMP team: SD_Deform reduces the layers
+// and matches the photos' pairs side by side (a layer or a photo per thread, each cached layer
+// touched by one thread), SD_Resample shares the rows of a band among the threads; the results
+// do not depend on their number.
 #include <vector>
 
 #include "render/deform/struct_deform_data.h"
@@ -16,8 +18,10 @@ namespace zedadudazev::PanoStructDeform {
 
 // Fills `data` from the layers (8-bit, at least two, none smaller than the first). `masks`
 // is read when it holds one seam mask per layer; otherwise it is replaced by the working-size
-// mosaic masks computed here. A later run on the same layers recomputes only what depends on
-// the strength; a record last filled for another layer count or working size starts afresh.
+// mosaic masks computed here, and on a later run by the working masks the first run made. A
+// later run on the same layers recomputes only what depends on the strength, so that it gives
+// what a first run with its strength gives; a record last filled for another layer count or
+// working size starts afresh.
 // False for fewer than two layers. A cancel throws std::runtime_error "SD_deform cancelled!".
 bool SD_Deform(const std::vector<RenderImage8>& images, StructDeformData& data,
                std::vector<MaskImageRef<vigra::UInt8>>& masks,

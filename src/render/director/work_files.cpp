@@ -9,20 +9,22 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/tempdir.h"
 #include "render/director/pano_director.h"
 
 namespace VQ::Render {
 
 std::string WorkFolderPath(const std::string& folder, const char* name) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
+  return VQ::Platform::WorkFilePath(folder, name);
 }
 
 FILE* OpenWorkFolderFile(const std::string& folder, const char* name, bool append,
                          const char* what) {
   const std::string path = WorkFolderPath(folder, name);
+  if (path.empty()) {
+    wxLogWarning("%s not written to %s: no work folder", what, name);
+    return nullptr;
+  }
   const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   const int fd = ::open(path.c_str(), flags, 0666);
   FILE* f = fd >= 0 ? ::fdopen(fd, append ? "a" : "w") : nullptr;

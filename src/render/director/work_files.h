@@ -9,7 +9,8 @@
 
 namespace VQ::Render {
 
-// `folder` joined with `name` ('/' added when the folder does not end in one).
+// `folder` joined with `name` ('/' added when the folder does not end in one); an empty
+// folder stands for the run's work folder (VQ::Platform::WorkFilePath); "" when there is none.
 std::string WorkFolderPath(const std::string& folder, const char* name);
 
 // Opens the file for writing (truncated) or appending, without following a link in its

@@ -3,12 +3,17 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "panocoordstrans/panocoordstrans.h"
+#include "platform/memory.h"
+#include "platform/threads.h"
 #include "render/entries/pano_render.h"
 
 namespace zedadudazev::createPano {
@@ -48,6 +53,24 @@ bool ListsCoverPhotos(const OptimizerParams& p, std::size_t n) {
     }
   }
   return true;
+}
+
+// A layer whose render entry answered false.
+struct LayerRenderFailed {};
+
+// What one photo's layer render holds while it runs: the panorama-size layer and about as
+// much again of working images.
+template <class T>
+std::uint64_t LayerRenderBytes(int width, int height) {
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(std::max(width, 1)) * static_cast<std::uint64_t>(std::max(height, 1));
+  return 2 * pixels * (sizeof(vigra::RGBValue<T>) + sizeof(T));
+}
+
+// Half the memory the machine has available, as the photo searches plan.
+std::uint64_t LayerRenderBudget() {
+  const std::uint64_t avail = VQ::Platform::QueryMemoryStatus().availPhysical;
+  return avail == 0 ? std::numeric_limits<std::uint64_t>::max() : avail / 2;
 }
 
 template <class T>
@@ -113,27 +136,43 @@ bool RunPanoRender(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
     }
     const std::size_t first = layers.size() - n;
     const int step = static_cast<int>(std::ceil(100.0f / static_cast<float>(n)));
-    int sum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      CheckRenderCancelled(wrapper.get());
+    // Each layer is a render of its own photo alone: on the CPU they go side by side, a thread
+    // each, as many at once as their memory allows; the device takes them one after another.
+    std::atomic<int> rendered{0};
+    int reported = 0;
+    auto renderLayer = [&](int k) {
+      const std::size_t i = static_cast<std::size_t>(k);
       std::vector<RenderImage<T>> one;
       one.push_back(std::move(photos[i]));
       std::vector<ImageRenderParams> oneRecord{records[i]};
-      CheckRenderCancelled(wrapper.get());
+      PanoOutputParams ownOut = out;
       bool ok = false;
       try {
-        ok = RenderOnce<T>(one, oneRecord, layers[first + i], out, nullptr, gpu, nullptr,
+        ok = RenderOnce<T>(one, oneRecord, layers[first + i], ownOut, nullptr, gpu, nullptr,
                            viewTransforms, forcedMode);
       } catch (...) {
         photos[i] = std::move(one[0]);
         throw;
       }
       photos[i] = std::move(one[0]);
-      NotifyProgress(wrapper.get(), std::min(sum, 100));
-      if (!ok) return false;
+      if (!ok) throw LayerRenderFailed();
+      rendered.fetch_add(1);
+    };
+    auto onCaller = [&] {
+      for (const int done = rendered.load(); reported < done; ++reported)
+        NotifyProgress(wrapper.get(), std::min(reported * step, 100));
       CheckRenderCancelled(wrapper.get());
-      sum += step;
+    };
+    CheckRenderCancelled(wrapper.get());
+    try {
+      VQ::Platform::ForEachWithinBudget(
+          static_cast<int>(n), renderLayer,
+          [&](int) { return LayerRenderBytes<T>(out.width, out.height); },
+          LayerRenderBudget(), onCaller, gpu ? 1 : 0);
+    } catch (const LayerRenderFailed&) {
+      return false;
     }
+    onCaller();
   }
   wrapper.reset();
 

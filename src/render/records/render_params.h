@@ -13,7 +13,7 @@
 struct ImageRenderParams : ImageParam {};
 
 // Output description of a render job. A fresh record has empty lists and texts, blendMode 0,
-// seamMode 1, graphCutOption 0 and workFolder "./"; the filler sets the rest.
+// seamMode 1, graphCutOption 0 and no workFolder; the filler sets the rest.
 struct PanoOutputParams {
   int32_t width = 0;
   int32_t height = 0;
@@ -32,7 +32,9 @@ struct PanoOutputParams {
   int32_t seamMode = 1;  // 0 smart seams, 1 "C-Version GC", 2 "H-Version GC"
   int32_t graphCutOption = 0;
   int32_t cpuReserveMB = 0;
-  std::string workFolder = "./";  // ends in a separator: file names are appended as they stand
+  // Where the render's diagnostic files go; empty: the run's work folder (the program's
+  // private temporary folder), never the process's current folder.
+  std::string workFolder;
   // The caller reads the photos no more after the render: the whole-image multi-band render
   // frees their pixels once it has read them for the last time (it then falls back to no other
   // mode).

@@ -89,6 +89,7 @@ bool GPUVideoPanorama_8bit_EngineImpls::InitKernels() {
       [&] { return d.Make(resizeMask_, kMasks); },
       [&] { return d.Make(cropMask_, kMasks); },
       [&] { return d.Make(updateMasks_, kMasks); },
+      [&] { return d.Make(handOver_.kernel, kMasks); },
       [&] { return d.Make(p.downMask, kMaskDown); },
       [&] { return d.Make(p.downImage, kImageDown); },
       [&] { return d.Make(p.addLaplacian, kLaplacian); },
@@ -142,10 +143,12 @@ bool GPUVideoPanorama_8bit_EngineImpls::RenderFrame(const std::vector<const unsi
   std::vector<OCLGPUBaseItem*> kernels = CommonKernels();
   for (OCLGPUBaseItem* k : pyramid_.Kernels()) kernels.push_back(k);
   kernels.push_back(updateMasks_.get());
+  kernels.push_back(handOver_.kernel.get());
   VQ::Video::FrameScope scope(device_, events_, std::move(kernels));
   progressValue_ = 0;
   Notify(0);
   ++frameCount_;
+  if (N_ != 1 && !handOver_.surveyed() && !SurveyHandOver()) return false;
   if (N_ != 1 && (device_.On(*fillMask_).RunExact(roiMask_.get(), W_ * H_) != 0.0f ||
                   !pyramid_.Reset(device_)))
     return false;
@@ -179,7 +182,33 @@ bool GPUVideoPanorama_8bit_EngineImpls::RenderFrame(const std::vector<const unsi
   return true;
 }
 
-bool GPUVideoPanorama_8bit_EngineImpls::CameraStep(int i) {
+bool GPUVideoPanorama_8bit_EngineImpls::SurveyHandOver() {
+  if (device_.On(*fillMask_).RunExact(roiMask_.get(), W_ * H_) != 0.0f) return false;
+  handOver_.Begin(W_, H_, N_);
+  surveyMask_.resize(std::size_t(W_) * std::size_t(H_));
+  OCLGPUEnv& env = *device_.core.env;
+  for (int i = 0; i < N_; ++i) {
+    Check();
+    IntRect box;
+    if (!CameraBox(i, box)) continue;
+    // The kernel queue runs in order: the read waits for the camera's projection.
+    if (!CameraStep(i, true) ||
+        !env.ReadBuffer(device_.kernelQueue, projMask_.get(), CL_TRUE, 0, surveyMask_.size(),
+                        surveyMask_.data(), 0, nullptr, nullptr))
+      return false;
+    handOver_.AddCoverage(i, surveyMask_.data());
+  }
+  if (!env.ReadBuffer(device_.kernelQueue, roiMask_.get(), CL_TRUE, 0, surveyMask_.size(),
+                      surveyMask_.data(), 0, nullptr, nullptr))
+    return false;
+  const long long handed = handOver_.Finish(surveyMask_.data());
+  if (handed > 0)
+    std::printf("[console vq] %lld covered pixels no seam mask claims go to a covering camera\n",
+                handed);
+  return handOver_.Upload(device_) && device_.FinishAll();
+}
+
+bool GPUVideoPanorama_8bit_EngineImpls::CameraStep(int i, bool survey) {
   IntRect box;
   if (!CameraBox(i, box)) return true;
   const float g = N_ >= 2 ? CameraGain(i) : 1.0f;
@@ -193,19 +222,23 @@ bool GPUVideoPanorama_8bit_EngineImpls::CameraStep(int i) {
                           {Ev::kSphereDone}, Ev::kFrameWritten)
           : device_.Write(frame_.get(), 0, std::size_t(frameW_) * frameH_ * 4, frame, events_,
                           {Ev::kProjectionDone}, Ev::kFrameWritten);
-  if (!written || !device_.EndStage(clock, times_[kWrite])) return false;
+  if (!written || (!survey && !device_.EndStage(clock, times_[kWrite]))) return false;
   clock.Lap();
   if ((sphereMode_ && !SphereCut({Ev::kFrameWritten}, Ev::kSphereDone)) ||
       !Project(i, box, g, {Ev::kFrameWritten}, Ev::kProjectionDone) ||
-      !device_.EndStage(clock, times_[kProject]))
+      (!survey && !device_.EndStage(clock, times_[kProject])))
     return false;
-  Notify(N_ < 2 ? progressValue_ + progressStep_ : progressValue_ + progressStep_ / 3);
+  if (!survey)
+    Notify(N_ < 2 ? progressValue_ + progressStep_ : progressValue_ + progressStep_ / 3);
   if (N_ == 1) return true;
 
   clock.Lap();
   if (!UploadBlendMask(i, {Ev::kCameraBlended}) ||
       device_.On(*updateMasks_).Run(projMask_.get(), roiMask_.get(), blendMask_.get(), W_, H_) !=
-          0.0f ||
+          0.0f)
+    return false;
+  if (survey) return true;
+  if (!handOver_.Apply(device_, i, projMask_.get(), roiMask_.get(), blendMask_.get(), W_, H_) ||
       !device_.EndStage(clock, times_[kMask]))
     return false;
   Check();
@@ -227,6 +260,7 @@ bool GPUVideoPanorama_8bit_EngineImpls::Release() {
   ReleaseCommonKernels();
   pyramid_.ReleaseKernels();
   VQ::Video::Drop(updateMasks_);
+  handOver_.Release();
   VQ::Video::Drop(virtualView_);
   VQ::Video::Drop(blendVirtualView_);
   std::printf("Release OCL Impls of GPUNB in success!\n");

@@ -5,10 +5,14 @@
 // per camera clear, upload (and sphere cut), project, blend mask, pyramid update; then
 // normalise, collapse and read back. With one camera the projection is the output.
 //
+// The first frame first surveys the coverage (hand_over.h): the pixels a camera covers fully
+// that no resized seam mask claims go, as in the still executors, to the first camera covering
+// them, which blends them at full weight in every frame.
+//
 // Output: W x H x 4 bytes, the director's crop window. The fourth channel is the coverage: 255
-// where a camera's seam mask blends the pixel, 1 where a camera covers it that no seam mask
-// gave it (its colour comes from the coarser levels), 0 where no camera reaches. With one
-// camera: 255 where it reaches.
+// where a camera covers the pixel fully, 0 where none does (only partly covered rim pixels
+// carry colour without coverage); the whole-image GPU executor's coverage. With one camera:
+// 255 where it reaches.
 //
 // Synchronous mode blocks on every transfer, finishes the queue after every stage and sums the
 // stage times (printed per frame when the engine goes); asynchronous mode (two or more cameras)
@@ -17,9 +21,11 @@
 //
 // Threads: one host thread (video_engine.h).
 #include <memory>
+#include <vector>
 
 #include "oclgpubaseitem/wrappers/mask_kernels.h"
 #include "oclgpubaseitem/wrappers/projection_kernels.h"
+#include "render/video/hand_over.h"
 #include "render/video/video_pyramid.h"
 #include "render/video/video_rig_engine.h"
 
@@ -48,17 +54,25 @@ class GPUVideoPanorama_8bit_EngineImpls final : public VQ::Video::VideoRigEngine
   // Seconds summed over the frames so far (synchronous mode): write, read, project, mask,
   // update pyramid, reconstruct.
   const float* stageSeconds() const { return times_; }
+  // Covered pixels no seam mask claims, handed over after the first frame's survey.
+  long long handedOverPixels() const { return handOver_.count(); }
 
  private:
   bool InitKernels();
   bool AllocateBuffers();
-  bool CameraStep(int i);
+  // Camera i's part of a frame; a survey step projects and updates the masks only, without
+  // progress reports, and hands its coverage to the survey.
+  bool CameraStep(int i, bool survey = false);
+  // The first frame's look at the coverage (hand_over.h).
+  bool SurveyHandOver();
 
   VQ::Video::VideoPyramid pyramid_;
   std::unique_ptr<UpdateMasksKernel> updateMasks_;
   std::unique_ptr<CreateVirtualZenithNadirKernel> virtualView_;
   std::unique_ptr<FeatherBlendVZNtoPanoramaKernel> blendVirtualView_;
   VQ::Ocl::ClMem roiMask_;
+  VQ::Video::HandOver handOver_;
+  std::vector<unsigned char> surveyMask_;  // one camera's coverage read back by the survey
   enum Stage { kWrite, kRead, kProject, kMask, kPyramid, kReconstruct, kStages };
   float times_[kStages] = {};
 };

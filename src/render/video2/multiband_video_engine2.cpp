@@ -171,6 +171,8 @@ bool GPUVideoPanorama_8bit_EngineImpls2::Apply() {
     return false;
   }
   if (!(gpuReady_ && !gpuStale_ && want == layout_) && !BuildDevice(want)) return false;
+  // Geometry or seams may have changed: the next frame looks at the coverage again.
+  handOver_.Forget();
   applied_ = true;
   return true;
 }
@@ -233,7 +235,8 @@ bool GPUVideoPanorama_8bit_EngineImpls2::InitKernels(bool sphere) {
       [&] { return d.Make(proj_, kProjection); },
       [&] { return d.Make(resizeMask_, kMasks); },
       [&] { return d.Make(cropMask_, kMasks); },
-      [&] { return d.Make(updateMasks_, kMasks); }};
+      [&] { return d.Make(updateMasks_, kMasks); },
+      [&] { return d.Make(handOver_.kernel, kMasks); }};
   p.AppendLevelKernelMakers(d, kMaskDown, create);
   if (sphere)
     create.push_back([&] {
@@ -258,6 +261,7 @@ void GPUVideoPanorama_8bit_EngineImpls2::ReleaseDevice() {
   VQ::Video::Drop(resizeMask_);
   VQ::Video::Drop(cropMask_);
   VQ::Video::Drop(updateMasks_);
+  handOver_.Release();
   VQ::Video::Drop(splitMask_);
   pyramid_.ReleaseKernels();
   if (had) std::printf("Release OCL Impls of GPUVideoPanorama_8bit_EngineImpls2 in success!\n");
@@ -393,16 +397,50 @@ bool GPUVideoPanorama_8bit_EngineImpls2::AddToPyramid() {
                          director_.wrap());
 }
 
-bool GPUVideoPanorama_8bit_EngineImpls2::CameraStep(int i) {
+bool GPUVideoPanorama_8bit_EngineImpls2::CameraStep(int i, bool survey) {
   IntRect box;
   // A camera outside the crop window contributes nothing.
   if (!director_.BoxInCrop(i, box)) return true;
   if (!ProjectImage(i, box)) return false;
   if (!layout_.multi) return true;
-  return UploadAndResizeMask(director_.workingMask(i).data(), workMask_.get(), blendMask_.get(),
-                             std::uint32_t(layout_.Wz), std::uint32_t(layout_.Hz),
-                             std::uint32_t(layout_.W), std::uint32_t(layout_.H)) &&
-         AddToPyramid();
+  if (!UploadAndResizeMask(director_.workingMask(i).data(), workMask_.get(), blendMask_.get(),
+                           std::uint32_t(layout_.Wz), std::uint32_t(layout_.Hz),
+                           std::uint32_t(layout_.W), std::uint32_t(layout_.H)) ||
+      device_.On(*updateMasks_)
+              .Run(projMask_.get(), roiMask_.get(), blendMask_.get(), layout_.W, layout_.H) !=
+          0.0f)
+    return false;
+  if (survey) return true;
+  return handOver_.Apply(device_, i, projMask_.get(), roiMask_.get(), blendMask_.get(),
+                         layout_.W, layout_.H) &&
+         pyramid_.Update(device_, events_, image_.get(), blendMask_.get(), layout_.W,
+                         director_.wrap());
+}
+
+bool GPUVideoPanorama_8bit_EngineImpls2::SurveyHandOver() {
+  const int n = director_.imageCount();
+  if (device_.On(*fillMask_).RunExact(roiMask_.get(), layout_.W * layout_.H) != 0.0f)
+    return false;
+  handOver_.Begin(layout_.W, layout_.H, n);
+  surveyMask_.resize(std::size_t(layout_.W) * std::size_t(layout_.H));
+  OCLGPUEnv& env = *device_.core.env;
+  for (int i = 0; i < n; ++i) {
+    IntRect box;
+    if (!director_.BoxInCrop(i, box)) continue;
+    if (!CameraStep(i, true) ||
+        !env.ReadBuffer(device_.kernelQueue, projMask_.get(), CL_TRUE, 0, surveyMask_.size(),
+                        surveyMask_.data(), 0, nullptr, nullptr))
+      return false;
+    handOver_.AddCoverage(i, surveyMask_.data());
+  }
+  if (!env.ReadBuffer(device_.kernelQueue, roiMask_.get(), CL_TRUE, 0, surveyMask_.size(),
+                      surveyMask_.data(), 0, nullptr, nullptr))
+    return false;
+  const long long handed = handOver_.Finish(surveyMask_.data());
+  if (handed > 0)
+    std::printf("[console vq] %lld covered pixels no seam mask claims go to a covering camera\n",
+                handed);
+  return handOver_.Upload(device_);
 }
 
 bool GPUVideoPanorama_8bit_EngineImpls2::Collapse() {
@@ -434,6 +472,8 @@ bool GPUVideoPanorama_8bit_EngineImpls2::RenderFrame(unsigned char* output) {
     return false;
   }
   output_ = output;
+  if (layout_.multi && !handOver_.surveyed() && (!SurveyHandOver() || !ClearAccumulators()))
+    return false;
   for (int i = 0; i < director_.imageCount(); ++i)
     if (!CameraStep(i)) return false;
   if (!Collapse() || !ReadBack(output)) return false;

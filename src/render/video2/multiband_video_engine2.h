@@ -9,9 +9,14 @@
 // runs on the environment's first queue with blocking transfers; every render ends with the
 // queue finished.
 //
+// The first frame after an Apply first surveys the coverage (render/video/hand_over.h): the
+// pixels a camera covers fully that no resized seam mask claims go, as in the still executors,
+// to the first camera covering them, which blends them at full weight in every frame.
+//
 // Output: W x H x 4 bytes, the director's crop window. Its fourth channel is the coverage: 255
-// where a camera's seam mask blends the pixel, 1 where a camera covers it that no seam mask
-// gave it, 0 where none reaches; with one camera 255 where it reaches.
+// where a camera covers the pixel fully, 0 where none does; with one camera 255 where it
+// reaches. Blended host layers (BlendLayers) keep their masks as given: 1 marks a pixel a
+// layer covers that no mask gives it.
 //
 // Program records (the kernel groups), in order: sphere cut, projection, zero fill, masks,
 // mask down-sampling, image down-sampling, Laplacian accumulation, Gaussian accumulation,
@@ -28,6 +33,7 @@
 #include "oclgpubaseitem/wrappers/mask_kernels.h"
 #include "oclgpubaseitem/wrappers/projection_kernels.h"
 #include "oclgpubaseitem/wrappers/video_kernels.h"
+#include "render/video/hand_over.h"
 #include "render/video/video_device.h"
 #include "render/video/video_pyramid.h"
 #include "render/video2/pano_creation_director2.h"
@@ -104,6 +110,8 @@ class GPUVideoPanorama_8bit_EngineImpls2 final : public GPUVideoPanorama_8bit_En
   cl_mem projectedImageBuffer() const { return image_.get(); }
   cl_mem roiMaskBuffer() const { return roiMask_.get(); }
   const VQ::Video::VideoPyramid& pyramid() const { return pyramid_; }
+  // Covered pixels no seam mask claims, handed over by the last survey.
+  long long handedOverPixels() const { return handOver_.count(); }
 
  private:
   // What the OpenCL state was built for.
@@ -129,7 +137,9 @@ class GPUVideoPanorama_8bit_EngineImpls2 final : public GPUVideoPanorama_8bit_En
   bool ClearAccumulators();
   bool ClearProjection();
   bool ProjectImage(int i, const IntRect& box);
-  bool CameraStep(int i);
+  // Camera i's part of a frame; a survey step projects and updates the masks only.
+  bool CameraStep(int i, bool survey = false);
+  bool SurveyHandOver();
   bool AddToPyramid();
   bool Collapse();
   bool ReadBack(unsigned char* output);
@@ -151,6 +161,8 @@ class GPUVideoPanorama_8bit_EngineImpls2 final : public GPUVideoPanorama_8bit_En
   std::unique_ptr<UpdateMasksKernel> updateMasks_;
   std::unique_ptr<SplitProjMaskKernel> splitMask_;
   VQ::Video::VideoPyramid pyramid_;
+  VQ::Video::HandOver handOver_;
+  std::vector<unsigned char> surveyMask_;
   VQ::Ocl::ClMem frame_, rawFrame_, param_, image_, projMask_, workMask_, blendMask_, roiMask_;
 
   Layout layout_;

@@ -6,11 +6,14 @@
 //
 // Threads: the bands are shared among `threads` OpenMP workers (1: the calling thread); the
 // view is only read, each output row is written by one worker.
+#include <immintrin.h>
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <vector>
@@ -58,6 +61,79 @@ inline Channel RoundChannel(double v) {
                                    : static_cast<Channel>(v + 0.5));
 }
 
+// The wide form of the two passes, for processors that have it. Each lane does what the
+// plain loops do for one sample, the same products and sums in the same order (no fused
+// multiply-add: the target adds none), so the results are the same to the last bit.
+__attribute__((target("avx2"))) inline void FilterRowWide(const double* line, const CubicTaps* cols,
+                                                          std::ptrdiff_t lo, int w, double* out) {
+  // `line`: the row's samples from column `lo` on, three a pixel and one more after the last;
+  // `out` holds one more than 3 w: each pixel's store spills one lane into the next pixel.
+  for (int x = 0; x < w; ++x) {
+    const CubicTaps& c = cols[x];
+    __m256d acc = _mm256_setzero_pd();
+    for (int i = 0; i < 4; ++i)
+      acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(c.w[i]),
+                                             _mm256_loadu_pd(line + 3 * (c.at[i] - lo))));
+    _mm256_storeu_pd(out + 3 * x, acc);
+  }
+}
+
+__attribute__((target("avx2"))) inline void SumRowsWide(const double* const in[4], const double wt[4],
+                                                        int n, double* v) {
+  int j = 0;
+  for (; j + 4 <= n; j += 4) {
+    __m256d acc = _mm256_setzero_pd();
+    for (int r = 0; r < 4; ++r)
+      acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(wt[r]), _mm256_loadu_pd(in[r] + j)));
+    _mm256_storeu_pd(v + j, acc);
+  }
+  for (; j < n; ++j) {
+    double a = 0.0;
+    for (int r = 0; r < 4; ++r) a += wt[r] * in[r][j];
+    v[j] = a;
+  }
+}
+
+// Samples of 8 or 16 bits as doubles, and doubles back as RoundChannel rounds them (clamped
+// to the range, then half up), four at a time.
+template <class Channel>
+__attribute__((target("avx2"))) inline void WidenSamples(const Channel* in, std::size_t n, double* out) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i v;
+    if (sizeof(Channel) == 1) {
+      std::int32_t four;
+      std::memcpy(&four, in + i, 4);
+      v = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four));
+    } else {
+      v = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)));
+    }
+    _mm256_storeu_pd(out + i, _mm256_cvtepi32_pd(v));
+  }
+  for (; i < n; ++i) out[i] = static_cast<double>(in[i]);
+}
+
+template <class Channel>
+__attribute__((target("avx2"))) inline void NarrowSamples(const double* in, std::size_t n, Channel* out) {
+  const __m256d low = _mm256_setzero_pd();
+  const __m256d high = _mm256_set1_pd(static_cast<double>(std::numeric_limits<Channel>::max()));
+  const __m256d half = _mm256_set1_pd(0.5);
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d v = _mm256_loadu_pd(in + i);
+    const __m128i k = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_min_pd(_mm256_max_pd(v, low), high), half));
+    alignas(16) std::int32_t four[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(four), k);
+    for (int j = 0; j < 4; ++j) out[i + j] = static_cast<Channel>(four[j]);
+  }
+  for (; i < n; ++i) out[i] = RoundChannel<Channel>(in[i]);
+}
+
+inline bool HasWideDoubles() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
 }  // namespace detail
 
 // out(x)[y] for x < w, y < h: rowOut(y) gives the address of output row y.
@@ -72,12 +148,24 @@ void ResampleBicubicGrid(const BicubicView<Pixel>& view, int w, int h, XPos xpos
     cols[x] = detail::TapsAt(xpos(x), view.width, view.left);
     pixelColumns = pixelColumns && detail::IsPixelPosition(cols[x]);
   }
+  // The columns the taps reach.
+  std::ptrdiff_t lo = cols.front().at[0], hi = lo;
+  for (const detail::CubicTaps& c : cols)
+    for (const std::ptrdiff_t at : c.at) {
+      lo = std::min(lo, at);
+      hi = std::max(hi, at);
+    }
+  // The wide passes read and write the pixels as plain runs of 8- or 16-bit samples.
+  const bool wide = detail::HasWideDoubles() && sizeof(Pixel) == 3 * sizeof(Channel) &&
+                    std::numeric_limits<Channel>::is_integer && sizeof(Channel) <= 2 &&
+                    !std::numeric_limits<Channel>::is_signed;
   constexpr int kBand = 16;
   const int bands = (h + kBand - 1) / kBand;
   detail::FirstError errors;
 #pragma omp parallel num_threads(threads < 1 ? 1 : threads)
   {
     std::vector<double> sums;  // per source row of the band: three channel sums per column
+    std::vector<double> line, values;
 #pragma omp for schedule(dynamic)
     for (int band = 0; band < bands; ++band) {
       try {
@@ -98,6 +186,27 @@ void ResampleBicubicGrid(const BicubicView<Pixel>& view, int w, int h, XPos xpos
             const Pixel* line = view.rows[rows[y - y0].at[1]];
             Pixel* out = rowOut(y);
             for (int x = 0; x < w; ++x) out[x] = line[cols[x].at[1]];
+          }
+          continue;
+        }
+        if (wide) {
+          // Each source row once as doubles, then both passes four lanes at a time.
+          const std::size_t rowSums = static_cast<std::size_t>(w) * 3 + 1;
+          sums.resize(static_cast<std::size_t>(last - first + 1) * rowSums);
+          line.resize(static_cast<std::size_t>(hi - lo + 1) * 3 + 1);
+          for (std::ptrdiff_t r = first; r <= last; ++r) {
+            const Pixel* src = view.rows[r] + lo;
+            detail::WidenSamples(&src[0][0], static_cast<std::size_t>(hi - lo + 1) * 3, line.data());
+            detail::FilterRowWide(line.data(), cols.data(), lo, w,
+                                  &sums[static_cast<std::size_t>(r - first) * rowSums]);
+          }
+          values.resize(static_cast<std::size_t>(w) * 3);
+          for (int y = y0; y < y1; ++y) {
+            const detail::CubicTaps& t = rows[y - y0];
+            const double* in[4];
+            for (int r = 0; r < 4; ++r) in[r] = &sums[static_cast<std::size_t>(t.at[r] - first) * rowSums];
+            detail::SumRowsWide(in, t.w, 3 * w, values.data());
+            detail::NarrowSamples(values.data(), static_cast<std::size_t>(w) * 3, &rowOut(y)[0][0]);
           }
           continue;
         }

@@ -7,8 +7,11 @@
 //
 // A face is tiled in one of two ways with the same files as result. Whole: the face is copied
 // into memory, the deepest level of the chain 1, 2, 4, 6, 7, 8 ... and levels 3 and 5 are
-// resampled from it, every other level of the chain merged from its four children below.
-// Block-wise (faces over 12800 px, and every face after a failed whole run): the face stays
+// resampled from it, every other level of the chain merged from its four children below. With
+// more than one thread the subtrees below a split level and the level-3 and -5 tiles are tiles
+// of their own for the threads, and the levels above the split are merged level by level; the
+// split is the shallowest level whose subtrees give each thread two shares of the face, held at
+// most 8 x 8 in memory. Block-wise (faces over 12800 px, and every face after a failed whole run): the face stays
 // in the cached strip, the deepest level is resampled block by block into a ring of two
 // in-memory blocks, and levels 3 and 5 come from one resize of the face to 2560 or 1536 px.
 //
@@ -88,6 +91,13 @@ class Cubic2MultiResTiled {
   // One face held in memory: its tiles, and its slot of the preview (made 1536 x 256).
   bool TileFaceEntire(const Tile& face, int faceIndex, const Sizes& sizes,
                       const std::string& folder, const std::string& compression, Tile& preview);
+  // The same with the threads side by side: every subtree below a split level and every
+  // level-3 and level-5 tile is a task of its own, then each level above the split is merged
+  // from the one below; the same files as the walk from the top. The level-1 tile comes back
+  // in `levelOne`.
+  void TileFaceSideBySide(const Tile& face, int faceIndex, int F, int L,
+                          const std::string& folder, const std::string& compression,
+                          Tile& levelOne);
   // One face left in the cached strip.
   bool TileFaceBlockWise(const FaceRange& face, int faceIndex, const Sizes& sizes,
                          const std::string& folder, const std::string& compression,

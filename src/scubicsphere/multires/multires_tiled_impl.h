@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <vigra/basicimageview.hxx>
+#include <vigra/codec.hxx>
 #include <vigra/impex.hxx>
 #include <vigra/resizeimage.hxx>
 
@@ -35,8 +38,36 @@ void ExportTileImage(const vigra::BasicImage<Pixel>& image, const std::string& p
   if (std::is_same<typename Pixel::value_type, unsigned short>::value) {
     info.setPixelType("UINT8");
     info.setForcedRangeMapping(0, 65535, 0, 255);
+    vigra::exportImage(vigra::srcImageRange(image), info);
+    return;
   }
-  vigra::exportImage(vigra::srcImageRange(image), info);
+  // 8-bit rows go to the exporter's encoder as they are, which is what exportImage hands it
+  // for them (after a search of the image's value range that it then does not use).
+  const std::unique_ptr<vigra::Encoder> encoder(vigra::encoder(info));
+  encoder->setPixelType("UINT8");
+  const int w = image.width(), h = image.height();
+  encoder->setWidth(w);
+  encoder->setHeight(h);
+  encoder->setNumBands(3);
+  encoder->finalizeSettings();
+  const unsigned offset = encoder->getOffset();
+  for (int y = 0; y < h; ++y) {
+    auto* band0 = static_cast<unsigned char*>(encoder->currentScanlineOfBand(0));
+    auto* band1 = static_cast<unsigned char*>(encoder->currentScanlineOfBand(1));
+    auto* band2 = static_cast<unsigned char*>(encoder->currentScanlineOfBand(2));
+    const Pixel* row = &image(0, y);
+    if (offset == 3 && band1 == band0 + 1 && band2 == band0 + 2) {
+      std::memcpy(band0, &row[0][0], std::size_t(3) * w);
+    } else {
+      for (int x = 0; x < w; ++x, band0 += offset, band1 += offset, band2 += offset) {
+        *band0 = static_cast<unsigned char>(row[x][0]);
+        *band1 = static_cast<unsigned char>(row[x][1]);
+        *band2 = static_cast<unsigned char>(row[x][2]);
+      }
+    }
+    encoder->nextScanline();
+  }
+  encoder->close();
 }
 
 // The square [x, x + size) x [y, y + size) of an image as a destination range.
@@ -47,6 +78,35 @@ vigra::triple<typename vigra::BasicImage<Pixel>::traverser,
 Square(vigra::BasicImage<Pixel>& image, int x, int y, int size) {
   return vigra::destIterRange(image.upperLeft() + vigra::Diff2D(x, y),
                               image.upperLeft() + vigra::Diff2D(x + size, y + size));
+}
+
+// The source positions of a nearest-neighbour resize of `from` to `to` samples, found as
+// VIGRA's resizeImageNoInterpolation finds them (the same sums), so that a row-wise copy by
+// them gives its pixels without its column-wise pass.
+inline std::vector<int> NearestPositions(int from, int to) {
+  std::vector<int> at(static_cast<std::size_t>(to), 0);
+  if (to == 1) return at;
+  const double dx = (double)(from - 1) / (to - 1);
+  double x = 0.5;
+  for (int i = 0; i < to; ++i, x += dx) at[static_cast<std::size_t>(i)] = (int)x;
+  return at;
+}
+
+// `source` reduced into the square `size` x `size` at (x0, y0) of `dest`, pixel for pixel as
+// resizeImageNoInterpolation reduces it.
+template <class Pixel>
+void ResizeNearest(const vigra::BasicImage<Pixel>& source, vigra::BasicImage<Pixel>& dest, int x0,
+                   int y0, int size) {
+  if (source.width() < 2 || source.height() < 2 || size < 2)
+    throw vigra::PreconditionViolation("resizeImageNoInterpolation(): image too small.",
+                                       "src/scubicsphere/multires", __LINE__);
+  const std::vector<int> xs = NearestPositions(source.width(), size);
+  const std::vector<int> ys = NearestPositions(source.height(), size);
+  for (int y = 0; y < size; ++y) {
+    const Pixel* in = &source(0, ys[static_cast<std::size_t>(y)]);
+    Pixel* out = &dest(x0, y0 + y);
+    for (int x = 0; x < size; ++x) out[x] = in[xs[static_cast<std::size_t>(x)]];
+  }
 }
 
 // Sets the depth of active nested OpenMP regions for one scope and restores it after.
@@ -197,6 +257,11 @@ bool Cubic2MultiResTiled<Pixel>::TileFaceEntire(const Tile& face, int faceIndex,
   const int F = sizes.F;
   const int L = GetLevelCount(F);
   Tile levelOne(VQ::SCubicSphere::detail::kTile, VQ::SCubicSphere::detail::kTile);
+  if (omp_get_max_threads() > 1 && !omp_in_parallel()) {
+    TileFaceSideBySide(face, faceIndex, F, L, folder, compression, levelOne);
+    FillPreviewSlot(levelOne, faceIndex, preview);
+    return true;
+  }
   tileLevel(levelOne, 0, 0, 1, folder, compression, L, face, F, faceIndex);
   FillPreviewSlot(levelOne, faceIndex, preview);
   for (const int level : {3, 5}) {
@@ -217,6 +282,104 @@ bool Cubic2MultiResTiled<Pixel>::TileFaceEntire(const Tile& face, int faceIndex,
     errors.Rethrow();
   }
   return true;
+}
+
+template <class Pixel>
+void Cubic2MultiResTiled<Pixel>::TileFaceSideBySide(const Tile& face, int faceIndex, int F, int L,
+                                                    const std::string& folder,
+                                                    const std::string& compression,
+                                                    Tile& levelOne) {
+  using VQ::SCubicSphere::ChildLevel;
+  // The chain 1, 2, 4, 6, 7, ... down to the deepest level, and the tiles under one tile of
+  // each of its levels (itself included).
+  const int deepest = VQ::SCubicSphere::DeepestChainLevel(L);
+  std::vector<int> chain{1};
+  while (chain.back() != deepest) chain.push_back(ChildLevel(chain.back()));
+  std::vector<double> under(chain.size(), 0.0);
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const double n = TilesPerSide(chain[i]);
+    under[i] = 1.0;
+    for (std::size_t k = i + 1; k < chain.size(); ++k) {
+      const double m = double(TilesPerSide(chain[k])) / n;
+      under[i] += m * m;
+    }
+  }
+  const int separate = (L >= 3 ? 9 : 0) + (L >= 5 ? 25 : 0);
+  // The split level: the shallowest whose subtrees are small enough that the threads share
+  // the face evenly (at least two subtrees' worth of work each), held in memory at most 8 x 8.
+  const double share = (under[0] + separate) / (2.0 * omp_get_max_threads());
+  std::size_t split = chain.size() - 1;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    if (TilesPerSide(chain[i]) > 8) break;
+    split = i;
+    if (under[i] <= share) break;
+  }
+  const int splitLevel = chain[split];
+  const int n = TilesPerSide(splitLevel);
+
+  // One task per subtree of the split level (each written whole, its top tile kept), and one
+  // per tile of levels 3 and 5; the largest first.
+  struct Task {
+    int level, row, col;
+  };
+  std::vector<Task> tasks;
+  for (int i = 0; i < n * n; ++i) tasks.push_back({splitLevel, i / n, i % n});
+  for (const int level : {5, 3})
+    if (L >= level)
+      for (int i = 0; i < level * level; ++i) tasks.push_back({level, i / level, i % level});
+  std::vector<Tile> held(static_cast<std::size_t>(n) * n);
+  VQ::SCubicSphere::detail::FirstError errors;
+  const int count = static_cast<int>(tasks.size());
+#pragma omp parallel for schedule(dynamic, 1) \
+    num_threads(VQ::SCubicSphere::detail::Workers(std::min<std::size_t>(tasks.size(), scratch_.size())))
+  for (int t = 0; t < count; ++t) {
+    try {
+      if (errors.Failed()) continue;
+      const Task& task = tasks[static_cast<std::size_t>(t)];
+      Tile& tile = task.level == splitLevel
+                       ? held[static_cast<std::size_t>(task.row) * n + task.col]
+                       : Scratch();
+      tileLevel(tile, task.row, task.col, task.level, folder, compression, L, face, F, faceIndex);
+    } catch (...) {
+      errors.Capture();
+    }
+  }
+  errors.Rethrow();
+
+  // The levels above the split, each merged from the one below, side by side.
+  for (std::size_t i = split; i-- > 0;) {
+    const int level = chain[i];
+    const int m = TilesPerSide(level);
+    std::vector<Tile> parents(static_cast<std::size_t>(m) * m);
+    const int childSide = TilesPerSide(chain[i + 1]);
+    auto mergeOne = [&](int k) {
+      const int row = k / m, col = k % m;
+      auto child = [&](int dr, int dc) -> const Tile& {
+        return held[static_cast<std::size_t>(2 * row + dr) * childSide + 2 * col + dc];
+      };
+      Tile& parent = level == 1 ? levelOne : parents[static_cast<std::size_t>(k)];
+      parent.resize(VQ::SCubicSphere::detail::kTile, VQ::SCubicSphere::detail::kTile);
+      MergeChildTiles(parent, child(0, 0), child(0, 1), child(1, 0), child(1, 1), level);
+      WriteTile(parent, folder, level, faceIndex, row, col, compression);
+    };
+    if (m == 1) {
+      mergeOne(0);  // its four quadrants are merged side by side
+    } else {
+#pragma omp parallel for schedule(dynamic, 1) \
+    num_threads(VQ::SCubicSphere::detail::Workers(static_cast<std::size_t>(m) * m))
+      for (int k = 0; k < m * m; ++k) {
+        try {
+          if (errors.Failed()) continue;
+          mergeOne(k);
+        } catch (...) {
+          errors.Capture();
+        }
+      }
+      errors.Rethrow();
+    }
+    held.swap(parents);
+  }
+  if (split == 0) levelOne = held.front();
 }
 
 template <class Pixel>
@@ -279,11 +442,12 @@ void Cubic2MultiResTiled<Pixel>::MergeChildTiles(Tile& parent, const Tile& topLe
     if (!omp_in_parallel())
   for (int q = 0; q < 4; ++q) {
     try {
-      const auto dest = Square(parent, half * (q % 2), half * (q / 2), half);
       if (parentLevel == 1)
-        vigra::resizeImageSplineInterpolation(vigra::srcImageRange(*children[q]), dest);
+        vigra::resizeImageSplineInterpolation(
+            vigra::srcImageRange(*children[q]), Square(parent, half * (q % 2), half * (q / 2), half));
       else
-        vigra::resizeImageNoInterpolation(vigra::srcImageRange(*children[q]), dest);
+        VQ::SCubicSphere::detail::ResizeNearest(*children[q], parent, half * (q % 2), half * (q / 2),
+                                                half);
     } catch (...) {
       errors.Capture();
     }

@@ -32,10 +32,12 @@ struct BuiltInSettings {
   std::uint32_t UploadLegacyKey;  // the two bytes of the earlier sharing-login file form
   wxString UpdateHost;  // the update server
   int UpdatePort;
-  wxString ShareHost;       // the partner hosting service: uploads (plain HTTP on SharePort)
+  // The hosting services are spoken to over TLS on their ports, unless the host setting
+  // says "http://" (plain HTTP).
+  wxString ShareHost;       // the partner hosting service: uploads
   int SharePort;
   wxString ShareLoginPage;  // its sign-in page, scheme included
-  wxString MakerShareHost;  // the maker's hosting service (plain HTTP on MakerSharePort)
+  wxString MakerShareHost;  // the maker's hosting service
   int MakerSharePort;
   wxString CompanyWebSite;   // the maker's company web site (Help menu; publish web link)
   wxString BrandWebSite;     // the maker's brand site (the Help menu label after a relabel)

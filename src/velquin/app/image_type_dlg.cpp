@@ -14,12 +14,16 @@ namespace {
 constexpr int kFirstLensId = 6799;
 }  // namespace
 
-ImageTypeDlg::ImageTypeDlg(wxWindow* parent, const wxString& caption, const wxSize& size)
+ImageTypeDlg::ImageTypeDlg(wxWindow* parent, const wxString& caption, const wxSize& size,
+                           const wxString& note)
     : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, size,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL) {
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(new wxStaticText(this, wxID_STATIC, _("EXIF data was not found in the image(s).")), 0,
-           wxEXPAND | wxALL, 5);
+  auto* why = new wxStaticText(
+      this, wxID_STATIC, note.empty() ? _("EXIF data was not found in the image(s).") : note);
+  // A long reason wraps within the dialog's width rather than widening it.
+  why->Wrap(390);
+  top->Add(why, 0, wxEXPAND | wxALL, 5);
   top->Add(new wxStaticText(this, wxID_STATIC, _("Please select the image type!")), 0,
            wxEXPAND | wxALL, 5);
   const wxString labels[4] = {_("Circular Fisheye"), _("Drum Fisheye"), _("FullFrame Fisheye"),
@@ -45,8 +49,15 @@ ImageTypeDlg::ImageTypeDlg(wxWindow* parent, const wxString& caption, const wxSi
   top->Add(buttons, 0, wxALIGN_RIGHT);
   SetSizerAndFit(top);
   CentreOnParent();
-  // Without a Cancel button the library would take the close box for OK.
+  // Without a Cancel button the library would take the close box, and Escape, for OK.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndDialog(wxID_CANCEL); });
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+      Close();
+    } else {
+      event.Skip();
+    }
+  });
 }
 
 void ImageTypeDlg::OnLensRadio(wxCommandEvent& event) {

@@ -7,7 +7,9 @@
 
 class ImageTypeDlg : public wxDialog {
  public:
-  ImageTypeDlg(wxWindow* parent, const wxString& caption, const wxSize& size);
+  // `note` says why the dialog asks; empty: the Exif data was not found.
+  ImageTypeDlg(wxWindow* parent, const wxString& caption, const wxSize& size,
+               const wxString& note = wxString());
 
   int GetLensType() const { return lens_type_; }
 

@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include "velquin/app/configuration.h"
 #include "velquin/app/language_subject.h"
@@ -23,6 +24,16 @@ wxString LanguagesDir() { return velquin::JoinPath(VelquinApp::GetAppDir(), "Lan
 
 wxString CatalogueFile(const wxString& canonical) {
   return velquin::JoinPath(velquin::JoinPath(LanguagesDir(), canonical), canonical + ".mo");
+}
+
+// Loads the catalogue of `canonical` as the locale will, into translations of its own.
+bool CatalogueReadable(const wxString& canonical) {
+  wxLogNull quiet;  // the caller says what is wrong
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(LanguagesDir());
+  wxTranslations trial;
+  trial.SetLoader(new wxFileTranslationsLoader);
+  trial.SetLanguage(canonical);
+  return trial.AddCatalog(canonical);
 }
 
 // The optimiser's script lines and every number the program writes or reads keep the "C"
@@ -75,6 +86,16 @@ bool VelquinApp::SelectLanguage(int language, wxString* problem) {
     return false;
   }
   if (!info) return false;
+  // A catalogue that cannot be read is found out before the language in use is given up.
+  const wxString catalogue = CatalogueFile(info->CanonicalName);
+  if (language != wxLANGUAGE_ENGLISH_US && !CatalogueReadable(info->CanonicalName)) {
+    wxLogMessage("This language file error!");
+    if (problem) {
+      *problem = wxString::Format(_("%s cannot be selected: its language file %s cannot be read."),
+                                  info->Description, catalogue);
+    }
+    return false;
+  }
   std::unique_ptr<wxLocale>& current = CurrentLocale();
   current.reset();
   current = std::make_unique<wxLocale>();
@@ -93,7 +114,7 @@ bool VelquinApp::SelectLanguage(int language, wxString* problem) {
     current.reset();
     if (problem) {
       *problem = wxString::Format(_("%s cannot be selected: its language file %s cannot be read."),
-                                  info->Description, CatalogueFile(info->CanonicalName));
+                                  info->Description, catalogue);
     }
   }
   KeepCNumbers();

@@ -18,6 +18,9 @@ class UiPrompts {
   // with OK, and then `type` is the choice (0 circular fisheye, 1 drum fisheye, 2 full-frame
   // fisheye, 3 wide-angle or normal).
   virtual bool ChooseImageType(wxWindow* parent, int& type) = 0;
+  // The same dialog with `note` in place of its first note, which says that the Exif data was
+  // not found (an empty note keeps that one). The stand-ins answer it as ChooseImageType.
+  virtual bool ChooseImageTypeFor(wxWindow* parent, const wxString& note, int& type);
 
   // A message box with the given wx style bits (wxOK, wxYES_NO, wxICON_...); the answer as
   // wxOK, wxYES, wxNO or wxCANCEL.
@@ -61,10 +64,11 @@ class UiPrompts {
   static UiPrompts* Install(UiPrompts* prompts);
 };
 
-// The real dialogs.
+// The real dialogs. Their file choosers match every filter in any letter case (AnyCaseWildcard).
 class DialogPrompts : public UiPrompts {
  public:
   bool ChooseImageType(wxWindow* parent, int& type) override;
+  bool ChooseImageTypeFor(wxWindow* parent, const wxString& note, int& type) override;
   int ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,
@@ -79,12 +83,20 @@ class DialogPrompts : public UiPrompts {
   wxString ChooseRawFolder(const wxString& folder) override;
 };
 
+// A file-dialog wildcard ("label|*.jpg;*.jpeg|label|*.png", or one bare pattern list) whose
+// patterns match their names in any letter case, as the toolkit's own matching does not: each
+// pattern is followed by its any-case form ("*.jpg;*.[jJ][pP][gG]"). The labels stay as they
+// are, and each filter's first pattern stays first, since the save dialog takes the extension
+// it proposes from it.
+wxString AnyCaseWildcard(const wxString& wildcard);
+
 // For runs without a user (the program started by tests and tools with VELQUIN_PROMPTS=stderr):
 // every question is written to standard error as "[prompt] CAPTION: TEXT" and answered with
 // the cautious choice (OK for a plain message, otherwise No or Cancel; choices cancelled).
 class StderrPrompts : public UiPrompts {
  public:
   bool ChooseImageType(wxWindow* parent, int& type) override;
+  bool ChooseImageTypeFor(wxWindow* parent, const wxString& note, int& type) override;
   int ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,

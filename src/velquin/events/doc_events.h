@@ -450,6 +450,7 @@ class vqGetPanoInfoEvent : public wxCommandEvent {
   bool IsMinus90 = false;     // out: the setting "LittlePlanet/IsMinus90"
   int32_t Width = 0, Height = 0;        // out: output size at the current height
   int32_t MaxWidth = 0, MaxHeight = 0;  // out: default output size for the type
+  int32_t BestHeight = 0;  // out: the height of the recommended size, 0 without one
 };
 
 class vqIsCubicPanoEvent;

@@ -66,7 +66,7 @@ class vqHttpProtoResponseEvent : public wxCommandEvent {
       : wxCommandEvent(type, id) {}
   wxEvent* Clone() const override { return new vqHttpProtoResponseEvent(*this); }
 
-  int32_t Code = 0;  // always 0 from the relay
+  int32_t Code = 0;  // 0 with the reply's text; the relay's kNoReply when none came
   wxString Text;
 };
 // The crop circle panel's page: 0 circle editing ("Crop"), 1 mask painting ("Mask").

@@ -1,18 +1,30 @@
 #include "velquin/http/pano_share.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <wx/filename.h>
-#include <wx/tokenzr.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 
 #include "velquin/http/file_read.h"
 #include "velquin/http/socket_write.h"
+#include "velquin/http/wire/reply_text.h"
+#include "velquin/http/wire/tls_link.h"
 
 namespace {
 
 constexpr const char* kDefaultContentType = "text/html; charset=utf-8";
+// Connecting and each wait of a blocking write give up after this long.
+constexpr int kTimeoutSeconds = 13;
 
 std::map<wxString, wxString>::iterator FindHeader(std::map<wxString, wxString>& headers,
                                                   const wxString& name) {
@@ -22,50 +34,68 @@ std::map<wxString, wxString>::iterator FindHeader(std::map<wxString, wxString>& 
   return headers.end();
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
-// The value of header `name` in a raw reply head; false when it has none.
-bool HeadValue(std::string_view head, std::string_view name, std::string_view& value) {
-  std::size_t start = head.find('\n');  // after the status line
-  while (start != std::string_view::npos && start + 1 < head.size()) {
-    ++start;
-    const std::size_t end = head.find('\n', start);
-    const std::string_view line =
-        head.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos && EqualsNoCase(Trim(line.substr(0, colon)), name)) {
-      value = Trim(line.substr(colon + 1));
-      return true;
-    }
-    start = end;
-  }
-  return false;
-}
-
 // Every write whole. A worker thread must block (the socket then sends no events); the GUI
 // thread waits without blocking, so the socket's events go on.
 wxSocketFlags SendingFlags() {
   return wxIsMainThread() ? wxSOCKET_WAITALL : wxSOCKET_BLOCK | wxSOCKET_WAITALL;
 }
 
+velquin::Deadline WriteDeadline() {
+  return std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+}
+
 }  // namespace
+
+// The TLS side of a client: the link, and the thread that connects it and then tells the
+// owner when there is something to read (armed by the owner once it has read all there was).
+class PanoShare::SecureLink {
+ public:
+  SecureLink() : wake_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~SecureLink() {
+    if (wake_fd >= 0) ::close(wake_fd);
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    const std::uint64_t one = 1;
+    if (wake_fd >= 0) (void)!::write(wake_fd, &one, sizeof one);
+    if (thread.joinable()) thread.join();
+  }
+  void Arm() {
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      armed = true;
+    }
+    changed.notify_all();
+  }
+
+  velquin::TlsLink link;
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool armed = false;
+  std::atomic<bool> stop{false};
+  int wake_fd;
+  bool closed = false;  // the server closed the link (owner's thread only)
+};
+
+wxString TlsFailureText(velquin::TlsLink::Failure failure, const wxString& host) {
+  switch (failure) {
+    case velquin::TlsLink::Failure::kUntrusted:
+      return wxString::Format(_("The server %s could not be verified: its certificate is not "
+                                "trusted. Nothing was sent."),
+                              host);
+    case velquin::TlsLink::Failure::kHandshake:
+      return wxString::Format(_("No secure connection could be made to %s. Nothing was sent."),
+                              host);
+    default:
+      return wxString();
+  }
+}
 
 PanoShare::PanoShare() : PanoShare(wxString(), 80) {}
 
@@ -76,7 +106,7 @@ PanoShare::PanoShare(const wxString& host, int port) : wxSocketClient(wxSOCKET_N
   SetHeader("Content-Type", kDefaultContentType);
 }
 
-PanoShare::~PanoShare() = default;
+PanoShare::~PanoShare() { StopSecureLink(); }
 
 void PanoShare::SetHost(const wxString& host, int port) {
   host_ = host;
@@ -156,18 +186,25 @@ bool PanoShare::SetMultipartFile(const wxString& path) {
 }
 
 void PanoShare::SetEventHandler(wxEvtHandler& handler, int id) {
-  handler_ = &handler;
-  handler_id_ = id;
+  {
+    std::lock_guard<std::mutex> hold(handler_mutex_);
+    handler_ = &handler;
+    handler_id_ = id;
+  }
   wxSocketClient::SetEventHandler(handler, id);
 }
 
 void PanoShare::ClearEventHandler() {
-  handler_ = nullptr;
-  handler_id_ = wxID_ANY;
+  {
+    std::lock_guard<std::mutex> hold(handler_mutex_);
+    handler_ = nullptr;
+    handler_id_ = wxID_ANY;
+  }
   wxSocketClient::SetEventHandler(nowhere_, wxID_ANY);
 }
 
 void PanoShare::PostSocketEvent(wxSocketNotify kind) {
+  std::lock_guard<std::mutex> hold(handler_mutex_);
   wxSocketEvent event(handler_id_);
   event.m_event = kind;
   event.m_clientData = GetClientData();
@@ -176,14 +213,23 @@ void PanoShare::PostSocketEvent(wxSocketNotify kind) {
 }
 
 bool PanoShare::ConnectToServer() {
+  gathered_.clear();
+  reply_.clear();
+  closed_ = complete_ = false;
+  failure_text_.clear();
+  if (tls_) {
+    StopSecureLink();
+    if (IsOk()) wxSocketClient::Close();
+    secure_ = std::make_unique<SecureLink>();
+    SecureLink& link = *secure_;
+    link.thread = std::thread([this, &link] { RunSecureLink(link); });
+    return true;
+  }
   SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
   Notify(true);
   SetFlags(wxSOCKET_NOWAIT);
   // Blocking writes give up after this long without progress.
-  SetTimeout(13);
-  gathered_.clear();
-  reply_.clear();
-  closed_ = complete_ = false;
+  SetTimeout(kTimeoutSeconds);
   wxIPV4address address;
   if (host_.empty() || !address.Hostname(host_) || port_ <= 0 || port_ > 65535 ||
       !address.Service(static_cast<unsigned short>(port_))) {
@@ -200,32 +246,104 @@ bool PanoShare::ConnectToServer() {
   return true;
 }
 
+void PanoShare::RunSecureLink(SecureLink& link) {
+  const velquin::Deadline deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+  if (!link.link.Open(host_.utf8_string(), port_, deadline, &link.stop)) {
+    if (link.stop) return;
+    wxLogMessage("No secure connection to %s: %s", host_, link.link.detail());
+    // Read by the owner after the event, which the queue hands over.
+    failure_text_ = TlsFailureText(link.link.failure(), host_);
+    PostSocketEvent(wxSOCKET_LOST);
+    return;
+  }
+  PostSocketEvent(wxSOCKET_CONNECTION);
+  const int fd = link.link.Socket();
+  while (true) {
+    {
+      std::unique_lock<std::mutex> hold(link.mutex);
+      link.changed.wait(hold, [&] { return link.armed || link.stop; });
+      if (link.stop) return;
+      link.armed = false;
+    }
+    pollfd fds[2] = {{fd, POLLIN, 0}, {link.wake_fd, POLLIN, 0}};
+    int ready = -1;
+    do {
+      ready = ::poll(fds, 2, -1);
+    } while (ready < 0 && errno == EINTR && !link.stop);
+    if (link.stop || ready < 0) return;
+    // A hang-up reads as input too: the owner's read finds the close.
+    PostSocketEvent(wxSOCKET_INPUT);
+  }
+}
+
+void PanoShare::StopSecureLink() {
+  if (!secure_) return;
+  secure_->Stop();
+  secure_->link.Close();
+  secure_.reset();
+}
+
+bool PanoShare::IsConnected() const {
+  if (tls_ || secure_) return secure_ && secure_->link.IsOpen() && !secure_->closed;
+  return wxSocketClient::IsConnected();
+}
+
+bool PanoShare::Close() {
+  StopSecureLink();
+  return wxSocketClient::Close();
+}
+
+void PanoShare::Disconnect() {
+  if (secure_) {
+    StopSecureLink();
+    return;
+  }
+  if (!IsOk()) return;
+  if (wxSocketClient::IsConnected()) ShutdownOutput();
+  wxSocketClient::Close();
+}
+
+bool PanoShare::WriteWhole(const void* data, std::size_t length) {
+  if (secure_) return secure_->link.SendAll(data, length, WriteDeadline());
+  return velquin::WriteWhole(*this, data, length);
+}
+
+bool PanoShare::WriteWholeText(const wxString& text) {
+  const wxScopedCharBuffer bytes = text.utf8_str();
+  return WriteWhole(bytes.data(), bytes.length());
+}
+
 bool PanoShare::SendRequest(PostJob* sink) {
+  // A cancel that came before the send keeps even the request line (and its secrets) home.
+  if (sink && sink->IsCancelled()) throw PostCancelException();
   if (GetHeader("User-Agent").empty()) SetHeader("User-Agent", "wxWidgets 3.x");
   gathered_.clear();
   reply_.clear();
   closed_ = complete_ = false;
-  SetFlags(SendingFlags());
-  if (!velquin::WriteWholeText(*this, method_ + " " + path_ + " HTTP/1.1\r\n")) return false;
+  if (!secure_) SetFlags(SendingFlags());
+  if (!WriteWholeText(method_ + " " + path_ + " HTTP/1.1\r\n")) return false;
   for (const auto& [name, value] : headers_) {
-    if (!velquin::WriteWholeText(*this, name + ": " + value + "\r\n")) return false;
+    if (!WriteWholeText(name + ": " + value + "\r\n")) return false;
   }
-  if (!velquin::WriteWhole(*this, "\r\n", 2)) return false;
-  if (method_ == "POST") return SendBody(sink);
-  return true;
+  if (!WriteWhole("\r\n", 2)) return false;
+  const bool sent = method_ != "POST" || SendBody(sink);
+  // The reply is watched for from now on.
+  if (sent && secure_) secure_->Arm();
+  return sent;
 }
 
 bool PanoShare::SendBody(PostJob* sink) {
   if (sink && sink->IsCancelled()) throw PostCancelException();
-  SetFlags(SendingFlags());
+  if (!secure_) SetFlags(SendingFlags());
   if (!text_body_.empty()) {
-    const bool written = velquin::WriteWhole(*this, text_body_.data(), text_body_.size());
+    const bool written = WriteWhole(text_body_.data(), text_body_.size());
     text_body_.clear();
     if (!written) return false;
   }
   if (!body_ || body_length_ <= 0) return true;
   const std::size_t length = static_cast<std::size_t>(body_length_);
-  if (length <= kChunk) return velquin::WriteWhole(*this, body_.get(), length);
+  if (length <= kChunk) return WriteWhole(body_.get(), length);
 
   const std::size_t chunks = length / kChunk;
   for (std::size_t i = 0; i < chunks; ++i) {
@@ -234,78 +352,74 @@ bool PanoShare::SendBody(PostJob* sink) {
       sink->SetProgress(static_cast<int>(
           static_cast<float>(i * kChunk) / static_cast<float>(length) * 90.0f + 5.0f));
     }
-    if (!velquin::WriteWhole(*this, body_.get() + i * kChunk, kChunk)) return false;
+    if (!WriteWhole(body_.get() + i * kChunk, kChunk)) return false;
   }
-  if (!velquin::WriteWhole(*this, body_.get() + chunks * kChunk, length - chunks * kChunk))
-    return false;
+  if (!WriteWhole(body_.get() + chunks * kChunk, length - chunks * kChunk)) return false;
   body_.reset();
   if (sink) sink->SetProgress(95);
   body_length_ = -1;
   return true;
 }
 
-bool PanoShare::ReadResponse() {
-  SetFlags(wxSOCKET_NOWAIT);
+bool PanoShare::ReadSecure(std::size_t room) {
   char buffer[kMaxReply];
-  while (gathered_.size() < kMaxReply) {
-    Read(buffer, static_cast<wxUint32>(kMaxReply - gathered_.size()));
-    const std::size_t count = LastCount();
-    if (count == 0) {
-      // Nothing waiting reads as no error (or would-block); a closed connection as an error.
-      const wxSocketError error = LastError();
-      if (error != wxSOCKET_NOERROR && error != wxSOCKET_WOULDBLOCK) closed_ = true;
-      break;
-    }
-    gathered_.append(buffer, count);
-  }
-  if (!IsConnected()) closed_ = true;
-  reply_ = wxString::FromUTF8(gathered_.data(), gathered_.size());
-  UpdateCompletion();
-  return complete_;
-}
-
-void PanoShare::UpdateCompletion() {
-  complete_ = closed_ || gathered_.size() >= kMaxReply;
-  if (complete_) return;
-  std::size_t body = gathered_.find("\r\n\r\n");
-  if (body != std::string::npos) {
-    body += 4;
-  } else if ((body = gathered_.find("\n\n")) != std::string::npos) {
-    body += 2;
-  } else {
-    return;
-  }
-  // Without a length the body runs to the close.
-  const std::string_view head = std::string_view(gathered_).substr(0, body);
-  std::string_view value;
-  if (HeadValue(head, "Content-Length", value)) {
-    const unsigned long long length = std::strtoull(std::string(value).c_str(), nullptr, 10);
-    complete_ = gathered_.size() - body >= length;
-  }
-}
-
-bool PanoShare::ParseResponseHeaders() {
-  headers_.clear();
-  headers_from_reply_ = true;
-  const wxArrayString words = wxStringTokenize(ResponseLine(reply_, 0), " ");
-  if (words.size() < 2 || (!words[1].StartsWith("1") && !words[1].StartsWith("2"))) {
-    return false;
-  }
-  for (int i = 1;; ++i) {
-    const wxString line = ResponseLine(reply_, i);
-    if (line.empty()) break;
-    const int colon = line.Find(':');
-    if (colon == wxNOT_FOUND) {
-      headers_[line] = wxString();
-    } else {
-      headers_[line.Left(colon)] = line.Mid(colon + 1).Strip(wxString::both);
+  velquin::TlsLink& link = secure_->link;
+  while (room > 0) {
+    std::size_t got = 0;
+    switch (link.Receive(buffer, std::min(room, sizeof buffer), got)) {
+      case velquin::TlsLink::Read::kData:
+        gathered_.append(buffer, got);
+        room -= got;
+        continue;
+      case velquin::TlsLink::Read::kNothingYet:
+        return true;
+      case velquin::TlsLink::Read::kClosed:
+      case velquin::TlsLink::Read::kFailed:
+        secure_->closed = true;
+        return false;
     }
   }
   return true;
 }
 
+bool PanoShare::ReadResponse() {
+  if (secure_) {
+    if (!secure_->link.IsOpen() || secure_->closed ||
+        !ReadSecure(kMaxReply - std::min(kMaxReply, gathered_.size()))) {
+      closed_ = true;
+    }
+  } else {
+    SetFlags(wxSOCKET_NOWAIT);
+    char buffer[kMaxReply];
+    while (gathered_.size() < kMaxReply) {
+      Read(buffer, static_cast<wxUint32>(kMaxReply - gathered_.size()));
+      const std::size_t count = LastCount();
+      if (count == 0) {
+        // Nothing waiting reads as no error (or would-block); a closed connection as an error.
+        const wxSocketError error = LastError();
+        if (error != wxSOCKET_NOERROR && error != wxSOCKET_WOULDBLOCK) closed_ = true;
+        break;
+      }
+      gathered_.append(buffer, count);
+    }
+    if (!wxSocketClient::IsConnected()) closed_ = true;
+  }
+  const velquin::GatheredReply reply = velquin::ReadGatheredReply(gathered_, kMaxReply, closed_);
+  reply_ = wxString::FromUTF8(reply.text.data(), reply.text.size());
+  complete_ = reply.whole;
+  // Watched again only when everything there was has been read.
+  if (secure_ && !complete_) secure_->Arm();
+  return complete_;
+}
+
+bool PanoShare::ParseResponseHeaders() {
+  headers_from_reply_ = true;
+  return velquin::ParseReplyHead(reply_, headers_);
+}
+
 void PanoShare::Reset() {
   if (IsConnected()) Close();
+  StopSecureLink();
   reply_.clear();
   gathered_.clear();
   closed_ = complete_ = false;
@@ -314,26 +428,7 @@ void PanoShare::Reset() {
 }
 
 wxString PanoShare::ResponseLine(const wxString& reply, int index) {
-  std::size_t start = 0;
-  for (int i = 0; i < index; ++i) {
-    const std::size_t lf = reply.find('\n', start);
-    if (lf == wxString::npos) return wxString();
-    start = lf + 1;
-  }
-  if (start >= reply.length()) return wxString();
-  const std::size_t lf = reply.find('\n', start);
-  wxString line = reply.substr(start, lf == wxString::npos ? wxString::npos : lf - start + 1);
-  if (!line.empty() && line.Last() == '\n') line.RemoveLast();
-  if (!line.empty() && line.Last() == '\r') line.RemoveLast();
-  return line;
+  return velquin::ReplyLine(reply, index);
 }
 
-wxString PanoShare::JsonBody(const wxString& reply) {
-  const std::size_t open = reply.find('{');
-  const std::size_t close = reply.find('}');
-  const std::size_t begin = open == wxString::npos ? 0 : open + 1;
-  if (close == wxString::npos || (open != wxString::npos && close < open)) {
-    return reply.substr(begin);
-  }
-  return reply.substr(begin, close - begin);
-}
+wxString PanoShare::JsonBody(const wxString& reply) { return velquin::ReplyJsonBody(reply); }

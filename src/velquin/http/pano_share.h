@@ -6,6 +6,11 @@
 // request (large bodies in 4096-byte chunks with progress and cancel) and gathers and checks a
 // short reply.
 //
+// With SetTls the same exchange runs over TLS (TlsLink: the server's certificate verified):
+// a thread of the client's own connects and then watches the connection, and the events come
+// as they would from the socket (connection or loss, then input). A failed secure connect
+// leaves its reason for the user in GetFailureText.
+//
 // Threads: the object belongs to one event handler on the GUI thread. SendRequest (and
 // SendBody) may run on one worker thread while the GUI thread waits; nothing else touches the
 // object meanwhile. A send on a worker thread makes the socket blocking, and it sends no
@@ -20,6 +25,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 // A worker thread that sends a request and is the send's progress sink: polled for a cancel
@@ -38,6 +44,12 @@ class PostCancelException : public std::exception {
   const char* what() const noexcept override { return "upload cancelled"; }
 };
 
+#include "velquin/http/wire/tls_link.h"
+
+// Why a secure connect to `host` failed, in the user's words: for an untrusted certificate and
+// for a failed handshake; "" for the other failures (the callers' network texts cover them).
+wxString TlsFailureText(velquin::TlsLink::Failure failure, const wxString& host);
+
 class PanoShare : public wxSocketClient {
  public:
   static constexpr const char* kBoundary = "----VelquineBoundaryfHUUZ1G12JL0vIXn";
@@ -54,6 +66,9 @@ class PanoShare : public wxSocketClient {
 
   // Host, port and the "Host" header.
   void SetHost(const wxString& host, int port);
+  // The next connections go over TLS (or, false, over the plain socket).
+  void SetTls(bool tls) { tls_ = tls; }
+  bool IsTls() const { return tls_; }
   const wxString& GetHost() const { return host_; }
   int GetPort() const { return port_; }
   void SetRequestLine(const wxString& path, const wxString& method);
@@ -89,19 +104,30 @@ class PanoShare : public wxSocketClient {
   // Starts connecting to host and port without waiting; always true. The outcome arrives as
   // a connection or a lost event, also for a host that cannot be resolved.
   bool ConnectToServer();
+  // Why the last secure connect failed, in the user's words; "" when it did not fail so.
+  const wxString& GetFailureText() const { return failure_text_; }
+  // Connected now (over TLS: the link is up and the server has not closed it). Hides the
+  // socket's own, which knows nothing of a TLS link.
+  bool IsConnected() const;
+  // Ends the connection, the TLS link and its thread included.
+  bool Close() override;
+  // Shuts down the sending side and closes; nothing when there is no connection.
+  void Disconnect();
 
   // Writes the request line, the headers (a default "User-Agent" when none is set), the blank
   // line and, for the method "POST" (exact case), the body. False when a write failed or was
-  // cut short. Throws PostCancelException when `sink` reports a cancel.
+  // cut short. Throws PostCancelException when `sink` reports a cancel: asked before the
+  // request line (nothing is written then) and before each part of the body.
   bool SendRequest(PostJob* sink = nullptr);
   // The text body, then the binary body (see SendRequest).
   bool SendBody(PostJob* sink);
 
   // Reads what has arrived, without waiting, adding it to the reply gathered since the last
-  // send (at most kMaxReply bytes in all), and makes it the reply text (UTF-8; invalid UTF-8
-  // gives ""). True once the reply is whole: its blank line and its Content-Length of body
-  // have arrived, or kMaxReply bytes, or the connection is closed. Call it on each input
-  // event until it is true (and on a lost event for what came before the close).
+  // send (at most kMaxReply bytes in all), and makes it the reply text (UTF-8 up to the last
+  // whole character, a chunked body decoded; invalid UTF-8 gives ""). True once the reply is
+  // whole: its blank line and its Content-Length of body (or its last chunk) have arrived,
+  // or kMaxReply bytes, or the connection is closed. Call it on each input event until it is
+  // true (and on a lost event for what came before the close).
   bool ReadResponse();
   bool IsResponseComplete() const { return complete_; }
   const wxString& GetResponseText() const { return reply_; }
@@ -125,9 +151,17 @@ class PanoShare : public wxSocketClient {
   static wxString MediaTypeOf(const wxString& path);
 
  private:
-  // Queues a socket event of `kind` to the bound handler, as the socket would.
+  class SecureLink;
+
+  // Queues a socket event of `kind` to the bound handler, as the socket would (any thread).
   void PostSocketEvent(wxSocketNotify kind);
-  void UpdateCompletion();
+  // The secure side's thread: connect, then input events while the owner waits for some.
+  void RunSecureLink(SecureLink& link);
+  void StopSecureLink();
+  // Reads what the TLS link holds into the reply; false once the link is closed or broken.
+  bool ReadSecure(std::size_t room);
+  bool WriteWhole(const void* data, std::size_t length);
+  bool WriteWholeText(const wxString& text);
 
   std::map<wxString, wxString> headers_;
   bool headers_from_reply_ = false;
@@ -143,7 +177,12 @@ class PanoShare : public wxSocketClient {
   std::string gathered_;  // the raw reply bytes since the last send
   bool closed_ = false;
   bool complete_ = false;
+  std::mutex handler_mutex_;  // the handler, read by the secure side's thread
   wxEvtHandler* handler_ = nullptr;
   int handler_id_ = wxID_ANY;
   wxEvtHandler nowhere_;
+
+  bool tls_ = false;
+  std::unique_ptr<SecureLink> secure_;
+  wxString failure_text_;
 };

@@ -31,8 +31,7 @@ bool PlazoUploadProtocol::Connect() {
     return false;
   }
   connection_.SetRequestLine(path, "GET");
-  connection_.SetHost(GetHost(), GetPort());
-  return connection_.ConnectToServer();
+  return ConnectToHost();
 }
 
 void PlazoUploadProtocol::SetUploadFile(const wxString& path) {
@@ -40,7 +39,11 @@ void PlazoUploadProtocol::SetUploadFile(const wxString& path) {
 }
 
 wxString PlazoUploadProtocol::GetHost() const {
-  return Configuration::Instance()->BuiltIn.ShareHost;
+  return ParseServiceHost(Configuration::Instance()->BuiltIn.ShareHost).host;
+}
+
+bool PlazoUploadProtocol::UsesTls() const {
+  return ParseServiceHost(Configuration::Instance()->BuiltIn.ShareHost).tls;
 }
 
 wxString PlazoUploadProtocol::GetScriptPath() const { return wxString(); }

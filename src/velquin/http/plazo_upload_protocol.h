@@ -3,7 +3,8 @@
 // "/vq/upload/<user id>/<access key>/" on the service host, answered by "resultCode" (0x3000
 // when it worked) and "resultMessage". The service knows a user by the user id and access key
 // that its sign-in page hands out (PlazoLoginDlg); they travel as the user name and password.
-// Host and port are the settings BuiltIn.ShareHost and BuiltIn.SharePort (plain HTTP).
+// Host and port are the settings BuiltIn.ShareHost and BuiltIn.SharePort; the upload goes
+// over TLS unless the host setting says "http://".
 // Threads: as VQUploadProtocol.
 #include "velquin/http/upload_protocol.h"
 
@@ -25,6 +26,7 @@ class PlazoUploadProtocol : public VQUploadProtocol {
   bool Connect() override;
   void SetUploadFile(const wxString& path) override;
   wxString GetHost() const override;
+  bool UsesTls() const override;
   wxString GetScriptPath() const override;
   int GetPort() const override;
   bool ParseLoginResponse() override;

@@ -200,7 +200,8 @@ void TavelleLoginDlg::OnAnswer() {
   PanoShare& connection = m_protocol->GetConnection();
   if (connection.GetResponseText().empty()) {
     // Closed without an answer: the sign-in cannot complete.
-    ShowFailure(_("Connect network timeout"));
+    const wxString& why = connection.GetFailureText();
+    ShowFailure(why.empty() ? _("Connect network timeout") : why);
     return;
   }
   if (connection.ParseResponseHeaders() && m_protocol->ParseLoginResponse()) {

@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include <memory>
+#include <string>
 
 #include "velquin/app/configuration.h"
 #include "velquin/http/http_for_share.h"
@@ -54,18 +55,21 @@ bool TavelleUploadProtocol::Login(const wxString& user, const wxString& password
   const wxString account = EncodeQueryValue(user);
   const wxString secret = EncodeQueryValue(password);
   HTTPForShare http;
-  http.SetHeader("Content-type", "text/html; charset=utf-8");
-  if (!ConnectToService(http, GetHost(), GetPort())) {
+  http.SetHeader("Content-type", "application/x-www-form-urlencoded");
+  if (!ConnectToService(http, GetHost(), GetPort(), UsesTls())) {
     wxLogMessage("Login connect host failed.");
     status_code_ = 6;
     UpdateStatusMessage();
     return false;
   }
+  // The password in the body, where no log of addresses keeps it.
+  const std::string form = LoginForm(account, secret).utf8_string();
+  http.SetPostBuffer(form.data(), form.size());
   wxString text;
   int error = 0;
-  if (!FetchReplyText(http, wxString(kScriptPath) + "?account=" + account + "&password=" + secret,
-                      text, error)) {
+  if (!FetchReplyText(http, kScriptPath, text, error)) {
     wxLogMessage("Login Error:%d", error);
+    if (!http.GetFailureText().empty()) message_ = http.GetFailureText();
     return false;
   }
   wxString state;
@@ -80,10 +84,7 @@ bool TavelleUploadProtocol::Login(const wxString& user, const wxString& password
   return true;
 }
 
-bool TavelleUploadProtocol::Connect() {
-  connection_.SetHost(GetHost(), GetPort());
-  return connection_.ConnectToServer();
-}
+bool TavelleUploadProtocol::Connect() { return ConnectToHost(); }
 
 void TavelleUploadProtocol::SetUploadFile(const wxString& path) {
   std::size_t length = 0;
@@ -92,7 +93,11 @@ void TavelleUploadProtocol::SetUploadFile(const wxString& path) {
 }
 
 wxString TavelleUploadProtocol::GetHost() const {
-  return Configuration::Instance()->BuiltIn.MakerShareHost;
+  return ParseServiceHost(Configuration::Instance()->BuiltIn.MakerShareHost).host;
+}
+
+bool TavelleUploadProtocol::UsesTls() const {
+  return ParseServiceHost(Configuration::Instance()->BuiltIn.MakerShareHost).tls;
 }
 
 wxString TavelleUploadProtocol::GetScriptPath() const { return kScriptPath; }

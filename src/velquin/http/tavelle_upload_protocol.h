@@ -1,10 +1,11 @@
 #pragma once
 // The maker's own hosting service (never selected by the share flow): accounts of its own, a
-// login by a GET of "/handler/upload.ashx?account=..&password=.." and an upload that POSTs the
-// raw image with every description in the query of the same script; the reply's "State" is
-// the result and a finished upload's "ShareUrl" its address. Every query value is
-// percent-encoded. Host and port are the settings BuiltIn.MakerShareHost and
-// BuiltIn.MakerSharePort (plain HTTP).
+// login by a POST to "/handler/upload.ashx" with the form "account=..&password=.." as its body
+// and an upload that POSTs the raw image with every description in the query of the same
+// script; the reply's "State" is the result and a finished upload's "ShareUrl" its address.
+// Every value is percent-encoded. Host and port are the settings BuiltIn.MakerShareHost and
+// BuiltIn.MakerSharePort; login and upload go over TLS unless the host setting says
+// "http://".
 // Threads: as VQUploadProtocol.
 #include "velquin/http/upload_protocol.h"
 
@@ -23,6 +24,7 @@ class TavelleUploadProtocol : public VQUploadProtocol {
   // The whole file as the raw body; a file that cannot be read changes nothing.
   void SetUploadFile(const wxString& path) override;
   wxString GetHost() const override;
+  bool UsesTls() const override;
   wxString GetScriptPath() const override;
   int GetPort() const override;
   // True for the states 1, 3 and 4 ("Login success").

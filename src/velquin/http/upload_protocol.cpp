@@ -8,6 +8,7 @@
 
 #include "velquin/http/file_read.h"
 #include "velquin/http/http_for_share.h"
+#include "velquin/http/wire/reply_text.h"
 
 ShareHeader::~ShareHeader() = default;
 
@@ -18,53 +19,47 @@ VQUploadProtocol::VQUploadProtocol(int status_code, const wxString& message)
 
 VQUploadProtocol::~VQUploadProtocol() = default;
 
-void VQUploadProtocol::Disconnect() {
-  if (!connection_.IsOk()) return;
-  if (connection_.IsConnected()) connection_.ShutdownOutput();
-  connection_.Close();
-}
+void VQUploadProtocol::Disconnect() { connection_.Disconnect(); }
 
 wxArrayString VQUploadProtocol::GetFormValues() const { return form_values_; }
 
 void VQUploadProtocol::OnProgress(int) {}
 
 void VQUploadProtocol::SetLoginRequest(const wxString& user, const wxString& password) {
-  connection_.SetRequestLine(GetScriptPath() + "?account=" + user + "&password=" + password, "GET");
+  // In the body, where no log of addresses keeps it.
+  connection_.SetRequestLine(GetScriptPath(), "POST");
+  connection_.SetHeader("Content-Type", "application/x-www-form-urlencoded");
+  connection_.SetBodyText(LoginForm(user, password));
+}
+
+wxString VQUploadProtocol::LoginForm(const wxString& user, const wxString& password) {
+  return "account=" + user + "&password=" + password;
 }
 
 bool VQUploadProtocol::ConnectToHost() {
   connection_.SetHost(GetHost(), GetPort());
+  connection_.SetTls(UsesTls());
   return connection_.ConnectToServer();
 }
 
 bool VQUploadProtocol::ReadResponseField(const wxString& text, const wxString& key,
                                          wxString& value) {
-  value.clear();
-  const wxString marker = "\"" + key + "\":";
-  const std::size_t found = text.find(marker);
-  if (found == wxString::npos) return false;
-  const std::size_t start = found + marker.length();
-  const std::size_t length = text.length();
-  if (start >= length) return true;
-  const wxUniChar first = text[start];
-  std::size_t end = start + 1;
-  if (first == '"') {
-    while (end < length && !(text[end] == '"' && text[end - 1] != '\\')) ++end;
-    value = text.substr(start + 1, end - start - 1);
-  } else if (first == '{') {
-    for (int depth = 1; end < length; ++end) {
-      if (text[end] == '{') {
-        ++depth;
-      } else if (text[end] == '}' && --depth == 0) {
-        break;
-      }
-    }
-    value = text.substr(start + 1, end - start - 1);
-  } else {
-    const std::size_t comma = text.find(',', start);
-    value = text.substr(start, comma == wxString::npos ? wxString::npos : comma - start);
+  return velquin::ReadReplyField(text, key, value);
+}
+
+ServiceHost ParseServiceHost(const wxString& setting) {
+  ServiceHost service;
+  wxString host = setting;
+  host.Trim(true).Trim(false);
+  if (host.Lower().StartsWith("https://")) {
+    host.Remove(0, 8);
+  } else if (host.Lower().StartsWith("http://")) {
+    host.Remove(0, 7);
+    service.tls = false;
   }
-  return true;
+  while (host.EndsWith("/")) host.RemoveLast();
+  service.host = host;
+  return service;
 }
 
 std::unique_ptr<char[]> VQUploadProtocol::ReadFileData(const wxString& path, std::size_t& length) {
@@ -127,7 +122,7 @@ bool VQUploadProtocol::PostFile(const wxString& path, const wxString& target,
   HTTPForShare http;
   http.SetProgressSink(this);
   http.SetHeader(type_header, "text/html; charset=utf-8");
-  if (!ConnectToService(http, GetHost(), GetPort())) {
+  if (!ConnectToService(http, GetHost(), GetPort(), UsesTls())) {
     wxLogMessage("Upload file connect host failed.");
     status_code_ = no_connection;
     UpdateStatusMessage();
@@ -142,6 +137,7 @@ bool VQUploadProtocol::PostFile(const wxString& path, const wxString& target,
   int error = 0;
   if (!FetchReplyText(http, target, reply, error)) {
     wxLogMessage("Upload File Error:%d", error);
+    if (!http.GetFailureText().empty()) message_ = http.GetFailureText();
     OnProgress(-1);
     return false;
   }

@@ -64,7 +64,10 @@ class VQUploadProtocol {
   virtual void SetUploadFile(const wxString& path) = 0;
   // Shuts down the sending side of the connection and closes it; nothing without a socket.
   virtual void Disconnect();
+  // The service's host, without the scheme its setting may carry.
   virtual wxString GetHost() const = 0;
+  // Whether the service is spoken to over TLS: unless its host setting says "http://".
+  virtual bool UsesTls() const = 0;
   virtual wxString GetScriptPath() const = 0;
   virtual int GetPort() const = 0;
   // Reads the connection's parsed reply to a login.
@@ -78,9 +81,12 @@ class VQUploadProtocol {
   virtual wxArrayString GetFormValues() const;
   virtual void OnProgress(int percent);
 
-  // A GET of "<script>?account=<user>&password=<password>"; the caller encodes both.
+  // A POST to the script with the form LoginForm(user, password) as its body; the caller
+  // encodes both.
   void SetLoginRequest(const wxString& user, const wxString& password);
-  // Gives the connection host and port and starts connecting.
+  // "account=<user>&password=<password>".
+  static wxString LoginForm(const wxString& user, const wxString& password);
+  // Gives the connection host, port and TLS and starts connecting.
   bool ConnectToHost();
 
   // One field of a JSON-like text: after "key": a quoted text (escapes kept as written, up to
@@ -142,6 +148,14 @@ class VQUploadProtocol {
   std::shared_ptr<ShareHeader> header_;
   std::shared_ptr<MsgResult> result_;
 };
+
+// A service's host setting: "host" or "https://host" (spoken to over TLS), "http://host"
+// (plain HTTP, only when so written); surrounding blanks and trailing slashes dropped.
+struct ServiceHost {
+  wxString host;
+  bool tls = true;
+};
+ServiceHost ParseServiceHost(const wxString& setting);
 
 // Entry `index` of a list of form values; "" past its end.
 wxString FormValue(const wxArrayString& values, std::size_t index);

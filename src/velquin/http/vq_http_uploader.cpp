@@ -461,6 +461,12 @@ void VQHttpUploader::OnTmpFileReady(wxCommandEvent& event) {
     EndProgress(0);
     return;
   }
+  // Cancelled while the image was made: nothing is connected, nothing sent.
+  if (cancelRequested_) {
+    endState_ = -1;
+    EndProgress(wxID_CANCEL);
+    return;
+  }
   protocol_->SetConnectionHandler(*this, UploadSocketId());
   header_->FilePath = tmpImagePath_;
   protocol_->SetShareHeader(header_);
@@ -475,6 +481,12 @@ void VQHttpUploader::OnSocketEvent(wxSocketEvent& event) {
   switch (event.GetSocketEvent()) {
     case wxSOCKET_CONNECTION: {
       if (uploadStarted_) return;
+      if (cancelRequested_) {
+        protocol_->Disconnect();
+        endState_ = -1;
+        EndProgress(wxID_CANCEL);
+        return;
+      }
       uploadThread_ = std::make_unique<TaSkyShare>(this, progressControl_.get(), tmpImagePath_);
       if (uploadThread_->Create() != wxTHREAD_NO_ERROR ||
           uploadThread_->Run() != wxTHREAD_NO_ERROR) {
@@ -494,7 +506,14 @@ void VQHttpUploader::OnSocketEvent(wxSocketEvent& event) {
       if (uploadStarted_ && !uploadEnded_) return;  // the send fails and reports it
       if (uploadEnded_) ReadReply();
       if (!replied_) {
-        endState_ = 1;
+        // A cancel while connecting ends as a cancel, whatever became of the connection.
+        endState_ = cancelRequested_ && !uploadStarted_ ? -1 : 1;
+        // A secure connect refused for a reason of its own says so.
+        const wxString& why = protocol_->GetConnection().GetFailureText();
+        if (endState_ == 1 && !why.empty()) {
+          endState_ = 0;
+          failureMessage_ = why;
+        }
         success_ = false;
         EndProgress(wxID_OK);
       }

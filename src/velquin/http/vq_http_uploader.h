@@ -3,9 +3,10 @@
 // with. Share renders the share image on an image thread, signs in (silently with the stored
 // login, otherwise in the service's login dialog), shows the modal progress dialog, connects,
 // sends the image on an upload thread and ends with one message: the service's answer (or the
-// share address), "Operation Cancelled!" or "Network Error". Every step after the progress
-// dialog is shown is an event handled inside its modal loop. The share image is deleted on
-// every path.
+// share address), "Operation Cancelled!", "Network Error" or why a secure connection was
+// refused. A cancel while the image is made ends the share before anything is connected.
+// Every step after the progress dialog is shown is an event handled inside its modal loop.
+// The share image is deleted on every path.
 //
 // The stored login: "vqupload" in the per-user data folder holds the user name and the flag;
 // the password lives only in the desktop's secret store. A file in the earlier scrambled form

@@ -13,9 +13,15 @@
 //   area x scale, inpaints the crop and writes it back only on success;
 // - RunTripodInpainting, the cached form with its parameter block.
 //
+// Blocks are copied only from pixels some photo covers: the black (every channel 0) areas the
+// render leaves where no photo covers the panorama, its uncovered nadir, are never part of a
+// source patch (black that no 3 x 3 square of black holds counts as picture).
+//
 // Failures are std::runtime_error: "PanoRemoveTripod Cancelled!" when the listener asks to
 // stop (checked between steps), "Cannot remove remain region!" at the third step that gets
-// nowhere, the search's "Cannot find source patch ..." and the runner's size messages.
+// nowhere, the search's "Cannot find source patch ..." and the runner's size messages; when
+// the hole takes in uncovered pixels, those two read "The marked region reaches too far into
+// the area no photo covers: ..." instead.
 //
 // Threads: the caller's thread, which alone calls the listener; the pieces run their own
 // parallel loops. Results do not depend on the thread count.

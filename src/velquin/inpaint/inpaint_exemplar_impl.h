@@ -18,6 +18,70 @@ InpaintRunStats& ThisThreadStats();
 
 constexpr const char* kCancelled = "PanoRemoveTripod Cancelled!";
 constexpr const char* kStalled = "Cannot remove remain region!";
+constexpr const char* kUncoveredHole =
+    "The marked region reaches too far into the area no photo covers: the tripod removal fills "
+    "only from the photo around it. Mark the tripod alone, or cover the floor with a patch.";
+
+template <class Pixel>
+bool IsBlack(const Pixel& p) {
+  return p[0] == 0 && p[1] == 0 && p[2] == 0;
+}
+
+// 1 where the 3 x 3 square around (x, y), inside the grid, is set; a square reaching past the
+// border is not.
+inline UncoveredGrid Eroded(const UncoveredGrid& in) {
+  const int w = in.width(), h = in.height();
+  UncoveredGrid out(w, h, 0);
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      bool all = true;
+      for (int dy = -1; dy <= 1 && all; ++dy)
+        for (int dx = -1; dx <= 1 && all; ++dx) all = in(x + dx, y + dy) != 0;
+      out(x, y) = all;
+    }
+  return out;
+}
+
+// 1 within the 3 x 3 square of any set pixel.
+inline UncoveredGrid Dilated(const UncoveredGrid& in) {
+  const int w = in.width(), h = in.height();
+  UncoveredGrid out(w, h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!in(x, y)) continue;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int gx = x + dx, gy = y + dy;
+          if (gx >= 0 && gx < w && gy >= 0 && gy < h) out(gx, gy) = 1;
+        }
+    }
+  return out;
+}
+
+// The pixels no photo covers: the render leaves them black (every channel 0), in areas. Black
+// that no 3 x 3 square of black holds (a dark speck of the picture itself) is picture.
+template <class Pixel>
+UncoveredGrid UncoveredOf(const vigra::BasicImage<Pixel>& source) {
+  UncoveredGrid black(source.width(), source.height(), 0);
+  for (int y = 0; y < source.height(); ++y)
+    for (int x = 0; x < source.width(); ++x) black(x, y) = IsBlack(source(x, y));
+  return Dilated(Eroded(black));
+}
+
+// The reduced level's pixels whose footprint at full size, grown by one reduced pixel for the
+// spread of the copies, holds an uncovered pixel.
+inline UncoveredGrid ReducedUncovered(const UncoveredGrid& full, int width, int height,
+                                      float scale) {
+  UncoveredGrid pooled(width, height, 0);
+  for (int y = 0; y < full.height(); ++y)
+    for (int x = 0; x < full.width(); ++x) {
+      if (!full(x, y)) continue;
+      const int rx = std::min(width - 1, static_cast<int>(static_cast<float>(x) / scale));
+      const int ry = std::min(height - 1, static_cast<int>(static_cast<float>(y) / scale));
+      pooled(rx, ry) = 1;
+    }
+  return Dilated(pooled);
+}
 
 // One call of InpaintExemplar.
 template <class Pixel>
@@ -28,8 +92,12 @@ class ExemplarRun {
   ExemplarRun(Image& source, Image& mask, int patch, int area, float scale,
               zedadudazev::handler::IProgressListener* progress)
       : source_(source), mask_(mask), p_(patch), area_(area), s_(scale), progress_(progress),
-        stats_(ThisThreadStats()), full_(source.width(), source.height()) {
+        stats_(ThisThreadStats()), full_(source.width(), source.height()),
+        uncovered_(UncoveredOf(source)) {
     stats_ = InpaintRunStats();
+    for (int y = 0; y < source.height(); ++y)
+      for (int x = 0; x < source.width(); ++x)
+        markedUncovered_ += IsHole(mask(x, y)) && uncovered_(x, y);
   }
 
   bool Run() {
@@ -81,8 +149,14 @@ class ExemplarRun {
   // step that fills front pixels only is progress, however thin the rest of the hole.
   void Stall(const InpaintLevel& level, std::int64_t& previous) {
     const std::int64_t unfilled = level.status.UnfilledCount();
-    if (unfilled == previous && ++stats_.stalls > 2) throw std::runtime_error(kStalled);
+    if (unfilled == previous && ++stats_.stalls > 2) throw std::runtime_error(Unreachable(kStalled));
     previous = unfilled;
+  }
+
+  // What a run that cannot reach the rest of its hole says: a hole taking in uncovered area
+  // has nothing to copy there, which the user can do something about.
+  const char* Unreachable(const char* otherwise) const {
+    return markedUncovered_ > 0 ? kUncoveredHole : otherwise;
   }
 
   // The start of a step on the level: the done test, the stall rule, the target and its
@@ -93,7 +167,12 @@ class ExemplarRun {
     count = lv.status.HoleCount();
     Stall(lv, previous);
     Select(lv, x, y);
-    FindSourcePatch(source, x, y, sx, sy, lv.status, lv.candidates, p_, area);
+    try {
+      FindSourcePatch(source, x, y, sx, sy, lv.status, lv.candidates, p_, area);
+    } catch (const std::runtime_error&) {
+      if (markedUncovered_ > 0) throw std::runtime_error(kUncoveredHole);
+      throw;
+    }
     return true;
   }
 
@@ -112,7 +191,7 @@ class ExemplarRun {
   void FullResolution() {
     InpaintLevel& lv = full_;
     const int area = std::max(area_, static_cast<int>(static_cast<float>(area_) * s_));
-    MarkSourceCandidates(lv.status, lv.candidates, p_);
+    MarkSourceCandidates(lv.status, lv.candidates, p_, &uncovered_);
     InitialPriorities(lv, source_, mask_);
     std::int64_t previous = -1, count = 0;
     int x = 0, y = 0, sx = 0, sy = 0;
@@ -138,7 +217,8 @@ class ExemplarRun {
     CancelCheck();
     InpaintLevel lv(ws, hs);
     BuildLevel(lv, smallMask);
-    MarkSourceCandidates(lv.status, lv.candidates, p_);
+    const UncoveredGrid smallUncovered = ReducedUncovered(uncovered_, ws, hs, s_);
+    MarkSourceCandidates(lv.status, lv.candidates, p_, &smallUncovered);
     InitialPriorities(lv, smallSource, smallMask);
 
     std::int64_t previous = -1, count = 0;
@@ -181,6 +261,9 @@ class ExemplarRun {
   zedadudazev::handler::IProgressListener* const progress_;
   InpaintRunStats& stats_;
   InpaintLevel full_;
+  // Taken before anything is filled.
+  const UncoveredGrid uncovered_;
+  std::int64_t markedUncovered_ = 0;
 };
 
 // Copies between the image kinds of InpaintMaskedRegion.

@@ -12,8 +12,10 @@
 #include "velquin/inpaint/inpaint_state.h"
 
 // Marks every pixel around which the whole patch lies inside the image and is known: 1 when
-// r <= x < W - r, r <= y < H - r and the square holds only status 0. Always true.
-bool MarkSourceCandidates(const FillStatusGrid& status, SourceCandidateGrid& candidates, int r);
+// r <= x < W - r, r <= y < H - r and the square holds only status 0 and, when `uncovered` is
+// given, no pixel it sets (a pixel no photo covers is nothing to copy). Always true.
+bool MarkSourceCandidates(const FillStatusGrid& status, SourceCandidateGrid& candidates, int r,
+                          const UncoveredGrid* uncovered = nullptr);
 
 // Sum over the offsets of the patch, where the target pixel (tx + dx, ty + dy) lies inside the
 // image and is known and the candidate pixel lies inside the image, of the squared channel

@@ -45,6 +45,12 @@ struct SourceCandidateGrid : InpaintGrid<std::uint8_t> {
   using InpaintGrid::InpaintGrid;
 };
 
+// 1 where no photo covers the pixel (the black of a panorama's uncovered nadir), 0 elsewhere;
+// such pixels are never copied from.
+struct UncoveredGrid : InpaintGrid<std::uint8_t> {
+  using InpaintGrid::InpaintGrid;
+};
+
 // The fill status. Writes go through Set (or Recount after a bulk write), so that the numbers
 // of hole and unfilled pixels are always at hand.
 class FillStatusGrid {

@@ -192,7 +192,12 @@ void StoreMatchPoints(const std::vector<SourceImage>& images,
       } else {
         list = stored;
       }
-      model.SetMatchPoints(images[a].FileName, images[b].FileName, list);
+      // A pair left without points gets no record: an empty one would count as a weak pair in
+      // the connectivity report although the photos never overlapped.
+      if (list.empty())
+        model.RemoveMatchPoints(images[a].FileName, images[b].FileName);
+      else
+        model.SetMatchPoints(images[a].FileName, images[b].FileName, list);
     }
   }
 }

@@ -48,8 +48,8 @@ void CollectControlPoints(const std::vector<SourceImage>& images,
 // Writes the automatic matches (user flag clear) back as match points, keeping the user's.
 // A pair with 3 or more user points keeps its stored list unless the new matching found more
 // points than it held automatic ones. Pairs touching `shift_list` are not written; every
-// other pair is, with an empty list where nothing remains. `distances` (may be null) gives
-// each match's Dist by position.
+// other pair is, and a pair where nothing remains loses its record. `distances` (may be null)
+// gives each match's Dist by position.
 void StoreMatchPoints(const std::vector<SourceImage>& images,
                       const std::vector<int32_t>& shift_list,
                       const std::vector<ImageMatch>& matches, const std::vector<float>* distances,

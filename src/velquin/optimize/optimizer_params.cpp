@@ -159,7 +159,7 @@ OptimizerParams BuildOptimizeParams(const std::vector<ImageParam>& records, cons
 
   const std::string dir = GetUserDataDir();
   if (dir.empty()) {
-    wxLogError("No user data folder; the optimizer works in the current folder");
+    wxLogError("No user data folder; the optimizer works in the run folder");
   } else {
     // The application's optimiser folder: the per-user data folder, then "opt".
     EnsurePrivateDir(dir);

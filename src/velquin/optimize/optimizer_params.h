@@ -80,7 +80,9 @@ struct OptimizerParams {
   int32_t crop_x0 = 0, crop_y0 = 0, crop_x1 = 3000000, crop_y1 = 3000000;
   int32_t crop_mode = -1, crop_p = 0, crop_q = 0, crop_r = 0;
 
-  std::string work_folder = "./";  // where the optimiser stages write their files
+  // Where the optimiser stages (and the render after them) write their files; empty: the run's
+  // work folder, never the process's current folder.
+  std::string work_folder;
 
   // Empties the size, start and result lists (a..e, hfov) and the control points and clears
   // the per-run flags; tilt/translation results, errors, range, exposure, gains, render

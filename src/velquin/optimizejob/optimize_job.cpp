@@ -28,9 +28,12 @@ void OptimizeJob::execute() {
       event.SetResult(-3);
     } else {
       AlgWrapper::OptimizeWrapper wrapper(model_, times_);
+      wrapper.SetProgress(this);
       event.SetResult(wrapper.DoOptimize_8Bit());
     }
     SetProgress(100);
+  } catch (const AlgWrapper::AlignmentCancelled&) {
+    event.SetResult(kCancelled);
   } catch (const std::exception& e) {
     event.SetResult(-1);
     event.SetMessage(wxString::FromUTF8(e.what()));

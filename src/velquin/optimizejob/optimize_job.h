@@ -2,9 +2,10 @@
 // The alignment job ("Optimize Param"): runs the alignment pipeline over the stitch document's
 // data model on a pool executer and reports the outcome with one vqOptimizeOverEvent.
 //
-// Results: 0 success, 1 the optimisation failed, -1 error (the message says which), -3 no
-// enabled photo. A started alignment always runs to its end; it reports no progress between
-// 0 and 100.
+// Results: 0 success, 1 the optimisation failed, -1 error (the message says which), -2
+// cancelled (the model may hold the features and points found so far, never new camera
+// parameters), -3 no enabled photo. The percent follows the pipeline's stages, and a cancel
+// is seen at each of them.
 //
 // Threads: built on the GUI thread, run on an executer thread; the data model must outlive the
 // job and stay untouched by others while it runs. The event reaches the handler on the GUI
@@ -28,6 +29,8 @@ class OptimizeJob : public VQ::ThreadPool::Job {
   ~OptimizeJob() override;
 
   void execute() override;
+
+  static constexpr int kCancelled = -2;
 
   int GetRequestValue() const { return request_value_; }
   void SetRequestValue(int value) { request_value_ = value; }

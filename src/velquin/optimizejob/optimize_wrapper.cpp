@@ -1,6 +1,7 @@
 #include "velquin/optimizejob/optimize_wrapper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -187,6 +188,12 @@ std::string OptimizeWrapper::WorkFolder() {
   return folder;
 }
 
+void OptimizeWrapper::Report(int percent) {
+  if (!progress_) return;
+  progress_->SetProgress(percent);
+  if (progress_->IsCancelled()) throw AlignmentCancelled();
+}
+
 int32_t OptimizeWrapper::DoOptimize_8Bit() {
   std::vector<SourceImage> images;
   model_->GetEnabledImages(images);
@@ -200,9 +207,11 @@ int32_t OptimizeWrapper::DoOptimize_8Bit() {
     return 0;
   }
 
+  Report(kSearchStart);
   Clock::time_point t0 = Clock::now();
   SearchMissingFeatures(images);
   if (times_) times_->search_s = Seconds(t0);
+  Report(kSearchEnd);
 
   // A photo too small for features can link to no other; the others align without it, and it
   // is left unlinked (no camera parameters are written for it).
@@ -242,6 +251,7 @@ int32_t OptimizeWrapper::DoOptimize_8Bit() {
                  static_cast<unsigned long long>(transfused.size()));
   }
   if (times_) times_->match_s = Seconds(t0);
+  Report(kMatchEnd);
 
   t0 = Clock::now();
   const int32_t r = Optimize(images, shift_list, transfused, rejected, mode);
@@ -293,6 +303,7 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   };
   std::vector<Found> found(list.size());
   std::vector<char> searched(list.size(), 0);
+  std::atomic<int> finished{0};
   // Photos side by side: each detection is a few hundred milliseconds of work of its own.
   // Each also holds its scale space meanwhile, so as many run at once as its memory allows.
   auto search = [&](int k) {
@@ -305,14 +316,18 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
                                f.swap);
     }
     searched[static_cast<size_t>(k)] = 1;
+    finished.fetch_add(1);
   };
+  // The search's share of the job as the photos finish, with a cancel seen in between.
+  const int count = static_cast<int>(list.size());
+  auto report = [&] { Report(kSearchStart + (kSearchEnd - kSearchStart) * finished.load() / count); };
   std::exception_ptr failure;
   try {
     // As many side by side as their memory allows, a thread each.
     VQ::Platform::ForEachWithinBudget(
-        static_cast<int>(list.size()), search,
+        count, search,
         [&](int k) { return DetectionBytes(list[static_cast<std::size_t>(k)], fisheye); },
-        DetectionBudget(), [] {});
+        DetectionBudget(), report);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -450,6 +465,7 @@ int32_t OptimizeWrapper::Optimize(const std::vector<SourceImage>& images,
                static_cast<unsigned long long>(U.control_points.size()),
                static_cast<unsigned long long>(extra.size()));
   int32_t r = OptimizeWithRejection(shift_list, U, false);
+  Report(kFirstPassEnd);
   if (r == 1) {
     if (mode != 0 && !rejected.empty()) {
       extra.insert(extra.end(), rejected.begin(), rejected.end());
@@ -486,6 +502,8 @@ int32_t OptimizeWrapper::Optimize(const std::vector<SourceImage>& images,
     if (times_) times_->viewpoint_s = Seconds(t0);
   }
 
+  // The last moment a cancel leaves the model as it was.
+  Report(kWriteBack);
   const OptimizerParams* D = &U;
   if (ceil_floor && g == 0) {
     if (shift_list.empty()) {

@@ -12,11 +12,13 @@
 // (the GUI keeps its hands off it meanwhile). One pipeline at a time per model and work
 // folder.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "datamodel/data_model.h"
 #include "datamodel/image_match.h"
+#include "threadpool/job.h"
 #include "velquin/optimize/control_points.h"
 
 // Wall-clock seconds of the pipeline's stages of one run (0 for a stage that did not run).
@@ -34,6 +36,11 @@ int32_t OptimizeWithRejection(const std::vector<int32_t>& shift_list, OptimizerP
 
 namespace AlgWrapper {
 
+// The user cancelled the alignment; thrown at the pipeline's next report.
+struct AlignmentCancelled : std::runtime_error {
+  AlignmentCancelled() : std::runtime_error("Canceled") {}
+};
+
 class OptimizeWrapper {
  public:
   // `times` (may be null) receives the stage times; both must outlive the wrapper.
@@ -47,6 +54,10 @@ class OptimizeWrapper {
   // The whole pipeline: 0 success, 1 the optimisation failed. Photos too small for features
   // are left out of it (DropPhotosWithoutFeatures).
   int32_t DoOptimize_8Bit();
+  // Where the pipeline reports its percent (the feature search up to 55, the matching to 70,
+  // the optimisation to 95) and learns of a cancel, which throws AlignmentCancelled at the
+  // next report, before the results are written back. Not owned; null: no reports.
+  void SetProgress(VQ::ThreadPool::Progress* progress) { progress_ = progress; }
 
   // Takes out of `images` the stitch photos whose stored feature set comes from a picture too
   // small for features (each is printed as unlinked); true when it took any.
@@ -92,8 +103,14 @@ class OptimizeWrapper {
   // folder, never the current folder. Throws std::runtime_error when none can be made.
   std::string WorkFolder();
 
+  static constexpr int kSearchStart = 2, kSearchEnd = 55, kMatchEnd = 70, kFirstPassEnd = 85,
+                       kWriteBack = 95;
+  // The percent to the progress; throws AlignmentCancelled once the job is cancelled.
+  void Report(int percent);
+
   DataModel* model_;
   AlignmentStageTimes* times_;
+  VQ::ThreadPool::Progress* progress_ = nullptr;
   std::string private_folder_;  // made on first need, removed with the wrapper
 };
 

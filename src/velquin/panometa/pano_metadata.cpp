@@ -58,9 +58,10 @@ namespace {
 // The corrections both builders make; the viewing direction only when asked.
 Exiv2::ExifData CorrectedExif(Exiv2::ExifData exif, const wxString& software,
                               const PanoLocation& location, bool direction) {
-  exif["Exif.Image.Orientation"] = int32_t(1);
+  // The Exif standard's types: strict readers ignore an orientation or unit of another type.
+  exif["Exif.Image.Orientation"] = uint16_t(1);
   exif["Exif.Image.Software"] = Narrow(software);
-  exif["Exif.Image.ResolutionUnit"] = int32_t(1);
+  exif["Exif.Image.ResolutionUnit"] = uint16_t(kResolutionUnitInch);
   if (location.longitude != 0 || location.latitude != 0) {
     exif["Exif.GPSInfo.GPSLongitudeRef"] = std::string(location.longitude >= 0 ? "E" : "W");
     exif["Exif.GPSInfo.GPSLongitude"] = DmsRationalText(location.longitude);
@@ -111,6 +112,13 @@ Exiv2::ExifData BuildImportedPanoramaExif(const Exiv2::ExifData& source,
                                           const wxString& software,
                                           const PanoLocation& location) {
   return CorrectedExif(source, software, location, false);
+}
+
+void SetExifResolution(Exiv2::ExifData& exif, double dots_per_inch) {
+  const auto whole = static_cast<uint32_t>(dots_per_inch > 0 ? dots_per_inch : 0);
+  exif["Exif.Image.XResolution"] = Exiv2::URational(whole, 1);
+  exif["Exif.Image.YResolution"] = Exiv2::URational(whole, 1);
+  exif["Exif.Image.ResolutionUnit"] = uint16_t(kResolutionUnitInch);
 }
 
 Exiv2::XmpData BuildPanoramaXmp(int type, int source_photos, int heading, int width, int height,

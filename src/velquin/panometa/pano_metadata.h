@@ -4,6 +4,7 @@
 // directory), the photo-sphere XMP set of spheres, cubes and cylinders, and the reverse
 // reading of a position and heading. Numbers are formatted without the process locale.
 // Any thread; no state.
+#include <cstdint>
 #include <string>
 
 #include <exiv2/exif.hpp>
@@ -28,8 +29,12 @@ struct PanoLocation {
   double longitude = 0, latitude = 0, north_pan = 0;
 };
 
-// The first photo's Exif data with Orientation 1, Software `software`, ResolutionUnit 1, the
-// GPS keys, without the focal-plane resolution, the two dates and the thumbnail directory.
+// ResolutionUnit's value for inches, the unit of the resolution the user gives.
+inline constexpr uint16_t kResolutionUnitInch = 2;
+
+// The first photo's Exif data with Orientation 1, Software `software`, ResolutionUnit inch (both
+// SHORT, as the Exif standard has them), the GPS keys, without the focal-plane resolution, the
+// two dates and the thumbnail directory.
 Exiv2::ExifData BuildPanoramaExif(const ExifList& first_photo, const wxString& software,
                                   const PanoLocation& location);
 
@@ -38,6 +43,9 @@ Exiv2::ExifData BuildPanoramaExif(const ExifList& first_photo, const wxString& s
 Exiv2::ExifData BuildImportedPanoramaExif(const Exiv2::ExifData& source,
                                           const wxString& software,
                                           const PanoLocation& location);
+
+// X and YResolution the whole part of `dots_per_inch` as RATIONAL, ResolutionUnit inch.
+void SetExifResolution(Exiv2::ExifData& exif, double dots_per_inch);
 
 // The GPano keys for type 0 (equirectangular), 1 (cubic) or 2 (cylindrical); an empty set for
 // other types. `width` x `height`: the full panorama (not used for the cube).

@@ -1,13 +1,18 @@
 // Writing and reading the panorama project file and its data folder.
 #include "velquin/panoproject/pano_project_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -56,10 +61,150 @@ wxImage LoadImageQuietly(const std::string& path) {
   return image;
 }
 
-void WritePanoDataFolder(const PanoProjectData& d, const std::string& folder) {
+// What a file is, as far as telling whether it changed goes.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  timespec mtime{}, ctime{};
+};
+
+bool Identify(const std::string& path, FileIdentity& id) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.size = st.st_size;
+  id.mtime = st.st_mtim;
+  id.ctime = st.st_ctim;
+  return true;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The same file with the same content: inode, size and modification time; `changes` also the
+// inode change time (a copy's change time moves when its old folder's link goes).
+bool SameFile(const FileIdentity& a, const FileIdentity& b, bool changes) {
+  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && SameTime(a.mtime, b.mtime) &&
+         (!changes || SameTime(a.ctime, b.ctime));
+}
+
+// The cache copy of the last save of this process, with the cache file as it was then: a save
+// of the same, unchanged cache links that copy into its new folder instead of copying and
+// flushing the whole file again.
+struct SavedCopy {
+  std::string cache;
+  FileIdentity cache_id;
+  std::string copy;  // in the committed data folder
+  FileIdentity copy_id;
+};
+std::mutex g_saved_mutex;
+SavedCopy g_saved;
+
+// A write within the file system clock's tick (a few milliseconds) of the last change may leave
+// the change time as it was: only a cache whose last change is this much older than the start
+// of the copy is taken as unchanged later.
+constexpr double kSettledSeconds = 0.05;
+
+bool LongUnchanged(const FileIdentity& id) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const double age = double(now.tv_sec - id.ctime.tv_sec) + 1e-9 * double(now.tv_nsec - id.ctime.tv_nsec);
+  return age >= kSettledSeconds;
+}
+
+// The committed copy `copy` when it still holds what the cache file `cache` holds now.
+bool CommittedCopyHolds(const std::string& cache, const std::string& copy) {
+  std::lock_guard<std::mutex> lock(g_saved_mutex);
+  FileIdentity cache_id, copy_id;
+  return !g_saved.cache.empty() && g_saved.cache == cache && g_saved.copy == copy &&
+         Identify(cache, cache_id) && SameFile(cache_id, g_saved.cache_id, true) &&
+         Identify(copy, copy_id) && SameFile(copy_id, g_saved.copy_id, false);
+}
+
+// Puts the cache file into the new data folder at `target`, on the disk when it returns:
+// a link to the committed copy when that is the same, else a copy. errno set on failure.
+bool PlaceCacheCopy(const std::string& cache, const std::string& committed,
+                    const std::string& target) {
+  FileIdentity before, after, placed;
+  // Settled before the copy starts: a write during the copy then shows in the times after it.
+  const bool known = Identify(cache, before) && LongUnchanged(before);
+  bool linked = CommittedCopyHolds(cache, committed) && ::link(committed.c_str(), target.c_str()) == 0;
+  if (!linked && !VQ::Platform::CopyRegularFile(cache, target, true)) return false;
+  const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool flushed = ::fsync(fd) == 0;
+  const int why = errno;
+  ::close(fd);
+  if (!flushed) {
+    errno = why;
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(g_saved_mutex);
+  if (known && Identify(cache, after) && SameFile(before, after, true) && Identify(target, placed)) {
+    // Where the copy lives once the save moved its folder into place.
+    g_saved = {cache, after, committed, placed};
+  } else {
+    g_saved = SavedCopy();
+  }
+  return true;
+}
+
+// Sends a file just written on its way to the disk, so that the flush of the folder that
+// follows finds it there or nearly.
+void StartWriteback(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(fd);
+}
+
+// Runs PlaceCacheCopy on a thread of its own while the rest of the folder is written.
+class CacheCopyJob {
+ public:
+  CacheCopyJob(std::string cache, std::string committed, std::string target)
+      : thread_([this, cache, committed, target] {
+          ok_ = PlaceCacheCopy(cache, committed, target);
+          error_ = ok_ ? 0 : errno;
+        }) {}
+  ~CacheCopyJob() {
+    if (thread_.joinable()) thread_.join();
+  }
+  CacheCopyJob(const CacheCopyJob&) = delete;
+  CacheCopyJob& operator=(const CacheCopyJob&) = delete;
+  // Waits for the copy; false with errno set when it failed.
+  bool Finish() {
+    thread_.join();
+    errno = error_;
+    return ok_;
+  }
+
+ private:
+  bool ok_ = false;
+  int error_ = 0;
+  std::thread thread_;
+};
+
+void WritePanoDataFolder(const PanoProjectData& d, const std::string& folder,
+                         const std::string& committed_folder) {
   const std::string pano = folder + "/pano", patches = folder + "/c&f";
   for (const std::string& sub : {pano, patches}) {
     if (!MakeProjectDir(sub)) ThrowNotWritten(_("the folder \"%s\" cannot be created"), sub);
+  }
+  std::unique_ptr<CacheCopyJob> copy;
+  std::string name;
+  if (!d.Temp.empty()) {
+    // Without its pixels the saved project could never be used again: a missing cache fails.
+    name = PlainName(d.Temp);
+    if (name.empty() || !IsRegular(d.Temp.utf8_string())) {
+      errno = 0;
+      ThrowNotWritten(_("the panorama's raw cache file \"%s\" is missing"), d.Temp.utf8_string());
+    }
+    // The cache is most of the save: it is copied and flushed beside the rest.
+    copy = std::make_unique<CacheCopyJob>(d.Temp.utf8_string(),
+                                          committed_folder + "/pano/" + name, pano + "/" + name);
   }
   if (d.Preview.IsOk()) {
     wxImage scrambled = d.Preview.Copy();  // the panel's pixels stay plain
@@ -68,18 +213,11 @@ void WritePanoDataFolder(const PanoProjectData& d, const std::string& folder) {
         !scrambled.SaveFile(Wide(pano + "/pano.tif"), wxBITMAP_TYPE_TIFF)) {
       ThrowNotWritten(_("the panorama preview \"%s\" cannot be written"), pano + "/pano.tif");
     }
-  }
-  if (!d.Temp.empty()) {
-    // Without its pixels the saved project could never be used again: a missing cache fails.
-    const std::string name = PlainName(d.Temp);
-    if (name.empty() || !IsRegular(d.Temp.utf8_string())) {
-      errno = 0;
-      ThrowNotWritten(_("the panorama's raw cache file \"%s\" is missing"), d.Temp.utf8_string());
-    }
-    if (!VQ::Platform::CopyRegularFile(d.Temp.utf8_string(), pano + "/" + name, true))
-      ThrowNotWritten(_("the panorama's raw cache file \"%s\" cannot be copied"), d.Temp.utf8_string());
+    StartWriteback(pano + "/pano.tif");
   }
   WritePatches(d.Ceiling, d.Floor, patches);
+  if (copy && !copy->Finish())
+    ThrowNotWritten(_("the panorama's raw cache file \"%s\" cannot be copied"), d.Temp.utf8_string());
 }
 
 }  // namespace
@@ -169,7 +307,9 @@ bool SavePanoProject(const PanoProjectData& data, const std::string& path,
                      const SaveHooks& hooks, std::string& error) {
   ProjectSaveParts parts;
   parts.data_folder = PanoProjectDataFolder(path);
-  parts.write_folder = [&](const std::string& folder) { WritePanoDataFolder(data, folder); };
+  parts.write_folder = [&](const std::string& folder) {
+    WritePanoDataFolder(data, folder, parts.data_folder);
+  };
   parts.tree = BuildPanoProjectTree(data, path, product, version, build);
   return SaveProjectFiles(path, parts, hooks, error);
 }

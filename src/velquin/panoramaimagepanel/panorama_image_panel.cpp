@@ -421,6 +421,12 @@ void PanoramaImagePanel::SetOrigImage(GLTextureImage& image) {
   container_->ClearImage();
   edits_.SetOrigImage(image);
   if (GetWorkspace() == velquin::kFlatWorkspace) ShowEdited();
+  // The seam range survives a new stitch and the seam tool shows it: the new preview gets it,
+  // from a deformation of the new layers.
+  if (kind_ == 0 && edits_.seamRange() > 0 && edits_.unedited().IsValid()) {
+    edits_.ResetSeamState();
+    RequestSeamAdjust(edits_.seamRange(), false);
+  }
   PostStatusRequest();
 }
 

@@ -74,8 +74,9 @@ class PanoramaImagePanel : public wxPanel, public Observer {
 
   // ---- Called by the views ----
   // Takes the record's buffer (the record is left empty) as the new preview: edits but the
-  // seam adjustment start from their defaults; shown in the flat workspace; the status bar is
-  // asked for.
+  // seam adjustment start from their defaults and the tools show them so; a stitch project's
+  // seam range is applied to the new preview again (a fresh deformation of its layers); shown
+  // in the flat workspace; the status bar is asked for.
   void SetOrigImage(GLTextureImage& image);
   // Copies the rectangle `source` of `image` into the unedited preview at `position` (clipped
   // to it), and the same area into the edited one when it has its own buffer.
@@ -109,8 +110,9 @@ class PanoramaImagePanel : public wxPanel, public Observer {
   void ResetEdits();
   void CommitRotation();
   void ResetRotation();
-  // The completion of a seam adjustment with `range`: its result becomes the preview.
-  void OnSeamAdjustDone(int range, GLTextureImage& result);
+  // The completion of a seam adjustment with `range`: its result becomes the preview; with
+  // `edit` (the user's Apply) the project is told it changed.
+  void OnSeamAdjustDone(int range, GLTextureImage& result, bool edit = true);
   void NotifyModified();
 
   // ---- State, for the views and tests ----
@@ -147,8 +149,9 @@ class PanoramaImagePanel : public wxPanel, public Observer {
   void ShowEdited();
   void FreeImages();
   void PostStatusRequest();
-  // Posts vqDoSeamAdjustEvent for `range` with a copy of the seam-adjust state.
-  void RequestSeamAdjust(int range);
+  // Posts vqDoSeamAdjustEvent for `range` with a copy of the seam-adjust state; `edit` as for
+  // OnSeamAdjustDone.
+  void RequestSeamAdjust(int range, bool edit);
 
   // Tools.
   void OpenTool(int tool);

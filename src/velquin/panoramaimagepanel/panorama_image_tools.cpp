@@ -249,7 +249,7 @@ void PanoramaImagePanel::NotifyModified() {
   GetEventHandler()->QueueEvent(modified);
 }
 
-void PanoramaImagePanel::RequestSeamAdjust(int range) {
+void PanoramaImagePanel::RequestSeamAdjust(int range, bool edit) {
   // The job works on a copy, which the completion carries and the panel adopts.
   auto copy = std::make_shared<velquin::PanoEditState::SeamState>(edits_.seamState());
   auto* request = new vqDoSeamAdjustEvent;
@@ -257,26 +257,28 @@ void PanoramaImagePanel::RequestSeamAdjust(int range) {
   request->SetEventObject(this);
   request->SeamState = copy.get();
   wxWeakRef<PanoramaImagePanel> panel(this);
-  request->Completion = [panel, range, copy](GLTextureImage& result) {
+  request->Completion = [panel, range, copy, edit](GLTextureImage& result) {
     if (!panel) {
       result.Release();
       return;
     }
     panel->edits_.AdoptSeamState(std::move(*copy));
-    panel->OnSeamAdjustDone(range, result);
+    panel->OnSeamAdjustDone(range, result, edit);
   };
   GetEventHandler()->QueueEvent(request);
 }
 
-void PanoramaImagePanel::OnSeamAdjustApply(wxCommandEvent& event) { RequestSeamAdjust(event.GetInt()); }
+void PanoramaImagePanel::OnSeamAdjustApply(wxCommandEvent& event) {
+  RequestSeamAdjust(event.GetInt(), true);
+}
 
-void PanoramaImagePanel::OnSeamAdjustDone(int range, GLTextureImage& result) {
+void PanoramaImagePanel::OnSeamAdjustDone(int range, GLTextureImage& result, bool edit) {
   if (!edits_.OnSeamAdjustDone(range, result)) return;
   // Also in the immersive workspace: the container must not keep the freed buffer. With the
   // yaw/pitch/roll tool open the new preview goes to the drag rotation, turned as far as the
   // user dragged.
   ShowEdited();
-  NotifyModified();
+  if (edit) NotifyModified();
 }
 
 bool PanoramaImagePanel::SaveVeroDediFile(const wxString& path) const {
@@ -287,9 +289,10 @@ bool PanoramaImagePanel::LoadVeroDediFile(const wxString& path) {
   velquin::VeroDediFileEdits read;
   if (!velquin::ReadVeroDediFile(path.utf8_string(), read)) return false;
   ResetEdits();
+  // The project's own edits come back: reading them changes nothing.
   for (int range : read.seamRanges) {
     edits_.ResetSeamState();
-    RequestSeamAdjust(range);
+    RequestSeamAdjust(range, false);
   }
   edits_.ApplyFileEdits(read);
   if (edits_.unedited().IsValid()) ShowEdited();

@@ -73,6 +73,7 @@ wxBEGIN_EVENT_TABLE(StitchingParametersManageDlg, wxDialog)
   EVT_LIST_END_LABEL_EDIT(StitchingParametersManageDlg::kListId,
                           StitchingParametersManageDlg::OnEndLabelEdit)
   EVT_CONTEXT_MENU(StitchingParametersManageDlg::OnContextMenu)
+  EVT_CHAR_HOOK(StitchingParametersManageDlg::OnCharHook)
 wxEND_EVENT_TABLE()
 
 StitchingParametersManageDlg::StitchingParametersManageDlg(wxWindow* parent,
@@ -273,6 +274,15 @@ void StitchingParametersManageDlg::OnEndLabelEdit(wxListEvent& event) {
     // put the typed text in.
     event.Veto();
   });
+}
+
+// No button takes Escape here: it ends the dialog as the close box does, unless it ends a rename.
+void StitchingParametersManageDlg::OnCharHook(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_ESCAPE && !list_->GetEditControl()) {
+    Close();
+    return;
+  }
+  event.Skip();
 }
 
 void StitchingParametersManageDlg::OnContextMenu(wxContextMenuEvent& event) {

@@ -65,6 +65,7 @@ class StitchingParametersManageDlg : public wxDialog {
   void OnBeginLabelEdit(wxListEvent& event);
   void OnEndLabelEdit(wxListEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
+  void OnCharHook(wxKeyEvent& event);
 
   wxString preset_folder_;
   wxString import_folder_;

@@ -93,8 +93,35 @@ int CreateSceneImageImp::CreateHtml5Scene(const wxString& folder) {
   return Tiles(folder);
 }
 
+bool CreateSceneImageImp::RunTakesImage() const {
+  const PublishFormatSettings& format = settings_->Format;
+  return (format.FlashVr || format.Swf || format.CombinedPage) && settings_->GetTileLevels() <= 0;
+}
+
+bool CreateSceneImageImp::RunTakesTiles() const {
+  const PublishFormatSettings& format = settings_->Format;
+  return format.html5 || format.CombinedPage ||
+         ((format.FlashVr || format.Swf) && settings_->GetTileLevels() > 0);
+}
+
+bool CreateSceneImageImp::RenderBoth() {
+  // Both forms at one size; a scene too small for the tiles' size gets its own image.
+  const PanoOutputSpec image = SceneImageSpec(spec_);
+  if (image.width != spec_.width || image.height != spec_.height) return false;
+  const wxString file = FU::JoinPath(workFolder_, "PPano.jpg");
+  wxString tiles;
+  if (!MakeTileFolder(tiles)) return false;
+  creator_->CreateScene(file, tiles, compression_, spec_, bitDepth_, resolution_, logos_.top,
+                        logos_.bottom, logos_.topSize, logos_.bottomSize);
+  sceneFile_ = file;
+  tileFolder_ = tiles;
+  return true;
+}
+
 int CreateSceneImageImp::SingleImage(const wxString& folder) {
   const wxString target = FU::JoinPath(folder, settings_->Format.FileName + ".jpg");
+  // The first scene of a run whose tours take the tiles as well renders both at once.
+  if (sceneFile_.empty() && tileFolder_.empty() && RunTakesTiles()) RenderBoth();
   if (sceneFile_.empty()) {
     const PanoOutputSpec spec = SceneImageSpec(spec_);
     const wxString file = FU::JoinPath(workFolder_, "PPano.jpg");
@@ -109,12 +136,22 @@ int CreateSceneImageImp::SingleImage(const wxString& folder) {
 int CreateSceneImageImp::Tiles(const wxString& folder) {
   const wxString target = FU::JoinPath(folder, settings_->Format.FileName);
   if (!MakeFolder(target) || !IsPlainFolder(target)) return -1;
+  if (tileFolder_.empty() && sceneFile_.empty() && RunTakesImage()) RenderBoth();
   if (tileFolder_.empty() && !RenderTiles()) return -1;
   // The tile folder is flat: its files are the whole set.
   return FU::CopyDirectory(tileFolder_, target, "*", FU::kFiles) ? 0 : -1;
 }
 
 bool CreateSceneImageImp::RenderTiles() {
+  wxString tiles;
+  if (!MakeTileFolder(tiles)) return false;
+  creator_->CreateMultiResolution(tiles, compression_, spec_, bitDepth_, logos_.top,
+                                  logos_.bottom, logos_.topSize, logos_.bottomSize);
+  tileFolder_ = tiles;
+  return true;
+}
+
+bool CreateSceneImageImp::MakeTileFolder(wxString& folder) const {
   const wxString tiles = FU::JoinPath(workFolder_, "PPanoD");
   struct stat st {};
   if (::lstat(tiles.utf8_string().c_str(), &st) == 0) {
@@ -128,9 +165,7 @@ bool CreateSceneImageImp::RenderTiles() {
     }
   }
   if (!wxFileName::Mkdir(tiles, 0755)) return false;
-  creator_->CreateMultiResolution(tiles, compression_, spec_, bitDepth_, logos_.top,
-                                  logos_.bottom, logos_.topSize, logos_.bottomSize);
-  tileFolder_ = tiles;
+  folder = tiles;
   return true;
 }
 

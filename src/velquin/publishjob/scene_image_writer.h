@@ -4,7 +4,9 @@
 // (wider than 10000 pixels, a cube whose height times pi is, or the settings' MultiRes; the
 // HTML5 viewer always takes tiles). Each is rendered at most once per writer and copied into
 // every tour that asks: the image as <scene folder>/<tour name>.jpg, the tiles into
-// <scene folder>/<tour name>/.
+// <scene folder>/<tour name>/. When the run's tours take both (a Flash or SWF tour with the
+// image beside an HTML5 tour), the first scene asked for makes both from one render
+// (PanoCreator::CreateScene).
 //
 // The tour name must be one path component (IsTourName); anything else is refused before a
 // file is touched, and no copy writes through a symbolic link. Folders are made 0755 under the
@@ -52,6 +54,14 @@ class CreateSceneImageImp : public CreateSceneImage {
   int SingleImage(const wxString& folder);
   int Tiles(const wxString& folder);
   bool RenderTiles();
+  // Both forms from one render; false (nothing rendered) for a scene whose image would be
+  // rendered at another size than its tiles, or when the tile folder cannot be made.
+  bool RenderBoth();
+  // A fresh "PPanoD" in the work folder.
+  bool MakeTileFolder(wxString& folder) const;
+  // What the run's tours take, from the settings.
+  bool RunTakesImage() const;
+  bool RunTakesTiles() const;
 
   const PublishParam* settings_;
   PanoCreator* creator_;

@@ -1,7 +1,8 @@
 #include "velquin/savejob/save_stitch_pano_job.h"
 
 #include <exception>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,9 +11,9 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "platform/files.h"
 #include "velquin/events/job_events.h"
 #include "velquin/savejob/job_progress_control.h"
+#include "velquin/savejob/output_file.h"
 #include "velquin/stitchsettings/model/output_rules.h"
 
 namespace velquin {
@@ -22,41 +23,6 @@ namespace {
 constexpr const char* kUnwritable =
     "Unable to save! Please make sure the driver is writable and non-shared with enough space.";
 constexpr const char* kUnopenedPrefix = "\nPrecondition violation!\nUnable to open file '";
-
-// Exiv2's XMP parser must be set up once before threads use it.
-void InitMetadataOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
-}
-
-// Puts the metadata into a written file; failures are logged, never thrown.
-void WriteMetadata(const std::string& path, const Exiv2::ExifData& exif,
-                   const Exiv2::XmpData* xmp) {
-  try {
-    InitMetadataOnce();
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
-    if (!image.get()) throw std::runtime_error("no image");
-    image->readMetadata();
-    image->setExifData(exif);
-    if (xmp) image->setXmpData(*xmp);
-    image->writeMetadata();
-  } catch (const std::exception& e) {
-    wxLogMessage("save pano: metadata not written to %s: %s", wxString::FromUTF8(path),
-                 wxString::FromUTF8(e.what()));
-  }
-}
-
-// A temporary file beside `target` with its extension, renamed over it by Commit.
-std::unique_ptr<VQ::Platform::ReplacingFile> TempBeside(const wxString& target) {
-  auto file = std::make_unique<VQ::Platform::ReplacingFile>(
-      target.utf8_string(), 0666, VQ::Platform::ReplacingFile::TempName::kKeepExtension);
-  if (!file->IsOpen()) throw std::runtime_error(kUnwritable);
-  return file;
-}
-
-wxString TempPathOf(const VQ::Platform::ReplacingFile& file) {
-  return wxString::FromUTF8(file.TempPath());
-}
 
 }  // namespace
 
@@ -106,35 +72,44 @@ void SaveStitchPanoJob::execute() {
 void SaveStitchPanoJob::Save() {
   const wxFileName name(outputPath_);
   int32_t cropEdges[2] = {0, 0};
+  const std::function<bool()> cancelled = [this] { return IsCancelled(); };
   if (name.GetExt() == "psd") {
-    auto file = TempBeside(outputPath_);
-    creator_->CreateLayers(TempPathOf(*file), spec_, cropEdges, bitDepth_, logos_.top,
-                           logos_.bottom, logos_.topSize, logos_.bottomSize);
-    if (!file->Commit()) throw std::runtime_error(kUnwritable);
+    OutputFile file(outputPath_);
+    RunWriter({&file}, [&] {
+      creator_->CreateLayers(file.WriterPath(), spec_, cropEdges, bitDepth_, logos_.top,
+                             logos_.bottom, logos_.topSize, logos_.bottomSize);
+    }, cancelled);
+    file.Commit();
     return;
   }
   if (spec_.type == 1 && sixFaces_) {
-    std::vector<std::unique_ptr<VQ::Platform::ReplacingFile>> files;
+    std::vector<std::unique_ptr<OutputFile>> files;
+    std::vector<OutputFile*> outputs;
     wxArrayString temps;
     wxFileName absolute(name);
     absolute.MakeAbsolute();
     for (const wxString& face :
          CubeFacePaths(absolute.GetPath(), absolute.GetName(), absolute.GetExt())) {
-      files.push_back(TempBeside(face));
-      temps.Add(TempPathOf(*files.back()));
+      files.push_back(std::make_unique<OutputFile>(face));
+      outputs.push_back(files.back().get());
+      temps.Add(files.back()->WriterPath());
     }
-    creator_->CreateCubeFaces(temps, compression_, spec_, bitDepth_, resolution_, logos_.top,
-                              logos_.bottom, logos_.topSize, logos_.bottomSize);
-    for (const auto& file : files) WriteMetadata(file->TempPath(), exif_, nullptr);
-    for (const auto& file : files)
-      if (!file->Commit()) throw std::runtime_error(kUnwritable);
+    RunWriter(outputs, [&] {
+      creator_->CreateCubeFaces(temps, compression_, spec_, bitDepth_, resolution_, logos_.top,
+                                logos_.bottom, logos_.topSize, logos_.bottomSize);
+    }, cancelled);
+    for (const auto& file : files) file->AddMetadata(exif_, nullptr);
+    for (const auto& file : files) file->Commit();
     return;
   }
-  auto file = TempBeside(outputPath_);
-  creator_->CreatePano(TempPathOf(*file), compression_, spec_, cropEdges, bitDepth_, resolution_,
-                       logos_.top, logos_.bottom, logos_.topSize, logos_.bottomSize);
-  WriteMetadata(file->TempPath(), exif_, &xmp_);
-  if (!file->Commit()) throw std::runtime_error(kUnwritable);
+  OutputFile file(outputPath_);
+  RunWriter({&file}, [&] {
+    creator_->CreatePano(file.WriterPath(), compression_, spec_, cropEdges, bitDepth_,
+                         resolution_, logos_.top, logos_.bottom, logos_.topSize,
+                         logos_.bottomSize);
+  }, cancelled);
+  file.AddMetadata(exif_, &xmp_);
+  file.Commit();
 }
 
 }  // namespace velquin

@@ -2,17 +2,19 @@
 // The save job: writes the current panorama through the document's creator (its own Clone)
 // as a layered PSD (extension exactly "psd", no metadata), six cube-face files (a cube
 // panorama with the six-faces flag: the name gets "_front", "_right", "_back", "_left",
-// "_top", "_bottom"; each face gets the Exif data) or one file (Exif and XMP data). Every
-// output is first written under a temporary name beside its target with the target's
-// extension, given its metadata there, and renamed over the target once all are complete: a
-// failure or a cancel removes the temporary files and leaves existing files as they were.
-// Metadata failures are logged and otherwise ignored.
+// "_top", "_bottom"; each face gets the Exif data, with the face's own size) or one file (Exif
+// and XMP data, with the panorama's own size). Each output is one temporary file beside its
+// target (output_file.h): written, checked to be whole, given its metadata, flushed and renamed
+// over the target once all are complete. A failure or a cancel removes the temporary files and
+// leaves existing files as they were. Metadata a format cannot take or the metadata library
+// refuses is logged and otherwise ignored; a disk that cannot take the file fails the save.
 //
 // The job ends by posting vqSaveStitchPanoOverEvent: 0 success; -1 with the creator's text
-// (a cancel "Canceled"; a target that cannot be written "Unable to save! Please make sure the
-// driver is writable and non-shared with enough space."; any other exception "Unknown
-// Error!"). With the open-folder flag a success names the output's folder; opening it is the
-// view's work.
+// (a cancel "Canceled"; the image library's text for a file it cannot open "Unable to save!
+// Please make sure the driver is writable and non-shared with enough space."; a target that
+// cannot be written, a full or failing disk: that text in the interface's language followed by
+// a line with the file and the reason; any other exception "Unknown Error!"). With the
+// open-folder flag a success names the output's folder; opening it is the view's work.
 //
 // Threads: built on the GUI thread (every input copied, the logos deep-copied); execute runs
 // on an executer.

@@ -18,7 +18,8 @@ class AboutSplashWnd : public wxDialog {
                  wxWindow* parent, const wxString& title, const wxSize& size,
                  const wxString& name = wxString());
 
-  // What the window shows: the picture at (0, 0) (when valid, through its mask) and the text.
+  // What the window shows: the picture at (0, 0) (when valid, through its mask) and the text,
+  // white where the picture under it is dark, black elsewhere.
   void Render(wxDC& dc) const;
   const wxString& GetText() const { return text_; }
 

@@ -73,6 +73,13 @@ void CAdvSetsDlg::CreateControls() {
   gpu_box_ = new wxCheckBox(gpu->GetStaticBox(), wxID_ANY, _("Prefer using gpu device"),
                             wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "check");
   gpu_row->Add(gpu_box_, 0, wxALL, 5);
+  // The choice stays the user's (it counts once a device is there), but says what it does now.
+  if (VelquinApp::GetGpuDevices().empty()) {
+    gpu->Add(new wxStaticText(gpu->GetStaticBox(), wxID_STATIC,
+                              _("No usable GPU device was found on this machine: panoramas are "
+                                "rendered on the processor.")),
+             0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  }
 
   wxStaticBoxSizer* temp = group(_("Temporary Files"));
   temp->Add(new wxStaticText(temp->GetStaticBox(), wxID_STATIC,

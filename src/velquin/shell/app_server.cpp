@@ -3,12 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/docview.h>
-#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/socket.h>
@@ -49,20 +46,6 @@ void FilterIpcAssert(const wxString& file, int line, const wxString& func, const
 }  // namespace
 
 namespace HandOver {
-
-wxString SocketPath(const wxString& runtime_dir) { return runtime_dir + "/" + kService; }
-
-bool AcceptsTopic(const wxString& topic) { return topic.Lower() == kTopic; }
-
-wxString RequestedPath(const void* data, std::size_t size, wxIPCFormat format) {
-  if (!data || size < 2 || size > kMaxRequest) return wxString();
-  if (format != wxIPC_UTF8TEXT && format != wxIPC_TEXT) return wxString();
-  const char* bytes = static_cast<const char*>(data);
-  if (bytes[size - 1] != '\0' || std::memchr(bytes, '\0', size - 1) != nullptr) return wxString();
-  const wxString path = wxString::FromUTF8(bytes, size - 1);
-  if (path.empty() || !path.StartsWith("/") || !wxFileName(path).IsAbsolute()) return wxString();
-  return path;
-}
 
 bool ModalDialogShown() {
   if (g_modal_dialogs > 0) return true;

@@ -15,25 +15,14 @@
 #include <cstddef>
 #include <memory>
 
+#include "velquin/shell/hand_over_request.h"
+
 class wxModalDialogHook;
 
 namespace velquin {
 
 namespace HandOver {
 
-inline constexpr char kService[] = "Velquin7";
-inline constexpr char kTopic[] = "only-one";
-inline constexpr char kHost[] = "localhost";
-// A path of the longest the system allows, with its terminating zero.
-inline constexpr std::size_t kMaxRequest = 4096;
-
-// The server's socket: `runtime_dir` + "/" + kService.
-wxString SocketPath(const wxString& runtime_dir);
-// The topic in any letter case.
-bool AcceptsTopic(const wxString& topic);
-// The path an execute request carries: UTF-8 text (or plain text) of at most kMaxRequest bytes
-// ending with its zero byte, an absolute path without further zero bytes; "" for anything else.
-wxString RequestedPath(const void* data, std::size_t size, wxIPCFormat format);
 // Whether a modal dialog is shown now: one of the program's own (a top-level dialog running
 // modally) or one of the library's native ones.
 bool ModalDialogShown();

@@ -1,20 +1,25 @@
 // The application object's life: start-up in its fixed steps, shut-down in reverse (also on
 // SIGTERM and SIGHUP), the clean-up of a failed start, exceptions and crashes.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
 #include <wx/apptrait.h>
+#include <wx/dialog.h>
 #include <wx/cmdline.h>
 #include <wx/debugrpt.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
 #include <wx/splash.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -73,12 +78,74 @@ class AppTraits : public wxGUIAppTraits {
   }
 };
 
-// SIGTERM (log-out, system shut-down, kill) and SIGHUP (the terminal went): the frame is
-// closed as the Exit command closes it, so the shut-down steps run and the run folder goes.
-// Called from the event loop, not from the signal itself.
-void CloseOnSignal(int signal) {
-  wxLogMessage("signal %d: closing the main frame", signal);
-  if (!wxTheApp) return;
+// The modal dialogs open right now, innermost last, as the GUI library announces them.
+class OpenModalDialogs : public wxModalDialogHook {
+ public:
+  const std::vector<wxDialog*>& dialogs() const { return open_; }
+  // Called once a dialog's loop has ended.
+  std::function<void(wxDialog*)> on_exit;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    open_.push_back(dialog);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* dialog) override {
+    const auto at = std::find(open_.rbegin(), open_.rend(), dialog);
+    if (at != open_.rend()) open_.erase(std::next(at).base());
+    if (on_exit) on_exit(dialog);
+  }
+
+ private:
+  std::vector<wxDialog*> open_;
+};
+
+OpenModalDialogs& ModalDialogs() {
+  static OpenModalDialogs hook;
+  return hook;
+}
+
+// Asks the dialog to end as its close box would: its own cancel runs and its modal loop ends.
+// The toolkit's own message boxes run a loop of the toolkit, which only the toolkit can end.
+void CancelDialog(wxDialog* dialog) {
+  if (dialog->IsModal()) {
+    dialog->Close();
+    return;
+  }
+#ifdef __WXGTK__
+  using Respond = void (*)(void* dialog, int response);
+  static const auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+  constexpr int kDeleteEvent = -4;  // the toolkit's answer of a closed box
+  if (respond && dialog->GetHandle()) {
+    respond(dialog->GetHandle(), kDeleteEvent);
+    return;
+  }
+#endif
+  wxLogMessage("the dialog \"%s\" cannot be ended: waiting for its answer", dialog->GetTitle());
+}
+
+// A termination signal ends the modal dialogs first, innermost first, each once its inner ones
+// have returned; then the frame is closed as the Exit command closes it. Closing the frame
+// under a running modal loop would free the dialogs that live on its callers' stacks.
+bool g_closing_on_signal = false;
+// Asked once per signal: a dialog that stays open (its close asked the user, who kept it) is
+// waited for, not asked again.
+std::vector<wxDialog*> g_asked;
+
+void ContinueClosingOnSignal() {
+  if (!g_closing_on_signal || !wxTheApp) return;
+  const std::vector<wxDialog*>& open = ModalDialogs().dialogs();
+  if (!open.empty()) {
+    wxDialog* innermost = open.back();
+    // Its end brings us back here.
+    if (std::find(g_asked.begin(), g_asked.end(), innermost) != g_asked.end()) return;
+    g_asked.push_back(innermost);
+    wxLogMessage("ending the dialog \"%s\" before closing", innermost->GetTitle());
+    CancelDialog(innermost);
+    return;
+  }
+  g_closing_on_signal = false;
+  g_asked.clear();
   if (wxWindow* top = wxTheApp->GetTopWindow()) {
     top->Close();
   } else {
@@ -87,6 +154,26 @@ void CloseOnSignal(int signal) {
   // The closed frame is deleted, and the loop left, at idle time; nothing else may come to
   // wake the loop up for it.
   wxWakeUpIdle();
+}
+
+// SIGTERM (log-out, system shut-down, kill) and SIGHUP (the terminal went): the shut-down steps
+// run as after Exit, the save question included, and the run folder goes. Called from the
+// event loop, not from the signal itself.
+void CloseOnSignal(int signal) {
+  wxLogMessage("signal %d: closing the main frame", signal);
+  if (!wxTheApp) return;
+  g_closing_on_signal = true;
+  g_asked.clear();
+  ContinueClosingOnSignal();
+}
+
+void WatchModalDialogs() {
+  ModalDialogs().on_exit = [](wxDialog* ended) {
+    g_asked.erase(std::remove(g_asked.begin(), g_asked.end(), ended), g_asked.end());
+    // Once the ended dialog's caller has returned to the loop around it.
+    if (g_closing_on_signal && wxTheApp) wxTheApp->CallAfter([] { ContinueClosingOnSignal(); });
+  };
+  ModalDialogs().Register();
 }
 
 // The splash never keeps the program running: closing the frame ends it, splash or not.
@@ -223,6 +310,7 @@ bool VelquinApp::OnInit() {
     return false;
   }
 
+  WatchModalDialogs();
   for (int signal : {SIGTERM, SIGHUP}) {
     if (!SetSignalHandler(signal, CloseOnSignal)) wxLogError("signal %d is not handled", signal);
   }
@@ -317,6 +405,7 @@ int VelquinApp::OnExit() {
     wxLogMessage("shut-down step %d (%s): %.1f ms", n, name, ms);
     t = Clock::now();
   };
+  ModalDialogs().Unregister();
   delete doc_manager_;
   doc_manager_ = nullptr;
   step(1, "documents");

@@ -14,9 +14,11 @@
 #include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/statusbr.h>
+#include <wx/stockitem.h>
 #include <wx/toolbar.h>
 #include <wx/uri.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "platform/launcher.h"
 #include "velquin/app/configuration.h"
@@ -31,8 +33,10 @@
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/shell_images.h"
 #include "velquin/shell/velquin_doc_manager.h"
+#include "velquin/shell/window_manager_close.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
 #include "velquin/standardization/standardization_dlg.h"
+#include "vqwidgets/progress/progress_dialog.h"
 
 namespace velquin {
 namespace {
@@ -66,6 +70,34 @@ void OpenOrTell(wxWindow* parent, const wxString& target) {
                                    target));
 }
 
+// The toolkit binds, and shows, a stock key to an item of a stock id whose label names none
+// (Ctrl+W beside Close Project, which the stitch project gives to "Save Stitching
+// Parameters"). An item made or relabelled under a plain id, then given its own, has only the
+// keys its label names.
+bool TakesStockKey(int id, const wxString& label) {
+  return wxIsStockID(id) && !label.Contains("\t");
+}
+
+void AppendItem(wxMenu* menu, int id, const wxString& label, const wxString& help) {
+  if (!TakesStockKey(id, label)) {
+    menu->Append(id, label, help);
+    return;
+  }
+  const int plain = wxWindow::NewControlId();
+  menu->Append(plain, label, help)->SetId(id);
+  wxWindow::UnreserveControlId(plain);
+}
+
+void RelabelItem(wxMenuItem* item, const wxString& label, const wxString& help) {
+  const int id = item->GetId();
+  const int plain = TakesStockKey(id, label) ? wxWindow::NewControlId() : id;
+  item->SetId(plain);
+  item->SetItemLabel(label);
+  item->SetHelp(help);
+  item->SetId(id);
+  if (plain != id) wxWindow::UnreserveControlId(plain);
+}
+
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(VelquinFrame, wxDocParentFrame)
@@ -96,10 +128,47 @@ VelquinFrame::VelquinFrame(VelquinDocManager* manager, wxFrame* parent, wxWindow
     : wxDocParentFrame(manager, parent, id, title, pos, size, style, name), manager_(manager) {
   InitControls();
   LanguageSubject::Instance()->Attach(this);
+  Bind(wxEVT_CLOSE_WINDOW, &VelquinFrame::OnCloseDuringJob, this);
+  // While a job's progress window holds the frame disabled, its close button still answers.
+  window_manager_close_ = std::make_unique<WindowManagerClose>(this, [this] { Close(); });
 }
 
 VelquinFrame::~VelquinFrame() {
   if (LanguageSubject::Exists()) LanguageSubject::Instance()->Detach(this);
+}
+
+VQ::Widgets::vqProgressDialog* VelquinFrame::RunningJob() const {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* progress = dynamic_cast<VQ::Widgets::vqProgressDialog*>(window);
+    if (progress && progress->IsShown() && wxGetTopLevelParent(progress->GetParent()) == this)
+      return progress;
+  }
+  return nullptr;
+}
+
+void VelquinFrame::OnCloseDuringJob(wxCloseEvent& event) {
+  VQ::Widgets::vqProgressDialog* running = event.CanVeto() ? RunningJob() : nullptr;
+  if (!running) {
+    event.Skip();
+    return;
+  }
+  // The job goes on while the question is open; it may end before the answer.
+  event.Veto();
+  wxWeakRef<VQ::Widgets::vqProgressDialog> job(running);
+  const wxString what = running->GetMessage();
+  if (running->GetState() != 1) {
+    UiPrompts::Get().ShowMessage(
+        this,
+        wxString::Format(_("\"%s\" is still running and cannot be stopped. Please wait until "
+                           "it has finished."),
+                         what),
+        VelquinApp::GetAppTitle(), wxOK | wxICON_INFORMATION);
+    return;
+  }
+  const int answer = UiPrompts::Get().ShowMessage(
+      this, wxString::Format(_("\"%s\" is still running. Do you want to cancel it?"), what),
+      VelquinApp::GetAppTitle(), wxYES_NO | wxICON_QUESTION);
+  if (answer == wxYES && job) job->Cancel();
 }
 
 void VelquinFrame::InitControls() {
@@ -123,12 +192,12 @@ void VelquinFrame::CreateMenus() {
   file->Append(Id::kImportPanoramicImage, _("Import &Panoramic Image...\tCtrl+I"),
                _("Import Panoramic Image"));
   file->AppendSeparator();
-  file->Append(wxID_OPEN, _("&Open Project...\tCtrl+O"), _("Open project"));
-  file->Append(wxID_CLOSE, _("&Close Project"), _("Close project"));
-  file->Append(wxID_SAVE, _("Sav&e Project\tCtrl+E"), _("Save project"));
-  file->Append(wxID_SAVEAS, _("Save Project &As..."), _("Save project as"));
+  AppendItem(file, wxID_OPEN, _("&Open Project...\tCtrl+O"), _("Open project"));
+  AppendItem(file, wxID_CLOSE, _("&Close Project"), _("Close project"));
+  AppendItem(file, wxID_SAVE, _("Sav&e Project\tCtrl+E"), _("Save project"));
+  AppendItem(file, wxID_SAVEAS, _("Save Project &As..."), _("Save project as"));
   file->AppendSeparator();
-  file->Append(wxID_EXIT, _("E&xit\tCtrl+Q"), _("Exit"));
+  AppendItem(file, wxID_EXIT, _("E&xit\tCtrl+Q"), _("Exit"));
   bar->Append(file, _("&File"));
 
   auto* languages = new wxMenu;
@@ -154,7 +223,7 @@ void VelquinFrame::CreateMenus() {
   help->AppendSeparator();
   help->Append(Id::kWebSite, "&" + Literal(site.CompanyWebSite), site.CompanyWebSite);
   help->AppendSeparator();
-  help->Append(wxID_ABOUT, _("&About Tavelle Velquin"), _("About Tavelle Velquin"));
+  AppendItem(help, wxID_ABOUT, _("&About Tavelle Velquin"), _("About Tavelle Velquin"));
   bar->Append(help, _("&Help"));
 
   SetMenuBar(bar);
@@ -213,9 +282,7 @@ void VelquinFrame::DynamicLang() {
         {wxID_ABOUT, _("&About Tavelle Velquin"), _("About Tavelle Velquin")},
     };
     for (const Item& item : items) {
-      if (!bar->FindItem(item.id)) continue;
-      bar->SetLabel(item.id, item.label);
-      bar->SetHelpString(item.id, item.help);
+      if (wxMenuItem* found = bar->FindItem(item.id)) RelabelItem(found, item.label, item.help);
     }
     if (bar->FindItem(Id::kLanguageMenu)) bar->SetLabel(Id::kLanguageMenu, _("&Language"));
     if (bar->FindItem(Id::kWebSite)) {

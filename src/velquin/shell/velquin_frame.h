@@ -8,6 +8,8 @@
 #include <wx/bitmap.h>
 #include <wx/docview.h>
 
+#include <memory>
+
 #include "velquin/app/language_subject.h"
 
 class vqEventLoginDone;
@@ -15,9 +17,14 @@ class vqSetStatusBarTextEvent;
 class wxHyperlinkEvent;
 class wxToolBarToolBase;
 
+namespace VQ::Widgets {
+class vqProgressDialog;
+}
+
 namespace velquin {
 
 class VelquinDocManager;
+class WindowManagerClose;
 
 class VelquinFrame : public wxDocParentFrame, public Observer {
  public:
@@ -62,6 +69,10 @@ class VelquinFrame : public wxDocParentFrame, public Observer {
   void OnLoginStatus(vqEventLoginDone& event);
   void OnLogoutLink(wxHyperlinkEvent& event);
   void OnCloseWindowAfterLogin(wxCloseEvent& event);
+  // A close the user asks for while a job's progress window is up: the question whether to
+  // cancel the job (what is running named), and the frame stays.
+  void OnCloseDuringJob(wxCloseEvent& event);
+  VQ::Widgets::vqProgressDialog* RunningJob() const;
 
   // Switches to `language` and relabels every window; false (nothing changed) when refused.
   bool SwitchLanguage(int language, const wxString& description);
@@ -71,6 +82,7 @@ class VelquinFrame : public wxDocParentFrame, public Observer {
   VelquinDocManager* manager_;
   wxToolBarToolBase* login_space_ = nullptr;  // the stretchable space before the badge
   bool close_handler_bound_ = false;
+  std::unique_ptr<WindowManagerClose> window_manager_close_;
 
   wxDECLARE_EVENT_TABLE();
 };

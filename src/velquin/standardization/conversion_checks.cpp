@@ -6,7 +6,11 @@
 
 #include <vigra/imageinfo.hxx>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <set>
+#include <string>
 
 namespace velquin {
 
@@ -70,12 +74,41 @@ void CheckInputs(int type, const std::vector<wxString>& sources, const wxString&
 
 wxString MakeOutputFolder(const wxString& destination, const wxDateTime& now) {
   wxLogNull quiet;  // the caller shows its own message
-  const wxString name = "_stconv" + now.Format("%Y%m%d%H%M%S") + "/";
-  const wxString path = WithTrailingSlash(destination) + name;
-  if (!wxFileName::DirExists(path) && !wxFileName::Mkdir(path, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
-    throw StConv_Constraints(7, _("Unknown errors occurred when trying to create new folder!"));
+  const wxString parent = WithTrailingSlash(destination);
+  const wxString stem = "_stconv" + now.Format("%Y%m%d%H%M%S");
+  if (wxFileName::DirExists(parent) ||
+      wxFileName::Mkdir(parent, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) {
+    // Made here and nowhere else: a run started in the same second gets the next number.
+    for (int n = 1; n <= 1000; ++n) {
+      const wxString name = n == 1 ? stem : stem + wxString::Format("_%d", n);
+      if (::mkdir((parent + name).utf8_string().c_str(), 0777) == 0) return name + "/";
+      if (errno != EEXIST) break;
+    }
   }
-  return name;
+  throw StConv_Constraints(7, _("Unknown errors occurred when trying to create new folder!"));
+}
+
+void CheckOutputFormat(int format, const std::vector<wxString>& sources,
+                       const BitsReader& bits_of) {
+  if (format < 0 || format >= 5 || wxString(kOutputFormats[format]) != "png") return;
+  for (const wxString& s : sources) {
+    if (bits_of(s) == 32) {
+      throw StConv_Constraints(
+          8, wxString::Format(_("%s has 32 bits per channel, which a PNG file cannot hold: "
+                                "choose TIFF, JPEG or BMP as the output format."),
+                              s));
+    }
+  }
+}
+
+int ReadBitsPerSample(const wxString& path) {
+  try {
+    const vigra::ImageImportInfo info(path.utf8_string().c_str());
+    const std::string type = info.getPixelType();
+    return type == "UINT8" ? 8 : type == "UINT16" ? 16 : type == "UINT32" ? 32 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 std::vector<ConversionGroup> BuildConversionGroups(int type, const std::vector<wxString>& sources,

@@ -39,8 +39,19 @@ void CheckInputs(int type, const std::vector<wxString>& sources, const wxString&
                  const ImageSizeReader& size_of = ReadImageSize);
 
 // "_stconv" + `now` as %Y%m%d%H%M%S + "/", created (with missing parents, default modes under
-// the umask) inside `destination`; throws code 7 when it cannot be made.
+// the umask) inside `destination` by this call alone: when that folder exists already (a run
+// started in the same second), "_2", "_3" ... follow the time. Throws code 7 when no folder
+// can be made.
 wxString MakeOutputFolder(const wxString& destination, const wxDateTime& now);
+
+// Bits per sample of an unsigned 8, 16 or 32-bit picture file; 0 for any other or none.
+int ReadBitsPerSample(const wxString& path);
+using BitsReader = std::function<int(const wxString&)>;
+
+// Throws code 8, naming the file, when the output format (an index into kOutputFormats) is
+// PNG and a source has 32 bits per sample, which PNG files cannot hold.
+void CheckOutputFormat(int format, const std::vector<wxString>& sources,
+                       const BitsReader& bits_of = ReadBitsPerSample);
 
 // The output extensions of the format box: "auto" (the source's own), "jpg", "bmp", "png",
 // "tif".

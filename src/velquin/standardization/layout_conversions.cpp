@@ -2,16 +2,28 @@
 
 #include <wx/filename.h>
 
+#include <tiffio.h>
 #include <vigra/impex.hxx>
 #include <vigra/impexalpha.hxx>
 
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
 #include "cached_file_image/cachedfileimage.h"
 #include "cached_file_image/cf_convert.h"
+#include "cached_file_image/photo/photo_reader.h"
+#include "platform/files.h"
 #include "velquin/standardization/exif_carry.h"
 #include "velquin/standardization/standardization_job.h"
 
@@ -33,10 +45,75 @@ wxString ProgressText(const wxString& output) {
   return "Processing " + wxFileName(output).GetName();
 }
 
+// Decoded spans into the image, samples as they stand in the file.
+template <class S>
+class RgbSink : public vq_photo::PixelSink {
+ public:
+  explicit RgbSink(RgbImage<S>& image) : image_(image) {}
+  void Put(int x, int y, int count, const std::uint16_t* rgb) override {
+    for (int i = 0; i < count; ++i, rgb += 3)
+      image_.PixelRef(x + i, y) = vigra::RGBValue<S>(S(rgb[0]), S(rgb[1]), S(rgb[2]));
+  }
+  void Get(int x, int y, int count, std::uint16_t* rgb) override {
+    for (int i = 0; i < count; ++i, rgb += 3) {
+      const vigra::RGBValue<S> p = image_.PixelRef(x + i, y);
+      rgb[0] = p.red();
+      rgb[1] = p.green();
+      rgb[2] = p.blue();
+    }
+  }
+
+ private:
+  RgbImage<S>& image_;
+};
+
+// An RGB or RGBA TIFF of S-sized samples through the photo reader, which reads the strips
+// without mapping the file (VIGRA's reader maps it, and a large source then counts whole in
+// the process's memory). False when that reader does not take the file.
+// Plain RGB samples (no colour model the two readers might turn into RGB each its own way).
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+bool IsPlainRgbTiff(const char* path) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return false;
+  TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+  TIFF* tif = TIFFOpenExt(path, "rm", options);
+  TIFFOpenOptionsFree(options);
+  if (!tif) return false;
+  uint16_t photometric = 0;
+  const bool rgb = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1 &&
+                   photometric == PHOTOMETRIC_RGB;
+  TIFFClose(tif);
+  return rgb;
+}
+
+template <class S>
+bool ReadTiffUnmapped(const vigra::ImageImportInfo& info, RgbImage<S>& image) {
+  if (sizeof(S) > 2 || std::string(info.getFileType()) != "TIFF" ||
+      (info.numBands() != 3 && info.numBands() != 4) ||
+      std::string(info.getPixelType()) != PixelTypeOf(8 * int(sizeof(S))))
+    return false;
+  try {
+    if (!IsPlainRgbTiff(info.getFileName())) return false;
+    const std::unique_ptr<vq_photo::PhotoReader> reader = vq_photo::OpenPhotoReader(info.getFileName());
+    const PhotoHeader& header = reader->header();
+    if (header.width != image.width() || header.height != image.height() ||
+        header.bitsPerSample != 8 * int(sizeof(S)) || header.bands != info.numBands())
+      return false;
+    RgbSink<S> sink(image);
+    reader->Decode(sink);
+    return true;
+  } catch (const std::exception&) {
+    return false;  // VIGRA's reader tries, and words its own failure
+  }
+}
+
 // Reads a 1, 3 or 4 band file into `image` (already sized): grey values go to all three
 // channels, an alpha band is dropped.
 template <class S>
 void ReadRgb(const vigra::ImageImportInfo& info, RgbImage<S>& image) {
+  if (ReadTiffUnmapped(info, image)) return;
   const int bands = info.numBands();
   if (bands == 3) {
     vigra::importImage(info, vigra::destImage(image));
@@ -98,9 +175,51 @@ void WriteRegion(const vigra::CachedFileImage<T>& image, const Region& region, i
   if (ext.IsSameAs("bmp", false)) FixBmpFileSize(Narrow(region.path));
 }
 
+// The files of one task, written under temporary names beside their own ("x.tmpAbc123.png")
+// and given their names only when all of them are complete: a task that fails or is cancelled
+// leaves none of them behind.
+class TaskOutputs {
+ public:
+  explicit TaskOutputs(const std::vector<Region>& regions) {
+    for (const Region& r : regions) {
+      auto file = std::make_unique<VQ::Platform::ReplacingFile>(
+          Narrow(r.path), 0666, VQ::Platform::ReplacingFile::TempName::kKeepExtension);
+      if (!file->IsOpen()) Fail("cannot create a file beside", r.path);
+      files_.push_back(std::move(file));
+      finals_.push_back(r.path);
+    }
+  }
+  ~TaskOutputs() {
+    // Uncommitted temporaries go with their objects; committed ones of a failed commit here.
+    if (!committed_)
+      for (std::size_t k = 0; k < done_; ++k) ::unlink(Narrow(finals_[k]).c_str());
+  }
+  // The region as the writers see it: its temporary file.
+  Region Temporary(const Region& region, std::size_t k) const {
+    return {region.rect, wxString::FromUTF8(files_[k]->TempPath().c_str())};
+  }
+  void Commit() {
+    for (; done_ < files_.size(); ++done_) {
+      if (!files_[done_]->Commit()) Fail("cannot write", finals_[done_]);
+    }
+    committed_ = true;
+  }
+
+ private:
+  [[noreturn]] static void Fail(const char* what, const wxString& path) {
+    throw std::runtime_error(std::string(what) + " " + Narrow(path) + ": " +
+                             std::strerror(errno));
+  }
+
+  std::vector<std::unique_ptr<VQ::Platform::ReplacingFile>> files_;
+  std::vector<wxString> finals_;
+  std::size_t done_ = 0;
+  bool committed_ = false;
+};
+
 // Writes every region of `image` (reduced once to 8 bits when the first output's extension
-// asks for it), each followed by the source's Exif block and `after(k)`. `before(k)` runs
-// before region k is written.
+// asks for it), each followed by the source's Exif block and `after(k)`; `before(k)` runs
+// before region k is written. The files get their names when all are written.
 template <class S>
 void WriteRegions(StandardizationJob& job, const RgbImage<S>& image,
                   const std::vector<Region>& regions, int bits, const wxString& exif_source,
@@ -108,15 +227,18 @@ void WriteRegions(StandardizationJob& job, const RgbImage<S>& image,
   const bool reduce = bits != 8 && ReducesTo8Bits(wxFileName(regions.front().path).GetExt());
   RgbImage<unsigned char> reduced;
   if (reduce) Reduce(image, reduced);
+  TaskOutputs outputs(regions);
   for (std::size_t k = 0; k < regions.size(); ++k) {
     if (before) before(static_cast<int>(k));
+    const Region temporary = outputs.Temporary(regions[k], k);
     if (reduce)
-      WriteRegion(reduced, regions[k], 8, job.JpegQuality());
+      WriteRegion(reduced, temporary, 8, job.JpegQuality());
     else
-      WriteRegion(image, regions[k], bits, job.JpegQuality());
-    WriteConvertedExif(Narrow(exif_source), Narrow(regions[k].path));
+      WriteRegion(image, temporary, bits, job.JpegQuality());
+    WriteConvertedExif(Narrow(exif_source), Narrow(temporary.path));
     if (after) after(static_cast<int>(k));
   }
+  outputs.Commit();
 }
 
 vigra::ImageImportInfo OpenHeader(const wxString& path) {

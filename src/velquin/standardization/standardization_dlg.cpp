@@ -355,8 +355,10 @@ void CStandardizationDlg::ShowMessage(const wxString& text) {
 void CStandardizationDlg::OnConvert(wxCommandEvent&) {
   if (run_token_) return;  // one run at a time
   wxString folder_name;
+  const int format = std::max(0, format_box_->GetSelection());
   try {
     CheckInputs(current_type_, source_files_, dest_field_->GetValue());
+    CheckOutputFormat(format, source_files_);
     folder_name = MakeOutputFolder(dest_field_->GetValue(), Now());
   } catch (const StConv_Constraints& failure) {
     ShowMessage(failure.GetMessage());
@@ -365,7 +367,6 @@ void CStandardizationDlg::OnConvert(wxCommandEvent&) {
   StandardizationSettings settings;
   settings.conversion_type = type_choice_->GetSelection();
   settings.option_index = CheckedOption();
-  const int format = std::max(0, format_box_->GetSelection());
   settings.jpeg_quality = static_cast<int>(quality_spin_->GetValue());
   settings.gpu_dir = VelquinApp::GetGpuDir();
   settings.program_dir = VelquinApp::GetLaunchDir();

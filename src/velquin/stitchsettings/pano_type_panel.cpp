@@ -33,6 +33,7 @@ wxString TypeLabel(int type) {
 }
 
 wxString RecommendedLabel() { return _("Recommended") + " " + wxString(wxUniChar(0x25BC)); }
+wxString CustomLabel() { return _("Custom") + " " + wxString(wxUniChar(0x25BC)); }
 
 }  // namespace
 
@@ -129,7 +130,7 @@ void PanoTypePanel::DynamicLang() {
   for (int type = 0; type < 4; ++type) type_buttons_[type]->SetLabel(TypeLabel(type));
   presenter_.RefreshPreview();
   output_size_label_->SetLabel(_("Output Size:"));
-  recommended_->SetLabel(RecommendedLabel());
+  recommended_->SetLabel(custom_size_ ? CustomLabel() : RecommendedLabel());
   width_label_->SetLabel(_("Width:"));
   height_label_->SetLabel(_("Height:"));
   nadir_label_->SetLabel(_("nadir"));
@@ -186,6 +187,13 @@ void PanoTypePanel::SelectCentre(bool nadir) { (nadir ? nadir_ : zenith_)->SetVa
 
 void PanoTypePanel::EnableRecommended(bool enable) { recommended_->Enable(enable); }
 
+void PanoTypePanel::ShowCustomSize(bool custom) {
+  if (custom == custom_size_) return;
+  custom_size_ = custom;
+  recommended_->SetLabel(custom ? CustomLabel() : RecommendedLabel());
+  Layout();
+}
+
 wxString PanoTypePanel::HeightText() const { return height_->GetValue(); }
 
 void PanoTypePanel::SetWidthText(const wxString& text) { width_->ChangeValue(text); }
@@ -217,6 +225,7 @@ velquin::PanoInfo PanoTypePanel::QueryPanoInfo() {
   info.height = query.Height;
   info.max_width = query.MaxWidth;
   info.max_height = query.MaxHeight;
+  info.best_height = query.BestHeight;
   return info;
 }
 

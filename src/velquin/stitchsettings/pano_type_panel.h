@@ -52,6 +52,8 @@ class PanoTypePanel : public wxPanel, public Observer, private velquin::PanoType
   void SelectType(int type) override;
   void SelectCentre(bool nadir) override;
   void EnableRecommended(bool enable) override;
+  // "Custom" in place of "Recommended" on the menu button while the size is the user's own.
+  void ShowCustomSize(bool custom) override;
   wxString HeightText() const override;
   void SetWidthText(const wxString& text) override;
   void SetHeightText(const wxString& text, bool raise_event) override;
@@ -70,6 +72,7 @@ class PanoTypePanel : public wxPanel, public Observer, private velquin::PanoType
   wxStaticText* preview_ = nullptr;
   wxStaticText* output_size_label_ = nullptr;
   wxButton* recommended_ = nullptr;
+  bool custom_size_ = false;
   wxStaticText* width_label_ = nullptr;
   wxStaticText* height_label_ = nullptr;
   wxTextCtrl* width_ = nullptr;

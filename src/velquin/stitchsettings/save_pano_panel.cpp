@@ -12,6 +12,8 @@
 #include <wx/valnum.h>
 #include <wx/valtext.h>
 
+#include <algorithm>
+
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/events/panel_events.h"
@@ -119,7 +121,18 @@ void SavePanoPanel::CreateControls() {
   file_name_ = new wxTextCtrl(box, Ids::kFileName, wxEmptyString, wxDefaultPosition, field,
                               wxTE_NOHIDESEL, name_chars);
   grid->Add(file_name_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  extension_ = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(40, -1));
+  extension_ = new wxTextCtrl(box, Ids::kExtension, wxEmptyString, wxDefaultPosition,
+                              wxSize(40, -1));
+  // 40 pixels leave little beside the field's frame and padding: make it wide enough for the
+  // widest extension in the font in use. The padding is known only once the field is on
+  // screen, so allow two line heights for it.
+  int widest = 0;
+  for (int i = 0; i < velquin::kOutputFormatCount; ++i) {
+    const wxString shown = "." + wxString(velquin::OutputFormatAt(i).extension);
+    widest = std::max(widest, extension_->GetTextExtent(shown).x);
+  }
+  widest += 2 * extension_->GetCharHeight();
+  if (widest > 40) extension_->SetMinSize(wxSize(widest, -1));
   extension_->Disable();
   grid->Add(extension_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   grid->Add(new wxStaticText(box, wxID_STATIC, _("File Path:")), 0,

@@ -30,6 +30,8 @@ inline constexpr int kBrowse = 8;
 inline constexpr int kSamePath = 9;
 inline constexpr int kOpenFolder = 10;
 inline constexpr int kBitDepth = 12;
+// The disabled field beside the file name that shows the format's extension.
+inline constexpr int kExtension = 13;
 // The output dialog's "Reset" button.
 inline constexpr int kReset = 1;
 }  // namespace SavePanoIds

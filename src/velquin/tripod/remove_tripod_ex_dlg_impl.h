@@ -130,8 +130,7 @@ void RemoveTripodExDlg<T>::RemoveTripod() {
   } catch (const WXThreadCreatedError&) {
     // Nothing runs: the progress window must not keep the application disabled.
     EndRun();
-    ShowFailure(_("The tripod removal could not be started: no thread could be created."));
-    ClearMarking();
+    RemovalEnded(false, _("The tripod removal could not be started: no thread could be created."));
   }
 }
 
@@ -167,7 +166,8 @@ wxThread::ExitCode RemoveTripodJob<T>::Entry() {
   try {
     ok = Repair();
   } catch (const std::exception& e) {
-    failure = wxGetTranslation(wxString(e.what(), *wxConvCurrent));
+    failure = TripodFailureText(e.what(), wxGetTranslation(wxString(e.what(), *wxConvCurrent)),
+                                _("Resemblances:"));
   } catch (...) {
     failure = _("Unknown errors!");
   }

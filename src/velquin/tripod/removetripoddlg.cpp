@@ -176,6 +176,9 @@ void RemoveTripodDlg::InitDialog() {
   if (!view_) return;
   const wxImage image = GetCurrentImage();
   if (image.IsOk()) view_->SetBitmap(wxBitmap(image));
+  // The whole face at once: at 100 % the view would show a corner of it.
+  view_->BestFit();
+  zoomBox_->SetSelection(0);
 }
 
 wxImage RemoveTripodDlg::GetCurrentImage() {
@@ -205,7 +208,8 @@ void RemoveTripodDlg::RemoveTripod() {
     param.scale = TripodInpaintScale(source.GetHeight());
     if (param.Run()) VigraRGBToWxImage(param.src, result);
   } catch (const std::exception& e) {
-    failure = wxGetTranslation(wxString(e.what(), *wxConvCurrent));
+    failure = TripodFailureText(e.what(), wxGetTranslation(wxString(e.what(), *wxConvCurrent)),
+                                _("Resemblances:"));
   } catch (...) {
     failure = _("Unknown errors!");
   }
@@ -215,8 +219,7 @@ void RemoveTripodDlg::RemoveTripod() {
     current_ = wxBitmap(result);
     view_->SetBitmap(current_);
   }
-  if (!failure.empty()) ShowFailure(failure);
-  ClearMarking();
+  RemovalEnded(result.IsOk(), failure);
 }
 
 void RemoveTripodDlg::ResetImage() {
@@ -344,6 +347,13 @@ void RemoveTripodDlg::ShowFailure(const wxString& text) {
   UiPrompts::Get().ShowMessage(nullptr, text, VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
 }
 
+void RemoveTripodDlg::RemovalEnded(bool succeeded, const wxString& failure) {
+  if (succeeded) ClearMarking();
+  buttons_.OnRemoveEnded(succeeded, view_ && view_->IsMarked());
+  ApplyButtons();
+  if (!failure.empty()) ShowFailure(failure);
+}
+
 void RemoveTripodDlg::OnShowTripodProg(vqShowTripodProgEvent&) {
   CloseProgressWindow();
   progress_ = new VQ::Widgets::vqProgressDialog(
@@ -363,8 +373,8 @@ void RemoveTripodDlg::OnShowTripodPerc(vqShowTripodPercEvent& event) {
 
 void RemoveTripodDlg::OnShowTripodEnd(vqShowTripodEndEvent& event) {
   EndRun();
-  if (event.GetInt() != 0) ShowFailure(event.GetString());
-  ClearMarking();
+  const bool succeeded = event.GetInt() == 0;
+  RemovalEnded(succeeded, succeeded ? wxString() : event.GetString());
 }
 
 }  // namespace velquin

@@ -3,7 +3,8 @@
 // (PhotoOperCtrl), sets "Descriptor:" (the patch radius) and "Resemblances:" (the search area)
 // and presses "Remove", which paints the outlined region out by exemplar inpainting; repairs
 // accumulate until "Reset" brings back the picture as opened; "&Apply" and "&Cancel" end the
-// modal loop with their ids.
+// modal loop with their ids. A failed removal keeps the outline, so that the user can widen
+// the search and try again.
 //
 // This class works on its preview bitmap (at most 1000 x 1000) and removes synchronously;
 // RemoveTripodExDlg overrides the four virtual operations to work on a full-size cached face
@@ -79,7 +80,8 @@ class RemoveTripodDlg : public wxDialog {
   bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
               const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize);
 
-  // Called when the dialog is shown: the view shows GetCurrentImage. Sends no init event.
+  // Called when the dialog is shown: the view shows GetCurrentImage, fitted to the view
+  // ("Best Fit"). Sends no init event.
   void InitDialog() override;
 
   // The picture being edited, and the unedited one, at the preview size.
@@ -118,6 +120,9 @@ class RemoveTripodDlg : public wxDialog {
   // Closes the progress window (its windows are enabled again) and forgets the run.
   void EndRun();
   void ShowFailure(const wxString& text);
+  // The end of a removal: a success clears the marking; a failure is shown (when it has a
+  // text) and keeps the marking for another try, with "&Apply" only for earlier repairs.
+  void RemovalEnded(bool succeeded, const wxString& failure);
 
  private:
   void CreateControls();

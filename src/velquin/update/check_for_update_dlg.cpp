@@ -136,6 +136,13 @@ void CheckForUpdateDialog::OnFirstButton(wxCommandEvent&) {
 }
 
 void CheckForUpdateDialog::OnResponse(vqHttpProtoResponseEvent& event) {
+  if (event.Code == vqHttpCallbackRelay::kNoReply) {
+    // Nothing came: the check can be repeated.
+    check_mode_ = true;
+    ShowInfo(_("Network error. Fail to check for update!"));
+    relay_.reset();
+    return;
+  }
   const UpdateReply reply = ParseUpdateReply(event.Text, ignored_version_,
                                              Configuration::Instance()->BuiltIn.CompanyWebSite,
                                              link_);

@@ -25,12 +25,14 @@ wxIMPLEMENT_DYNAMIC_CLASS(vqHttpCallbackRelay, wxEvtHandler);
 wxBEGIN_EVENT_TABLE(vqHttpCallbackRelay, wxEvtHandler)
 wxEND_EVENT_TABLE()
 
-vqHttpCallbackRelay::vqHttpCallbackRelay(wxEvtHandler* owner) : owner_(owner) {
+vqHttpCallbackRelay::vqHttpCallbackRelay(wxEvtHandler* owner) : owner_(owner), deadline_(this) {
   Bind(wxEVT_SOCKET, &vqHttpCallbackRelay::OnSocket, this, SocketId());
   Bind(wxEVT_THREAD, &vqHttpCallbackRelay::OnSendDone, this, SendDoneId());
+  Bind(wxEVT_TIMER, &vqHttpCallbackRelay::OnTimeout, this, deadline_.GetId());
 }
 
 vqHttpCallbackRelay::~vqHttpCallbackRelay() {
+  deadline_.Stop();
   owner_ = nullptr;
   if (worker_) worker_->Wait();
   worker_.reset();
@@ -45,6 +47,7 @@ void vqHttpCallbackRelay::Start() {
   if (client_) return;
   client_ = new PanoShare(Host, Port);
   client_->SetEventHandler(*this, SocketId());
+  deadline_.StartOnce(TimeoutMs > 0 ? TimeoutMs : 1);
   client_->ConnectToServer();
 }
 
@@ -82,7 +85,10 @@ void vqHttpCallbackRelay::OnSocket(wxSocketEvent& event) {
 
 void vqHttpCallbackRelay::SendOnThisThread() {
   requested_ = true;
-  if (!client_->SendRequest()) wxLogMessage("The request to %s could not be sent", Host);
+  if (!client_->SendRequest()) {
+    Fail("could not be sent");
+    return;
+  }
   ReadReply(false);
 }
 
@@ -92,24 +98,45 @@ void vqHttpCallbackRelay::OnSendDone(wxThreadEvent&) {
   const bool sent = worker_->Sent();
   worker_.reset();
   requested_ = true;
-  if (!sent) wxLogMessage("The request to %s could not be sent", Host);
+  if (!sent) {
+    Fail("could not be sent");
+    return;
+  }
   ReadReply(lost_while_sending_);
+}
+
+void vqHttpCallbackRelay::OnTimeout(wxTimerEvent&) {
+  // A send still under way is joined by the destructor; its end changes nothing then.
+  Fail("got no answer in time");
+}
+
+void vqHttpCallbackRelay::Fail(const char* why) {
+  if (answered_ || !client_) return;
+  answered_ = true;
+  deadline_.Stop();
+  wxLogMessage("The request to %s %s", Host, why);
+  // The socket stays with a send still under way; the destructor joins it first.
+  if (!worker_) client_->Reset();
+  vqHttpProtoResponseEvent failure(vqEVT_HTTP_PROTO_RESPONSE, 0);
+  failure.Code = kNoReply;
+  if (owner_) owner_->AddPendingEvent(failure);
 }
 
 void vqHttpCallbackRelay::ReadReply(bool lost) {
   if (answered_ || !client_) return;
   if (!requested_) {
     // Lost before the request went out: nothing will come.
-    if (lost) client_->Reset();
+    if (lost) Fail("could not be reached");
     return;
   }
   const bool whole = client_->ReadResponse() || lost;
   if (!whole) return;
   if (client_->GetResponseText().empty()) {
-    client_->Reset();
+    Fail("ended without an answer");
     return;
   }
   answered_ = true;
+  deadline_.Stop();
   client_->ParseResponseHeaders();
   vqHttpProtoResponseEvent reply(vqEVT_HTTP_PROTO_RESPONSE, 0);
   reply.Code = 0;

@@ -19,6 +19,7 @@ wxBEGIN_EVENT_TABLE(vqProgressDialog, wxDialog)
   EVT_BUTTON(wxID_CANCEL, vqProgressDialog::OnCancel)
   EVT_BUTTON(kProgressSkipId, vqProgressDialog::OnSkip)
   EVT_CLOSE(vqProgressDialog::OnClose)
+  EVT_CHAR_HOOK(vqProgressDialog::OnCharHook)
 wxEND_EVENT_TABLE()
 
 vqProgressDialog::vqProgressDialog(const wxString& title, const wxString& message, int maximum,
@@ -166,6 +167,16 @@ void vqProgressDialog::OnClose(wxCloseEvent& event) {
         break;
     }
   });
+}
+
+void vqProgressDialog::OnCharHook(wxKeyEvent& event) {
+  const bool exit = event.GetModifiers() == wxMOD_CONTROL &&
+                    (event.GetKeyCode() == 'Q' || event.GetKeyCode() == 'q');
+  if (!exit || !parent_top_) {
+    event.Skip();
+    return;
+  }
+  parent_top_->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, wxID_EXIT));
 }
 
 void vqProgressDialog::SetGaugeValue(int value) {

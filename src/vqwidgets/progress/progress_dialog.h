@@ -3,7 +3,7 @@
 // percentage line, elapsed / estimated / remaining rows, Skip and Cancel. The caller creates it,
 // calls Update or Pulse as the work advances (false: the user cancelled) and deletes it.
 // While it exists it disables every other top-level window (style 0x002) or its parent's
-// top-level window. At the maximum it hides (0x004) or waits, modally, as "Done." until closed.
+// top-level window, to which it passes Ctrl+Q (Exit). At the maximum it hides (0x004) or waits, modally, as "Done." until closed.
 // GUI thread only.
 #include <wx/dialog.h>
 
@@ -36,12 +36,19 @@ class vqProgressDialog : public wxDialog, private ProgressView {
 
   // -1 not cancellable, 0 cancelled, 1 running, 2 finished.
   int GetState() const { return presenter_->state(); }
+  // The message the dialog shows: what is running.
+  wxString GetMessage() const { return GetMessageText(); }
+  // What the Cancel button does (nothing without one); the next Update or Pulse answers false.
+  void Cancel() { presenter_->OnCancel(); }
   const ProgressScale& GetScale() const { return presenter_->scale(); }
 
  private:
   void OnCancel(wxCommandEvent& event);
   void OnSkip(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
+  // Ctrl+Q, the main frame's Exit, goes to the window the dialog keeps disabled: its answer
+  // to a close during the work is the frame's to give.
+  void OnCharHook(wxKeyEvent& event);
   void RestoreDisabledWindows() override;
   wxStaticText* AddTimeRow(wxSizer* sizer, const wxString& caption, const char* name,
                            int& row_height);

@@ -300,6 +300,30 @@ TEST(LinkServer, ASilentPeerIsDroppedAfterTheReadTimeout) {
   EXPECT_TRUE(silent_closed) << "the silent peer was dropped";
 }
 
+TEST(LinkServer, APeerWithoutItsRequestLineCannotHoldThePageBack) {
+  // Reads may wait a minute; the request line has its own second.
+  ML::MapLinkServer::Options options;
+  options.read_timeout = std::chrono::minutes(1);
+  options.connection_budget = std::chrono::minutes(1);
+  for (const char* held : {"", "GET /?tok"}) {
+    SCOPED_TRACE(std::string("holder sent \"") + held + "\"");
+    Running run(options);
+    RawClient holder(run.server().port());
+    ASSERT_TRUE(holder.connected());
+    ASSERT_TRUE(holder.Send(held));
+    ASSERT_TRUE(run.WaitServed(1));
+    RawClient page(run.server().port());
+    ASSERT_TRUE(page.Send(Request(run.server().token(), KeyLine()) + Frame("zoom:2")));
+    bool closed = false;
+    EXPECT_EQ(page.ReadUntilClosed(&closed, 10000), kReply);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(run.messages(), std::vector<std::string>{"zoom:2"});
+    bool holder_closed = false;
+    EXPECT_EQ(holder.ReadUntilClosed(&holder_closed, 1000), "");
+    EXPECT_TRUE(holder_closed) << "the holder was dropped";
+  }
+}
+
 TEST(LinkServer, StopDoesNotWaitForASilentPeer) {
   ML::MapLinkServer::Options options;
   options.read_timeout = std::chrono::minutes(10);

@@ -15,7 +15,9 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -505,6 +507,67 @@ TEST_F(PublishDialog, TheFlashPageFollowsTheProjectionAndItsChecks) {
   EXPECT_FALSE(Get<wxCheckBox>(kLittlePlanet)->GetValue());
   EXPECT_TRUE(Get<wxCheckBox>(kAutoResume)->GetValue());
   EXPECT_EQ(Get<wxTextCtrl>(kWebLink)->GetValue(), PublishParam::kDefaultWebLink);
+}
+
+// Each number field of the General and Flash_Swf pages shows its widest number whole at the
+// dialog's default size: the field is as wide as the theme needs for that text in its font,
+// and lies inside its page.
+TEST_F(PublishDialog, NumberFieldsShowTheirWidestNumberWhole) {
+  // The toolkit complains on the error stream of a button squeezed below its own padding. What
+  // earlier tests left to the event loop goes first: its complaints are not this dialog's.
+  VQ::Test::PumpPending();
+  ::testing::internal::CaptureStderr();
+  Open(Sphere());
+  wxNotebook* book = dialog().GetNotebook();
+  for (size_t i = 0; i < book->GetPageCount(); ++i) {
+    book->SetSelection(i);
+    VQ::Test::PumpPending();
+  }
+  const std::string complaints = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(complaints.find("Negative content width"), std::string::npos) << complaints;
+
+  struct Field {
+    wxControl* field;  // the text part
+    wxWindow* control;
+    wxString widest;
+  };
+  std::vector<Field> fields;
+  for (int i = 0; i < 9; ++i) fields.push_back({Limit(i), Limit(i), "-180"});
+  for (int id : {kViewerWidth, kViewerHeight}) {
+    fields.push_back({Get<wxTextCtrl>(id), Get<wxTextCtrl>(id), "8888"});
+  }
+  std::function<void(wxWindow*)> collect = [&](wxWindow* w) {
+    if (auto* spin = dynamic_cast<VQ::Widgets::vqSpinCtrl*>(w)) {
+      fields.push_back({spin->GetTextCtrl(), spin, wxString::Format("%g", spin->GetMax())});
+      return;
+    }
+    if (auto* spin = dynamic_cast<wxSpinCtrl*>(w)) {
+      fields.push_back({spin, spin, wxString::Format("%d", spin->GetMax())});
+      return;
+    }
+    for (wxWindow* child : w->GetChildren()) collect(child);
+  };
+  std::vector<wxWindow*> pages;
+  for (const char* title : {"General", "Flash_Swf"}) {
+    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+      if (book->GetPageText(i) == title) pages.push_back(book->GetPage(i));
+    }
+  }
+  ASSERT_EQ(pages.size(), 2u);
+  for (wxWindow* page : pages) collect(page);
+  ASSERT_EQ(fields.size(), 11u + 5u) << "the limits, the viewer size and the five spin fields";
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.control->GetName().utf8_string() + " " + f.widest.utf8_string());
+    const int needed = f.field->GetSizeFromTextSize(f.field->GetTextExtent(f.widest)).x;
+    EXPECT_GE(f.field->GetSize().x, needed) << "the field cuts its number";
+    wxWindow* page = f.control;
+    while (page && std::find(pages.begin(), pages.end(), page) == pages.end()) {
+      page = page->GetParent();
+    }
+    ASSERT_NE(page, nullptr);
+    EXPECT_LE(f.control->GetScreenRect().GetRight(), page->GetScreenRect().GetRight())
+        << "past its page's right edge";
+  }
 }
 
 TEST_F(PublishDialog, FlashSettingsAreStored) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/tempdir.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -22,17 +23,19 @@ using VQ::Test::WriteFileText;
 struct JoinCase {
   const char* name;
   const char* folder;
-  const char* path;
+  const char* path;  // null: in the run's work folder
 };
 const JoinCase kJoins[] = {
     {"WithSeparator", "/tmp/job/", "/tmp/job/blend_info.txt"},
     {"WithoutSeparator", "/tmp/job", "/tmp/job/blend_info.txt"},
     {"CurrentFolder", "./", "./blend_info.txt"},
-    {"EmptyFolderIsTheCurrentOne", "", "blend_info.txt"},
+    {"EmptyFolderIsTheRunFolder", "", nullptr},
 };
 class WorkFolderJoin : public ::testing::TestWithParam<JoinCase> {};
 TEST_P(WorkFolderJoin, PutsOneSeparatorBetween) {
-  EXPECT_EQ(WorkFolderPath(GetParam().folder, "blend_info.txt"), GetParam().path);
+  const char* want = GetParam().path;
+  EXPECT_EQ(WorkFolderPath(GetParam().folder, "blend_info.txt"),
+            want ? std::string(want) : VQ::Platform::ProgramTempDir() + "/blend_info.txt");
 }
 INSTANTIATE_TEST_SUITE_P(All, WorkFolderJoin, ::testing::ValuesIn(kJoins),
                          [](const auto& i) { return std::string(i.param.name); });

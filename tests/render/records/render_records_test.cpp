@@ -303,7 +303,7 @@ TEST(RenderRecordDefaults, FreshOutputDescription) {
   EXPECT_EQ(p.blendMode, 0);
   EXPECT_EQ(p.seamMode, 1);
   EXPECT_EQ(p.graphCutOption, 0);
-  EXPECT_EQ(p.workFolder, "./");
+  EXPECT_TRUE(p.workFolder.empty()) << "the run's work folder";
   EXPECT_TRUE(p.weakBlendImages.empty());
   EXPECT_TRUE(p.rotatedParams.empty());
   EXPECT_TRUE(p.note.empty());

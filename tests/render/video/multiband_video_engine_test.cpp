@@ -32,11 +32,14 @@ struct CropCase {
   const char* name;
   RigSpec spec;
   int width, height;
+  bool handsOver;  // the rig has covered pixels no resized seam mask claims
 };
-// 541 x 301 is not a multiple of 4: the mask clears take the scalar fill.
+// 541 x 301 is not a multiple of 4: the mask clears take the scalar fill. Six cameras leave a
+// few covered pixels to no seam mask.
 const CropCase kCrops[] = {
-    {"WholeSphere", {}, 1024, 512},
-    {"CroppedOddSize", {1024, 4, 400, 300, 110, 0, 0, 100, 40, 641, 341}, 541, 301},
+    {"WholeSphere", {}, 1024, 512, false},
+    {"CroppedOddSize", {1024, 4, 400, 300, 110, 0, 0, 100, 40, 641, 341}, 541, 301, false},
+    {"SixCameras", {1024, 6}, 1024, 512, true},
 };
 
 TEST_F(MultiBandVideo, RendersTheWorldLikeTheWholeImageExecutors) {
@@ -63,16 +66,30 @@ TEST_F(MultiBandVideo, RendersTheWorldLikeTheWholeImageExecutors) {
     ASSERT_EQ(engine.outputHeight(), c.height);
     listener.reports.clear();
     const Panorama got = Render(engine, *rig, c.width, c.height);
-    EXPECT_EQ(engine.progressStep(), 15) << "4 cameras: 60 / 4";
+    EXPECT_EQ(engine.progressStep(), 60 / c.spec.cameras) << "60 / cameras";
     EXPECT_EQ(listener.reports.front(), 0);
     EXPECT_EQ(listener.reports.back(), 100);
     EXPECT_TRUE(std::is_sorted(listener.reports.begin(), listener.reports.end()));
+    EXPECT_EQ(engine.handedOverPixels() > 0, c.handsOver) << engine.handedOverPixels();
 
     long covered = 0;
     EXPECT_GE(WorldPsnr(got, covered, 1024, c.spec.cropLeft, c.spec.cropTop), 30.0);
     EXPECT_GT(covered, long(c.width) * c.height / 3);
-    // The same kernels over the same masks: the whole-image executor's bytes.
-    EXPECT_TRUE(got.rgba == still.rgba);
+    // The same kernels over the same masks: the whole-image executor's coverage, exactly, and
+    // its bytes. A handed-over pixel joins its camera's blend mask in the camera's one pass,
+    // where the executor blends it in a pass of its own: the truncated mask levels of one sum
+    // differ from those of two, which moves colours nearby a little (measured: 1.4 % of the
+    // pixels, by up to 3).
+    const Difference s = Compare(got, still, 0);
+    EXPECT_EQ(s.coverageDiffers, 0);
+    if (c.handsOver) {
+      EXPECT_LE(s.worst, 4);
+      EXPECT_LE(s.compared - s.within, s.compared / 40);
+    } else {
+      EXPECT_TRUE(got.rgba == still.rgba);
+    }
+    // A second frame renders the same.
+    EXPECT_TRUE(Render(engine, *rig, c.width, c.height).rgba == got.rgba);
     // Those kernels truncate and round per level where the host rounds otherwise; on this
     // noisy world 59 % of the pixels lie within 1 of the CPU render, the mean is 1.4, the worst 8.
     const Difference d = Compare(got, cpu, 1);

@@ -183,12 +183,14 @@ Difference Compare(const Panorama& a, const Panorama& b, int tol, int edge) {
   double sum = 0;
   for (int y = edge; y < a.height - edge; ++y)
     for (int x = edge; x < a.width - edge; ++x) {
-      const bool ca = a.at(x, y, 3) != 0, cb = b.at(x, y, 3) != 0;
+      // Coverage is compared exactly: a pixel covered but not blended (alpha 1) is no pixel
+      // blended at full weight.
+      const int ca = a.at(x, y, 3), cb = b.at(x, y, 3);
       if (ca != cb) {
         ++d.coverageDiffers;
         continue;
       }
-      if (!ca) continue;
+      if (ca == 0) continue;
       ++d.compared;
       int worst = 0;
       for (int c = 0; c < 3; ++c)

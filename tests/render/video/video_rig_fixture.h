@@ -74,9 +74,9 @@ Panorama GpuWholeRender(Rig& rig, GpuDeviceInfo* device);
 double WorldPsnr(const Panorama& pano, long& covered, int fullWidth = 0, int left = 0,
                  int top = 0);
 
-// Colour difference statistics over pixels both cover (alpha not 0), at least `edge` pixels
-// from the window's border: the largest channel difference, the share of pixels within `tol`,
-// the count compared and the count whose coverage differs.
+// Colour difference statistics over pixels both cover alike (the same alpha, not 0), at least
+// `edge` pixels from the window's border: the largest channel difference, the share of pixels
+// within `tol`, the count compared and the count whose coverage (alpha) differs at all.
 struct Difference {
   long compared = 0, coverageDiffers = 0, within = 0;
   int worst = 0;

@@ -205,6 +205,41 @@ TEST_F(MultiBandVideo2, RendersLikeTheFirstGenerationAndRedoesOnlyWhatChanged) {
   EXPECT_EQ(e.environmentBuilds(), 2);
 }
 
+// Six cameras with the engine's own seams leave a few covered pixels to no resized seam mask:
+// each goes to a camera that covers it, so the coverage is the whole-image executor's exactly
+// (whose seams are its own: who blends a pixel does not change whether it is covered), in every
+// frame, and after a new Apply too.
+TEST_F(MultiBandVideo2, EveryCoveredPixelIsBlendedAsInTheWholeImageExecutor) {
+  RigSpec spec;
+  spec.cameras = 6;
+  auto rig = MakeRig(spec);
+  const int W = 1024, H = 512;
+  const Panorama still = GpuWholeRender(*rig, &device_);
+  ASSERT_FALSE(still.rgba.empty());
+  GPUVideoPanorama_8bit_EngineImpls2 e(&device_);
+  ASSERT_TRUE(Setup(e, *rig));
+  bool ok = false;
+  const Panorama got = Out(W, H, ok, [&](unsigned char* o) { return e.RenderFrame(o); });
+  ASSERT_TRUE(ok);
+  EXPECT_GT(e.handedOverPixels(), 0) << "the rig leaves pixels to hand over";
+  const Difference d = Compare(got, still, 255);
+  EXPECT_GT(d.compared, long(W) * H / 3);
+  EXPECT_EQ(d.coverageDiffers, 0);
+  long covered = 0;
+  EXPECT_GE(WorldPsnr(got, covered), 30.0);
+  EXPECT_TRUE(Out(W, H, ok, [&](unsigned char* o) { return e.RenderFrame(o); }).rgba == got.rgba);
+
+  ImageRenderParams moved = rig->params[3];
+  moved.Yaw += 2;
+  ASSERT_TRUE(e.SetRenderParamsAt(moved, 3));
+  ASSERT_TRUE(Apply(e));
+  rig->params[3] = moved;
+  const Panorama turned = GpuWholeRender(*rig, &device_);
+  const Panorama again = Out(W, H, ok, [&](unsigned char* o) { return e.RenderFrame(o); });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(Compare(again, turned, 255).coverageDiffers, 0);
+}
+
 TEST_F(MultiBandVideo2, RefusesWhatItCannotRenderAndRunsItsOwnDeviceSteps) {
   bool ok = true;
   {

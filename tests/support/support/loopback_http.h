@@ -37,6 +37,8 @@ struct HttpRequest {
   std::string Path() const;
   // The raw (still encoded) value of a query key; "" when absent.
   std::string Query(const std::string& key) const;
+  // The raw value of a key of a form body ("a=1&b=2"); "" when absent.
+  std::string FormValue(const std::string& key) const;
   // The query's keys in their order.
   std::vector<std::string> QueryKeys() const;
 };
@@ -66,6 +68,16 @@ struct HttpReply {
   bool keep_body = true;
   // Hash the body (off: only count it, so that the server costs next to nothing).
   bool hash_body = true;
+  // Answer only once the body has been read, with what this makes of the whole request.
+  std::function<HttpReply(const HttpRequest& request)> from_body;
+  // Read the request and answer nothing: the connection stays open until the client closes
+  // it or the server stops.
+  bool silent = false;
+  // After `text`, write `repeat` this many times (made on the fly), or until the client
+  // closes: a huge body, header lines without end.
+  std::string repeat;
+  std::uint64_t repeat_count = 0;
+  static constexpr std::uint64_t kForever = UINT64_MAX;
 
   // "HTTP/1.1 <status> <reason>" with Content-Type, Content-Length and `body`.
   static HttpReply With(int status, const std::string& reason, const std::string& body,
@@ -77,7 +89,17 @@ struct HttpReply {
   static HttpReply Html(const std::string& body) { return With(200, "OK", body); }
   // Exactly these bytes.
   static HttpReply Raw(const std::string& text);
+  // "HTTP/1.1 200 OK" with "Transfer-Encoding: chunked" and `body` in chunks of `chunk_size`
+  // bytes (hexadecimal sizes), the last chunk and no trailer.
+  static HttpReply Chunked(const std::string& body, std::size_t chunk_size,
+                           const std::string& content_type = "application/json; charset=utf-8");
+  // A status line and headers announcing `length` body bytes of "x", all sent.
+  static HttpReply Huge(std::uint64_t length);
+  // A status line and then header lines without end.
+  static HttpReply EndlessHeaders();
 };
+
+class TlsIdentity;
 
 class LoopbackHttpServer {
  public:
@@ -85,13 +107,15 @@ class LoopbackHttpServer {
 
   // Listens at once; port() is the port.
   LoopbackHttpServer();
+  // The same over TLS, presenting `identity` (which outlives the server).
+  explicit LoopbackHttpServer(const TlsIdentity& identity);
   // Closes every connection and joins every thread.
   ~LoopbackHttpServer();
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:<port>" followed by `path`.
+  // "http://127.0.0.1:<port>" (https for a TLS server) followed by `path`.
   std::string Url(const std::string& path) const;
 
   // Answers `method` requests of `path` (a path ending in "*" matches every path with that
@@ -104,8 +128,12 @@ class LoopbackHttpServer {
   std::size_t RequestCount() const;
   // Body bytes read so far on every connection (also of requests still running).
   std::size_t BodyBytesRead() const { return body_bytes_.load(); }
-  // Connections accepted so far.
+  // Connections accepted so far, and those of them the server has closed.
   std::size_t Connections() const { return connections_.load(); }
+  std::size_t ConnectionsEnded() const { return connections_ended_.load(); }
+  // TLS connections whose handshake failed (the client refused the certificate, or spoke no
+  // TLS).
+  std::size_t FailedHandshakes() const { return failed_handshakes_.load(); }
   // Waits on the calling thread (no event loop) until `count` requests are finished.
   bool WaitForRequests(std::size_t count, int ms = 10000) const;
   void ClearRequests();
@@ -134,6 +162,9 @@ class LoopbackHttpServer {
   std::vector<int> open_fds_;
   std::atomic<std::size_t> body_bytes_{0};
   std::atomic<std::size_t> connections_{0};
+  std::atomic<std::size_t> connections_ended_{0};
+  std::atomic<std::size_t> failed_handshakes_{0};
+  void* tls_context_ = nullptr;  // SSL_CTX* of the identity; none for plain HTTP
   std::atomic<bool> stopping_{false};
 };
 
@@ -181,9 +212,10 @@ std::string Base64(const std::string& bytes);
 void ServePartner(LoopbackHttpServer& server, const std::string& completion_page,
                   const std::string& upload_reply);
 
-// The maker's service: GET /handler/upload.ashx with account and password (decoded) checked
-// against `accounts` (name -> {password, nickname}): State 1 and the nickname, 201 for an
-// unknown name, 202 for a wrong password; POST /handler/upload.ashx answers `upload_reply`.
+// The maker's service: a login POSTs to /handler/upload.ashx a form body whose account and
+// password (decoded) are checked against `accounts` (name -> {password, nickname}): State 1
+// and the nickname, 201 for an unknown name, 202 for a wrong password; an upload (the query's
+// type "image") answers `upload_reply`.
 struct MakerAccount {
   std::string password;
   std::string nickname;

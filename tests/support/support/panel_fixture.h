@@ -225,7 +225,8 @@ struct AskedPrompt {
   wxWindow* parent = nullptr;
   wxString text;     // the message, or the chooser's title or message
   wxString caption;  // message boxes: the caption; choosers: the start folder, or the
-                     // proposed name of a save chooser
+                     // proposed name of a save chooser; the lens-type dialog: its note
+                     // ("" for the one that says the Exif data was not found)
   long style = 0;    // message boxes: the wx style bits
   wxString filter;   // file choosers: the filter
 };
@@ -245,6 +246,7 @@ class ScriptedPrompts : public velquin::UiPrompts {
   std::vector<AskedPrompt> Of(const std::string& kind) const;
 
   bool ChooseImageType(wxWindow* parent, int& type) override;
+  bool ChooseImageTypeFor(wxWindow* parent, const wxString& note, int& type) override;
   int ShowMessage(wxWindow* parent, const wxString& text, const wxString& caption,
                   long style) override;
   wxString SelectFile(wxWindow* parent, const wxString& title, const wxString& folder,

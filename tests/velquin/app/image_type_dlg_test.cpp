@@ -6,6 +6,7 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
 
 #include "support/panel_fixture.h"
 #include "velquin/app/image_type_dlg.h"
@@ -83,6 +84,31 @@ TEST_F(ImageTypePrompt, OkUntouchedAnswersTheNormalLens) {
   EXPECT_EQ(type, 3);
 }
 
+// The dialog's first note says why it asks: the Exif data missing, or what the note gives.
+TEST_F(ImageTypePrompt, TheNoteSaysWhyItAsks) {
+  auto notes_of = [](ImageTypeDlg& d) {
+    std::vector<wxString> texts;
+    for (wxWindow* child : d.GetChildren()) {
+      if (auto* text = wxDynamicCast(child, wxStaticText)) texts.push_back(text->GetLabel());
+    }
+    return texts;
+  };
+  const wxString why = "The EXIF data of the image(s) gives no focal length.";
+  for (const wxString& note : {wxString(), why}) {
+    std::vector<wxString> texts;
+    VQ::Test::WhenModal<ImageTypeDlg> answer([&](ImageTypeDlg& d) {
+      texts = notes_of(d);
+      VQ::Test::Click(d.FindWindow(wxID_OK));
+    });
+    int type = -1;
+    EXPECT_TRUE(velquin::UiPrompts::Get().ChooseImageTypeFor(frame(), note, type));
+    EXPECT_TRUE(answer.done());
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], note.empty() ? wxString("EXIF data was not found in the image(s).") : why);
+    EXPECT_EQ(texts[1], "Please select the image type!");
+  }
+}
+
 TEST_F(ImageTypePrompt, TheCloseBoxIsNoAnswer) {
   wxString caption;
   VQ::Test::WhenModal<ImageTypeDlg> answer([&](ImageTypeDlg& d) {
@@ -95,6 +121,20 @@ TEST_F(ImageTypePrompt, TheCloseBoxIsNoAnswer) {
   EXPECT_TRUE(answer.done());
   EXPECT_EQ(type, -1) << "left as it was";
   EXPECT_EQ(caption, "Image Type");
+}
+
+// Escape is the close box: no answer (the dialog's one button is OK, which it must not take).
+TEST_F(ImageTypePrompt, EscapeIsNoAnswer) {
+  VQ::Test::WhenModal<ImageTypeDlg> answer([](ImageTypeDlg& d) {
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(d.FindWindow(6802));
+    d.FindWindow(6802)->GetEventHandler()->ProcessEvent(escape);
+  });
+  int type = -1;
+  EXPECT_FALSE(velquin::UiPrompts::Get().ChooseImageType(frame(), type));
+  EXPECT_TRUE(answer.done());
+  EXPECT_EQ(type, -1);
 }
 
 TEST(StderrPrompts, TheFolderChooserCancels) {

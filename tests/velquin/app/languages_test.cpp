@@ -146,6 +146,33 @@ TEST_F(Languages, AnUnreadableCatalogueFallsBackToTheProgramsTexts) {
                         "file " + app() + "/Languages/fr_FR/fr_FR.mo cannot be read.");
 }
 
+// A switch to a language whose catalogue cannot be read keeps the language in use, and says
+// why in that language.
+TEST_F(Languages, AnUnreadableCatalogueKeepsTheCurrentLanguage) {
+  const VQ::Test::TestLocales locales = VQ::Test::PrepareLocales({"fr_FR.UTF-8", "de_DE.UTF-8"});
+  if (!locales.ok) GTEST_SKIP() << locales.problem;
+  const VQ::Test::UseLocales use(locales);
+  Install("fr_FR");
+  const wxLanguageInfo* german = wxLocale::GetLanguageInfo(wxLANGUAGE_GERMAN);
+  ASSERT_NE(german, nullptr);
+  const std::string name = german->CanonicalName.utf8_string();
+  const std::string broken = app() + "/Languages/" + name + "/" + name + ".mo";
+  std::system(("mkdir -p '" + app() + "/Languages/" + name + "'").c_str());
+  ASSERT_TRUE(VQ::Test::WriteFileText(broken, "not a catalogue"));
+  const auto run = RunBounded(
+      [] {
+        if (!VelquinApp::SelectLanguage(wxLANGUAGE_FRENCH_FRANCE)) return std::string("no French");
+        wxString problem;
+        const bool ok = VelquinApp::SelectLanguage(wxLANGUAGE_GERMAN, &problem);
+        return std::string(ok ? "selected" : "refused") + "|" +
+               wxGetTranslation("Exit").utf8_string() + "|" + problem.utf8_string();
+      },
+      1024u << 20, 60);
+  EXPECT_EQ(run.output, "refused|Quitter|" + german->Description.utf8_string() +
+                            " ne peut pas être choisie : son fichier de langue " + broken +
+                            " ne peut pas être lu.");
+}
+
 TEST_F(Languages, AFrenchInterfaceKeepsThePointInOptimiserScripts) {
   const VQ::Test::TestLocales locales = VQ::Test::PrepareLocales({"fr_FR.UTF-8"});
   if (!locales.ok) GTEST_SKIP() << locales.problem;

@@ -14,6 +14,7 @@
 #include <wx/panel.h>
 
 #include "datamodel/data_model.h"
+#include "support/run_folder.h"
 #include "velquin/events/vq_events.h"
 
 namespace {
@@ -245,6 +246,7 @@ wxIMPLEMENT_APP_NO_MAIN(RoutingApp);
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  const VQ::Test::RunFolderScope run_folder;
   wxApp::SetInstance(new RoutingApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
   const int result = RUN_ALL_TESTS();

@@ -1,14 +1,18 @@
 // The blocking HTTP/1.0 client against the loopback server: its request and chunks, the
-// protocol's cancel, the status lines it accepts, and reply bodies bounded by their length.
+// protocol's cancel, the status lines it accepts, reply bodies bounded by their length, and
+// hostile servers (huge bodies, endless headers, silence, chunked and broken bodies), each
+// ending within the client's limits.
 #include <gtest/gtest.h>
 
 #include <wx/socket.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/loopback_http.h"
+#include "support/process_memory.h"
 #include "velquin/http/http_for_share.h"
 #include "velquin/http/plazo_upload_protocol.h"
 
@@ -206,6 +210,110 @@ TEST_F(Blocking, ARefusedPortGivesNoStream) {
   EXPECT_EQ(http_.GetError(), wxPROTO_CONNERR);
   EXPECT_FALSE(ConnectToService(http_, "127.0.0.1", 0));
   EXPECT_FALSE(ConnectToService(http_, "127.0.0.1", 70000));
+}
+
+struct HostileCase {
+  const char* name;
+  HttpReply reply;
+  bool stream;                   // a body stream is given
+  std::string body;              // what it gives ("" when none)
+  HTTPForShare::Failure failure;
+};
+
+HttpReply Silent() {
+  HttpReply reply = HttpReply::Json("{}");
+  reply.silent = true;
+  return reply;
+}
+
+HttpReply ToTheClose(const std::string& head, std::uint64_t blocks) {
+  HttpReply reply = HttpReply::Raw(head);
+  reply.repeat.assign(65536, 'x');
+  reply.repeat_count = blocks;
+  return reply;
+}
+
+HttpReply OneEndlessLine() {
+  HttpReply reply = HttpReply::Raw("HTTP/1.1 200 OK\r\nX-Long: ");
+  reply.repeat.assign(4096, 'l');
+  reply.repeat_count = HttpReply::kForever;
+  return reply;
+}
+
+const HostileCase kHostile[] = {
+    {"HugeAnnouncedBodyIsRefusedUnread", HttpReply::Huge(600ull << 20), false, "",
+     HTTPForShare::Failure::kBodyTooLarge},
+    {"EndlessHeaderLines", HttpReply::EndlessHeaders(), false, "",
+     HTTPForShare::Failure::kHeadTooLarge},
+    {"OneEndlessHeaderLine", OneEndlessLine(), false, "", HTTPForShare::Failure::kHeadTooLarge},
+    {"SilentServer", Silent(), false, "", HTTPForShare::Failure::kTimedOut},
+    {"ChunkedBodyIsDecoded", HttpReply::Chunked("{\"State\":1,\"Nickname\":\"Ina\"}", 7), true,
+     "{\"State\":1,\"Nickname\":\"Ina\"}", HTTPForShare::Failure::kNone},
+    {"BrokenChunkSize",
+     HttpReply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\nzz\r\n"),
+     true, "abcd", HTTPForShare::Failure::kBadBody},
+    {"ChunkedCutShort",
+     HttpReply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n4\r\nef"),
+     true, "abcdef", HTTPForShare::Failure::kBadBody},
+    {"AnnouncedBodyCutShort", HttpReply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"),
+     true, "abc", HTTPForShare::Failure::kBadBody},
+};
+
+class BlockingHostile : public Blocking, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(BlockingHostile, EndsWithinTheLimits) {
+  const HostileCase& c = GetParam();
+  HTTPForShare::Limits limits;
+  limits.deadline = std::chrono::milliseconds(400);
+  http_.SetLimits(limits);
+  server_.Handle("GET", "/h", c.reply);
+  EXPECT_EQ(Fetch("/h"), c.stream ? c.body : "(none)");
+  EXPECT_EQ(http_.GetFailure(), c.failure);
+  if (c.failure != HTTPForShare::Failure::kNone) {
+    EXPECT_NE(http_.GetFailureText(), "") << "the user is told";
+  }
+  if (c.stream && c.failure != HTTPForShare::Failure::kNone) {
+    EXPECT_EQ(last_error_, wxSTREAM_READ_ERROR) << "a broken body is an error, not its end";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, BlockingHostile, ::testing::ValuesIn(kHostile),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Blocking, ABodyWithoutLengthStopsAtTheLimitInBoundedMemory) {
+  // 256 MiB to the close.
+  server_.Handle("GET", "/big", ToTheClose("HTTP/1.0 200 OK\r\n\r\n", 4096));
+  VQ::Test::ResetPeakResident();
+  const long before = VQ::Test::PeakResidentKiB();
+  const std::string body = Fetch("/big");
+  const long grown = VQ::Test::PeakResidentKiB() - before;
+  EXPECT_EQ(body.size(), http_.GetLimits().body_bytes);
+  EXPECT_EQ(last_error_, wxSTREAM_READ_ERROR);
+  EXPECT_EQ(http_.GetFailure(), HTTPForShare::Failure::kBodyTooLarge);
+  // The limit's MiB and read buffers; the whole body would be 256 MiB.
+  EXPECT_LT(grown, 32 * 1024) << "KiB";
+}
+
+TEST_F(Blocking, AReplyTooLongIsNoReplyText) {
+  server_.Handle("GET", "/big", ToTheClose("HTTP/1.0 200 OK\r\n\r\n", 64));
+  wxString text = "kept";
+  int error = 0;
+  EXPECT_FALSE(FetchReplyText(http_, "/big", text, error));
+  EXPECT_EQ(text, "kept");
+  EXPECT_NE(error, static_cast<int>(wxPROTO_NOERR));
+}
+
+TEST_F(Blocking, TheDeadlineCoversTheWholeExchange) {
+  // Header lines without end, each read answered at once and every size limit lifted: only
+  // the deadline ends it.
+  server_.Handle("GET", "/drip", HttpReply::EndlessHeaders());
+  HTTPForShare::Limits limits;
+  limits.deadline = std::chrono::milliseconds(150);
+  limits.header_lines = 1000000;
+  limits.head_bytes = 1u << 30;
+  http_.SetLimits(limits);
+  EXPECT_EQ(Fetch("/drip"), "(none)");
+  EXPECT_EQ(http_.GetFailure(), HTTPForShare::Failure::kTimedOut);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/gui.h"
 #include "support/log_capture.h"
 #include "support/loopback_http.h"
+#include "support/tls_identity.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/http/plazo_login_dlg.h"
@@ -272,7 +273,7 @@ TEST(LoginDialogBase, IsMadeByItsClassNameAndKeepsWhatItIsGiven) {
 class MakerSignIn : public Recorded {
  protected:
   MakerSignIn() {
-    settings_->MakerShareHost = "127.0.0.1";
+    settings_->MakerShareHost = "http://127.0.0.1";
     settings_->MakerSharePort = server_.port();
     settings_->BrandWebSite = "https://www.tavelle.example/";
     VQ::Test::Services::ServeMaker(server_, {{"ina", {"pw&#1", "Ina"}}}, "{}");
@@ -406,7 +407,47 @@ TEST_F(MakerSignIn, ASuccessfulSignInEndsWithTheTypedLogin) {
   EXPECT_EQ(dialog->GetNickname(), "Ina");
   EXPECT_EQ(dialog->GetAutoLogin(), 1);
   ASSERT_EQ(server_.RequestCount(), 1u);
-  EXPECT_EQ(server_.Requests()[0].target, "/handler/upload.ashx?account=ina&password=pw%26%231");
+  const VQ::Test::HttpRequest r = server_.Requests()[0];
+  EXPECT_EQ(r.method + " " + r.target, "POST /handler/upload.ashx");
+  EXPECT_EQ(r.body, "account=ina&password=pw%26%231") << "the password goes in the body only";
+  EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(MakerSignIn, OverTlsOnlyATrustedServerGetsThePassword) {
+  const VQ::Test::TlsIdentity identity, other;
+  LoopbackHttpServer secure(identity);
+  VQ::Test::Services::ServeMaker(secure, {{"ina", {"pw&#1", "Ina"}}}, "{}");
+  settings_->MakerShareHost = "https://127.0.0.1";
+  settings_->MakerSharePort = secure.port();
+  struct Case {
+    const std::string* trusted;
+    int result;
+    const char* status;
+  };
+  for (const Case& c : {Case{&other.certificate_file(), wxID_CANCEL,
+                             "The server 127.0.0.1 could not be verified: its certificate is not "
+                             "trusted. Nothing was sent."},
+                        Case{&identity.certificate_file(), wxID_OK, ""}}) {
+    VQ::Test::Net::TrustOnly trust(*c.trusted);
+    if (dialog_) dialog_->SetProtocol(nullptr);  // the old dialog goes later
+    TavelleLoginDlg* dialog = Make();
+    wxString status;
+    ModalWatchdog watchdog(dialog, 20000);
+    DoWhen sign_in([&] { return dialog->IsModal(); },
+                   [&] {
+                     Type("ina", "pw&#1");
+                     Click(wxID_OK);
+                   });
+    DoWhen refused([&] { return sign_in.done() && SignInButton()->IsEnabled(); },
+                   [&] {
+                     status = Status();
+                     dialog->EndModal(wxID_CANCEL);
+                   });
+    EXPECT_EQ(dialog->ShowModal(), c.result);
+    EXPECT_EQ(status, c.status);
+  }
+  ASSERT_EQ(secure.RequestCount(), 1u) << "only the trusted server got a request";
+  EXPECT_EQ(secure.Requests()[0].FormValue("password"), "pw%26%231");
 }
 
 TEST_F(MakerSignIn, ARefusedSignInCanBeTriedAgain) {
@@ -448,7 +489,7 @@ TEST_P(MakerLost, ALostConnectionLetsTheUserTryAgain) {
   if (GetParam().refused) {
     settings_->MakerSharePort = refused.port();
   } else {
-    server_.Handle("GET", "/handler/upload.ashx", HttpReply::Raw(""));
+    server_.Handle("POST", "/handler/upload.ashx", HttpReply::Raw(""));
   }
   TavelleLoginDlg* dialog = Make();
   wxString status;

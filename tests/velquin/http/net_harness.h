@@ -13,6 +13,7 @@
 
 #include "velquin/app/configuration.h"
 #include "velquin/http/pano_share.h"
+#include "velquin/http/wire/tls_link.h"
 
 namespace VQ::Test::Net {
 
@@ -80,6 +81,18 @@ Exchange RunExchange(PanoShare& share, const ExchangeSteps& steps = {});
 
 // Writes `size` bytes of a fixed pattern (seeded by `seed`) to `path`; the bytes.
 std::string WritePatternFile(const std::string& path, std::size_t size, unsigned seed = 1);
+
+// TLS servers are checked against `pem_file` alone while the object lives.
+class TrustOnly {
+ public:
+  explicit TrustOnly(const std::string& pem_file) : saved_(velquin::TrustedCertificates()) {
+    velquin::SetTrustedCertificates(pem_file);
+  }
+  ~TrustOnly() { velquin::SetTrustedCertificates(saved_); }
+
+ private:
+  std::string saved_;
+};
 
 // The settings the services take their endpoints from, put back afterwards.
 class ServiceSettings {

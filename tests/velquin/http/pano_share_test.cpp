@@ -11,6 +11,7 @@
 #include "support/loopback_http.h"
 #include "support/temp_dir.h"
 #include "velquin/http/pano_share.h"
+#include "velquin/http/upload_protocol.h"
 
 namespace {
 
@@ -177,13 +178,14 @@ INSTANTIATE_TEST_SUITE_P(All, Chunks, ::testing::ValuesIn(kChunks),
 
 struct CancelCase {
   const char* name;
-  int check;           // the sink's check that reports the cancel (0: before the body)
+  int check;           // the sink's check that reports the cancel (0: before the request line,
+                       // 1: before the body)
   std::size_t chunks;  // chunks written before it
 };
 
 const CancelCase kCancels[] = {
-    {"BeforeTheBody", 0, 0}, {"BeforeChunk0", 1, 0},        {"BeforeChunk1", 2, 1},
-    {"BeforeChunk3", 4, 3},  {"BeforeTheLastChunk", 10, 9},
+    {"BeforeTheBody", 1, 0}, {"BeforeChunk0", 2, 0},        {"BeforeChunk1", 3, 1},
+    {"BeforeChunk3", 5, 3},  {"BeforeTheLastChunk", 11, 10 - 1},
 };
 
 class CancelBeforeChunk : public Client, public ::testing::WithParamInterface<CancelCase> {};
@@ -209,6 +211,19 @@ TEST_P(CancelBeforeChunk, StopsAfterAtMostThatManyChunks) {
 
 INSTANTIATE_TEST_SUITE_P(All, CancelBeforeChunk, ::testing::ValuesIn(kCancels),
                          [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Client, ACancelBeforeTheSendWritesNothing) {
+  share_.SetBody(std::unique_ptr<char[]>(new char[5]()), 5);
+  server_.Handle("POST", "/vq/upload/*", HttpReply::Json("{}"));
+  share_.SetRequestLine("/vq/upload/id/secret-key/", "POST");
+  ExchangeSteps steps;
+  steps.cancel_at_check = 0;
+  steps.close_after_send = true;
+  const auto exchange = RunExchange(share_, steps);
+  EXPECT_TRUE(exchange.cancelled);
+  ASSERT_TRUE(PumpUntil([&] { return server_.ConnectionsEnded() == 1; }, 10000));
+  EXPECT_EQ(server_.RequestCount(), 0u) << "a request line went out";
+}
 
 TEST_F(Client, ACancelDuringTheSendStopsWithinOneChunk) {
   // A slow reader keeps the sender writing long enough to be cancelled half way.
@@ -320,6 +335,33 @@ TEST_F(Client, ALongReplyIsCutAt2048Bytes) {
   share_.SetRequestLine("/long", "GET");
   ASSERT_TRUE(RunExchange(share_).complete);
   EXPECT_EQ(share_.GetResponseText().length(), 2048u);
+}
+
+TEST_F(Client, AReplyCutInsideACharacterKeepsWhatCameBeforeIt) {
+  // "é" is two bytes; the cap falls between them.
+  const std::string start = "{\"resultCode\":12288,\"resultMessage\":\"done\",\"pad\":\"";
+  HttpReply reply;
+  for (std::size_t fill = 1900; reply.text.find('\xC3') != 2047; ++fill) {
+    reply = HttpReply::Json(start + std::string(fill, 'p') + "\xC3\xA9\xC3\xA9\"}");
+  }
+  server_.Handle("GET", "/cut", reply);
+  share_.SetRequestLine("/cut", "GET");
+  ASSERT_TRUE(RunExchange(share_).complete);
+  EXPECT_EQ(share_.GetResponseText().length(), 2047u) << "all but the cut character";
+  ASSERT_TRUE(share_.ParseResponseHeaders());
+  wxString code;
+  EXPECT_TRUE(VQUploadProtocol::ReadResponseField(share_.GetJsonBody(), "resultCode", code));
+  EXPECT_EQ(code, "12288");
+}
+
+TEST_F(Client, AChunkedReplyIsDecodedAndEndsWithItsLastChunk) {
+  HttpReply chunked = HttpReply::Chunked("{\"resultCode\":12288,\"resultMessage\":\"done\"}", 5);
+  chunked.keep_alive = true;  // only the last chunk ends it
+  server_.Handle("GET", "/chunked", chunked);
+  share_.SetRequestLine("/chunked", "GET");
+  ASSERT_TRUE(RunExchange(share_).complete);
+  ASSERT_TRUE(share_.ParseResponseHeaders());
+  EXPECT_EQ(share_.GetJsonBody(), "\"resultCode\":12288,\"resultMessage\":\"done\"");
 }
 
 struct ParseCase {

@@ -78,7 +78,7 @@ class Service : public ::testing::Test {
 class Partner : public Service<PlazoUploadProtocol> {
  protected:
   Partner() {
-    settings_->ShareHost = "127.0.0.1";
+    settings_->ShareHost = "http://127.0.0.1";
     settings_->SharePort = server_.port();
   }
 };
@@ -226,7 +226,7 @@ TEST_F(Partner, AFailedBlockingUploadLogsNoSecret) {
 class Maker : public Service<TavelleUploadProtocol> {
  protected:
   Maker() {
-    settings_->MakerShareHost = "127.0.0.1";
+    settings_->MakerShareHost = "http://127.0.0.1";
     settings_->MakerSharePort = server_.port();
   }
 };
@@ -258,16 +258,16 @@ TEST_P(MakerLogins, StateToCodeAndMessage) {
   const std::string reply = c.state
                                 ? std::string("{\"State\":") + c.state + ",\"Nickname\":\"Ina\"}"
                                 : std::string("{\"Nickname\":\"Ina\"}");
-  server_.Handle("GET", "/handler/upload.ashx", HttpReply::Json(reply));
+  server_.Handle("POST", "/handler/upload.ashx", HttpReply::Json(reply));
   wxString nickname = "stale";
   EXPECT_EQ(protocol_.Login("ina", "pw", nickname), c.ok);
   EXPECT_EQ(protocol_.GetStatusCode(), c.code);
   EXPECT_EQ(protocol_.GetMessage().utf8_string(), c.message);
   EXPECT_EQ(nickname, c.state ? "Ina" : "stale") << "read whatever the state";
   const HttpRequest r = LastRequest();
-  EXPECT_EQ(r.method + " " + r.target + " " + r.version,
-            "GET /handler/upload.ashx?account=ina&password=pw HTTP/1.0");
-  EXPECT_EQ(r.Header("Content-type"), "text/html; charset=utf-8");
+  EXPECT_EQ(r.method + " " + r.target + " " + r.version, "POST /handler/upload.ashx HTTP/1.0");
+  EXPECT_EQ(r.body, "account=ina&password=pw") << "the password goes in the body only";
+  EXPECT_EQ(r.Header("Content-type"), "application/x-www-form-urlencoded");
 }
 
 INSTANTIATE_TEST_SUITE_P(All, MakerLogins, ::testing::ValuesIn(kLogins),
@@ -279,8 +279,8 @@ TEST_F(Maker, LoginValuesAreEncodedAndTheServiceDecodesThemBack) {
   wxString nickname;
   EXPECT_TRUE(protocol_.Login(wxString::FromUTF8("a&b \xC3\xA9"), "p+w#d=1", nickname));
   EXPECT_EQ(nickname, "Ina");
-  EXPECT_EQ(LastRequest().target,
-            "/handler/upload.ashx?account=a%26b%20%C3%A9&password=p%2Bw%23d%3D1");
+  EXPECT_EQ(LastRequest().target, "/handler/upload.ashx");
+  EXPECT_EQ(LastRequest().body, "account=a%26b%20%C3%A9&password=p%2Bw%23d%3D1");
   EXPECT_FALSE(protocol_.Login("a&b", "p+w#d=1", nickname));
   EXPECT_EQ(protocol_.GetMessage(), "Incorrect user name");
   EXPECT_FALSE(protocol_.Login(wxString::FromUTF8("a&b \xC3\xA9"), "p+w#d", nickname));

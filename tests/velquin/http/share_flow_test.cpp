@@ -23,6 +23,7 @@
 #include "support/memory_secret_store.h"
 #include "support/share_creator.h"
 #include "support/temp_dir.h"
+#include "support/tls_identity.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
@@ -62,7 +63,7 @@ class ShareFlow : public ::testing::Test {
         previous_store_(VQ::Platform::InstallSecretStore(&store_)) {
     ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
     fs::create_directories(data_.path() + "/Zedadudazev Skeinmark/Professional");
-    settings_->ShareHost = "127.0.0.1";
+    settings_->ShareHost = "http://127.0.0.1";
     settings_->SharePort = server_.port();
     creator_.small_image = false;
     Output(4096, 2048);
@@ -198,6 +199,19 @@ TEST_F(ShareFlow, AFinishedSphereIsUploadedAndTheServicesMessageEndsIt) {
   EXPECT_EQ(ImagesLeft(), 0u) << "the share image stayed behind";
 }
 
+TEST_F(ShareFlow, AnAnswerCutInsideACharacterStillEndsWithTheServicesMessage) {
+  // The service's answer goes past the client's 2,048 bytes, the cut falling inside "é".
+  const std::string start = "{\"resultCode\":12288,\"resultMessage\":\"done\",\"note\":\"";
+  HttpReply reply;
+  for (std::size_t fill = 1900; reply.text.find('\xC3') != 2047; ++fill) {
+    reply = HttpReply::Json(start + std::string(fill, 'n') + "\xC3\xA9\xC3\xA9\"}");
+  }
+  server_.Handle("POST", "/vq/upload/*", reply);
+  Share();
+  EXPECT_EQ(prompts_.messages, std::vector<std::string>{"done"});
+  EXPECT_EQ(ImagesLeft(), 0u);
+}
+
 TEST_F(ShareFlow, ARefusalOfTheServiceShowsItsCodeAndMessage) {
   server_.Handle("POST", "/vq/upload/*",
                  HttpReply::Json("{\"resultCode\":12545,\"resultMessage\":\"x\"}"));
@@ -218,7 +232,7 @@ TEST_F(ShareFlow, CancelDuringASlowUploadStopsIt) {
   EXPECT_EQ(ImagesLeft(), 0u);
 }
 
-TEST_F(ShareFlow, CancelWhileTheImageRendersTakesEffectWhenTheUploadStarts) {
+TEST_F(ShareFlow, CancelWhileTheImageRendersEndsBeforeAnythingIsConnected) {
   server_.Handle("POST", "/vq/upload/*", HttpReply::Json(kDone));
   creator_.hold = true;
   Share([&](VQHttpUploader& up) { return creator_.entered && up.GetProgressDialog(); },
@@ -228,7 +242,8 @@ TEST_F(ShareFlow, CancelWhileTheImageRendersTakesEffectWhenTheUploadStarts) {
           creator_.hold = false;
         });
   EXPECT_EQ(prompts_.messages, std::vector<std::string>{"Operation Cancelled!"});
-  EXPECT_EQ(server_.BodyBytesRead(), 0u) << "no body after the cancel";
+  EXPECT_EQ(server_.Connections(), 0u) << "connected after the cancel";
+  EXPECT_EQ(server_.RequestCount(), 0u);
   EXPECT_EQ(ImagesLeft(), 0u);
 }
 
@@ -238,6 +253,32 @@ TEST_F(ShareFlow, AConnectionClosedMidBodyIsANetworkError) {
   server_.Handle("POST", "/vq/upload/*", cut);
   Share();
   EXPECT_EQ(prompts_.messages, std::vector<std::string>{"Network Error"});
+  EXPECT_EQ(ImagesLeft(), 0u);
+}
+
+TEST_F(ShareFlow, OverTlsTheShareNeedsATrustedCertificate) {
+  const VQ::Test::TlsIdentity identity, other;
+  LoopbackHttpServer secure(identity);
+  secure.Handle("POST", "/vq/upload/*", HttpReply::Json(kDone));
+  settings_->ShareHost = "127.0.0.1";  // TLS, as a bare host means
+  settings_->SharePort = secure.port();
+  {
+    VQ::Test::Net::TrustOnly trust(identity.certificate_file());
+    Share();
+  }
+  EXPECT_EQ(prompts_.messages, std::vector<std::string>{"done"});
+  ASSERT_EQ(secure.RequestCount(), 1u);
+  EXPECT_EQ(secure.Requests()[0].target, "/vq/upload/id/key/");
+
+  prompts_.messages.clear();
+  {
+    VQ::Test::Net::TrustOnly trust(other.certificate_file());
+    Share();
+  }
+  EXPECT_EQ(prompts_.messages,
+            std::vector<std::string>{"The server 127.0.0.1 could not be verified: its certificate "
+                                     "is not trusted. Nothing was sent."});
+  EXPECT_EQ(secure.RequestCount(), 1u) << "the untrusted server got a request";
   EXPECT_EQ(ImagesLeft(), 0u);
 }
 

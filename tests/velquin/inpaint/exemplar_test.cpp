@@ -2,6 +2,7 @@
 // a known truth, the crop and write-back, failures, cancellation and thread-count independence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <cstdint>
@@ -184,6 +185,67 @@ INSTANTIATE_TEST_SUITE_P(All, InpaintTripodFaces,
                            return std::string(std::get<0>(i.param).name) +
                                   (std::get<1>(i.param) == Picture::kFlat ? "Flat" : "Noisy");
                          });
+
+// A floor face whose middle no photo covers (black), as a handheld panorama's nadir is: a
+// repair beside that hole copies nothing of its black, at full resolution and on the reduced
+// search; a marking of the whole hole fails with the message that says why, and nothing is
+// written.
+TEST(InpaintUncovered, BlackIsNeverCopiedAndTheWholeHoleIsRefused) {
+  const char* const kUncovered =
+      "The marked region reaches too far into the area no photo covers: the tripod removal fills "
+      "only from the photo around it. Mark the tripod alone, or cover the floor with a patch.";
+  for (int side : {240, 600}) {
+    SCOPED_TRACE(side);
+    const int c = side / 2, r = side / 6;
+    auto inDisc = [&](int x, int y, int radius) {
+      return (x - c) * (x - c) + (y - c) * (y - c) <= radius * radius;
+    };
+    Mem<unsigned char> face = FacePicture(side, Picture::kNoisy);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        if (inDisc(x, y, r)) face(x, y) = Rgb<unsigned char>(0, 0, 0);
+    const float scale = static_cast<float>(side) / 300.0f;
+    struct Marking {
+      const char* name;
+      Mem<unsigned char> mask;
+      bool fills;
+    };
+    const int e = side / 30;
+    const Marking markings[] = {
+        {"BesideTheHole", RectMask<unsigned char>(side, side, c + r - 2 * e, c - 2 * e, c + r + 3 * e, c + 2 * e), true},
+        {"TheWholeHole", MaskWhere<unsigned char>(side, side, [&](int x, int y) { return inDisc(x, y, r + e); }), false},
+    };
+    for (const Marking& m : markings) {
+      SCOPED_TRACE(m.name);
+      auto source = ToCached(face);
+      const auto mask = ToCached(m.mask);
+      bool ok = false;
+      std::string error;
+      VQ::Test::CaptureStdout([&] {
+        error = ErrorText([&] {
+          ok = RunTripodInpainting(
+              TripodInpaintParams<Rgb<unsigned char>>(source, mask, 9, 35, std::max(1.0f, scale), nullptr));
+        });
+      });
+      const Mem<unsigned char> result = ToMemory(source);
+      if (!m.fills) {
+        EXPECT_EQ(error, kUncovered);
+        EXPECT_TRUE(SameImage(result, face)) << "a refused repair writes nothing";
+        continue;
+      }
+      ASSERT_EQ(error, "");
+      ASSERT_TRUE(ok);
+      long black = 0;
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+          const Rgb<unsigned char> p = result(x, y);
+          if (m.mask(x, y)[0] && p[0] < kNoiseLow / 2 && p[1] < kNoiseLow / 2 && p[2] < kNoiseLow / 2)
+            ++black;
+        }
+      EXPECT_EQ(black, 0) << "black copied from the uncovered hole";
+    }
+  }
+}
 
 TEST(InpaintSearch, NoCandidateInReachFailsAfterEarlierSteps) {
   // The centre of a 100-pixel hole lies further than area - patch from anything known.
@@ -500,3 +562,4 @@ TEST(InpaintMaskedRegion, CancelLeavesAnInMemorySourceUnchanged) {
 }
 
 }  // namespace
+

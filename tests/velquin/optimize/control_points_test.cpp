@@ -252,6 +252,35 @@ TEST(StoreMatchPoints, ShiftPairsUntouchedOthersWrittenReversedSwapped) {
   EXPECT_EQ(got[0].Dist, 0.0f);
 }
 
+// Photos 0-1 and 1-2 overlap, 0-2 do not: the matcher's pairs keep no record for 0-2, also
+// where an earlier matching had stored automatic points there, and the report has no weak pair.
+TEST(StoreMatchPoints, PairsLeftWithoutPointsKeepNoRecord) {
+  DataModel m;
+  for (int i = 0; i < 3; ++i) m.AppendImage(Photo(i));
+  ASSERT_TRUE(m.SetMatchPoints(Name(0), Name(2), {Point(1, 1, 1, 1), Point(2, 2, 2, 2)}));
+  std::vector<ImageMatch> fresh;
+  for (int k = 0; k < 4; ++k) {
+    fresh.push_back(Match(0, 1, 10 + k, 20 + 3 * k, 30 + k, 40 + 5 * k));
+    fresh.push_back(Match(1, 2, 50 + k, 60 + 3 * k, 70 + k, 80 + 5 * k));
+  }
+
+  StoreMatchPoints(Enabled(m), {}, fresh, nullptr, m);
+  std::vector<MatchPoint> got;
+  EXPECT_EQ(m.GetMatchPoints(Name(0), Name(2), got), 0) << "the old automatic points went";
+  ASSERT_EQ(m.GetMatchPoints(Name(1), Name(2), got), 1);
+  EXPECT_EQ(got.size(), 4u);
+
+  std::vector<std::vector<int32_t>> groups;
+  std::vector<ImageIndexPair> weak;
+  std::vector<int32_t> orphaned;
+  ComputeConnectInfo(m, groups, weak, orphaned);
+  EXPECT_TRUE(weak.empty()) << weak.size() << " weak, first " << weak[0].first << "-"
+                            << weak[0].second;
+  EXPECT_TRUE(orphaned.empty());
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].size(), 3u);
+}
+
 TEST(CeilFloor, PolarPhotosJoinedToHorizonPhotos) {
   OptimizerParams P;
   P.image_count = 4;

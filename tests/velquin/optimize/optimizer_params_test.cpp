@@ -45,7 +45,7 @@ TEST(OptimizerParams, ConstructionDefaults) {
   EXPECT_EQ(p.sph_roi_hfov, 0.0);
   EXPECT_EQ(p.crop_x1, 3000000);
   EXPECT_EQ(p.crop_mode, -1);
-  EXPECT_EQ(p.work_folder, "./");
+  EXPECT_TRUE(p.work_folder.empty()) << "the run's work folder";
   EXPECT_TRUE(p.control_points.empty());
 }
 
@@ -392,7 +392,7 @@ TEST(FillPanoOutputParams, RenderSettingsLandInTheirFields) {
   p.work_folder = "/home/u/.local/share/Velquin/";
   PanoOutputParams out;
   EXPECT_EQ(out.seamMode, 1);
-  EXPECT_EQ(out.workFolder, "./");
+  EXPECT_TRUE(out.workFolder.empty()) << "the run's work folder";
   FillPanoOutputParams(p, out);
   EXPECT_EQ(out.blendMode, 1);
   EXPECT_EQ(out.featherWidth, 77);

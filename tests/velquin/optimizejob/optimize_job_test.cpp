@@ -25,7 +25,9 @@
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "tests/optimizer/synthetic_rig.h"
+#include "threadpool/progressevent.h"
 #include "threadpool/threadpool.h"
+#include "velquin/optimize/control_points.h"
 #include "velquin/optimizejob/optimize_job.h"
 
 namespace {
@@ -413,6 +415,15 @@ TEST(OptimizeJobPipeline, RenderedPhotosAlignOnThePoolAndASecondRunReusesEveryth
   EXPECT_GE(points.size(), 3u);
   EXPECT_EQ(set.model.GetOptimizerParams().image_count, 8);
   ExpectTruthRecovered(set);
+  // Photos across the ring never overlap: the connectivity report has no weak pair for them.
+  std::vector<std::vector<int32_t>> groups;
+  std::vector<ImageIndexPair> weak;
+  std::vector<int32_t> orphaned;
+  ComputeConnectInfo(set.model, groups, weak, orphaned);
+  EXPECT_EQ(weak.size(), 0u);
+  EXPECT_TRUE(orphaned.empty());
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].size(), 8u);
 
   // Stored features and linking match points: no detection, no matching, the same answer.
   ImageParam first;
@@ -426,6 +437,67 @@ TEST(OptimizeJobPipeline, RenderedPhotosAlignOnThePoolAndASecondRunReusesEveryth
   EXPECT_FALSE(log.Contains("initial match points"));
   EXPECT_TRUE(log.Contains("opt successful"));
   ExpectTruthRecovered(set);
+}
+
+// Cancels its job once a progress report reaches `at`; keeps the percents and the end.
+class CancelAt : public wxEvtHandler {
+ public:
+  explicit CancelAt(int at) : at_(at) {}
+  void QueueEvent(wxEvent* event) override {
+    if (auto* progress = dynamic_cast<vqProgressEvent*>(event)) {
+      percents.push_back(progress->GetPercent());
+      if (progress->GetPercent() >= at_ && job) job->Cancel();
+    } else if (auto* over = dynamic_cast<vqOptimizeOverEvent*>(event)) {
+      result = over->GetResult();
+    }
+    delete event;
+  }
+  velquin::OptimizeJob* job = nullptr;
+  std::vector<int> percents;
+  std::optional<int> result;
+
+ private:
+  int at_;
+};
+
+// The alignment reports its stages and stops at the first report after a cancel, up to the
+// last one before the results would be written: no photo gets camera parameters then.
+TEST(OptimizeJobPipeline, ACancelEndsTheAlignmentBeforeAnyResultIsWritten) {
+  RenderedSet set;
+  MakeRenderedSet(set);
+  if (HasFatalFailure()) return;
+  for (int at : {3, 56, 95}) {
+    SCOPED_TRACE(at);
+    DataModel model = set.model;
+    CancelAt handler(at);
+    {
+      velquin::OptimizeJob job(&handler, &model, "");
+      handler.job = &job;
+      job.execute();
+    }
+    ASSERT_TRUE(handler.result.has_value());
+    EXPECT_EQ(*handler.result, velquin::OptimizeJob::kCancelled);
+    ASSERT_FALSE(handler.percents.empty());
+    EXPECT_GE(handler.percents.back(), at) << "stopped at the report that saw the cancel";
+    EXPECT_TRUE(std::is_sorted(handler.percents.begin(), handler.percents.end()));
+    std::vector<SourceImage> images;
+    model.GetEnabledImages(images);
+    for (const SourceImage& image : images) {
+      ImageParam param;
+      EXPECT_NE(model.GetImageParam(image.FileName, param), 1) << image.FileName;
+    }
+  }
+  // Uncancelled, the percents climb through the stages.
+  DataModel model = set.model;
+  CancelAt watcher(1000);
+  velquin::OptimizeJob job(&watcher, &model, "");
+  job.execute();
+  ASSERT_EQ(watcher.result, std::optional<int>(0));
+  for (int stage : {2, 55, 70, 95}) {
+    EXPECT_NE(std::find(watcher.percents.begin(), watcher.percents.end(), stage),
+              watcher.percents.end())
+        << stage;
+  }
 }
 
 // The photos are searched side by side, as many at once as memory allows; the features must

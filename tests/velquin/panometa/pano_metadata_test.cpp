@@ -63,7 +63,7 @@ TEST(PanoMetadata, ExifIsThePhotosWithThePanoramasKeys) {
   EXPECT_EQ(Text(exif, "Exif.Image.Make"), "Maker");
   EXPECT_EQ(Text(exif, "Exif.Image.Orientation"), "1");
   EXPECT_EQ(Text(exif, "Exif.Image.Software"), "Velquin10.03");
-  EXPECT_EQ(Text(exif, "Exif.Image.ResolutionUnit"), "1");
+  EXPECT_EQ(Text(exif, "Exif.Image.ResolutionUnit"), "2") << "inches";
   EXPECT_EQ(Text(exif, "Exif.GPSInfo.GPSLongitudeRef"), "W");
   EXPECT_EQ(Text(exif, "Exif.GPSInfo.GPSLongitude"), "122/1 25/1 12/1");
   EXPECT_EQ(Text(exif, "Exif.GPSInfo.GPSLatitudeRef"), "N");
@@ -80,6 +80,25 @@ TEST(PanoMetadata, ExifIsThePhotosWithThePanoramasKeys) {
   EXPECT_EQ(Text(nowhere, "Exif.GPSInfo.GPSLongitude"), "<none>");
   EXPECT_EQ(Text(nowhere, "Exif.GPSInfo.GPSLatitudeRef"), "<none>");
   EXPECT_EQ(Text(nowhere, "Exif.GPSInfo.GPSImgDirection"), "5/1");
+}
+
+// Orientation and ResolutionUnit are SHORT and the resolutions RATIONAL, whatever type the
+// photo had them in, and the unit is inch.
+TEST(PanoMetadata, ExifKeysHaveTheStandardsTypes) {
+  Exiv2::ExifData photo;
+  photo["Exif.Image.Orientation"] = int32_t(6);
+  photo["Exif.Image.ResolutionUnit"] = int32_t(3);
+  for (Exiv2::ExifData exif : {BuildPanoramaExif(ExifList(photo), "V", {1, 2, 3}),
+                               velquin::BuildImportedPanoramaExif(photo, "V", {1, 2, 3})}) {
+    velquin::SetExifResolution(exif, 300.9);
+    auto type = [&exif](const char* key) { return exif[key].typeId(); };
+    EXPECT_EQ(type("Exif.Image.Orientation"), Exiv2::unsignedShort);
+    EXPECT_EQ(type("Exif.Image.ResolutionUnit"), Exiv2::unsignedShort);
+    EXPECT_EQ(type("Exif.Image.XResolution"), Exiv2::unsignedRational);
+    EXPECT_EQ(type("Exif.Image.YResolution"), Exiv2::unsignedRational);
+    EXPECT_EQ(Text(exif, "Exif.Image.ResolutionUnit"), "2");
+    EXPECT_EQ(Text(exif, "Exif.Image.XResolution"), "300/1");
+  }
 }
 
 TEST(PanoMetadata, PhotoSphereKeysPerType) {

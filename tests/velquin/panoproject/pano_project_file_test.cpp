@@ -7,9 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
-
 #include <string>
+#include <thread>
 
 #include <wx/image.h>
 
@@ -195,6 +196,40 @@ TEST_F(PanoProjectFile, ASecondSaveLeavesOnlyItsOwnFiles) {
   ASSERT_EQ(Read(path, back), PanoProjectRead::kOk);
   EXPECT_FALSE(back.Ceiling.IsOk());
   EXPECT_TRUE(back.Floor.IsOk());
+}
+
+// A save of an unchanged cache keeps the committed copy (the same file, linked into the new
+// folder, not copied again); a cache changed since is copied anew, and each reopened project
+// restores the pixels it was saved with.
+TEST_F(PanoProjectFile, AnUnchangedCacheKeepsItsCommittedCopyAndAChangedOneIsCopied) {
+  const std::string path = dir.file("proj.vqp"), cache = dir.file("cache/_pp_tif_1");
+  const std::string copy = dir.file("proj_vqp/pano/_pp_tif_1");
+  auto inode = [](const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  // Past the file system clock's tick, so that a later write shows in the cache's times.
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  ASSERT_TRUE(Save(Sample(), path)) << error;
+  const ino_t first = inode(copy);
+  ASSERT_NE(first, ino_t(0));
+  EXPECT_NE(first, inode(cache));
+  PanoProjectData moved = Sample();
+  moved.NorthPan = 12.5;
+  ASSERT_TRUE(Save(moved, path)) << error;
+  EXPECT_EQ(inode(copy), first) << "the unchanged cache was copied again";
+
+  ASSERT_TRUE(WriteFileText(cache, std::string("RGBRGB\x07\x08", 8)));
+  ASSERT_TRUE(Save(moved, path)) << error;
+  EXPECT_NE(inode(copy), first);
+  EXPECT_EQ(ReadFileText(copy), std::string("RGBRGB\x07\x08", 8));
+  PanoProjectData back;
+  ASSERT_EQ(Read(path, back), PanoProjectRead::kOk);
+  EXPECT_EQ(back.NorthPan, 12.5);
+  ASSERT_EQ(::mkdir(dir.file("run").c_str(), 0700), 0);
+  const wxString restored =
+      velquin::RestorePanoCache(back.DataFolder, back.Temp, wxString::FromUTF8(dir.file("run")));
+  EXPECT_EQ(ReadFileText(restored.utf8_string()), std::string("RGBRGB\x07\x08", 8));
 }
 
 struct VersionCase {

@@ -525,6 +525,68 @@ TEST_F(PreviewPanel, ACompletionAfterThePanelWentDoesNothing) {
   EXPECT_EQ(result.data, nullptr) << "released";
 }
 
+// A new stitch keeps the seam range the seam tool shows: the new preview is adjusted with it,
+// from a fresh deformation state (the old one belongs to the old layers); the other tools show
+// their defaults, which is what the edit list applies.
+TEST_F(PreviewPanel, ANewStitchGetsTheSeamRangeTheToolShows) {
+  Open(0);
+  wxCommandEvent apply(vqEVT_SEAM_ADJUST_APPLY, 0);
+  apply.SetInt(35);
+  panel_->GetEventHandler()->ProcessEvent(apply);
+  ASSERT_TRUE(PumpUntil([&] { return doc().seam_requests.size() == 1; }));
+  doc().seam_requests[0]->SeamState->runCount = 3;
+  Preview adjusted = VQ::Test::PatternPreview(256, 128, 8);
+  VQ::Test::CaptureStdout([&] { doc().seam_requests[0]->Completion(adjusted); });
+  ASSERT_EQ(panel_->edits().seamRange(), 35);
+  ClickToggle(Ids::kExposureContrastTool);
+  ASSERT_TRUE(PumpUntil([&] { return panel_->edits().toolBase().IsValid(); }));
+  auto* tool = dynamic_cast<ContrastToolPanel*>(panel_->GetToolPanel(velquin::kExposureContrastTool));
+  auto* slider = VQ::Test::Find<wxSlider>(tool->GetContent(), velquin::ContrastToolIds::kExposureSlider);
+  VQ::Test::MoveSlider(slider, 20);
+  ASSERT_TRUE(PumpUntil([&] { return panel_->edits().exposure() == 1.5; }));
+
+  // The stitch view hands over the new stitch.
+  doc().ClearRecords();
+  Preview restitched = VQ::Test::PatternPreview(256, 128, 3);
+  panel_->SetOrigImage(restitched);
+  ASSERT_TRUE(PumpUntil([&] { return doc().seam_requests.size() == 2; }))
+      << "the new preview is not adjusted with the range the seam tool shows";
+  EXPECT_EQ(doc().seam_requests[1]->GetInt(), 35);
+  EXPECT_EQ(doc().seam_requests[1]->SeamState->runCount, 0) << "a fresh deformation";
+  ClickToggle(Ids::kSeamTool);
+  auto* seam = dynamic_cast<SeamToolPanel*>(panel_->GetToolPanel(velquin::kSeamTool));
+  ASSERT_NE(seam, nullptr);
+  EXPECT_EQ(seam->GetAffectRange(), 35);
+  ClickToggle(Ids::kExposureContrastTool);
+  ASSERT_TRUE(PumpUntil([&] { return panel_->GetActiveTool() == velquin::kExposureContrastTool; }));
+  EXPECT_EQ(slider->GetValue(), 0) << "the exposure tool shows the default the preview has";
+  EXPECT_EQ(panel_->edits().exposure(), 1.0);
+  const VeroDediSnapshot applied = panel_->GetEditOperations();
+  for (const VeroDediOperation& op : applied.operations()) {
+    if (op.kind == kVeroDediExposure) {
+      EXPECT_EQ(op.value.d, 1.0) << "no exposure applied that the tool does not show";
+    }
+  }
+}
+
+// Reading a project's edit file brings its seam adjustment back; that changes nothing the
+// project would have to save.
+TEST_F(PreviewPanel, TheEditFilesSeamAdjustmentIsNoChange) {
+  Open(0);
+  VQ::Test::TempDir dir;
+  const std::string path = dir.file("project.pe");
+  ASSERT_TRUE(VQ::Test::WriteFileText(path, "<VeroDedi><SeamAdjust range=\"10\"/></VeroDedi>"));
+  ASSERT_TRUE(panel_->LoadVeroDediFile(path));
+  ASSERT_TRUE(PumpUntil([&] { return doc().seam_requests.size() == 1; }));
+  Preview result = VQ::Test::PatternPreview(256, 128, 8);
+  std::uint8_t* buffer = result.data;
+  doc().ClearRecords();
+  VQ::Test::CaptureStdout([&] { doc().seam_requests[0]->Completion(result); });
+  ASSERT_EQ(panel_->GetUneditedImage().data, buffer);
+  Settle();
+  EXPECT_EQ(Modified(), 0u);
+}
+
 TEST_F(PanoProjectPanel, APanoramaProjectHasNoSeamAdjustment) {
   Open(1);
   VQ::Test::TempDir dir;
@@ -545,14 +607,16 @@ TEST_F(PreviewPanel, TheEditFileRoundTripsThroughThePanel) {
   VQ::Test::TempDir dir;
   const std::string path = dir.file("project.pe");
   ASSERT_TRUE(VQ::Test::WriteFileText(
-      path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VeroDedi><SeamAdjust range=\"10\"/>"
-            "<Exposure value=\"1.5\"/><Defog value=\"30\"/></VeroDedi>"));
+      path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VeroDedi><SeamAdjust range=\"40\"/>"
+            "<SeamAdjust range=\"10\"/><Exposure value=\"1.5\"/><Defog value=\"30\"/></VeroDedi>"));
   VQ::Test::CaptureStdout([&] { ASSERT_TRUE(panel_->LoadVeroDediFile(path)); });
   EXPECT_TRUE(panel_->edits().SlotOccupied(velquin::PanoEditState::kExposureSlot));
   EXPECT_TRUE(panel_->edits().SlotOccupied(velquin::PanoEditState::kDefogSlot));
   EXPECT_NE(VQ::Test::FirstColourDifference(panel_->GetEditedImage(), panel_->GetUneditedImage()), "");
   EXPECT_EQ(panel_->GetFlatContainer()->GetImage().data, panel_->GetEditedImage().data);
   ASSERT_TRUE(PumpUntil([&] { return doc().seam_requests.size() == 1; }));
+  Settle();
+  ASSERT_EQ(doc().seam_requests.size(), 1u) << "one seam render, for the last element";
   EXPECT_EQ(doc().seam_requests[0]->GetInt(), 10);
 
   const std::string saved = dir.file("saved.pe");

@@ -76,6 +76,32 @@ class Presets : public VQ::Test::PanelTest {
   std::string presets_;
 };
 
+// Escape ends the manager as its close box does (it has no button for it), except while a row
+// is being renamed, where it ends the rename only.
+TEST_F(Presets, EscapeClosesTheManagerButFirstARename) {
+  Write(Preset("a"), 0, "me");
+  auto dialog = Manager();
+  auto escape = [](wxWindow* at) {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(at);
+    at->GetEventHandler()->ProcessEvent(key);
+  };
+  bool renaming = false;
+  VQ::Test::WhenModal<StitchingParametersManageDlg> steps([&](StitchingParametersManageDlg& d) {
+    wxTextCtrl* editor = d.GetList()->EditLabel(0);
+    if (editor) {
+      escape(editor);
+      renaming = d.IsModal();
+      d.GetList()->EndEditLabel(true);  // as the editor's own Escape does
+    }
+    escape(d.GetList());
+  });
+  EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+  EXPECT_TRUE(steps.done());
+  EXPECT_TRUE(renaming) << "the rename's Escape left the dialog open";
+}
+
 TEST_F(Presets, TheListShowsThePresetsOfTheFolderOnly) {
   Write(Preset("Rig A"), 1, "ann");
   Write(Preset("Rig B"), 9, "bob");

@@ -50,9 +50,9 @@ TEST(ProgressAdapters, ForwardUnchanged) {
   EXPECT_FALSE(noneCreate.IsCancelled());
 }
 
-// The budget of a run: three quarters of the physical memory (8 GiB: 6 GiB in 6144 blocks of
-// 1 MiB, growth 64), 2 GiB when the memory is unknown; a pinned budget stays; a live cached
-// image keeps everything as it is, with the lines logged and printed all the same.
+// The budget of a run on an idle machine: three quarters of the physical memory (8 GiB: 6 GiB
+// in 6144 blocks of 1 MiB, growth 64), 2 GiB when the memory is unknown; a pinned budget stays;
+// a live cached image keeps everything as it is, with the lines logged and printed all the same.
 class CachePool : public ::testing::Test {
  protected:
   void TearDown() override { velquin::CacheFileInit::UnpinBudget(); }
@@ -66,7 +66,7 @@ TEST_F(CachePool, BudgetFromThePhysicalMemory) {
   for (const Case c : {Case{8ull << 30, 6ull << 30, 6144}, Case{0, 2ull << 30, 2048},
                        Case{2ull << 30, 1536ull << 20, 1536}}) {
     EXPECT_EQ(velquin::CacheFileInit::BudgetFor(c.physical), c.budget);
-    const VQ::Test::MemoryFigures memory(c.physical / 2, c.physical);
+    const VQ::Test::MemoryFigures memory(c.physical, c.physical);
     VQ::Test::LogCapture log;
     const std::string printed = VQ::Test::CaptureStdout([&] {
       const velquin::CacheFileInit pool;
@@ -83,7 +83,7 @@ TEST_F(CachePool, BudgetFromThePhysicalMemory) {
 }
 
 TEST_F(CachePool, PinnedBudgetAndLiveImagesStay) {
-  const VQ::Test::MemoryFigures memory(4ull << 30, 8ull << 30);
+  const VQ::Test::MemoryFigures memory(8ull << 30, 8ull << 30);
   ASSERT_TRUE(velquin::CacheFileInit::PinBudget(512ll << 20));
   EXPECT_TRUE(velquin::CacheFileInit::BudgetPinned());
   {
@@ -105,6 +105,46 @@ TEST_F(CachePool, PinnedBudgetAndLiveImagesStay) {
     const velquin::CacheFileInit pool;
     EXPECT_EQ(CFImageManager::Instance().MemoryBudget(), 6ll << 30);
   }
+}
+
+// A busy machine: the budget never exceeds the memory available at the run's start less the
+// margin (16 GiB with 3 GiB free: 2 GiB, not 12), the three-quarter rule stays the ceiling, and
+// while the run lives what the cached images may still take is not available to the planners.
+// Too little memory even for a small budget stops the run with a message and changes nothing.
+TEST_F(CachePool, TheBudgetStaysWithinTheAvailableMemory) {
+  constexpr std::uint64_t kGiB = 1ull << 30;
+  struct Case {
+    std::uint64_t physical, available, budget;
+  };
+  for (const Case c : {Case{16 * kGiB, 3 * kGiB, 2 * kGiB}, Case{16 * kGiB, 16 * kGiB, 12 * kGiB},
+                       Case{8 * kGiB, 1 * kGiB, kGiB / 2}, Case{0, 0, 2 * kGiB}}) {
+    EXPECT_EQ(velquin::CacheFileInit::BudgetFor(c.physical, c.available), c.budget);
+    const VQ::Test::MemoryFigures memory(c.available, c.physical);
+    {
+      const velquin::CacheFileInit pool;
+      EXPECT_EQ(CFImageManager::Instance().MemoryBudget(), static_cast<std::int64_t>(c.budget));
+      if (c.physical != 0) {
+        EXPECT_EQ(VQ::Platform::QueryMemoryStatus().availVirtual, c.available - c.budget)
+            << "the budget is promised to the cached images";
+        vigra::CachedFileImage<unsigned char> held(1024, 3 * 1024);  // 3 MiB of tiles
+        for (int y = 0; y < held.height(); y += 64)
+          for (int x = 0; x < held.width(); x += 64) held.PixelRef(x, y) = 1;
+        EXPECT_GT(VQ::Platform::QueryMemoryStatus().availVirtual, c.available - c.budget)
+            << "what the cached images hold is no longer promised";
+      }
+    }
+    EXPECT_EQ(VQ::Platform::QueryMemoryStatus().availVirtual, c.available) << "no run, no promise";
+  }
+  const VQ::Test::MemoryFigures scarce(700ull << 20, 16 * kGiB);
+  const std::int64_t before = CFImageManager::Instance().MemoryBudget();
+  try {
+    const velquin::CacheFileInit pool;
+    ADD_FAILURE() << "a run without memory went ahead";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), velquin::CacheFileInit::kNotEnoughMemory);
+  }
+  EXPECT_EQ(CFImageManager::Instance().MemoryBudget(), before);
+  EXPECT_EQ(VQ::Platform::QueryMemoryStatus().availVirtual, 700ull << 20);
 }
 
 // "warning: " for level 0, "error: " for 1, "..." for any other, at the message level.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 
 #include "cached_file_image/cfimage_manager.h"
 #include "platform/memory.h"
+#include "platform/tempdir.h"
 #include "production_fixtures.h"
 #include "support/temp_dir.h"
 #include "velquin/production/run/cache_file_init.h"
@@ -72,7 +74,7 @@ class ProjectPanoTest : public ProductionTest::PoolTest {
 // set up (the budget stays as it was) and before any file exists.
 TEST_F(ProjectPanoTest, SizeAndDepthErrorsComeBeforeAnySetUp) {
   const VQ::Test::BudgetScope budget(CFImageManager::kDefaultBudget);
-  const VQ::Test::MemoryFigures memory(4ull << 30, 8ull << 30);
+  const VQ::Test::MemoryFigures memory(8ull << 30, 8ull << 30);
   const std::int64_t before = CFImageManager::Instance().MemoryBudget();
   struct Case {
     int w, h, bits;
@@ -165,6 +167,28 @@ TEST_F(ProjectPanoTest, UnwritableTargetGivesTheOpenFailure) {
   ASSERT_TRUE(VQ::Test::WriteFileText(out.file("file"), "x"));
   const std::string error = Pano(out.file("file/pano.tif"), Spec(0, 800, 400), "NONE", 8);
   EXPECT_EQ(error.rfind("\nPrecondition violation!\nUnable to open file '", 0), 0u) << error;
+}
+
+// A render whose parameters name no work folder (as the optimiser's defaults do) writes its
+// diagnostic files into the run's work folder, not into the process's current folder, from
+// which the program may have been started among the user's photos.
+TEST_F(ProjectPanoTest, DiagnosticsGoToTheRunFolderNotTheCurrentOne) {
+  EXPECT_TRUE(scene.Optimizer().work_folder.empty());
+  const std::string run = VQ::Platform::ProgramTempDir();
+  ASSERT_FALSE(run.empty());
+  const char* names[] = {"RuntimeMemStatus.txt", "blend_info.txt"};
+  for (const char* name : names) std::filesystem::remove(run + "/" + name);
+  VQ::Test::TempDir current;
+  const std::string before = std::filesystem::current_path().string();
+  ASSERT_EQ(::chdir(current.path().c_str()), 0);
+  const std::string error = Pano(out.file("here.tif"), Spec(0, 800, 400), "NONE", 8);
+  ASSERT_EQ(::chdir(before.c_str()), 0);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(FileCount(current.path()), 0);
+  for (const char* name : names) {
+    EXPECT_TRUE(ProductionTest::FileExists(run + "/" + name)) << name;
+    std::filesystem::remove(run + "/" + name);
+  }
 }
 
 // The scene stitched from six photos covering the sphere matches the scene; the logo covers the

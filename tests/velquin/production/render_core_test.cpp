@@ -3,6 +3,8 @@
 // view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -191,6 +193,27 @@ TEST_F(RenderCore, CubeStripFromASphere) {
   EXPECT_EQ(pano.image.PixelRef(512, 512), vigra::RGBValue<vigra::UInt8>(0, 0, 0));
 }
 
+// The job's percents as a job's control maps them: p of the window in force.
+class JobScale : public velquin::PanoCreatorProgressControl {
+ public:
+  JobScale(int start, int end) : start_(start), end_(end) {}
+  bool IsCancelled() override { return false; }
+  void SetPercent(int p) override { job.push_back(static_cast<int>((end_ - start_) / 100.0 * p + start_)); }
+  void SetRange(int start, int end) override {
+    start_ = start;
+    end_ = end;
+  }
+  void GetRange(int* start, int* end) override {
+    *start = start_;
+    *end = end_;
+  }
+  std::pair<int, int> window() const { return {start_, end_}; }
+  std::vector<int> job;
+
+ private:
+  int start_, end_;
+};
+
 // The plain road narrows the window to its first 89 percent for the engine and restores it;
 // the seam-adjust road reports 40, 69, 80 and 90 itself.
 TEST_F(RenderCore, ProgressWindowsOfBothRoads) {
@@ -224,11 +247,20 @@ TEST_F(RenderCore, ProgressWindowsOfBothRoads) {
   zedadudazev::PanoStructDeform::InitStructDeformData(deform);
   std::vector<MaskImageRef<vigra::UInt8>> masks;
   ASSERT_TRUE(zedadudazev::PanoStructDeform::SD_Deform(layers, deform, masks, nullptr));
-  RecordingControl deformed(20, 60);
+  // The seam-adjust road reports from its start: the layers within the window's first 40
+  // percent, the resampling up to 69, the layered blend up to 80, then 90; the window comes back.
+  JobScale deformed(20, 60);
   RenderImage8 adjusted = CreateCFImageWithAlpha8();
   Make(Spec(0, 800, 400), adjusted, comm, &deformed, {MakeSeamAdjustOperation(5, &deform)});
-  EXPECT_EQ(deformed.percents, (std::vector<int>{40, 69, 80, 90}));
-  EXPECT_TRUE(deformed.ranges.empty());
+  ASSERT_FALSE(deformed.job.empty());
+  EXPECT_LT(deformed.job.front(), 20 + 40 * 40 / 100) << "nothing reported while the layers render";
+  EXPECT_TRUE(std::is_sorted(deformed.job.begin(), deformed.job.end()));
+  for (int step : {20 + 40 * 40 / 100, 20 + 40 * 69 / 100, 20 + 40 * 80 / 100, 20 + 40 * 90 / 100})
+    EXPECT_NE(std::find(deformed.job.begin(), deformed.job.end(), step), deformed.job.end()) << step;
+  const int layered = static_cast<int>(std::count_if(
+      deformed.job.begin(), deformed.job.end(), [](int p) { return p > 20 + 40 * 40 / 100 && p < 20 + 40 * 69 / 100; }));
+  EXPECT_GT(layered, 0) << "nothing reported while the layers are resampled";
+  EXPECT_EQ(deformed.window(), std::make_pair(20, 60));
   EXPECT_EQ(adjusted.image.width(), 800);
   EXPECT_EQ(adjusted.image.height(), 400);
   zedadudazev::PanoStructDeform::ReleaseStructDeformData(deform);

@@ -89,6 +89,9 @@ class ScriptedCreator : public velquin::PanoCreator {
   PanoCreator* Clone() const override { return new ScriptedCreator(*this); }
   wxImage GetImage() const override { return wxImage(); }
 
+ protected:
+  const std::shared_ptr<Log>& log() const { return log_; }
+
  private:
   void Record(const std::string& call, const wxString& compression,
               const velquin::PanoOutputSpec& spec, int bitDepth, int top, int bottom) {
@@ -109,6 +112,23 @@ class ScriptedCreator : public velquin::PanoCreator {
   }
   std::shared_ptr<Log> log_;
   std::string failure_;
+};
+
+// A creator that derives both forms of a scene from one render: that one render is recorded
+// as "scene <image> <tile folder>".
+class OneRenderCreator : public ScriptedCreator {
+ public:
+  using ScriptedCreator::ScriptedCreator;
+  void CreateScene(const wxString& path, const wxString& folder, const wxString&,
+                   const velquin::PanoOutputSpec& spec, int, float, const wxImage&,
+                   const wxImage&, int, int) override {
+    log()->calls.push_back("scene " + path.utf8_string() + " " + folder.utf8_string());
+    log()->spec = spec;
+    WriteJpeg(path, 32, 16);
+    for (const char* name : {"0_0_0_0.jpg", "0_1_0_0.jpg", "0_2_0_0.jpg", "preview.jpg"})
+      WriteJpeg(folder + "/" + name, 16, 16);
+  }
+  PanoCreator* Clone() const override { return new OneRenderCreator(*this); }
 };
 
 // Settings of a panorama published into `world`'s output folder.
@@ -208,6 +228,43 @@ TEST_F(PublishJobTest, ScenesAreRenderedOnceForEveryTour) {
   for (const std::string& folder : {base, base + "/_html5/scene", base + "/_html5/scene/pano1"})
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::others_write, fs::perms::none)
         << folder;
+}
+
+// Flash and SWF tours with the single image beside the HTML5 tour and the combined page: one
+// render gives the image and the tiles; a run that takes only one form renders only that.
+TEST_F(PublishJobTest, TheImageAndTheTilesComeFromOneRender) {
+  struct Case {
+    bool flash, html5, swf;
+    std::vector<std::string> calls;
+  };
+  const std::string image = work.path() + "/PPano.jpg", tiles = work.path() + "/PPanoD";
+  const Case cases[] = {
+      {true, true, false, {"scene " + image + " " + tiles}},
+      {false, true, true, {"scene " + image + " " + tiles}},
+      {true, false, false, {"pano " + image}},
+      {false, true, false, {"tiles " + tiles}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(&c - cases));
+    PublishParam settings = Settings(world, 2, 8000, 4000);
+    settings.Format.FlashVr = c.flash;
+    settings.Format.html5 = c.html5;
+    settings.Format.Swf = c.swf;
+    settings.Format.CombinedPage = c.flash && c.html5;
+    log->calls.clear();
+    const auto done = Run(OneRenderCreator(log), Spec(0, 8000, 4000), settings);
+    ASSERT_TRUE(done);
+    ASSERT_EQ(done->Result, 0) << done->Message.utf8_string();
+    EXPECT_EQ(log->calls, c.calls);
+    const std::string base = world.out() + "/pano1";
+    if (c.flash) {
+      EXPECT_TRUE(fs::is_regular_file(base + "/_flash/scene/pano1.jpg"));
+    }
+    if (c.html5) {
+      EXPECT_EQ(Tree(base + "/_html5/scene/pano1").size(), 4u);
+    }
+    fs::remove_all(base);
+  }
 }
 
 // The single image or the tiles by size: 10000 is still one image, 10001 is tiles, a cube

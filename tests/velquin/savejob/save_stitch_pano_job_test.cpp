@@ -3,6 +3,8 @@
 // existing files untouched, no temporary files left), and one real save of a rendered sphere.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +22,7 @@
 #include "threadpool/threadpool.h"
 #include "velquin/events/job_events.h"
 #include "velquin/production/creators/pano_creator_stitch.h"
+#include "velquin/production/run/cache_file_init.h"
 #include "velquin/savejob/save_stitch_pano_job.h"
 
 namespace {
@@ -263,12 +266,14 @@ TEST_F(SaveJobTest, FailuresLeaveExistingFilesAlone) {
     EXPECT_TRUE(wxImage(wxString::FromUTF8(out.file("no_metadata.bmp"))).IsOk());
   }
   {
-    const auto done = Run(ScriptedCreator(log), out.path() + "/missing/pano.tif", {});
+    const std::string missing = out.path() + "/missing/pano.tif";
+    const auto done = Run(ScriptedCreator(log), missing, {});
     ASSERT_TRUE(done);
     EXPECT_EQ(done->Result, -1);
-    EXPECT_EQ(done->Message,
+    EXPECT_EQ(done->Message.utf8_string(),
               "Unable to save! Please make sure the driver is writable and non-shared with "
-              "enough space.");
+              "enough space.\n" + missing + ": " + std::strerror(ENOENT))
+        << "the file and the reason follow the text";
   }
   EXPECT_TRUE(Temporaries(out.path()).empty());
 }
@@ -310,6 +315,26 @@ TEST_F(SaveJobTest, RenderedSphereCarriesGpsAndGPano) {
   const std::vector<int> percents = Percents();
   ASSERT_FALSE(percents.empty());
   EXPECT_EQ(percents.front(), 1);
+}
+
+// A render that cannot fit in the memory the machine has free stops before it starts, with a
+// message the user can act on, and leaves the old file.
+TEST_F(SaveJobTest, ARenderWithoutMemoryStopsWithAMessage) {
+  ProductionTest::ScenePhotos scene;
+  for (int k = 0; k < 3; ++k) scene.Add(files.path(), -100 + 100 * k, 0, 110, 200, 150);
+  CommParam comm;
+  const OptimizerParams optimizer = scene.Optimizer();
+  const velquin::PanoCreatorStitchImp creator(scene.images, scene.params, scene.shifts, {}, comm,
+                                              {}, &optimizer);
+  const std::string path = out.file("sphere.jpg");
+  ASSERT_TRUE(VQ::Test::WriteFileText(path, "old"));
+  const VQ::Test::MemoryFigures scarce(600ull << 20, 16ull << 30);
+  const auto done = Run(creator, path, {});
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->Result, -1);
+  EXPECT_EQ(done->Message, velquin::CacheFileInit::kNotEnoughMemory);
+  EXPECT_EQ(ReadAll(path), "old");
+  EXPECT_TRUE(Temporaries(out.path()).empty());
 }
 
 }  // namespace

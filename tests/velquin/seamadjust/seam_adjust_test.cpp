@@ -139,6 +139,38 @@ TEST_F(SeamAdjustTest, SharesTheJobWindowAndReusesItsLayers) {
   EXPECT_EQ(control.ranges[1], std::make_pair(46, 70));
 }
 
+// The preview an adjustment with `range` gives on `data`.
+vigra::BasicImage<vigra::RGBValue<vigra::UInt8>> AdjustedPreview(SeamAdjustData& data, int range) {
+  EXPECT_TRUE(data.AdjustSeams(range));
+  RenderImage8 pano = CreateCFImageWithAlpha8();
+  EXPECT_TRUE(data.RenderAdjustedPano(pano));
+  return VQ::Test::ToMemory(pano.image);
+}
+
+TEST_F(SeamAdjustTest, ASecondRangeOnHeldLayersGivesWhatItGivesAfresh) {
+  // The seam tool's second Apply reuses the preview's deformation state: its picture must not
+  // depend on the range applied before it (a reopened project replays only the last range).
+  auto held = MakeData(400, 200);
+  held->SetStructDeformData(&deform);
+  AdjustedPreview(*held, 70);
+  const auto again = AdjustedPreview(*held, 30);
+
+  StructDeformData fresh;
+  zedadudazev::PanoStructDeform::InitStructDeformData(fresh);
+  auto other = MakeData(400, 200);
+  other->SetStructDeformData(&fresh);
+  const auto first = AdjustedPreview(*other, 30);
+  other->SetStructDeformData(nullptr);
+  zedadudazev::PanoStructDeform::ReleaseStructDeformData(fresh);
+
+  ASSERT_EQ(again.size(), first.size());
+  EXPECT_EQ(held->SeamMasks().size(), photos.images.size()) << "the blend cuts as after a first run";
+  int differing = 0;
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x) differing += again(x, y) != first(x, y) ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(SeamAdjustTest, ACancelAfterTheDeformationGivesFalse) {
   auto data = MakeData(400, 200);
   data->SetStructDeformData(&deform);

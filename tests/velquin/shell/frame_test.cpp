@@ -1,6 +1,7 @@
 // The main frame in a real window: status texts, menus and the language switch, the login
 // badge, and what its commands start.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -23,10 +24,12 @@
 #include "platform/launcher.h"
 #include "platform/secret_store.h"
 #include "velquin/stitchproject/project_file.h"
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/locales.h"
 #include "support/memory_secret_store.h"
 #include "support/panel_fixture.h"
+#include "support/sample_data.h"
 #include "support/temp_dir.h"
 #include "threadpool/threadpool.h"
 #include "velquin/stitchsettings/panorama_settings_dlg.h"
@@ -36,7 +39,9 @@
 #include "velquin/velquindocview/common/publish_commands.h"
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "velquin/velquindocview/pano/pano_view.h"
+#include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
+#include "velquin/velquindocview/stitch/stitch_view_ids.h"
 #include "velquin/panoramaimagepanel/panorama_image_panel.h"
 #include "vqwidgets/foldbar/fold_panel_bar.h"
 #include "vqwidgets/progress/progress_dialog.h"
@@ -70,7 +75,10 @@ class Recorder : public VQ::Platform::Launcher {
 
 class Scripted : public velquin::UiPrompts {
  public:
-  bool ChooseImageType(wxWindow*, int&) override { return false; }
+  bool ChooseImageType(wxWindow*, int&) override {
+    ++image_type_asked;
+    return false;
+  }
   int ShowMessage(wxWindow*, const wxString& text, const wxString&, long) override {
     messages.push_back(text.utf8_string());
     return wxOK;
@@ -89,6 +97,7 @@ class Scripted : public velquin::UiPrompts {
     index = 0;
     return wxArrayString();
   }
+  int image_type_asked = 0;
   std::vector<std::string> messages;
   std::vector<std::string> files_asked;
   std::vector<std::string> file_asked;  // the titles of single-file selectors
@@ -167,6 +176,8 @@ class MainFrame : public ::testing::Test {
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Recorder launcher_;
   Scripted prompts_;
   VQ::Test::MemorySecretStore store_;
@@ -289,6 +300,53 @@ TEST_F(MainFrame, MenusToolsAndTheLanguageItems) {
   EXPECT_EQ(tools->GetToolsCount(), 2u);
   EXPECT_EQ(tools->GetToolShortHelp(Id::kImportSourceImages), "Import Source Images");
   EXPECT_GE(frame_->GetMinSize().GetWidth(), 800);
+}
+
+// The keys the toolkit binds to a menu item (what it shows beside the label), counted through
+// the toolkit itself: the GUI library has no word for keys it did not make.
+int ToolkitKeys(wxMenuItem* item) {
+  using List = void* (*)(void*);
+  using Length = unsigned (*)(void*);
+  using Free = void (*)(void*);
+  static const auto list =
+      reinterpret_cast<List>(dlsym(RTLD_DEFAULT, "gtk_widget_list_accel_closures"));
+  static const auto length = reinterpret_cast<Length>(dlsym(RTLD_DEFAULT, "g_list_length"));
+  static const auto free = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_list_free"));
+  if (!list || !length || !free || !item->GetMenuItem()) return -1;
+  void* closures = list(item->GetMenuItem());
+  const int n = static_cast<int>(length(closures));
+  free(closures);
+  return n;
+}
+
+// Every item has the keys its label names and no other: Close Project gets no stock Ctrl+W
+// (the stitch project's "Save Stitching Parameters" has that key), before and after a relabel.
+TEST_F(MainFrame, MenuItemsHaveOnlyTheKeysTheirLabelsName) {
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    wxMenuBar* bar = frame_->GetMenuBar();
+    for (std::size_t m = 0; m < bar->GetMenuCount(); ++m) {
+      for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+        if (item->IsSeparator() || item->IsSubMenu()) continue;
+        const int named = item->GetItemLabel().Contains("\t") ? 1 : 0;
+        EXPECT_EQ(ToolkitKeys(item), named) << item->GetItemLabel() << " (" << item->GetId() << ")";
+      }
+    }
+    EXPECT_EQ(Label(wxID_CLOSE), "&Close Project");
+  };
+  check("built");
+  Command(Id::kImportSourceImages);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.files_asked.empty(); }));
+  ASSERT_NE(manager_->GetCurrentDocument(), nullptr);
+  ASSERT_NE(frame_->GetMenuBar()->FindItem(velquin::StitchViewIds::kSaveStitchParams), nullptr);
+  check("with a stitch project");
+  frame_->DynamicLang();
+  check("relabelled");
+  wxMenuItem* close = frame_->GetMenuBar()->FindItem(wxID_CLOSE);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->GetId(), wxID_CLOSE);
+  Command(wxID_CLOSE);
+  EXPECT_EQ(manager_->GetCurrentDocument(), nullptr) << "the item still closes the project";
 }
 
 TEST_F(MainFrame, ASettingNoInstalledLanguageHasChecksNoItem) {
@@ -881,9 +939,47 @@ TEST_F(MainFrame, PhotosDroppedWithoutAProjectStartAStitchProject) {
   frame_->GetEventHandler()->ProcessEvent(drop);
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.messages.empty(); }));
   EXPECT_TRUE(prompts_.files_asked.empty()) << "no photo dialog";
-  EXPECT_EQ(prompts_.messages[0], "ImagePool LoadImage error") << "the import's own message";
+  EXPECT_EQ(prompts_.messages[0].rfind("ImagePool LoadImage error: " + dir_.file("missing-a.jpg"), 0),
+            0u)
+      << "the import's own message, naming the first file: " << prompts_.messages[0];
   EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u);
   EXPECT_TRUE(frame_->IsEnabled()) << "the progress ended";
+  VQ::ThreadPool::ThreadPool::DestroyInstance();
+}
+
+// Camera photos whose camera the shipped database does not know: the 35 mm equivalent focal
+// length of their Exif data gives the lens, so nobody is asked about it.
+TEST_F(MainFrame, CameraPhotosImportWithoutALensQuestion) {
+  const char* const names[] = {"P1060369.JPG", "P1060370.JPG", "P1060371.JPG"};
+  for (const char* name : names) VQ_REQUIRE_SAMPLE(std::string("durlach-saumarkt/") + name);
+  ASSERT_TRUE(VQ::ThreadPool::ThreadPool::Instance()->Start());
+  auto* files = new wxString[3];  // the event owns them
+  for (int i = 0; i < 3; ++i) {
+    files[i] =
+        wxString::FromUTF8(VQ::Test::SamplePath(std::string("durlach-saumarkt/") + names[i]));
+  }
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 3, files);
+  frame_->GetEventHandler()->ProcessEvent(drop);
+  velquin::StitchDocument* doc = nullptr;
+  ASSERT_TRUE(VQ::Test::PumpUntil(
+      [&] {
+        if (manager_->GetDocuments().GetCount() != 1) return false;
+        doc = dynamic_cast<velquin::StitchDocument*>(
+            static_cast<wxDocument*>(manager_->GetDocuments().GetFirst()->GetData()));
+        return doc && doc->GetDataModel().GetImageCount() == 3 && !ShownProgress() &&
+               frame_->IsEnabled();
+      },
+      60000));
+  EXPECT_EQ(prompts_.image_type_asked, 0) << "no lens question";
+  EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const ImageInfo info = doc->GetDataModel().GetImageAt(i).Info;
+    EXPECT_EQ(info.Type, 3) << names[i];
+    // 25 mm on a 35 mm frame: a crop factor of 25 / 4.3 across the 4:3 photo.
+    EXPECT_NEAR(info.HFov, 69.4, 1.0) << names[i];
+    EXPECT_NEAR(info.VFov, 54.9, 1.0) << names[i];
+  }
+  ASSERT_TRUE(manager_->CloseDocuments(false));
   VQ::ThreadPool::ThreadPool::DestroyInstance();
 }
 

@@ -9,6 +9,7 @@
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/choice.h>
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 
 #include "datamodel/image_pool.h"
 #include "platform/secret_store.h"
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/log_capture.h"
 #include "support/loopback_http.h"
@@ -39,11 +41,14 @@
 #include "velquin/events/vq_events.h"
 #include "velquin/http/share/http_progress_dlg.h"
 #include "velquin/http/vq_http_uploader.h"
+#include "velquin/littleplanet/little_planet_dlgs.h"
 #include "velquin/panoramaimagepanel/panorama_image_ids.h"
+#include "velquin/panoramaimagepanel/model/vero_dedi_file.h"
 #include "velquin/panoramaimagepanel/panorama_image_panel.h"
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/velquin_doc_manager.h"
 #include "velquin/shell/velquin_frame.h"
+#include "velquin/sidepanels/ceiling_floor_panel.h"
 #include "velquin/tripod/remove_tripod_ex_dlg.h"
 #include "velquin/velquindocview/pano/pano_document.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
@@ -94,6 +99,16 @@ W* FindOf(wxWindow* root) {
   if (auto* w = wxDynamicCast(root, W)) return w;
   for (wxWindow* child : root->GetChildren()) {
     if (W* found = FindOf<W>(child)) return found;
+  }
+  return nullptr;
+}
+
+// The same by the language's own type information, for classes the GUI library does not know.
+template <class W>
+W* Derived(wxWindow* root) {
+  if (auto* w = dynamic_cast<W*>(root)) return w;
+  for (wxWindow* child : root->GetChildren()) {
+    if (W* found = Derived<W>(child)) return found;
   }
   return nullptr;
 }
@@ -228,6 +243,7 @@ class OutputsFrame : public ::testing::Test {
       source.Info.HFov = camera.hfov;
       doc->GetDataModel().AppendImage(source);
       ImageParam param;
+      param.Src_Type = camera.lens;
       param.Hfov = camera.hfov;
       param.Yaw = camera.yaw;
       param.Width = camera.width;
@@ -254,6 +270,8 @@ class OutputsFrame : public ::testing::Test {
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Scripted prompts_;
   VQ::Test::MemorySecretStore store_;
   std::unique_ptr<velquin::VelquinDocManager> manager_;
@@ -381,7 +399,7 @@ TEST_F(OutputsFrame, ShareUploadsTheSphereWithTheSavedLoginAndLogsNoneOfIt) {
   VQ::Test::LoopbackHttpServer server;
   server.Handle("POST", "/vq/upload/*", VQ::Test::HttpReply::Json(kDone));
   Configuration* config = Configuration::Instance();
-  config->BuiltIn.ShareHost = "127.0.0.1";
+  config->BuiltIn.ShareHost = "http://127.0.0.1";
   config->BuiltIn.SharePort = server.port();
   config->UserAutoLogin = true;
   {
@@ -541,6 +559,87 @@ TEST_F(OutputsFrame, ThePresetMenuListsTheFittingPresetsAndOneOfThemStitches) {
   EXPECT_TRUE(doc->IsPanoReady());
   ASSERT_EQ(yaws.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(yaws[i], 120.0 * i, 1e-6) << i;
+}
+
+// ---- The ceiling/floor panel's little planets ----
+
+double Brightness(const wxImage& image) {
+  const std::size_t n = 3u * image.GetWidth() * image.GetHeight();
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += image.GetData()[i];
+  return n ? sum / n : 0;
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+  return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+         std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+// The stitch project answers the little-planet query from its photos, with the preview's edits
+// but not its turn, and the panel's "Apply Little Planet Effect" makes a patch of it.
+TEST_F(OutputsFrame, LittlePlanetsAreRenderedFromTheStitchedPhotos) {
+  StitchedProject(0, 64);
+  StitchDocument* doc = Document();
+  auto* preview = FindOf<PanoramaImagePanel>(frame_);
+  ASSERT_NE(preview, nullptr);
+  auto planets = [&] {
+    vqGetLTImageEvent asked;
+    asked.WantNorth = asked.WantSouth = true;
+    asked.NorthSize = 48;
+    asked.SouthSize = 40;
+    View()->ProcessEvent(asked);
+    return asked;
+  };
+  auto edit = [&](const std::string& name, bool turn) {
+    velquin::VeroDediFileEdits edits;
+    edits.exposureActive = true;
+    edits.exposure = 1.6;
+    edits.rotate = turn;
+    edits.matrix = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+    const std::string path = dir_.file(name);
+    return velquin::WriteVeroDediFile(path, edits) &&
+           preview->LoadVeroDediFile(wxString::FromUTF8(path));
+  };
+  const vqGetLTImageEvent plain = planets();
+  ASSERT_EQ(plain.NorthImage.GetSize(), wxSize(48, 48));
+  ASSERT_EQ(plain.SouthImage.GetSize(), wxSize(40, 40));
+  ASSERT_TRUE(edit("brighter.pe", false));
+  const vqGetLTImageEvent brighter = planets();
+  EXPECT_GT(Brightness(brighter.SouthImage), 1.2 * Brightness(plain.SouthImage));
+  EXPECT_GT(Brightness(brighter.NorthImage), 1.2 * Brightness(plain.NorthImage));
+  ASSERT_TRUE(edit("turned.pe", true));
+  ASSERT_EQ(preview->GetEditOperations().size(), 2u);
+  const vqGetLTImageEvent turned = planets();
+  EXPECT_TRUE(SamePixels(turned.SouthImage, brighter.SouthImage)) << "the turn is the preview's";
+  EXPECT_TRUE(SamePixels(turned.NorthImage, brighter.NorthImage));
+  vqGetLTImageEvent none;
+  View()->ProcessEvent(none);
+  EXPECT_FALSE(none.NorthImage.IsOk() || none.SouthImage.IsOk());
+
+  auto* panel = Derived<CeilingFloorPanel>(frame_);
+  ASSERT_NE(panel, nullptr);
+  panel->GetSideChoice()->SetSelection(CeilingFloorPanel::kFloor);
+  auto shown = [] {
+    for (wxWindow* w : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<LittlePlanetCFSetDlg*>(w);
+      if (dialog && dialog->IsModal()) return dialog;
+    }
+    return static_cast<LittlePlanetCFSetDlg*>(nullptr);
+  };
+  VQ::Test::DoWhen accept([&] { return shown() != nullptr; }, [&] {
+    wxWindow* ok = shown()->FindWindow(wxID_OK);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    click.SetEventObject(ok);
+    ok->GetEventHandler()->ProcessEvent(click);
+  });
+  wxCommandEvent chosen(wxEVT_MENU, CeilingFloorPanel::kFromLittlePlanetId);
+  chosen.SetEventObject(panel);
+  panel->GetEventHandler()->ProcessEvent(chosen);
+  EXPECT_TRUE(accept.done());
+  EXPECT_TRUE(prompts_.messages.empty()) << LastMessage();
+  ASSERT_TRUE(doc->GetFloorImage().IsOk()) << "no patch";
+  EXPECT_TRUE(doc->GetFloorImage().HasAlpha()) << "the cut disc";
+  EXPECT_FALSE(doc->GetCeilingImage().IsOk());
 }
 
 }  // namespace

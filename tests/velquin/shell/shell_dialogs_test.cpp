@@ -12,6 +12,7 @@
 #include <wx/mstream.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <memory>
@@ -20,10 +21,12 @@
 
 #include "platform/launcher.h"
 #include "support/recording_launcher.h"
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/loopback_http.h"
 #include "support/temp_dir.h"
 #include "velquin/app/configuration.h"
+#include "velquin/app/paths.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/shell/about_splash_wnd.h"
@@ -109,6 +112,8 @@ class ShellDialogs : public ::testing::Test {
   std::string DataDir() const { return dir_.file("data/Zedadudazev Skeinmark/Professional"); }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Recorder launcher_;
   Scripted prompts_;
   VQ::Platform::Launcher* previous_launcher_ = nullptr;
@@ -164,6 +169,34 @@ TEST_F(ShellDialogs, AdvancedSettingsShowTwoGroupsAndWriteBackOnOkOnly) {
     EXPECT_FALSE(Configuration::Instance()->Acceleration.PreferUsingGPU);
     EXPECT_TRUE(prompts_.messages.empty());
   }
+}
+
+// On a machine without a usable GPU device the ticked choice says that the processor renders.
+TEST_F(ShellDialogs, TheGpuChoiceSaysWhenNoDeviceIsThere) {
+  const std::vector<GpuDeviceInfo> devices = VelquinApp::GetGpuDevices();
+  Configuration::Instance()->Acceleration.PreferUsingGPU = true;
+  GpuDeviceInfo device;
+  device.deviceName = "Test device";
+  for (const bool with_device : {false, true}) {
+    velquin::SetGpuDevices(with_device ? std::vector<GpuDeviceInfo>{device}
+                                       : std::vector<GpuDeviceInfo>{});
+    bool ticked = false, noted = false;
+    ASSERT_TRUE(WithAdvancedSettings(*this, [&](CAdvSetsDlg& dlg) {
+      ticked = dlg.GetGpuBox()->GetValue();
+      // The note sits in the GPU group beside the choice.
+      for (wxWindow* w : dlg.GetGpuBox()->GetParent()->GetChildren()) {
+        auto* text = dynamic_cast<wxStaticText*>(w);
+        noted |= text && text->IsShownOnScreen() &&
+                 text->GetLabel() ==
+                     "No usable GPU device was found on this machine: panoramas are rendered "
+                     "on the processor.";
+      }
+      Click(dlg.FindWindow(wxID_CANCEL));
+    }, [&](int id) { Command(id); }));
+    EXPECT_TRUE(ticked) << "the choice stays the user's";
+    EXPECT_EQ(noted, !with_device);
+  }
+  velquin::SetGpuDevices(devices);
 }
 
 TEST_F(ShellDialogs, AnExternalBlenderWithoutItsProgramNeedsTheDefaults) {
@@ -285,6 +318,31 @@ TEST_F(ShellDialogs, WithoutAPictureOnlyTheVersionIsDrawn) {
   EXPECT_GE(changed.GetTop(), 130);
   EXPECT_LT(changed.GetBottom(), 160);
   about.Destroy();
+}
+
+// The version stands out from the picture under it: light on a dark picture, dark on a light one.
+TEST_F(ShellDialogs, TheVersionContrastsWithThePicture) {
+  auto luminance = [](const wxColour& c) {
+    return 0.299 * c.Red() + 0.587 * c.Green() + 0.114 * c.Blue();
+  };
+  for (const wxColour& picture : {wxColour(16, 32, 96), wxColour(230, 230, 220)}) {
+    const wxBitmap bitmap = VQ::Test::SolidBitmap(200, 160, picture);
+    velquin::AboutSplashWnd about(bitmap, "1.2", wxPoint(30, 130), frame_, wxString(),
+                                  wxSize(200, 160));
+    const wxImage drawn =
+        VQ::Test::PaintToImage(wxSize(200, 160), [&](wxDC& dc) { about.Render(dc); });
+    const wxImage plain = VQ::Test::PaintToImage(
+        wxSize(200, 160), [&](wxDC& dc) { dc.DrawBitmap(bitmap, 0, 0, true); });
+    const wxRect text = VQ::Test::DifferenceBox(plain, drawn);
+    ASSERT_FALSE(text.IsEmpty()) << "the text is drawn";
+    double farthest = 0;  // the text's pixel farthest in luminance from the picture
+    for (int y = text.GetTop(); y <= text.GetBottom(); ++y)
+      for (int x = text.GetLeft(); x <= text.GetRight(); ++x)
+        farthest = std::max(farthest,
+                            std::abs(luminance(VQ::Test::PixelAt(drawn, x, y)) - luminance(picture)));
+    EXPECT_GT(farthest, 100) << "on " << VQ::Test::ColourText(picture);
+    about.Destroy();
+  }
 }
 
 // ---- The list control ----
@@ -488,6 +546,17 @@ TEST_F(UpdateCheck, AnUnknownServerNameIsANetworkErrorAndTheCheckCanBeRepeated) 
   EXPECT_FALSE(pending);
   EXPECT_TRUE(busy_hidden);
   EXPECT_EQ(server_.Connections(), 0u);
+}
+
+TEST_F(UpdateCheck, ARefusedConnectionIsANetworkErrorAndTheCheckCanBeRepeated) {
+  VQ::Test::RefusedPort refused;
+  Configuration::Instance()->BuiltIn.UpdatePort = refused.port();
+  bool check_mode = false;
+  const CheckOutcome out = Run([&](CheckForUpdateDialog& d) { check_mode = d.IsCheckMode(); });
+  EXPECT_EQ(out.info, "Network error. Fail to check for update!");
+  EXPECT_EQ(out.label, "check");
+  EXPECT_TRUE(check_mode);
+  EXPECT_TRUE(launcher_.launches.empty());
 }
 
 TEST_F(UpdateCheck, ClosedWhileTheServerIsSilentNothingArrivesOrIsStored) {

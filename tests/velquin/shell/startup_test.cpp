@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <wx/defs.h>
 #include <wx/ipc.h>
 
 #include <algorithm>
@@ -431,6 +432,48 @@ TEST_F(Program, TerminationSignalsShutDownInTheNormalSteps) {
         << Log();
     EXPECT_NE(r.err.find("shut-down step 8 (temporary folder)"), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(run)) << "the run folder stayed";
+  }
+}
+
+// A termination signal while modal dialogs are open: each is cancelled, innermost first, its
+// caller goes on, and only then does the frame close through the normal shut-down.
+TEST_F(Program, ATerminationSignalCancelsTheOpenDialogsFirst) {
+  struct Case {
+    const char* dialog;
+    const char* shown;                // the last dialog opened
+    std::vector<std::string> ended;   // what the child logs as they return, in order
+  };
+  const std::string cancel = std::to_string(wxCANCEL);
+  const Case cases[] = {
+      {"lens", "showing lens dialog", {"lens dialog ended: cancelled"}},
+      {"message", "showing message box", {"message box ended: " + cancel}},
+      {"nested", "showing message box",
+       {"message box ended: " + cancel, "outer dialog ended: " + std::to_string(wxID_CANCEL)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    Env env = Environment();
+    env["VELQUIN_QUIT_AFTER_START"] = std::nullopt;
+    env["VELQUIN_APPDIR"] = VQ_APP_DIR;
+    env["VQ_TEST_DIALOG"] = c.dialog;
+    ChildProcess program({VQ_MODAL_CHILD}, env);
+    ASSERT_TRUE(program.Start());
+    for (int i = 0; i < 6000 && program.Running(); ++i) {
+      if (Log().find(c.shown) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(Log().find(c.shown), std::string::npos) << Log();
+    ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+    const ChildResult r = program.Wait(60000);
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> order = {c.shown, "signal 15: closing the main frame"};
+    order.insert(order.end(), c.ended.begin(), c.ended.end());
+    order.push_back("shut-down step 1 (documents)");
+    order.push_back("shut-down step 5 (settings)");
+    EXPECT_TRUE(Ascending(Positions(Log(), order))) << Log();
+    EXPECT_NE(r.err.find("shut-down step 8 (temporary folder)"), std::string::npos) << r.err;
+    std::system(("rm -rf '" + data() + "'").c_str());
   }
 }
 

@@ -9,9 +9,11 @@
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -22,22 +24,28 @@
 
 #include "datamodel/image_pool.h"
 #include "publishdialogs/publishdlg/publish_panorama_dlg.h"
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/headless_browser.h"
 #include "support/html5_tour.h"
 #include "support/sample_data.h"
 #include "support/synthetic_scene.h"
 #include "support/temp_dir.h"
+#include "threadpool/job.h"
 #include "threadpool/threadpool.h"
 #include "velquin/app/configuration.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/events/vq_events.h"
+#include "velquin/optimizejob/optimize_job.h"
 #include "velquin/panoramaimagepanel/panorama_image_panel.h"
 #include "velquin/shell/frame_ids.h"
 #include "velquin/shell/velquin_doc_manager.h"
 #include "velquin/shell/velquin_frame.h"
+#include "velquin/shell/window_manager_close.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
+#include "velquin/stitchsettings/pano_type_panel.h"
+#include "velquin/stitchsettings/stitch_settings_ids.h"
 #include "velquin/toolpanels/tool_panel_events.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
 #include "velquin/velquindocview/stitch/stitch_view.h"
@@ -62,7 +70,7 @@ class Scripted : public velquin::UiPrompts {
   int ShowMessage(wxWindow*, const wxString& text, const wxString&, long style) override {
     messages.push_back(text.utf8_string());
     std::fprintf(stderr, "[message] %s\n", text.utf8_string().c_str());
-    return (style & wxYES_NO) ? wxNO : wxOK;
+    return (style & wxYES_NO) ? yes_no : wxOK;
   }
   wxString SelectFile(wxWindow*, const wxString&, const wxString&, const wxString&,
                       int& index) override {
@@ -86,6 +94,7 @@ class Scripted : public velquin::UiPrompts {
   std::deque<wxArrayString> photos;
   std::deque<wxString> files, saves;
   std::vector<std::string> messages;
+  int yes_no = wxNO;  // the answer to every yes/no question
 
  private:
   static wxString Next(std::deque<wxString>& answers) {
@@ -208,11 +217,81 @@ class StitchWindowFlow : public ::testing::Test {
         << LastMessage();
     EXPECT_TRUE(prompts_.messages.empty());
   }
+  static constexpr double yaws[] = {0, 40, 80};
+  // Three scene photos imported, without cameras.
+  void ImportScene() {
+    wxArrayString photos;
+    for (int i = 0; i < 3; ++i) {
+      VQ::Test::SceneCamera camera;
+      camera.width = 320;
+      camera.height = 240;
+      camera.yaw = yaws[i];
+      const std::string path = dir_.file("scene" + std::to_string(i) + ".jpg");
+      ASSERT_TRUE(VQ::Test::SavePhoto(VQ::Test::RenderPhoto(VQ::Test::DefaultWorld(), camera), path));
+      photos.Add(wxString::FromUTF8(path));
+    }
+    prompts_.photos.push_back(photos);
+    Command(velquin::FrameIds::kImportSourceImages);
+    ASSERT_TRUE(Idle([&] { return Thumbnails() == 3; }, 120000)) << Thumbnails();
+  }
+  // The scene photos with the cameras the alignment would have found: the stitch goes
+  // straight to the render; page 1 shows the flat preview.
+  void StitchScene() {
+    ASSERT_NO_FATAL_FAILURE(ImportScene());
+    auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
+    ASSERT_NE(doc, nullptr);
+    DataModel& model = doc->GetDataModel();
+    OptimizerParams optimizer;
+    optimizer.image_count = 3;
+    optimizer.image_type = 3;
+    for (std::size_t i = 0; i < 3; ++i) {
+      ImageParam p;
+      p.Src_Type = 3;  // the optimiser's image type, as a saved project keeps it
+      p.Hfov = 60;
+      p.Yaw = yaws[i];
+      p.Width = model.GetImageAt(i).Rect.width;
+      p.Height = model.GetImageAt(i).Rect.height;
+      model.SetImageParam(model.GetImageAt(i).FileName, p);
+      for (auto* list : {&optimizer.res_a, &optimizer.res_b, &optimizer.res_c, &optimizer.res_pitch,
+                         &optimizer.res_roll, &optimizer.res_d, &optimizer.res_e}) {
+        list->push_back(0);
+      }
+      optimizer.res_yaw.push_back(static_cast<float>(yaws[i]));
+      optimizer.res_hfov.push_back(60);
+    }
+    model.SetOptimizerParams(optimizer);
+    Command(velquin::StitchViewIds::kStitch);
+    ASSERT_TRUE(Idle([&] { return Notebook()->GetSelection() == 1 && SaveEnabled(); }, 600000))
+        << LastMessage();
+  }
+  // The seam tool's Apply with `range`, as the tool sends it to the panel; waits for its end.
+  void ApplySeam(int range) {
+    auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
+    wxCommandEvent event(vqEVT_SEAM_ADJUST_APPLY, 0);
+    event.SetInt(range);
+    Preview()->GetEventHandler()->ProcessEvent(event);
+    ASSERT_TRUE(Idle([&] {
+      return !doc->IsSeamAdjusting() && Preview()->edits().seamRange() == range;
+    }, 600000)) << LastMessage();
+  }
+  // The text of the panorama type panel's control `id`.
+  wxTextCtrl* SizeField(int id) const {
+    std::function<PanoTypePanel*(wxWindow*)> find = [&](wxWindow* w) -> PanoTypePanel* {
+      if (auto* panel = dynamic_cast<PanoTypePanel*>(w)) return panel;
+      for (wxWindow* child : w->GetChildren())
+        if (PanoTypePanel* found = find(child)) return found;
+      return nullptr;
+    };
+    PanoTypePanel* panel = find(frame_);
+    return panel ? dynamic_cast<wxTextCtrl*>(panel->FindWindow(id)) : nullptr;
+  }
   std::string LastMessage() const {
     return prompts_.messages.empty() ? "" : prompts_.messages.back();
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Scripted prompts_;
   std::unique_ptr<velquin::VelquinDocManager> manager_;
   VelquinFrame* frame_ = nullptr;
@@ -231,6 +310,14 @@ TEST_F(StitchWindowFlow, ImportStitchPreviewSaveCloseAndOpenAgain) {
   EXPECT_EQ(Preview()->GetWorkspace(), 2);
   EXPECT_TRUE(Preview()->GetUneditedImage().IsValid());
   Snap("2-stitched");
+  // The first and the last photo do not overlap; the report of the stitched set still has no
+  // weak pair and no orphan, so it says the calculation succeeded.
+  vqGetConnectInfoEvent connect;
+  Document()->ProcessEvent(connect);
+  EXPECT_TRUE(connect.WeakPairs.empty()) << connect.WeakPairs.size() << " weak pairs";
+  EXPECT_TRUE(connect.Orphans.empty());
+  ASSERT_EQ(connect.Groups.size(), 1u);
+  EXPECT_EQ(connect.Groups[0].size(), 3u);
 
   // Preview: the immersive view.
   Command(velquin::StitchViewIds::kPreview);
@@ -290,46 +377,9 @@ TEST_F(StitchWindowFlow, ImportStitchPreviewSaveCloseAndOpenAgain) {
 // first, and nothing arrives afterwards.
 TEST_F(StitchWindowFlow, SeamAdjustmentComesBackAndACloseWaitsForIt) {
   VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow-seam");
-  const double yaws[] = {0, 40, 80};
-  wxArrayString photos;
-  for (int i = 0; i < 3; ++i) {
-    VQ::Test::SceneCamera camera;
-    camera.width = 320;
-    camera.height = 240;
-    camera.yaw = yaws[i];
-    const std::string path = dir_.file("scene" + std::to_string(i) + ".jpg");
-    ASSERT_TRUE(VQ::Test::SavePhoto(VQ::Test::RenderPhoto(VQ::Test::DefaultWorld(), camera), path));
-    photos.Add(wxString::FromUTF8(path));
-  }
-  prompts_.photos.push_back(photos);
-  Command(velquin::FrameIds::kImportSourceImages);
-  ASSERT_TRUE(Idle([&] { return Thumbnails() == 3; }, 120000)) << Thumbnails();
-
-  // The cameras as the alignment would have found them: the stitch goes straight to the render.
+  ASSERT_NO_FATAL_FAILURE(StitchScene());
   auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
   ASSERT_NE(doc, nullptr);
-  DataModel& model = doc->GetDataModel();
-  OptimizerParams optimizer;
-  optimizer.image_count = 3;
-  optimizer.image_type = 3;
-  for (std::size_t i = 0; i < 3; ++i) {
-    ImageParam p;
-    p.Hfov = 60;
-    p.Yaw = yaws[i];
-    p.Width = model.GetImageAt(i).Rect.width;
-    p.Height = model.GetImageAt(i).Rect.height;
-    model.SetImageParam(model.GetImageAt(i).FileName, p);
-    for (auto* list : {&optimizer.res_a, &optimizer.res_b, &optimizer.res_c, &optimizer.res_pitch,
-                       &optimizer.res_roll, &optimizer.res_d, &optimizer.res_e}) {
-      list->push_back(0);
-    }
-    optimizer.res_yaw.push_back(static_cast<float>(yaws[i]));
-    optimizer.res_hfov.push_back(60);
-  }
-  model.SetOptimizerParams(optimizer);
-  Command(velquin::StitchViewIds::kStitch);
-  ASSERT_TRUE(Idle([&] { return Notebook()->GetSelection() == 1 && SaveEnabled(); }, 600000))
-      << (prompts_.messages.empty() ? "" : prompts_.messages.back());
 
   // The seam tool's Apply with the range 40, as the tool sends it to the panel.
   auto apply = [&](int range) {
@@ -357,6 +407,181 @@ TEST_F(StitchWindowFlow, SeamAdjustmentComesBackAndACloseWaitsForIt) {
     EXPECT_EQ(m.find("Seam adjust"), std::string::npos) << m;
   }
   EXPECT_FALSE(ProgressShown());
+}
+
+// A seam-adjusted project saved, closed and opened again comes back as it was saved: the
+// adjusted preview, the output size in the panorama type panel, its own name in the status
+// bar, and nothing to save.
+TEST_F(StitchWindowFlow, ASeamAdjustedProjectReopensWithItsSizeNameAndCleanState) {
+  VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow-reopen");
+  ASSERT_NO_FATAL_FAILURE(StitchScene());
+  ASSERT_NO_FATAL_FAILURE(ApplySeam(40));
+  ASSERT_NE(SizeField(velquin::PanoTypeIds::kWidth), nullptr);
+  const wxString width = SizeField(velquin::PanoTypeIds::kWidth)->GetValue();
+  const wxString height = SizeField(velquin::PanoTypeIds::kHeight)->GetValue();
+  ASSERT_FALSE(height.empty());
+  const std::vector<std::uint8_t> adjusted(
+      Preview()->GetUneditedImage().data,
+      Preview()->GetUneditedImage().data + Preview()->GetUneditedImage().BufferSize());
+
+  const std::string project = dir_.file("seams.vq");
+  prompts_.saves.push_back(wxString::FromUTF8(project));
+  Command(wxID_SAVEAS);
+  ASSERT_TRUE(Idle([&] { return wxFileExists(wxString::FromUTF8(project)); }, 120000));
+  Command(wxID_CLOSE);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return manager_->GetDocuments().IsEmpty(); }));
+
+  prompts_.files.push_back(wxString::FromUTF8(project));
+  Command(wxID_OPEN);
+  auto reopened = [&] {
+    auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
+    return doc && Preview() && Preview()->edits().seamRange() == 40 && !doc->IsSeamAdjusting();
+  };
+  ASSERT_TRUE(Idle(reopened, 120000)) << LastMessage();
+  // The panorama's page, as a click on its tab shows it.
+  Notebook()->SetSelection(1);
+  EXPECT_TRUE(Idle([&] { return frame_->GetStatusBar()->GetStatusText(1) == "seams.vq"; }, 20000))
+      << "the status bar names " << frame_->GetStatusBar()->GetStatusText(1);
+  VQ::Test::PumpPending();
+  const auto& preview = Preview()->GetUneditedImage();
+  ASSERT_EQ(preview.BufferSize(), adjusted.size());
+  EXPECT_TRUE(std::equal(adjusted.begin(), adjusted.end(), preview.data))
+      << "the adjusted preview comes back";
+  EXPECT_FALSE(Document()->IsModified()) << "nothing changed since the save";
+  EXPECT_EQ(SizeField(velquin::PanoTypeIds::kWidth)->GetValue(), width);
+  EXPECT_EQ(SizeField(velquin::PanoTypeIds::kHeight)->GetValue(), height);
+  EXPECT_TRUE(SizeField(velquin::PanoTypeIds::kHeight)->IsEnabled());
+  EXPECT_TRUE(prompts_.messages.empty()) << LastMessage();
+}
+
+// A new stitch over a seam-adjusted one: the seam tool still shows its range, and the new
+// preview has it applied (the same photos and cameras give the adjusted picture again).
+TEST_F(StitchWindowFlow, AStitchAgainKeepsTheSeamRangeApplied) {
+  VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow-restitch");
+  ASSERT_NO_FATAL_FAILURE(StitchScene());
+  ASSERT_NO_FATAL_FAILURE(ApplySeam(40));
+  const auto& first = Preview()->GetUneditedImage();
+  const std::vector<std::uint8_t> adjusted(first.data, first.data + first.BufferSize());
+
+  Command(velquin::StitchViewIds::kStitch);
+  // The stitch's progress shows until its end; only then can the adjusted picture come back.
+  ASSERT_TRUE(ProgressShown());
+  auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
+  auto showsAdjusted = [&] {
+    const auto& shown = Preview()->GetUneditedImage();
+    return !doc->IsSeamAdjusting() && shown.IsValid() && shown.BufferSize() == adjusted.size() &&
+           std::equal(adjusted.begin(), adjusted.end(), shown.data);
+  };
+  EXPECT_TRUE(Idle(showsAdjusted, 120000))
+      << "the new stitch is shown without the seam adjustment the tool shows";
+  EXPECT_EQ(Preview()->edits().seamRange(), 40) << "what the seam tool shows";
+  EXPECT_TRUE(prompts_.messages.empty()) << LastMessage();
+}
+
+// The progress dialog shown now, if any.
+VQ::Widgets::vqProgressDialog* ShownProgress() {
+  for (wxWindow* w : wxTopLevelWindows) {
+    auto* dialog = wxDynamicCast(w, VQ::Widgets::vqProgressDialog);
+    if (dialog && dialog->IsShown()) return dialog;
+  }
+  return nullptr;
+}
+
+void RunAlignment(VQ::ThreadPool::Job& job) {
+  auto* alignment = dynamic_cast<velquin::OptimizeJob*>(&job);
+  ASSERT_NE(alignment, nullptr);
+  alignment->velquin::OptimizeJob::execute();
+}
+
+void PressKey(wxWindow* window, int key, int modifiers) {
+  wxKeyEvent press(wxEVT_CHAR_HOOK);
+  press.m_keyCode = key;
+  press.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+  press.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(press);
+}
+
+// The stitch of photos without cameras starts with the alignment, whose progress has a Cancel
+// that Escape presses; the cancelled alignment ends the stitch and leaves the project as it
+// was: no cameras, no render, nothing to save.
+TEST_F(StitchWindowFlow, TheAlignmentsCancelLeavesTheProjectAsItWas) {
+  VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow-cancel-alignment");
+  ASSERT_NO_FATAL_FAILURE(ImportScene());
+  auto* doc = dynamic_cast<velquin::StitchDocument*>(Document());
+  ASSERT_NE(doc, nullptr);
+  doc->Modify(false);
+  std::vector<std::unique_ptr<VQ::ThreadPool::Job>> jobs;
+  velquin::StitchDocument::SetJobSink(
+      [&](std::unique_ptr<VQ::ThreadPool::Job> job) { jobs.push_back(std::move(job)); });
+  Command(velquin::StitchViewIds::kStitch);
+  ASSERT_EQ(jobs.size(), 1u);
+  VQ::Widgets::vqProgressDialog* progress = ShownProgress();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->GetState(), 1) << "the alignment's progress has no Cancel";
+  PressKey(progress, WXK_ESCAPE, 0);
+  EXPECT_EQ(progress->GetState(), 0) << "Escape does not cancel";
+
+  // The alignment itself, as it runs once the view has passed the cancel on (the document's
+  // bookkeeping around it would skip a job cancelled before its start).
+  jobs[0]->Cancel();
+  RunAlignment(*jobs[0]);
+  ASSERT_TRUE(Idle([&] { return frame_->IsEnabled(); }, 60000));
+  velquin::StitchDocument::SetJobSink(nullptr);
+  VQ::Test::PumpPending();
+  EXPECT_EQ(jobs.size(), 1u) << "no render after a cancelled alignment";
+  EXPECT_TRUE(prompts_.messages.empty()) << LastMessage();
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(Notebook()->GetSelection(), 0);
+  for (std::size_t i = 0; i < doc->GetDataModel().GetImageCount(); ++i) {
+    ImageParam param;
+    EXPECT_NE(doc->GetDataModel().GetImageParam(doc->GetDataModel().GetImageAt(i).FileName, param), 1);
+  }
+}
+
+// Closing the window, or Ctrl+Q in the progress window, while a job runs: the answer names the
+// job and offers to cancel it; No lets it run, Yes cancels it; the program stays. A job
+// without Cancel is only named.
+TEST_F(StitchWindowFlow, ACloseDuringAJobNamesItAndOffersToCancelIt) {
+  VQ::Test::SnapshotOnFailure shot(frame_, "StitchWindowFlow-close-during-job");
+  ASSERT_NO_FATAL_FAILURE(ImportScene());
+  std::vector<std::unique_ptr<VQ::ThreadPool::Job>> jobs;
+  velquin::StitchDocument::SetJobSink(
+      [&](std::unique_ptr<VQ::ThreadPool::Job> job) { jobs.push_back(std::move(job)); });
+  Command(velquin::StitchViewIds::kStitch);
+  VQ::Widgets::vqProgressDialog* progress = ShownProgress();
+  ASSERT_NE(progress, nullptr);
+  ASSERT_FALSE(frame_->IsEnabled()) << "the progress holds the frame";
+
+  prompts_.yes_no = wxNO;
+  ASSERT_TRUE(velquin::WindowManagerClose::SendWindowManagerClose(frame_));
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.messages.empty(); }))
+      << "the window manager's close goes unanswered";
+  EXPECT_NE(LastMessage().find("Optimize Param"), std::string::npos) << LastMessage();
+  EXPECT_NE(LastMessage().find("cancel"), std::string::npos) << LastMessage();
+  EXPECT_EQ(progress->GetState(), 1) << "No lets it run";
+  EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u);
+
+  prompts_.yes_no = wxYES;
+  PressKey(progress, 'Q', wxMOD_CONTROL);
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 2; }))
+      << "Ctrl+Q goes unanswered";
+  EXPECT_EQ(progress->GetState(), 0) << "Yes cancels the job";
+  EXPECT_EQ(manager_->GetDocuments().GetCount(), 1u) << "the program stays";
+  jobs[0]->Cancel();
+  RunAlignment(*jobs[0]);
+  ASSERT_TRUE(Idle([&] { return frame_->IsEnabled(); }, 60000));
+
+  // A job without Cancel: the answer only names it.
+  vqShowProgressEvent busy("Please wait a moment...", "Open document", false, true);
+  manager_->GetCurrentView()->ProcessEvent(busy);
+  ASSERT_NE(ShownProgress(), nullptr);
+  ASSERT_TRUE(velquin::WindowManagerClose::SendWindowManagerClose(frame_));
+  ASSERT_TRUE(VQ::Test::PumpUntil([&] { return prompts_.messages.size() == 3; }));
+  EXPECT_NE(LastMessage().find("Open document"), std::string::npos) << LastMessage();
+  EXPECT_EQ(LastMessage().find("cancel it"), std::string::npos) << LastMessage();
+  velquin::StitchDocument::SetJobSink(nullptr);
+  dynamic_cast<velquin::StitchView*>(manager_->GetCurrentView())->CloseProgress();
+  frame_->Enable();
 }
 
 // Publish Panorama through the menu, the real dialog answered by script: the HTML5 tour's

@@ -4,6 +4,7 @@
 // its size and depth read by ImageMagick's identify; the refused sources; and the Exif block
 // of the outputs read back with exiftool.
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include <exiv2/exiv2.hpp>
@@ -11,6 +12,7 @@
 #include <vigra/impexalpha.hxx>
 #include <vigra/stdimage.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -341,6 +343,47 @@ TEST_F(LayoutConversions, RefusedSourcesFailTheirTaskWithTheirReason) {
   EXPECT_EQ(r.reason, "conv type error");
 }
 
+// What the output folder holds, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  wxDir dir(wxString::FromUTF8(folder));
+  wxString name;
+  for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+       more; more = dir.GetNext(&name)) {
+    names.push_back(name.utf8_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A task that fails leaves none of its files, whole or part, and no temporary ones; a task
+// that succeeds leaves exactly its outputs.
+TEST_F(LayoutConversions, AFailedTaskLeavesNothingBehind) {
+  const std::string deep = dir_.file("deep.tif");
+  WriteSource(deep, 8, 8, 3, 32);
+  StandardizationTaskResult r = RunTask(3, 0, {deep}, "deep.png");
+  EXPECT_EQ(r.status, -1) << "a PNG cannot hold 32 bits";
+  EXPECT_EQ(Entries(out_), std::vector<std::string>{}) << "no empty or partial PNG";
+
+  // The fourth of six faces cannot take its name: the three before it go too.
+  const std::string strip = dir_.file("strip.tif");
+  WriteSource(strip, 6 * 8, 8, 3, 8);
+  const std::string blocker = velquin::CubeFacePath(wxString::FromUTF8(out_ + "/s.tif"), 3)
+                                  .utf8_string();
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(blocker)));
+  ASSERT_TRUE(VQ::Test::WriteFileText(blocker + "/keep", "x"));
+  r = RunTask(1, 0, {strip}, "s.tif");
+  EXPECT_EQ(r.status, -1);
+  EXPECT_EQ(Entries(out_), std::vector<std::string>{"s_4back.tif"}) << "only what was there";
+
+  ASSERT_TRUE(wxFileName::Rmdir(wxString::FromUTF8(blocker), wxPATH_RMDIR_RECURSIVE));
+  r = RunTask(1, 0, {strip}, "s.tif");
+  EXPECT_EQ(r.status, 0) << r.reason;
+  EXPECT_EQ(Entries(out_),
+            (std::vector<std::string>{"s_1left.tif", "s_2front.tif", "s_3right.tif", "s_4back.tif",
+                                      "s_5ceil.tif", "s_6floor.tif"}));
+}
+
 TEST_F(LayoutConversions, ANonAsciiPathConvertsAndNamesItsFaces) {
   const std::string src = dir_.file("Häuser ø.tif");
   WriteSource(src, 48, 8, 3, 8);
@@ -380,7 +423,7 @@ std::string Tag(const std::map<std::string, std::string>& tags, const std::strin
 // A JPEG source with the given Exif entries (text values as Exiv2 parses them).
 void WriteExifSource(const std::string& path, const std::map<std::string, std::string>& entries,
                      bool thumbnail) {
-  WriteSource(path, 16, 16, 3, 8);
+  WriteSource(path, 160, 160, 3, 8);
   Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
   image->readMetadata();
   Exiv2::ExifData& exif = image->exifData();
@@ -393,6 +436,7 @@ void WriteExifSource(const std::string& path, const std::map<std::string, std::s
   image->writeMetadata();
 }
 
+// A TIFF output (many strips) gets its block as a JPEG output does, and keeps its pixels.
 TEST_F(LayoutConversions, OutputsCarryTheirSourcesExifInOurNotation) {
   const std::string src = dir_.file("gps.jpg");
   WriteExifSource(src,
@@ -408,12 +452,19 @@ TEST_F(LayoutConversions, OutputsCarryTheirSourcesExifInOurNotation) {
                    {"Exif.GPSInfo.GPSImgDirectionRef", "M"},
                    {"Exif.GPSInfo.GPSImgDirection", "3708/10"}},
                   true);
-  const StandardizationTaskResult r = RunTask(3, 0, {src}, "gps.jpg");
+  for (const char* name : {"gps.jpg", "gps.tif"}) {
+  SCOPED_TRACE(name);
+  const StandardizationTaskResult r = RunTask(3, 0, {src}, name);
   ASSERT_EQ(r.status, 0) << r.reason;
+  if (wxFileName(r.files[1]).GetExt() == "tif") {
+    const RgbImage source = ReadRgb(src);
+    CheckPixels(r.files[1].utf8_string(), [&](int x, int y) { return source(x, y); },
+                Expected(3, 0, 160, 160, 0), 8, false, false);
+  }
   const auto tags = ExifTags(r.files[1].utf8_string());
   EXPECT_EQ(Tag(tags, "Orientation"), "1");
   EXPECT_EQ(Tag(tags, "Software"), "Velquin10.03");
-  EXPECT_EQ(Tag(tags, "ResolutionUnit"), "1");
+  EXPECT_EQ(Tag(tags, "ResolutionUnit"), "2") << "inches";
   EXPECT_EQ(Tag(tags, "XResolution"), "300");
   EXPECT_EQ(Tag(tags, "YResolution"), "300");
   EXPECT_EQ(Tag(tags, "Make"), "Maker") << "other tags stay";
@@ -435,6 +486,7 @@ TEST_F(LayoutConversions, OutputsCarryTheirSourcesExifInOurNotation) {
             "151/1 12750000/1000000 0/1");
   EXPECT_EQ(RunTool("exiftool", {"-s3", "-n", "-GPSLatitude", r.files[1].utf8_string()}), "-33.875\n")
       << "south, read with its reference";
+  }
 }
 
 TEST_F(LayoutConversions, ASourceWithoutGpsGetsNoPosition) {

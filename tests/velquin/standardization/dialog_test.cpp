@@ -20,6 +20,7 @@
 
 #include "platform/launcher.h"
 #include "platform/secret_store.h"
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/memory_secret_store.h"
 #include "support/panel_fixture.h"
@@ -125,6 +126,8 @@ class LayoutDialog : public ::testing::Test {
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   VQ::Test::RecordingLauncher launcher_;
   VQ::Test::ScriptedPrompts prompts_;
   VQ::Test::MemorySecretStore store_;
@@ -217,6 +220,31 @@ TEST_F(LayoutDialog, SourcesBrowseAndChecksSpeakThroughPrompts) {
   Click(dlg, Dlg::ID_CONVERT);
   EXPECT_EQ(Messages().back(), wxString::FromUTF8(dir_.file("b.png")) + " is not a 6:1 type image!");
   EXPECT_FALSE(wxFileName::DirExists(wxString::FromUTF8(dir_.file("dest/_stconv20240105093012"))));
+
+  // A 32-bit source cannot become a PNG: the dialog says so in its own words, before any run.
+  const std::string deep = dir_.file("deep.tif");
+  {
+    vigra::BasicImage<vigra::RGBValue<vigra::UInt32>> img(16, 8);
+    vigra::exportImage(vigra::srcImageRange(img),
+                       vigra::ImageExportInfo(deep.c_str()).setPixelType("UINT32"));
+  }
+  prompts_.files_answers.push_back(wxArrayString(1, wxString::FromUTF8(deep)));
+  Click(dlg, Dlg::ID_ADD);
+  list->SetSelection(0);
+  dlg->GetEventHandler()->ProcessEvent(selected);
+  Click(dlg, Dlg::ID_DEL);  // b.png goes; deep.tif stays
+  ASSERT_EQ(dlg->GetSourceFiles(), std::vector<wxString>{wxString::FromUTF8(deep)});
+  ChooseType(dlg, 4);
+  auto* format = FindChild<wxComboBox>(dlg);  // the output format box
+  ASSERT_NE(format, nullptr);
+  format->SetSelection(format->FindString("PNG"));
+  ASSERT_NE(format->GetSelection(), wxNOT_FOUND);
+  Click(dlg, Dlg::ID_CONVERT);
+  EXPECT_EQ(Messages().back(),
+            wxString::FromUTF8(deep) + " has 32 bits per channel, which a PNG file cannot hold: "
+                                       "choose TIFF, JPEG or BMP as the output format.");
+  EXPECT_FALSE(wxFileName::DirExists(wxString::FromUTF8(dir_.file("dest/_stconv20240105093012"))))
+      << "no run folder for a refused run";
   dlg->Destroy();
 }
 

@@ -7,7 +7,10 @@
 #include <vigra/impex.hxx>
 #include <vigra/stdimage.hxx>
 
+#include <atomic>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/event_recorder.h"
@@ -340,8 +343,9 @@ TEST(StandardizationChecks, TheRunFolderIsNamedByTheClockAndMadeOnce) {
   const wxDateTime at(5, wxDateTime::Jan, 2024, 9, 30, 12);
   EXPECT_EQ(velquin::MakeOutputFolder(dest, at), "_stconv20240105093012/");
   EXPECT_TRUE(wxFileName::DirExists(dest + "/_stconv20240105093012"));
-  EXPECT_EQ(velquin::MakeOutputFolder(dest + "/", at), "_stconv20240105093012/")
-      << "an existing folder is taken as it is";
+  EXPECT_EQ(velquin::MakeOutputFolder(dest + "/", at), "_stconv20240105093012_2/")
+      << "a run of the same second gets a folder of its own";
+  EXPECT_EQ(velquin::MakeOutputFolder(dest, at), "_stconv20240105093012_3/");
   ASSERT_TRUE(VQ::Test::WriteFileText(dir.file("file"), "x"));
   try {
     velquin::MakeOutputFolder(wxString::FromUTF8(dir.file("file")), at);
@@ -350,6 +354,52 @@ TEST(StandardizationChecks, TheRunFolderIsNamedByTheClockAndMadeOnce) {
     EXPECT_EQ(f.GetCode(), 7);
     EXPECT_EQ(f.GetMessage(), "Unknown errors occurred when trying to create new folder!");
   }
+}
+
+// Runs started together, in one second, never share a folder.
+TEST(StandardizationChecks, RunsStartedTogetherGetFoldersOfTheirOwn) {
+  VQ::Test::TempDir dir;
+  const wxString dest = wxString::FromUTF8(dir.path());
+  const wxDateTime at(5, wxDateTime::Jan, 2024, 9, 30, 12);
+  constexpr int kRuns = 8;
+  std::vector<std::string> names(kRuns);
+  std::vector<std::thread> runs;
+  std::atomic<bool> go{false};
+  for (int i = 0; i < kRuns; ++i) {
+    runs.emplace_back([&, i] {
+      while (!go) std::this_thread::yield();
+      names[i] = velquin::MakeOutputFolder(dest, at).utf8_string();
+    });
+  }
+  go = true;
+  for (std::thread& t : runs) t.join();
+  std::set<std::string> distinct(names.begin(), names.end());
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kRuns));
+  for (const std::string& n : names) {
+    EXPECT_EQ(n.rfind("_stconv20240105093012", 0), 0u) << n;
+    EXPECT_TRUE(wxFileName::DirExists(dest + "/" + wxString::FromUTF8(n))) << n;
+  }
+}
+
+// PNG holds at most 16 bits per sample: a 32-bit source is refused before the run, by name.
+TEST(StandardizationChecks, ThirtyTwoBitSourcesAreRefusedForPng) {
+  const std::vector<wxString> sources = {"/in/a.tif", "/in/deep.tif"};
+  auto bits = [](const wxString& p) { return p.Contains("deep") ? 32 : 16; };
+  for (int format = 0; format < 5; ++format) {
+    if (std::string(velquin::kOutputFormats[format]) == "png") {
+      try {
+        velquin::CheckOutputFormat(format, sources, bits);
+        ADD_FAILURE() << "accepted";
+      } catch (const velquin::StConv_Constraints& f) {
+        EXPECT_EQ(f.GetCode(), 8);
+        EXPECT_EQ(f.GetMessage(), "/in/deep.tif has 32 bits per channel, which a PNG file cannot "
+                                  "hold: choose TIFF, JPEG or BMP as the output format.");
+      }
+    } else {
+      EXPECT_NO_THROW(velquin::CheckOutputFormat(format, sources, bits)) << format;
+    }
+  }
+  EXPECT_NO_THROW(velquin::CheckOutputFormat(3, {"/in/a.tif"}, bits));
 }
 
 TEST(StandardizationChecks, GroupsNameTheirOutputs) {

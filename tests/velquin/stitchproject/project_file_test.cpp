@@ -529,9 +529,12 @@ TEST_F(ProjectFile, ASaveKilledAnywhereLeavesAProjectThatOpens) {
   self[n] = 0;
   // Kill points: as soon as a temporary folder exists, as soon as the temporary project file
   // (inside it) exists, and after a few complete saves.
+  // The killed child cannot remove its folders: they go with this test's folder.
+  const std::string child_tmp = dir.file("child-tmp");
+  ASSERT_TRUE(std::filesystem::create_directory(child_tmp));
   for (const char* wait_for : {"_vq.tmp", "_vq.tmp/.project", "saves"}) {
-    VQ::Test::ChildProcess child(
-        {self, "--gtest_filter=ProjectSaveChild.SavesUntilKilled"}, {{"VQ_SAVE_CHILD", path}});
+    VQ::Test::ChildProcess child({self, "--gtest_filter=ProjectSaveChild.SavesUntilKilled"},
+                                 {{"VQ_SAVE_CHILD", path}, {"TMPDIR", child_tmp}});
     ASSERT_TRUE(child.Start());
     const double hfov_before = Read(path).HFov;
     bool seen = false;

@@ -92,7 +92,30 @@ TEST_F(OutputDialog, PngHidesTheQualityAndDepthRowsAndTheDialogShrinks) {
   EXPECT_FALSE(quality->IsShown());
   EXPECT_TRUE(depth->IsShown());
   EXPECT_EQ(Control<VQ::Widgets::vqHyperlinkCtrl>(dialog, Ids::kBitDepth)->GetLabel(),
-            "16Bits\\Channel");
+            "16Bits/Channel");
+}
+
+// Each format reads as written, without stray blanks, and its extension fits its field.
+TEST_F(OutputDialog, FormatsAndExtensionsReadWhole) {
+  OutputPanoDlg dialog(frame(), Stored(), "Save Panoramic Image");
+  ASSERT_TRUE(VQ::Test::ShowAndWait(&dialog));
+  auto* format = Control<wxComboBox>(dialog, Ids::kFormat);
+  auto* extension = Control<wxTextCtrl>(dialog, Ids::kExtension);
+  ASSERT_NE(extension, nullptr);
+  const char* const entries[][2] = {{"JPEG Image Format (*.jpeg;*.jpg)", ".jpg"},
+                                    {"Photoshop (*.psd)", ".psd"},
+                                    {"Portable Network Graphics (*.png)", ".png"},
+                                    {"Tiff Image Format (*.tiff;*.tif)", ".tif"},
+                                    {"Windows Bitmap (*.bmp)", ".bmp"}};
+  ASSERT_EQ(format->GetCount(), std::size(entries));
+  for (unsigned i = 0; i < std::size(entries); ++i) {
+    EXPECT_EQ(format->GetString(i), entries[i][0]);
+    VQ::Test::SelectItem(format, static_cast<int>(i));
+    EXPECT_EQ(extension->GetValue(), entries[i][1]);
+    const int needed =
+        extension->GetSizeFromTextSize(extension->GetTextExtent(entries[i][1])).x;
+    EXPECT_GE(extension->GetSize().x, needed) << entries[i][1] << " is cut";
+  }
 }
 
 TEST_F(OutputDialog, SaveFollowsTheFileNameOnceTheQueuedNewsArrives) {

@@ -68,6 +68,21 @@ class TypePanel : public VQ::Test::PanelTest {
   PanoTypePanel* panel_ = nullptr;
 };
 
+// A height carried over from an earlier project is the user's own, not a recommended one.
+TEST_F(TypePanel, TheMenuButtonSaysWhoseTheSizeIs) {
+  Open();  // 1500 high: none of the menu's heights
+  auto* button = Find<wxButton>(panel_, Ids::kRecommended);
+  const wxString arrow(wxUniChar(0x25BC));
+  EXPECT_EQ(button->GetLabel(), "Custom " + arrow);
+  wxCommandEvent medium(wxEVT_MENU, Ids::kFirstPreset + 1);
+  medium.SetEventObject(panel_);
+  panel_->GetEventHandler()->ProcessEvent(medium);
+  EXPECT_EQ(Field(Ids::kHeight)->GetValue(), "2048");
+  EXPECT_EQ(button->GetLabel(), "Recommended " + arrow);
+  Field(Ids::kHeight)->SetValue("1999");
+  EXPECT_EQ(button->GetLabel(), "Custom " + arrow);
+}
+
 TEST_F(TypePanel, BeforeTheFirstRefreshItShowsTheFirstChoicesAndNoSize) {
   panel_ = Host<PanoTypePanel>();
   EXPECT_TRUE(Radio(Ids::kFirstType)->GetValue());
@@ -134,8 +149,18 @@ TEST_F(TypePanel, ZeroOrClearedHeightSendsNothingAndLeavingRestoresIt) {
   EXPECT_EQ(panel_->GetRememberedHeight(), 1000u);
 }
 
-TEST_F(TypePanel, APanoramaStitchedElsewhereHasNoEditableSize) {
+// A project opened with its stitched panorama shows that panorama's output size as a stitch
+// here would; without a panorama the fields stay empty and closed.
+TEST_F(TypePanel, AnOpenedProjectsPanoramaHasItsSizeAndNoPanoramaNone) {
   Open(false);
+  EXPECT_EQ(Field(Ids::kWidth)->GetValue(), "3000");
+  EXPECT_EQ(Field(Ids::kHeight)->GetValue(), "1500");
+  EXPECT_FALSE(Field(Ids::kWidth)->IsEnabled());
+  EXPECT_TRUE(Field(Ids::kHeight)->IsEnabled());
+  EXPECT_TRUE(Find<wxButton>(panel_, Ids::kRecommended)->IsEnabled());
+
+  doc().pano.ready = false;
+  panel_->RefreshFromDocument();
   EXPECT_EQ(Field(Ids::kWidth)->GetValue(), "");
   EXPECT_EQ(Field(Ids::kHeight)->GetValue(), "");
   EXPECT_FALSE(Field(Ids::kWidth)->IsEnabled());
@@ -216,8 +241,9 @@ TEST_F(TypePanel, ALanguageSwitchRelabelsThePanel) {
   ASSERT_TRUE(VelquinApp::SelectLanguage(wxLANGUAGE_FRENCH_FRANCE));
   LanguageSubject::Instance()->Notify();
   EXPECT_EQ(Radio(Ids::kFirstType)->GetLabel(), wxString::FromUTF8("Panorama sphérique"));
+  // 1500 high: the user's own size.
   EXPECT_EQ(Find<wxButton>(panel_, Ids::kRecommended)->GetLabel(),
-            wxString::FromUTF8("Recommandé \xe2\x96\xbc"));
+            wxString::FromUTF8("Personnalisé \xe2\x96\xbc"));
   EXPECT_TRUE(PreviewLine()->GetLabel().StartsWith(wxString::FromUTF8("Taille de l'aperçu: ")));
   EXPECT_EQ(doc().QueryCount(vqEVT_GET_PANO_INFO), queries + 1) << "the preview line is asked anew";
   VelquinApp::ReleaseLanguage();

@@ -72,7 +72,7 @@ TEST_P(TiffOptions, ThroughTheBitDepthLink) {
   EXPECT_EQ(entries, c.entries);
   EXPECT_EQ(preselected, c.preselected);
   EXPECT_EQ(compression, 1) << "the opener's stored compression";
-  EXPECT_EQ(link->GetLabel(), wxString::Format("%dBits\\Channel", c.depth));
+  EXPECT_EQ(link->GetLabel(), wxString::Format("%dBits/Channel", c.depth));
   ASSERT_TRUE(panel->TransferToParams());
   EXPECT_EQ(panel->GetParams().BitDepth, c.depth);
   EXPECT_EQ(panel->GetParams().CompressType, c.compression);
@@ -103,7 +103,7 @@ TEST_F(TiffDialog, TheLinkOpensNothingUnlessTiffIsChosen) {
   VQ::Widgets::vqHyperlinkEvent click(link, Ids::kBitDepth);
   link->GetEventHandler()->ProcessEvent(click);  // would block in a modal loop otherwise
   EXPECT_EQ(VQ::Test::FindModalDialog<TiffOptionsDlg>(), nullptr);
-  EXPECT_EQ(link->GetLabel(), "16Bits\\Channel");
+  EXPECT_EQ(link->GetLabel(), "16Bits/Channel");
 }
 
 }  // namespace

@@ -285,6 +285,7 @@ TEST_F(TripodDialog, RemovePaintsTheDiscOutOfThePreviewAndResetBringsItBack) {
   EXPECT_EQ(d->GetResemblanceSlider()->GetValue(), 35);
 }
 
+// A failure changes nothing: the outline stays for another try and there is nothing to apply.
 TEST_F(TripodDialog, AFailedRemovalIsShownAndLeavesNothingDisabled) {
   const wxImage picture = VQ::Test::DiscPicture(300, 200, 25);
   DialogPtr d = Shown(picture);
@@ -302,7 +303,90 @@ TEST_F(TripodDialog, AFailedRemovalIsShownAndLeavesNothingDisabled) {
   EXPECT_EQ(asked.parent, nullptr);
   EXPECT_EQ(VQ::Test::DifferenceBox(d->GetCurrentImage(), picture), wxRect());
   EXPECT_TRUE(VQ::Test::NoWindowDisabled());
-  EXPECT_FALSE(d->GetView()->IsMarked());
+  EXPECT_TRUE(d->GetView()->IsMarked()) << "the outline stays";
+  EXPECT_TRUE(Buttons(*d, true, true, false)) << "Remove again, nothing to apply";
+}
+
+// The search finds no source patch: the advice names the dialog's own control for the search
+// area, and after a wider search the same outline is removed.
+TEST_F(TripodDialog, TooNarrowASearchNamesResemblancesAndKeepsTheOutline) {
+  const wxImage picture = VQ::Test::DiscPicture(300, 200, 25);
+  DialogPtr d = Shown(picture);
+  // An outline from near the top to near the bottom: its top and bottom rows have no
+  // whole patch of known pixels within a narrow search.
+  VQ::Test::TraceOutline(d->GetView(), VQ::Test::Octagon(150, 100, 96));
+  PumpPending();
+  d->GetResemblanceSpin()->SetValue(10);
+  VQ::Test::Click(d->GetRemoveButton());
+  ASSERT_EQ(VQ::Test::MessageTexts(prompts()),
+            std::vector<std::string>{"Cannot find source patch in the search range! Please "
+                                     "increase \"Resemblances\", and try again."});
+  EXPECT_TRUE(d->GetView()->IsMarked());
+  EXPECT_TRUE(Buttons(*d, true, true, false));
+  EXPECT_FALSE(d->IsRemoved());
+  d->GetResemblanceSpin()->SetValue(100);
+  VQ::Test::Click(d->GetRemoveButton());
+  EXPECT_EQ(prompts().Of("message").size(), 1u) << VQ::Test::MessageTexts(prompts()).back();
+  EXPECT_FALSE(VQ::Test::DifferenceBox(d->GetCurrentImage(), picture).IsEmpty());
+  EXPECT_TRUE(Buttons(*d, false, true, true));
+}
+
+// The dialog opens on the whole picture.
+TEST_F(TripodDialog, OpensAtBestFit) {
+  DialogPtr d = Shown(VQ::Test::SolidImage(1000, 1000, *wxWHITE));
+  PhotoOperCtrl* view = d->GetView();
+  EXPECT_TRUE(view->IsBestFit());
+  const wxSize c = view->GetClientSize();
+  EXPECT_DOUBLE_EQ(view->GetScale(), std::min(c.x / 1000.0, c.y / 1000.0));
+  EXPECT_EQ(d->GetZoomBox()->GetSelection(), 0);
+  EXPECT_EQ(d->GetZoomBox()->GetValue(), "Best Fit");
+}
+
+// A floor whose middle no photo covers (black), as a handheld panorama's nadir: a removal
+// beside that hole copies none of its black; marking the whole hole is answered with why it
+// cannot be filled, and the picture stays as it was.
+TEST_F(TripodDialog, TheUncoveredHoleIsNeverCopiedAndMarkingItWholeIsExplained) {
+  wxImage picture(300, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const int dx = x - 150, dy = y - 100;
+      if (dx * dx + dy * dy <= 40 * 40) {
+        picture.SetRGB(x, y, 0, 0, 0);
+      } else {
+        const unsigned char v = static_cast<unsigned char>(120 + (x * 7 + y * 13) % 50);
+        picture.SetRGB(x, y, v, static_cast<unsigned char>(v - 20), static_cast<unsigned char>(v + 20));
+      }
+    }
+  DialogPtr d = Shown(picture);
+  // The tripod's foot at the hole's rim, half on covered floor, half over the black.
+  VQ::Test::TraceOutline(d->GetView(), VQ::Test::Octagon(194, 100, 14));
+  PumpPending();
+  VQ::Test::Click(d->GetRemoveButton());
+  ASSERT_TRUE(VQ::Test::MessageTexts(prompts()).empty());
+  ASSERT_TRUE(d->IsRemoved());
+  const wxImage after = d->GetCurrentImage();
+  ASSERT_NE(VQ::Test::DifferenceBox(after, picture), wxRect());
+  long copied = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const bool blackNow = after.GetRed(x, y) < 60 && after.GetGreen(x, y) < 60;
+      const bool blackBefore = picture.GetRed(x, y) == 0;
+      copied += blackNow && !blackBefore;
+    }
+  EXPECT_EQ(copied, 0) << "black copied into the repair";
+
+  // The whole hole marked.
+  VQ::Test::Click(d->GetResetButton());
+  VQ::Test::TraceOutline(d->GetView(), VQ::Test::Octagon(150, 100, 48));
+  PumpPending();
+  VQ::Test::Click(d->GetRemoveButton());
+  ASSERT_EQ(VQ::Test::MessageTexts(prompts()),
+            std::vector<std::string>{
+                "The marked region reaches too far into the area no photo covers: the tripod "
+                "removal fills only from the photo around it. Mark the tripod alone, or cover the "
+                "floor with a patch."});
+  EXPECT_EQ(VQ::Test::DifferenceBox(d->GetCurrentImage(), picture), wxRect()) << "no half fill";
+  EXPECT_TRUE(VQ::Test::NoWindowDisabled());
 }
 
 TEST_F(TripodDialog, TheZoomBoxSetsTheViewAndTypedTextIsReadOrPutBack) {
@@ -354,6 +438,7 @@ TEST_F(TripodDialog, TheZoomBoxSetsTheViewAndTypedTextIsReadOrPutBack) {
 TEST_F(TripodDialog, TheWheelAndCtrlZeroShowTheirZoomInTheBox) {
   DialogPtr d = Shown(VQ::Test::SolidImage(1000, 1000, *wxWHITE));
   PhotoOperCtrl* view = d->GetView();
+  VQ::Test::SelectItem(d->GetZoomBox(), 7);  // from 100 %
   auto wheel = [&] {
     wxMouseEvent e(wxEVT_MOUSEWHEEL);
     e.m_wheelRotation = 120;

@@ -124,7 +124,8 @@ class TripodEndToEnd : public VQ::Test::TripodTest {
     EXPECT_EQ(VQ::Test::MessageTexts(this->prompts()),
               std::vector<std::string>{"Suppression du trépied annulée !"});
     EXPECT_TRUE(VQ::Test::NoWindowDisabled());
-    EXPECT_FALSE(d.GetView()->IsMarked());
+    EXPECT_TRUE(d.GetView()->IsMarked()) << "the outline stays for another try";
+    EXPECT_TRUE(d.GetApplyButton()->IsEnabled()) << "the two repairs before still apply";
 
     VQ::Test::Click(d.GetResetButton());
     EXPECT_TRUE(VQ::Test::SameCached(d.WorkImage(), face)) << "Reset after two runs";

@@ -189,10 +189,15 @@ TYPED_TEST(TripodExDialog, AThreadThatCannotBeCreatedLeavesNothingOpenOrDisabled
   ASSERT_EQ(this->prompts().Of("message").size(), 1u);
   EXPECT_NE(this->prompts().Of("message")[0].text.Find("thread"), wxNOT_FOUND);
   EXPECT_TRUE(VQ::Test::SameCached(d->WorkImage(), face));
-  // The next attempt runs.
+  EXPECT_TRUE(d->GetView()->IsMarked()) << "the outline stays for the next attempt";
+  EXPECT_FALSE(d->GetApplyButton()->IsEnabled()) << "nothing to apply";
+  // The next attempt runs on the same outline.
   d->failThread = false;
-  ASSERT_TRUE(this->RemoveDisc(*d, 160, 34));
+  VQ::Test::Click(d->GetRemoveButton());
+  ASSERT_NE(d->GetProgressDialog(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return d->GetProgressDialog() == nullptr; }, 60000));
   EXPECT_EQ(VQ::Test::DarkDiscPixels(d->WorkImage(), 20, max), 0);
+  EXPECT_TRUE(d->GetApplyButton()->IsEnabled());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The asynchronous form POST on real sockets against the loopback server: the request as it
-// arrives, one event per reply however it is written, and silence for every exchange that
-// does not end in a reply, also when the relay or its owner goes away first.
+// arrives, one event per reply however it is written, one failure for every exchange that
+// does not end in a reply, and nothing when the relay or its owner goes away first.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -117,26 +117,40 @@ TEST_F(Relay, AReplyInPiecesGivesOneEventWithTheWhole) {
   }
 }
 
-TEST_F(Relay, NoReplyMeansNoEvent) {
-  // Refused, closed without an answer, and reached but silent.
+TEST_F(Relay, NoReplyEndsInOneFailureWithinTheDeadline) {
+  struct Case {
+    const char* name;
+    int port;
+    const char* path;
+  };
   VQ::Test::RefusedPort refused;
-  auto refused_relay = Start(refused.port(), &owner_);
   HttpReply drop = HttpReply::Html("{SUCCESS=1}");
   drop.close_after_body_bytes = 0;
   server_.Handle("POST", "/drop", drop);
-  auto dropped = Start(server_.port(), &owner_, "/drop");
-  VQ::Test::SilentPort quiet;
-  auto silent = Start(quiet.port(), &owner_);
-  ASSERT_TRUE(PumpUntil([&] { return dropped->IsRequested() && silent->IsRequested(); }, 15000));
-  ASSERT_TRUE(PumpUntil([&] { return server_.RequestCount() >= 1; }, 15000)) << "the drop";
-  Settle();
-  EXPECT_TRUE(owner_.texts.empty());
-  EXPECT_FALSE(refused_relay->IsRequested()) << "never connected";
-  EXPECT_FALSE(dropped->IsAnswered());
-  EXPECT_FALSE(silent->IsAnswered());
-  silent.reset();  // gone while the server keeps silent
-  Settle();
-  EXPECT_TRUE(owner_.texts.empty());
+  HttpReply silent = HttpReply::Html("{SUCCESS=1}");
+  silent.silent = true;
+  server_.Handle("POST", "/silent", silent);
+  VQ::Test::SilentPort unread;
+  const Case cases[] = {{"refused", refused.port(), kPath},
+                        {"closed without an answer", server_.port(), "/drop"},
+                        {"request read, never answered", server_.port(), "/silent"},
+                        {"connected, never read", unread.port(), kPath}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owner owner;
+    auto relay = std::make_unique<vqHttpCallbackRelay>(&owner);
+    relay->Host = "127.0.0.1";
+    relay->Port = c.port;
+    relay->Path = c.path;
+    relay->Body = kBody;
+    relay->TimeoutMs = 400;
+    relay->Start();
+    ASSERT_TRUE(PumpUntil([&] { return !owner.codes.empty(); }, 15000));
+    Settle();
+    EXPECT_EQ(owner.codes, (std::vector<int>{vqHttpCallbackRelay::kNoReply}));
+    EXPECT_EQ(owner.texts, (std::vector<std::string>{""}));
+    EXPECT_TRUE(relay->IsAnswered());
+  }
 }
 
 TEST_F(Relay, GoneOrDetachedBeforeTheReplyNothingArrives) {
@@ -156,6 +170,13 @@ TEST_F(Relay, GoneOrDetachedBeforeTheReplyNothingArrives) {
   late->SetOwner(nullptr);
   ASSERT_TRUE(PumpUntil([&] { return late->IsAnswered(); }, 15000));
   late.reset();
+  // Gone while the server keeps silent.
+  HttpReply silent = HttpReply::Html("{SUCCESS=1}");
+  silent.silent = true;
+  server_.Handle("POST", "/silent", silent);
+  auto quiet = Start(server_.port(), &owner_, "/silent");
+  ASSERT_TRUE(PumpUntil([&] { return quiet->IsRequested(); }, 15000));
+  quiet.reset();
   Settle();
   EXPECT_TRUE(owner_.texts.empty());
 }

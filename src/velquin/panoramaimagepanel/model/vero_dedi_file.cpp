@@ -184,8 +184,9 @@ bool ReadVeroDediFile(const std::string& path, VeroDediFileEdits& edits) {
     const wxString name = child->GetName();
     if (name == "SeamAdjust") {
       int range = 0;
+      // One adjustment is a whole seam render; the writer keeps one, so the last one counts.
       if (ParseWhole(child->GetAttribute("range", "0"), 0, 100, range))
-        read.seamRanges.push_back(range);
+        read.seamRanges.assign(1, range);
       else
         LogRefused("a \"SeamAdjust\" range that is not a number");
     } else if (name == "YPR") {

@@ -23,8 +23,9 @@
 namespace velquin {
 
 struct VeroDediFileEdits {
-  // Written: the seam range when it is 1 or more. Read: the range of every "SeamAdjust"
-  // element, in document order (each one asks for a seam adjustment, range 0 included).
+  // Written: the seam range when it is 1 or more. Read: the range of the last readable
+  // "SeamAdjust" element, the others ignored (it asks for a seam adjustment, range 0
+  // included); empty without one.
   std::vector<int> seamRanges;
   bool rotate = false;  // a rotation matrix (the yaw/pitch/roll edit is active)
   std::array<float, 9> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -5,6 +5,7 @@
 
 #include <wx/log.h>
 
+#include "platform/tempdir.h"
 #include "render/entries/pano_creation.h"
 #include "velquin/production/core/render_core.h"
 #include "velquin/production/core/render_core_impl.h"
@@ -58,7 +59,7 @@ void MakeLayerImpT(std::vector<RenderImage8>& layers, const std::vector<SourceIm
     progress->SetRange(static_cast<int>(q * 11 + s), e);
   }
   CreatePanoProgressListenerImp listener(progress);
-  const std::string logFile = optimizer.work_folder + "alg_log.txt";
+  const std::string logFile = VQ::Platform::WorkFilePath(optimizer.work_folder, "alg_log.txt");
   OptimizerParams engineParams = optimizer;
   std::vector<ViewTransform> transforms = views;
   const int code = detail::RenderProjectionCode(description.panoType);

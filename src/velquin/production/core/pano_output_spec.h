@@ -4,6 +4,9 @@
 
 namespace velquin {
 
+// The smallest width and height of a panorama the render takes (each face's, for a cube).
+inline constexpr int32_t kMinPanoSide = 20;
+
 struct PanoOutputSpec {
   // 0 spherical (width = 2 height), 1 cube strip (six square faces side by side, width =
   // 6 height), 2 cylindrical, 3 little planet.

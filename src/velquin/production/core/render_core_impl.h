@@ -86,31 +86,52 @@ void RenderLayeredWithDeformation(std::vector<RenderImage<T>>& photos,
   OptimizerParams params = optimizer;
   std::vector<RenderImage<T>> layers;
   const int code = RenderProjectionCode(description.panoType);
+  // Each step reports within its share of the window from its start: the layers up to 40, the
+  // resampling to 69, the layered blend to 80.
+  int s = 0, e = 100;
+  if (progress) progress->GetRange(&s, &e);
+  const double q = (e - s) / 100.0;
+  auto share = [&](int from, int to) {
+    if (progress) progress->SetRange(s + static_cast<int>(from * q), s + static_cast<int>(to * q));
+  };
+  auto done = [&](int percent) {
+    if (!progress) return;
+    progress->SetRange(s, e);
+    progress->SetPercent(percent);
+  };
   bool ok = false;
-  if constexpr (sizeof(T) == 1)
-    ok = RunPanoRender8(photos, params, pano, &masks, nullptr, layers, true, description.width,
-                        description.height, code, maskFlags, gpu, nullptr, nullptr, nullptr,
-                        nullptr, static_cast<uint32_t>(forcedMode));
-  else
-    ok = RunPanoRender16(photos, params, pano, &masks, nullptr, layers, true, description.width,
-                         description.height, code, maskFlags, gpu,
-                         static_cast<uint32_t>(forcedMode));
+  {
+    share(0, 40);
+    CreatePanoProgressListenerImp listener(progress);
+    if constexpr (sizeof(T) == 1)
+      ok = RunPanoRender8(photos, params, pano, &masks, nullptr, layers, true, description.width,
+                          description.height, code, maskFlags, gpu, nullptr, &listener, nullptr,
+                          nullptr, static_cast<uint32_t>(forcedMode));
+    else
+      ok = RunPanoRender16(photos, params, pano, &masks, nullptr, layers, true, description.width,
+                           description.height, code, maskFlags, gpu,
+                           static_cast<uint32_t>(forcedMode));
+  }
   if (!ok) throw std::runtime_error("make pano error");
-  if (progress) progress->SetPercent(40);
+  done(40);
   std::vector<RenderImage<T>> resampled;
+  SDProgressListenerImp listener(progress);
+  share(40, 69);
   if constexpr (sizeof(T) == 1)
-    ok = zedadudazev::PanoStructDeform::SD_Resample(layers, deform, resampled, nullptr);
+    ok = zedadudazev::PanoStructDeform::SD_Resample(layers, deform, resampled, &listener);
   else
     ok = zedadudazev::PanoStructDeform::SD_Resample(layers, deform, resampled);
   if (!ok) throw std::runtime_error("resample layers error");
-  if (progress) progress->SetPercent(69);
+  done(69);
+  layers.clear();
+  share(69, 80);
   // The layered entries print the release line and release their engine on every way out.
   if constexpr (sizeof(T) == 1)
-    ok = LayersPanoRender_8bit(resampled, pano, &masks, nullptr, gpu);
+    ok = LayersPanoRender_8bit(resampled, pano, &masks, &listener, gpu);
   else
     ok = LayersPanoRender_16bit(resampled, pano, &masks, nullptr, gpu);
   if (!ok) throw std::runtime_error("create panorama error");
-  if (progress) progress->SetPercent(80);
+  done(80);
 }
 
 template <class T>

@@ -43,6 +43,25 @@ class PanoCreator {
                                      const wxImage& zenithLogo, const wxImage& nadirLogo,
                                      int zenithAngle, int nadirAngle) = 0;
 
+  // A published tour's scene in both forms: the single image at `path` and the tiles into
+  // `tileFolder`, at one size. This base makes each on its own; a creator that renders its
+  // panorama derives both from one render.
+  virtual void CreateScene(const wxString& path, const wxString& tileFolder,
+                           const wxString& compression, const PanoOutputSpec& spec, int bitDepth,
+                           float resolution, const wxImage& zenithLogo, const wxImage& nadirLogo,
+                           int zenithAngle, int nadirAngle) {
+    int s = 0, e = 100;
+    if (progress) progress->GetRange(&s, &e);
+    int32_t cropEdges[2] = {0, 0};
+    if (progress) progress->SetRange(s, s + (e - s) / 2);
+    CreatePano(path, compression, spec, cropEdges, bitDepth, resolution, zenithLogo, nadirLogo,
+               zenithAngle, nadirAngle);
+    if (progress) progress->SetRange(s + (e - s) / 2, e);
+    CreateMultiResolution(tileFolder, compression, spec, bitDepth, zenithLogo, nadirLogo,
+                          zenithAngle, nadirAngle);
+    if (progress) progress->SetRange(s, e);
+  }
+
   // A new heap copy owned by the caller; it must work after this creator is gone.
   virtual PanoCreator* Clone() const = 0;
 

@@ -8,6 +8,7 @@
 #include "velquin/production/creators/pano_creator_stitch.h"
 #include "velquin/production/creators/psd_layers.h"
 #include "velquin/production/run/cache_file_init.h"
+#include "velquin/verodedi/vero_dedi_snapshot.h"
 
 namespace velquin {
 
@@ -35,7 +36,7 @@ void CheckCancel(PanoCreatorProgressControl* progress) {
 void PanoCreatorStitchImp::CreateLayers(const wxString& path, const PanoOutputSpec& spec,
                                         int32_t* cropEdges, int, const wxImage&, const wxImage&,
                                         int, int) {
-  if (spec.width < 20 || spec.height < 20)
+  if (spec.width < kMinPanoSide || spec.height < kMinPanoSide)
     throw std::runtime_error("each side of the panorama must be greater than (or equal to) 20");
   int s = 0, e = 100;
   if (progress) progress->GetRange(&s, &e);
@@ -51,12 +52,12 @@ void PanoCreatorStitchImp::CreateLayers(const wxString& path, const PanoOutputSp
   try {
     if (spec.type == 0 || spec.type == 2) {
       RenderImage8 pano;
-      MakeLayerImp(layers, images_, params_, shifts_, RotationSeries(edits_), gpus_, comm, spec,
-                   optimizer_, pano, &hfov, cropEdges, progress);
+      MakeLayerImp(layers, images_, params_, shifts_, RotationSeries(edits_->operations()), gpus_,
+                   comm, spec, optimizer_, pano, &hfov, cropEdges, progress);
     } else {
       layers.emplace_back();
-      MakePanoImp(images_, params_, shifts_, edits_, gpus_, comm, spec, optimizer_,
-                  layers.front(), &hfov, cropEdges, progress);
+      MakePanoImp(images_, params_, shifts_, edits_->operations(), gpus_, comm, spec,
+                  optimizer_, layers.front(), &hfov, cropEdges, progress);
     }
   } catch (const std::exception&) {
     // The engine's own cancel text becomes production's.

@@ -1,6 +1,7 @@
 #include "velquin/production/creators/pano_creator_stitch.h"
 
 #include "velquin/production/export/project_pano.h"
+#include "velquin/verodedi/vero_dedi_snapshot.h"
 
 namespace velquin {
 
@@ -11,7 +12,12 @@ PanoCreatorStitchImp::PanoCreatorStitchImp(const std::vector<SourceImage>& image
                                            const CommParam& comm,
                                            const std::vector<VeroDediOperation>& edits,
                                            const OptimizerParams* optimizer)
-    : images_(images), params_(params), shifts_(shifts), gpus_(gpus), comm_(comm), edits_(edits) {
+    : images_(images),
+      params_(params),
+      shifts_(shifts),
+      gpus_(gpus),
+      comm_(comm),
+      edits_(std::make_shared<const VeroDediSnapshot>(edits, VeroDediSnapshot::kCarryAll)) {
   if (optimizer) optimizer_ = *optimizer;
 }
 
@@ -35,9 +41,9 @@ void PanoCreatorStitchImp::CreatePano(const wxString& path, const wxString& comp
                                       const wxImage& nadirLogo, int zenithAngle, int nadirAngle) {
   CommParam comm = comm_;  // masks the render records stay in the copy
   double hfov = 0;
-  ProjectPano::MakePano(images_, params_, shifts_, edits_, gpus_, comm, spec, optimizer_, path,
-                        compression, bitDepth, resolution, &hfov, cropEdges, zenithLogo,
-                        nadirLogo, zenithAngle, nadirAngle, progress);
+  ProjectPano::MakePano(images_, params_, shifts_, edits_->operations(), gpus_, comm, spec,
+                        optimizer_, path, compression, bitDepth, resolution, &hfov, cropEdges,
+                        zenithLogo, nadirLogo, zenithAngle, nadirAngle, progress);
 }
 
 void PanoCreatorStitchImp::CreateCubeFaces(const wxArrayString& facePaths,
@@ -47,9 +53,9 @@ void PanoCreatorStitchImp::CreateCubeFaces(const wxArrayString& facePaths,
                                            const wxImage& nadirLogo, int zenithAngle,
                                            int nadirAngle) {
   CommParam comm = comm_;
-  ProjectPano::MakeCubeFaces(images_, params_, shifts_, edits_, gpus_, comm, spec, optimizer_,
-                             facePaths, compression, bitDepth, resolution, zenithLogo, nadirLogo,
-                             zenithAngle, nadirAngle, progress);
+  ProjectPano::MakeCubeFaces(images_, params_, shifts_, edits_->operations(), gpus_, comm, spec,
+                             optimizer_, facePaths, compression, bitDepth, resolution, zenithLogo,
+                             nadirLogo, zenithAngle, nadirAngle, progress);
 }
 
 void PanoCreatorStitchImp::CreateMultiResolution(const wxString& tileFolder,
@@ -59,9 +65,20 @@ void PanoCreatorStitchImp::CreateMultiResolution(const wxString& tileFolder,
                                                  const wxImage& nadirLogo, int zenithAngle,
                                                  int nadirAngle) {
   CommParam comm = comm_;
-  ProjectPano::MakeMultiResolution(images_, params_, shifts_, edits_, gpus_, comm, spec,
-                                   optimizer_, tileFolder, compression, bitDepth, zenithLogo,
-                                   nadirLogo, zenithAngle, nadirAngle, progress);
+  ProjectPano::MakeMultiResolution(images_, params_, shifts_, edits_->operations(), gpus_, comm,
+                                   spec, optimizer_, tileFolder, compression, bitDepth,
+                                   zenithLogo, nadirLogo, zenithAngle, nadirAngle, progress);
+}
+
+void PanoCreatorStitchImp::CreateScene(const wxString& path, const wxString& tileFolder,
+                                       const wxString& compression, const PanoOutputSpec& spec,
+                                       int bitDepth, float resolution, const wxImage& zenithLogo,
+                                       const wxImage& nadirLogo, int zenithAngle,
+                                       int nadirAngle) {
+  CommParam comm = comm_;
+  ProjectPano::MakeScene(images_, params_, shifts_, edits_->operations(), gpus_, comm, spec,
+                         optimizer_, path, tileFolder, compression, bitDepth, resolution,
+                         zenithLogo, nadirLogo, zenithAngle, nadirAngle, progress);
 }
 
 }  // namespace velquin

@@ -11,8 +11,12 @@
 // writer failure "PSD file has not been generated completely, try a smaller size or TIFF
 // format"; whatever the renders throw passes through.
 //
+// The edit list is copied when the creator is made (what its records point to included), so the
+// list it came from may go at once; clones share that copy, which nobody changes.
+//
 // Threads: one thread at a time; jobs work on their own Clone, which owns deep copies of the
 // preview picture (wxImage reference counts are not atomic) and of every list.
+#include <memory>
 #include <vector>
 
 #include <wx/image.h>
@@ -22,6 +26,8 @@
 #include "velquin/optimize/optimizer_params.h"
 #include "velquin/production/creators/pano_creator.h"
 #include "velquin/verodedi/vero_dedi_operation.h"
+
+class VeroDediSnapshot;
 
 namespace velquin {
 
@@ -51,6 +57,11 @@ class PanoCreatorStitchImp : public PanoCreator {
   void CreateMultiResolution(const wxString& tileFolder, const wxString& compression,
                              const PanoOutputSpec& spec, int bitDepth, const wxImage& zenithLogo,
                              const wxImage& nadirLogo, int zenithAngle, int nadirAngle) override;
+  // One render: ProjectPano::MakeScene.
+  void CreateScene(const wxString& path, const wxString& tileFolder, const wxString& compression,
+                   const PanoOutputSpec& spec, int bitDepth, float resolution,
+                   const wxImage& zenithLogo, const wxImage& nadirLogo, int zenithAngle,
+                   int nadirAngle) override;
   PanoCreator* Clone() const override;
   wxImage GetImage() const override { return image_; }
 
@@ -64,7 +75,7 @@ class PanoCreatorStitchImp : public PanoCreator {
   std::vector<GpuDeviceInfo> gpus_;
   CommParam comm_;
   OptimizerParams optimizer_;
-  std::vector<VeroDediOperation> edits_;
+  std::shared_ptr<const VeroDediSnapshot> edits_;
   wxImage image_;
 };
 

@@ -5,6 +5,9 @@
 // (the columns k F .. (k + 1) F - 1, F the height) written to path k as a rectangle of the
 // cached strip. Faces written before a failure stay; nothing is reported after the render.
 //
+// MakeScene renders once and writes the single file and the tiles from that render; a type
+// other than a sphere, a cylinder or a cube strip throws "pano type error" before it.
+//
 // MakeMultiResolution, with (s, e) the progress window at the start and x = (e - s) / 99:
 // render within (s, s + 35x); a sphere or cylinder becomes a cube strip within
 // (s + 35x, s + 45x) ("convert sphere to cubic error", "convert cylinder to cubic error"); a
@@ -79,6 +82,57 @@ class StepWindow {
   int s_, e_;
 };
 
+// The cube strip the tiles of a rendered sphere or cylinder are cut from, within the window's
+// 35 .. 45 %; any other type throws "pano type error".
+template <class T>
+vigra::CachedFileImage<vigra::RGBValue<T>> ConvertToCubeStrip(
+    vigra::CachedFileImage<vigra::RGBValue<T>>& pano, int type, double hfov,
+    PanoCreatorProgressControl* progress, int s, int e) {
+  using Rgb = vigra::RGBValue<T>;
+  const double x = (e - s) / 99.0;
+  if (type != 0 && type != 2) throw std::runtime_error("pano type error");
+  const StepWindow window(progress, s, e, int(x * 35 + s), int(x * 45 + s));
+  IProgressListenerImp listener(progress);
+  vigra::CachedFileImage<Rgb> strip(1, 1, Rgb(0, 0, 0));
+  if (type == 0) {
+    SphereToCubic<Rgb> cube;
+    cube.source = &pano;
+    cube.destination = &strip;
+    cube.listener = &listener;
+    cube.angle = CylinderToCubicGeometry::FovRadians(hfov);
+    cube.face = 6;
+    cube.faceSize = 0;
+    if (!cube.Run()) throw std::runtime_error("convert sphere to cubic error");
+  } else {
+    CylinderToCubic<Rgb> cube(pano, strip, &listener, hfov);
+    cube.faceSize = 0;
+    if (!cube.Run()) throw std::runtime_error("convert cylinder to cubic error");
+  }
+  return strip;
+}
+
+// The logos on the cube strip, 2 more percent each, then the tiles within (F, e).
+template <class T>
+void TileCubeStrip(vigra::CachedFileImage<vigra::RGBValue<T>>& strip, bool pasteLogos, int F,
+                   const std::string& folder, const std::string& compression,
+                   const wxImage& zenith, const wxImage& nadir, int zenithAngle, int nadirAngle,
+                   PanoCreatorProgressControl* progress, int s, int e) {
+  using Rgb = vigra::RGBValue<T>;
+  const double x = (e - s) / 99.0;
+  if (pasteLogos) {
+    detail::PasteLogos<T>(strip, 1, zenith, nadir, zenithAngle, nadirAngle, [&] {
+      F += 2;
+      if (!progress) return;
+      progress->SetPercent(F);
+      if (progress->IsCancelled()) throw std::runtime_error("Canceled");
+    });
+  }
+  const StepWindow window(progress, s, e, int(x * F + s), e);
+  IProgressListenerImp listener(progress);
+  Cubic2MultiResTiled<Rgb> tiler(strip, folder, compression, &listener);
+  if (!tiler.Run()) throw std::runtime_error("cubic to multi-resolution error");
+}
+
 template <class T>
 void WriteTiles(const std::vector<SourceImage>& images, const std::vector<ImageParam>& params,
                 const std::vector<ShiftParam>& shifts, const std::vector<VeroDediOperation>& edits,
@@ -87,7 +141,6 @@ void WriteTiles(const std::vector<SourceImage>& images, const std::vector<ImageP
                 const std::string& folder, const std::string& compression, const wxImage& zenith,
                 const wxImage& nadir, int zenithAngle, int nadirAngle,
                 PanoCreatorProgressControl* progress, int s, int e) {
-  using Rgb = vigra::RGBValue<T>;
   const double x = (e - s) / 99.0;
   RenderImage<T> pano = detail::EmptyPanorama<T>();
   double hfov = 0;
@@ -98,40 +151,50 @@ void WriteTiles(const std::vector<SourceImage>& images, const std::vector<ImageP
                 CropEdgesOf<T>(cropEdges), progress);
   }
   int F = 35;
-  if (spec.type == 0 || spec.type == 2) {
-    const StepWindow window(progress, s, e, int(x * 35 + s), int(x * 45 + s));
-    IProgressListenerImp listener(progress);
-    vigra::CachedFileImage<Rgb> strip(1, 1, Rgb(0, 0, 0));
-    if (spec.type == 0) {
-      SphereToCubic<Rgb> cube;
-      cube.source = &pano.image;
-      cube.destination = &strip;
-      cube.listener = &listener;
-      cube.angle = CylinderToCubicGeometry::FovRadians(hfov);
-      cube.face = 6;
-      cube.faceSize = 0;
-      if (!cube.Run()) throw std::runtime_error("convert sphere to cubic error");
-    } else {
-      CylinderToCubic<Rgb> cube(pano.image, strip, &listener, hfov);
-      cube.faceSize = 0;
-      if (!cube.Run()) throw std::runtime_error("convert cylinder to cubic error");
-    }
-    pano.image = std::move(strip);
+  if (spec.type != 1) {
+    pano.image = ConvertToCubeStrip<T>(pano.image, spec.type, hfov, progress, s, e);
     pano.alpha = vigra::CachedFileImage<T>(1, 1, T(0));  // the sphere's; the tiles take none
     F = 45;
-  } else if (spec.type != 1) {
-    throw std::runtime_error("pano type error");
   }
-  detail::PasteLogos<T>(pano.image, 1, zenith, nadir, zenithAngle, nadirAngle, [&] {
-    F += 2;
-    if (!progress) return;
-    progress->SetPercent(F);
-    if (progress->IsCancelled()) throw std::runtime_error("Canceled");
-  });
-  const StepWindow window(progress, s, e, int(x * F + s), e);
-  IProgressListenerImp listener(progress);
-  Cubic2MultiResTiled<Rgb> tiler(pano.image, folder, compression, &listener);
-  if (!tiler.Run()) throw std::runtime_error("cubic to multi-resolution error");
+  TileCubeStrip<T>(pano.image, true, F, folder, compression, zenith, nadir, zenithAngle,
+                   nadirAngle, progress, s, e);
+}
+
+// One render, then the tiles' cube strip from the clean panorama, the file from the panorama
+// with its logos, and the tiles.
+template <class T>
+void WriteScene(const std::vector<SourceImage>& images, const std::vector<ImageParam>& params,
+                const std::vector<ShiftParam>& shifts, const std::vector<VeroDediOperation>& edits,
+                const std::vector<GpuDeviceInfo>& gpus, CommParam& comm,
+                const PanoOutputSpec& spec, const OptimizerParams& optimizer,
+                const PanoExportSettings& file, const std::string& folder,
+                const std::string& compression, const wxImage& zenith, const wxImage& nadir,
+                int zenithAngle, int nadirAngle, PanoCreatorProgressControl* progress, int s,
+                int e) {
+  const double x = (e - s) / 99.0;
+  RenderImage<T> pano = detail::EmptyPanorama<T>();
+  double hfov = 0;
+  int32_t cropEdges[2] = {0, 0};
+  {
+    const StepWindow window(progress, s, e, s, int(x * 35 + s));
+    MakePanoImp(images, params, shifts, edits, gpus, comm, spec, optimizer, pano, &hfov,
+                CropEdgesOf<T>(cropEdges), progress);
+  }
+  if (spec.type == 1) {
+    // The cube strip is the panorama: its logos serve both.
+    detail::PasteLogos<T>(pano.image, 1, zenith, nadir, zenithAngle, nadirAngle, [] {});
+    ExportPanorama(pano.image, nullptr, file);
+    TileCubeStrip<T>(pano.image, false, 35, folder, compression, zenith, nadir, zenithAngle,
+                     nadirAngle, progress, s, e);
+    return;
+  }
+  vigra::CachedFileImage<vigra::RGBValue<T>> strip =
+      ConvertToCubeStrip<T>(pano.image, spec.type, hfov, progress, s, e);
+  detail::PasteLogos<T>(pano.image, spec.type, zenith, nadir, zenithAngle, nadirAngle, [] {});
+  ExportPanorama(pano.image, nullptr, file);
+  pano = detail::EmptyPanorama<T>();
+  TileCubeStrip<T>(strip, true, 45, folder, compression, zenith, nadir, zenithAngle, nadirAngle,
+                   progress, s, e);
 }
 
 }  // namespace
@@ -187,6 +250,38 @@ void ProjectPano::MakeMultiResolution(const std::vector<SourceImage>& images,
     WriteTiles<vigra::UInt16>(images, params, shifts, edits, gpus, comm, spec, optimizer, folder,
                               quality, zenithLogo, nadirLogo, zenithAngle, nadirAngle, progress,
                               s, e);
+}
+
+void ProjectPano::MakeScene(const std::vector<SourceImage>& images,
+                            const std::vector<ImageParam>& params,
+                            const std::vector<ShiftParam>& shifts,
+                            const std::vector<VeroDediOperation>& edits,
+                            const std::vector<GpuDeviceInfo>& gpus, CommParam& comm,
+                            const PanoOutputSpec& spec, const OptimizerParams& optimizer,
+                            const wxString& path, const wxString& tileFolder,
+                            const wxString& compression, int bitDepth, float resolution,
+                            const wxImage& zenithLogo, const wxImage& nadirLogo, int zenithAngle,
+                            int nadirAngle, PanoCreatorProgressControl* progress) {
+  detail::CheckPanoSize(spec);
+  detail::CheckBitDepth(bitDepth);
+  if (spec.type != 0 && spec.type != 1 && spec.type != 2) throw std::runtime_error("pano type error");
+  int s = 0, e = 100;
+  if (progress) progress->GetRange(&s, &e);
+  const CacheFileInit pool;
+  PanoExportSettings file;
+  file.path = path.utf8_string();
+  file.compression = compression.utf8_string();
+  file.resolution = resolution;
+  const std::string folder = tileFolder.utf8_string();
+  const std::string quality = compression.utf8_string();
+  if (bitDepth == 8)
+    WriteScene<vigra::UInt8>(images, params, shifts, edits, gpus, comm, spec, optimizer, file,
+                             folder, quality, zenithLogo, nadirLogo, zenithAngle, nadirAngle,
+                             progress, s, e);
+  else
+    WriteScene<vigra::UInt16>(images, params, shifts, edits, gpus, comm, spec, optimizer, file,
+                              folder, quality, zenithLogo, nadirLogo, zenithAngle, nadirAngle,
+                              progress, s, e);
 }
 
 }  // namespace velquin

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include <vigra/impex.hxx>
@@ -12,6 +13,7 @@
 
 #include "platform/files.h"
 #include "scubicsphere/image_blocks.h"
+#include "velquin/production/export/finished_file.h"
 #include "velquin/production/export/tiff_strips.h"
 
 namespace velquin {
@@ -59,7 +61,7 @@ bool HasExtension(const std::string& path, const char* const* extensions) {
 }
 
 // VIGRA's BMP encoder records a file size 4 bytes short of what it writes, which readers
-// report as a damaged file: the header gets the real size.
+// report as a damaged file: the header of a whole file gets the real size.
 void MendBmpFileSize(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "r+b");
   if (!f) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
@@ -80,12 +82,17 @@ template <class T>
 void Export(const vigra::CachedFileImage<vigra::RGBValue<T>>& image,
             const vigra::CachedFileImage<T>* alpha, const vigra::Rect2D& region,
             const PanoExportSettings& s) {
-  VQ::Platform::ReplacingFile file(s.path, 0666,
-                                   VQ::Platform::ReplacingFile::TempName::kKeepExtension);
-  if (!file.IsOpen())
-    throw std::runtime_error("\nPrecondition violation!\nUnable to open file '" + s.path + "'.\n" +
-                             std::strerror(errno));
-  const std::string temp = file.TempPath();
+  // A caller that gave its own pending temporary file puts it in place itself: the panorama
+  // goes into that very file, so that what it flushes is what was written.
+  std::unique_ptr<VQ::Platform::ReplacingFile> file;
+  if (!VQ::Platform::ReplacingFile::IsPendingTemporary(s.path)) {
+    file = std::make_unique<VQ::Platform::ReplacingFile>(
+        s.path, 0666, VQ::Platform::ReplacingFile::TempName::kKeepExtension);
+    if (!file->IsOpen())
+      throw std::runtime_error("\nPrecondition violation!\nUnable to open file '" + s.path +
+                               "'.\n" + std::strerror(errno));
+  }
+  const std::string temp = file ? file->TempPath() : s.path;
   if (IsTiffPath(s.path)) {
     TiffLayout layout;
     layout.width = region.width();
@@ -114,10 +121,11 @@ void Export(const vigra::CachedFileImage<vigra::RGBValue<T>>& image,
       vigra::exportImageAlpha(vigra::srcImageRange(image), vigra::srcImage(*alpha), info);
     else
       vigra::exportImage(vigra::srcImageRange(image, region), info);
+    CheckFinishedFile(temp);
     static const char* const kBmp[] = {"bmp", nullptr};
     if (HasExtension(s.path, kBmp)) MendBmpFileSize(temp);
   }
-  if (!file.Commit())
+  if (file && !file->Commit())
     throw std::runtime_error("cannot write " + s.path + ": " + std::strerror(errno));
 }
 

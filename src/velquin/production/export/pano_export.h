@@ -1,7 +1,10 @@
 #pragma once
 // How production writes a panorama file: under a temporary name in the target's folder (the
 // extension kept, so the format follows it) that replaces the target only when the whole file
-// is written; on any failure the target keeps what it held and the temporary file goes.
+// is written; on any failure the target keeps what it held and the temporary file goes. A path
+// that is already the pending temporary file of a replacing file of this process is written
+// in place: its owner puts it where it belongs. A BMP, PNG or JPEG the image library left
+// incomplete (a full disk) fails with IncompleteFileError (finished_file.h).
 //
 // TIFF files go through the strip writer that compresses side by side (tiff_strips.h); when
 // it refuses the requested compression the file is written once more with an empty

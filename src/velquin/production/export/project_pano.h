@@ -79,6 +79,21 @@ class ProjectPano {
                                   int bitDepth, const wxImage& zenithLogo,
                                   const wxImage& nadirLogo, int zenithAngle, int nadirAngle,
                                   PanoCreatorProgressControl* progress);
+
+  // The single file at `path` (as MakePano writes it) and the tile folder (as
+  // MakeMultiResolution writes it) from one render: the tiles take the cube strip made of the
+  // rendered panorama before its logos, the file the panorama with its logos. Their steps
+  // report within the first and the second half of the window after the render's 35 %.
+  static void MakeScene(const std::vector<SourceImage>& images,
+                        const std::vector<ImageParam>& params,
+                        const std::vector<ShiftParam>& shifts,
+                        const std::vector<VeroDediOperation>& edits,
+                        const std::vector<GpuDeviceInfo>& gpus, CommParam& comm,
+                        const PanoOutputSpec& spec, const OptimizerParams& optimizer,
+                        const wxString& path, const wxString& tileFolder,
+                        const wxString& compression, int bitDepth, float resolution,
+                        const wxImage& zenithLogo, const wxImage& nadirLogo, int zenithAngle,
+                        int nadirAngle, PanoCreatorProgressControl* progress);
 };
 
 }  // namespace velquin

@@ -12,7 +12,7 @@
 namespace velquin::detail {
 
 inline void CheckPanoSize(const PanoOutputSpec& spec) {
-  if (spec.width < 20 || spec.height < 20)
+  if (spec.width < kMinPanoSide || spec.height < kMinPanoSide)
     throw std::runtime_error("each side of the panorama must be greater than (or equal to) 20");
 }
 

@@ -124,6 +124,6 @@ int TiffDepthOfEntry(int given, int entry) {
   return entry >= 0 && entry < static_cast<int>(depths.size()) ? depths[entry] : depths.front();
 }
 
-wxString BitDepthLabel(int depth) { return wxString::Format(_("%dBits\\Channel"), depth); }
+wxString BitDepthLabel(int depth) { return wxString::Format(_("%dBits/Channel"), depth); }
 
 }  // namespace velquin

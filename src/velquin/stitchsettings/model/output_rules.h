@@ -52,7 +52,7 @@ std::vector<int> TiffDepthEntries(int given);
 int TiffDepthSelection(int given);
 // The depth of an entry (8 for an entry outside the list).
 int TiffDepthOfEntry(int given, int entry);
-// The translated "%dBits\Channel" for a depth (the bit-depth link's label).
+// The translated "%dBits/Channel" for a depth (the bit-depth link's label).
 wxString BitDepthLabel(int depth);
 
 }  // namespace velquin

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <stdexcept>
 
 namespace velquin {
@@ -35,18 +36,22 @@ void PanoTypePresenter::Refresh() {
   const PanoInfo info = view_.QueryPanoInfo();
   view_.SelectType(info.type >= 1 && info.type <= 3 ? info.type : 0);
   view_.SelectCentre(info.is_minus90);
-  view_.EnableRecommended(info.stitched_here);
-  if (info.stitched_here) {
+  // A stitched result, here or in the opened project, has its output size.
+  const bool sized = info.stitched_here || info.pano_ready;
+  view_.EnableRecommended(sized);
+  if (sized) {
     const int width = info.width != 0 ? info.width : info.max_width;
     const int height = info.height != 0 ? info.height : info.max_height;
     remembered_height_ = static_cast<uint32_t>(std::max(height, 0));
     view_.SetWidthText(wxString::Format("%d", width));
     view_.SetHeightText(wxString::Format("%u", remembered_height_), false);
     view_.EnableSizeFields(false, true);
+    view_.ShowCustomSize(info.height != 0 && !IsRecommendedHeight(info, info.height));
   } else {
     view_.SetWidthText(wxString());
     view_.SetHeightText(wxString(), false);
     view_.EnableSizeFields(false, false);
+    view_.ShowCustomSize(false);
   }
   view_.SetPreviewText(PreviewText(info.max_width, info.max_height));
 }
@@ -54,6 +59,15 @@ void PanoTypePresenter::Refresh() {
 void PanoTypePresenter::RefreshPreview() {
   const PanoInfo info = view_.QueryPanoInfo();
   view_.SetPreviewText(PreviewText(info.max_width, info.max_height));
+}
+
+bool PanoTypePresenter::IsRecommendedHeight(const PanoInfo& info, int height) {
+  // The menu's heights as the stitch document sets them: sphere and little planet twice as
+  // high as the others.
+  const bool wide = info.type == 0 || info.type == 3;
+  const int presets[3] = {wide ? 1024 : 512, wide ? 2048 : 1024, wide ? 4096 : 2048};
+  if (std::find(std::begin(presets), std::end(presets), height) != std::end(presets)) return true;
+  return info.best_height > 0 && height == info.best_height;
 }
 
 uint32_t PanoTypePresenter::LeadingNumber(const wxString& text) {

@@ -12,11 +12,12 @@ namespace velquin {
 // The document's answer to the panorama query.
 struct PanoInfo {
   bool pano_ready = false;
-  bool stitched_here = false;  // the output height may be edited
+  bool stitched_here = false;  // stitched in this document; with pano_ready: the height may be edited
   int type = 0;                // 0 spherical, 1 cubic, 2 cylindrical, 3 little planet
   bool is_minus90 = false;     // a little planet is centred on the nadir
   int width = 0, height = 0;          // output size; 0 without a panorama
   int max_width = 0, max_height = 0;  // the default size of the type ("Preview Size")
+  int best_height = 0;                // the height of "Maximun Size"; 0 without one
 };
 
 // The preset heights of the "Recommended" menu, and the typed one.
@@ -32,6 +33,9 @@ class PanoTypeView {
   virtual void SelectType(int type) = 0;
   virtual void SelectCentre(bool nadir) = 0;
   virtual void EnableRecommended(bool enable) = 0;
+  // The "Recommended" button names what the size fields show: one of its sizes, or a size
+  // of the user's own (typed, or carried over from an earlier project).
+  virtual void ShowCustomSize(bool custom) = 0;
   virtual wxString HeightText() const = 0;
   // Without a text event.
   virtual void SetWidthText(const wxString& text) = 0;
@@ -70,6 +74,8 @@ class PanoTypePresenter {
   // The nadir and zenith buttons are usable while the little planet is selected.
   bool CentreButtonsEnabled() const { return view_.SelectedType() == 3; }
 
+  // Whether `height` is one of the "Recommended" menu's heights for the panorama type.
+  static bool IsRecommendedHeight(const PanoInfo& info, int height);
   // The leading decimal number of a text (0 when there is none), at most 4294967295.
   static uint32_t LeadingNumber(const wxString& text);
   // "Preview Size: W × H", "Preview Size" translated.

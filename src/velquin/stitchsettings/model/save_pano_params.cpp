@@ -6,11 +6,11 @@ namespace velquin {
 namespace {
 
 const OutputFormat kFormats[kOutputFormatCount] = {
-    {wxTRANSLATE("JPEG Image Format (*. jpeg; *. jpg)"), "jpg"},
-    {wxTRANSLATE("Photoshop (*. psd)"), "psd"},
-    {wxTRANSLATE("Portable Network Graphics (*. png)"), "png"},
-    {wxTRANSLATE("Tiff Image Format (*. tiff; *. tif)"), "tif"},
-    {wxTRANSLATE("Windows Bitmap (*. bmp)"), "bmp"},
+    {wxTRANSLATE("JPEG Image Format (*.jpeg;*.jpg)"), "jpg"},
+    {wxTRANSLATE("Photoshop (*.psd)"), "psd"},
+    {wxTRANSLATE("Portable Network Graphics (*.png)"), "png"},
+    {wxTRANSLATE("Tiff Image Format (*.tiff;*.tif)"), "tif"},
+    {wxTRANSLATE("Windows Bitmap (*.bmp)"), "bmp"},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "velquin/tripod/model/tripod_rules.h"
 
+#include <wx/intl.h>
+
 #include <algorithm>
 
 namespace velquin {
@@ -71,9 +73,33 @@ bool TripodButtonState::OnRemove(bool marked) {
   return true;
 }
 
+void TripodButtonState::OnRemoveEnded(bool succeeded, bool marked) {
+  if (succeeded) {
+    repaired_ = true;
+    return;
+  }
+  removed_ = repaired_;
+  buttons_ = {marked, true, repaired_};
+}
+
 void TripodButtonState::OnReset() {
   removed_ = false;
+  repaired_ = false;
   buttons_ = {false, false, false};
+}
+
+wxString TripodFailureText(const std::string& failure, const wxString& translated,
+                           const wxString& searchLabel) {
+  // The inpainting's text for a search window without a source patch.
+  static const char kNoSourcePatch[] = "Cannot find source patch in the search range!";
+  if (failure.rfind(kNoSourcePatch, 0) != 0) return translated;
+  wxString control = searchLabel;
+  control.Trim().Trim(false);
+  if (control.EndsWith(":")) control.RemoveLast();
+  control.Trim();
+  return wxString::Format(
+      _("Cannot find source patch in the search range! Please increase \"%s\", and try again."),
+      control);
 }
 
 float TripodInpaintScale(int height) {

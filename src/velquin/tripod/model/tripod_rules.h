@@ -5,6 +5,7 @@
 // Any thread.
 #include <wx/string.h>
 
+#include <string>
 #include <vector>
 
 namespace velquin {
@@ -56,12 +57,23 @@ class TripodButtonState {
   void OnMarking(bool marked);
   // "Remove": false (nothing changes) without a marking; otherwise the removal starts.
   bool OnRemove(bool marked);
+  // The end of the removal "Remove" started. A success keeps the buttons as "Remove" left
+  // them. A failure changed nothing: the marking stays for another try ("Remove" and "Reset"
+  // enabled) and "&Apply" is enabled only when an earlier removal succeeded.
+  void OnRemoveEnded(bool succeeded, bool marked);
   void OnReset();
 
  private:
   TripodButtons buttons_;
   bool removed_ = false;
+  bool repaired_ = false;  // a removal succeeded since the last "Reset"
 };
+
+// The text a failed removal shows: the inpainting's own, except that its advice to widen the
+// search names the dialog's control for it ("Resemblances:", given in the interface
+// language). `translated` is the failure's text in the interface language.
+wxString TripodFailureText(const std::string& failure, const wxString& translated,
+                           const wxString& searchLabel);
 
 // The inpainting scale of a picture `height` pixels high: height / 300 in single precision,
 // at least 1.

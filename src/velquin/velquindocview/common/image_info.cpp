@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <wx/intl.h>
+
 #include "cameralensdb/lens_estimate.h"
 #include "datamodel/photo_file.h"
 #include "features/image_circle.h"
@@ -10,6 +12,32 @@
 
 namespace velquin {
 namespace {
+
+// The lens-type dialog's note for an estimate that found nothing.
+wxString MissNote(const VQ::LensDb::LensEstimate& e, const std::string& database) {
+  using VQ::LensDb::LensMiss;
+  const wxString camera = wxString::FromUTF8(e.camera.c_str());
+  switch (e.miss) {
+    case LensMiss::kNoFocalLength:
+      return _("The EXIF data of the image(s) gives no focal length.");
+    case LensMiss::kUnknownCamera:
+      if (camera.empty()) {
+        return _("The EXIF data of the image(s) names no camera and gives no 35 mm equivalent "
+                 "focal length.");
+      }
+      return wxString::Format(_("The camera \"%s\" is not in the camera database, and the EXIF "
+                                "data gives no 35 mm equivalent focal length."),
+                              camera);
+    case LensMiss::kNoDatabase:
+      return wxString::Format(_("The camera database %s cannot be read, and the EXIF data "
+                                "gives no 35 mm equivalent focal length."),
+                              wxString::FromUTF8(database.c_str()));
+    case LensMiss::kNoExif:
+    case LensMiss::kNone:
+      break;
+  }
+  return _("EXIF data was not found in the image(s).");
+}
 
 // Steps 2 to 4 of the estimate on the photo imported at `Sample` depth.
 template <class Sample>
@@ -26,7 +54,7 @@ void EstimateOn(const std::string& path, const std::string& database, wxWindow* 
     info.HFov = estimate.hfov;
     info.VFov = estimate.vfov;
   } else {
-    AskImageType(parent, width, height, info);
+    AskImageType(parent, width, height, info, MissNote(estimate, database));
   }
   if (info.Type == 0 || info.Type == 1) {
     int centre[2] = {0, 0};
@@ -41,9 +69,10 @@ void EstimateOn(const std::string& path, const std::string& database, wxWindow* 
 
 }  // namespace
 
-void AskImageType(wxWindow* parent, int width, int height, ImageInfo& info) {
+void AskImageType(wxWindow* parent, int width, int height, ImageInfo& info,
+                  const wxString& note) {
   int choice = 3;
-  if (!UiPrompts::Get().ChooseImageType(parent, choice)) {
+  if (!UiPrompts::Get().ChooseImageTypeFor(parent, note, choice)) {
     info.Type = 3;
     return;
   }
@@ -95,7 +124,8 @@ ImageInfo EstimateImageInfo(const wxString& path, const wxString& lens_database,
       break;
     case 32:
       // Not imported: the dialog works on the file's own size and no circle is searched.
-      AskImageType(parent, width, height, info);
+      AskImageType(parent, width, height, info,
+                   _("The lens of a 32-bit image is not estimated from its EXIF data."));
       break;
     default:
       throw std::runtime_error("bit error");

@@ -12,6 +12,7 @@
 #include "velquin/events/job_events.h"
 #include "velquin/http/share/share_pano_render_params.h"
 #include "velquin/http/vq_http_uploader.h"
+#include "velquin/panometa/pano_metadata.h"
 #include "velquin/savejob/save_stitch_pano_job.h"
 #include "velquin/stitchsettings/output_pano_dlg.h"
 #include "velquin/velquindocview/common/doc_jobs.h"
@@ -95,8 +96,7 @@ wxString OutputCompressionText(const wxString& extension, int jpeg_quality, int 
 }
 
 Exiv2::ExifData WithResolution(Exiv2::ExifData exif, double resolution) {
-  exif["Exif.Image.XResolution"] = static_cast<int32_t>(resolution);
-  exif["Exif.Image.YResolution"] = static_cast<int32_t>(resolution);
+  SetExifResolution(exif, resolution);
   return exif;
 }
 

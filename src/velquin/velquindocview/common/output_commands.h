@@ -49,7 +49,7 @@ void ScaleCropFromPreview(PanoOutputSpec& spec, int x, int y, int width, int hei
 // else by the TIFF compression 1 "DEFLATE", 2 "PACKBITS", anything else "NONE".
 wxString OutputCompressionText(const wxString& extension, int jpeg_quality, int compress_type);
 
-// `exif` with X/YResolution the whole part of `resolution`.
+// `exif` with X/YResolution the whole part of `resolution` (SetExifResolution).
 Exiv2::ExifData WithResolution(Exiv2::ExifData exif, double resolution);
 
 // Everything of a save job besides its creator.

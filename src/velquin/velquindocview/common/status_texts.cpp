@@ -91,8 +91,9 @@ void FillPhotoStatus(const SourceImage& photo, int bands, vqSetStatusBarTextEven
   status.Texts[4] = status.KeepMarker;
 }
 
-void FillStitchPanoramaStatus(int width, int height, vqSetStatusBarTextEvent& status) {
-  status.Texts[1] = kUnnamedPanorama;
+void FillStitchPanoramaStatus(int width, int height, vqSetStatusBarTextEvent& status,
+                              const wxString& project) {
+  status.Texts[1] = project.empty() ? wxString(kUnnamedPanorama) : project;
   status.Texts[2] = ImageSizeStatus(width, height, 24);
   status.Texts[4] = status.KeepMarker;
 }
@@ -107,13 +108,14 @@ void FillPanoramaProjectStatus(const PanoramaFileStatus& panorama,
 }
 
 void FillStitchDocumentStatus(vqUpdateImageStatusBarEvent& event, const DataModel& model,
-                              bool has_pano, int pano_width, int pano_height) {
+                              bool has_pano, int pano_width, int pano_height,
+                              const wxString& project) {
   if (event.Sender == vqUpdateImageStatusBarEvent::kSourceImage) {
     if (event.Index < 0 || static_cast<std::size_t>(event.Index) >= model.GetImageCount()) return;
     const SourceImage photo = model.GetImageAt(static_cast<std::size_t>(event.Index));
     FillPhotoStatus(photo, PhotoFileBands(photo.FileName), event.Status);
   } else if (event.Sender == vqUpdateImageStatusBarEvent::kPanorama && has_pano) {
-    FillStitchPanoramaStatus(pano_width, pano_height, event.Status);
+    FillStitchPanoramaStatus(pano_width, pano_height, event.Status, project);
   }
 }
 

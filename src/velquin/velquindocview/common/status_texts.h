@@ -46,9 +46,10 @@ int PhotoFileBands(const std::string& path);
 // A photo of a stitch project: its file name with extension, its shown size (turned by its
 // orientation) with its bit depth × `bands` bits, its exposure, the keep marker.
 void FillPhotoStatus(const SourceImage& photo, int bands, vqSetStatusBarTextEvent& status);
-// The stitched panorama of a stitch project: "unnamed1", its size with 24 bits, no exposure,
-// the keep marker.
-void FillStitchPanoramaStatus(int width, int height, vqSetStatusBarTextEvent& status);
+// The stitched panorama of a stitch project: the project's file name ("unnamed1" for a project
+// not saved yet, `project` empty), its size with 24 bits, no exposure, the keep marker.
+void FillStitchPanoramaStatus(int width, int height, vqSetStatusBarTextEvent& status,
+                              const wxString& project = wxString());
 
 // The imported panorama of a panorama project.
 struct PanoramaFileStatus {
@@ -67,6 +68,7 @@ void FillPanoramaProjectStatus(const PanoramaFileStatus& panorama, vqSetStatusBa
 // `has_pano`. An index outside the photo list (-1 among them), a panorama that does not exist
 // or another sender fill nothing, so that the forwarded texts clear every field.
 void FillStitchDocumentStatus(vqUpdateImageStatusBarEvent& event, const DataModel& model,
-                              bool has_pano, int pano_width, int pano_height);
+                              bool has_pano, int pano_width, int pano_height,
+                              const wxString& project = wxString());
 
 }  // namespace velquin

@@ -216,6 +216,16 @@ void PanoView::OnLoadPanoOver(vqLoadPanoOverEvent& event) {
   ShowPreview(LoadQuietly(event.PreviewPath));
   RefreshPreviewPanel();
   UpdateSidePanels();
+  // Said now, not after the user has prepared a save, a publish or a share that will refuse it.
+  if (event.Result == 0 && event.BitDepth == 32) {
+    UiPrompts::Get().ShowMessage(
+        nullptr,
+        wxString::Format(_("%s has 32 bits per channel. It can be converted and retouched here, "
+                           "but it cannot be saved as a panorama file, published or shared: "
+                           "those take 8 or 16 bits per channel."),
+                         event.SourcePath),
+        VelquinApp::GetAppTitle(), wxOK | wxICON_INFORMATION | wxCENTRE);
+  }
   if (event.UserValue != 0) return;
   // The hand-over is used up either way; only a panorama that arrived goes on to the tripod
   // removal (a failed import has nothing to retouch).

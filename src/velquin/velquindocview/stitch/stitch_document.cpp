@@ -18,6 +18,7 @@
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/optimize/optimizer_params.h"
+#include "velquin/optimizejob/optimize_job.h"
 #include "velquin/panometa/pano_metadata.h"
 #include "velquin/production/cube/pano_sizes.h"
 #include "velquin/seamadjust/seam_adjust_data.h"
@@ -98,6 +99,7 @@ wxBEGIN_EVENT_TABLE(StitchDocument, wxDocument)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR, vqSetCeilFloorEvent, StitchDocument::OnSetCeilFloor)
   EVT_VQ_EVENT(vqEVT_SET_CEIL_FLOOR_DEGREE, vqSetCeilFloorDegreeEvent,
                StitchDocument::OnSetCeilFloorDegree)
+  EVT_VQ_EVENT(vqEVT_GET_LT_IMAGE, vqGetLTImageEvent, StitchDocument::OnGetLTImage)
   EVT_VQ_EVENT(vqEVT_GET_GPS_INFO, vqGetGPSInfoEvent, StitchDocument::OnGetGPSInfo)
   EVT_VQ_EVENT(vqEVT_SET_GPS_INFO, vqSetGPSInfoEvent, StitchDocument::OnSetGPSInfo)
   EVT_VQ_EVENT(vqEVT_GET_COUNT, vqGetCountEvent, StitchDocument::OnGetCount)
@@ -192,6 +194,20 @@ wxWindow* StitchDocument::ViewFrame() const {
 }
 
 StitchPreviewSource* StitchDocument::Preview() const { return AsPreviewSource(GetFirstView()); }
+
+void StitchDocument::ReportLeftOutPhotos(const wxString& project,
+                                         const std::vector<std::string>& photos) const {
+  if (photos.empty()) return;
+  wxString names;
+  for (const std::string& photo : photos) names += "\n" + wxString::FromUTF8(photo);
+  UiPrompts::Get().ShowMessage(
+      ViewFrame(),
+      wxString::Format(_("These photos of the project %s were not found and were left out:%s\n\n"
+                         "Saving the project now drops them from it for good. To keep them, "
+                         "put them back and open the project again without saving."),
+                       project, names),
+      VelquinApp::GetAppTitle(), wxOK | wxICON_WARNING | wxCENTRE);
+}
 
 void StitchDocument::ShowError(const wxString& text) const {
   UiPrompts::Get().ShowMessage(ViewFrame(), text, VelquinApp::GetAppTitle(), wxOK | wxCENTRE);
@@ -417,6 +433,7 @@ void StitchDocument::OnOpenDocument(vqOpenDocumentEvent& event) {
 void StitchDocument::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
   if (event.Result == 0) {
     const StitchProjectData& p = event.Project;
+    ReportLeftOutPhotos(event.Path, p.Model.LeftOutPhotos());
     pano_info_.HFov = p.HFov;
     pano_info_.Type = p.Type;
     pano_info_.CustomHeight = p.CustomHeight;
@@ -453,8 +470,9 @@ void StitchDocument::OnOpenDocumentOver(vqOpenDocumentOverEvent& event) {
 }
 
 void StitchDocument::OnOptimizeOver(vqOptimizeOverEvent& event) {
-  // The alignment's copy is the model now, whatever the result (its parameters, or none).
-  if (aligning_) data_model_ = *aligning_;
+  // The alignment's copy is the model now, whatever the result (its parameters, or none); a
+  // cancelled alignment leaves the project as it was.
+  if (aligning_ && event.GetResult() != OptimizeJob::kCancelled) data_model_ = *aligning_;
   event.Skip();
 }
 

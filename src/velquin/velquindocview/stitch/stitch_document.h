@@ -14,6 +14,7 @@
 // GUI thread only.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <exiv2/exif.hpp>
@@ -215,6 +216,8 @@ class StitchDocument : public wxDocument {
   void OnGetPanoImage(vqGetPanoImageEvent& event);
   void OnGetCeilFloor(vqGetCeilFloorEvent& event);
   CeilFloorPatches Patches() const;
+  // The little planets of the ceiling/floor panel, rendered from the stitched photos.
+  void OnGetLTImage(vqGetLTImageEvent& event);
   void OnGetPanoInfo(vqGetPanoInfoEvent& event);
   void OnIsCubicPano(vqIsCubicPanoEvent& event);
   void OnEstimatePoint(vqEstimatePointEvent& event);
@@ -253,6 +256,8 @@ class StitchDocument : public wxDocument {
   StitchPreviewSource* Preview() const;
   // The command's message box with the application title.
   void ShowError(const wxString& text) const;
+  // Tells the user which photos an opened project lacks and that a save drops them.
+  void ReportLeftOutPhotos(const wxString& project, const std::vector<std::string>& photos) const;
   // The save commands' Exif data with the resolution truncated to a whole number, and their
   // job (progress event, creator from the last stitch, ceiling and floor patches).
   Exiv2::ExifData OutputExifAt(double resolution) const;

@@ -1,18 +1,23 @@
-// Writing the stitched panorama (command 6258) with its metadata, and the quick-save of a cube.
+// Writing the stitched panorama (command 6258) with its metadata, the quick-save of a cube, and
+// the little planets the ceiling/floor panel makes its patches from.
+#include <wx/busyinfo.h>
 #include <wx/datetime.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include <exception>
 #include <stdexcept>
 
 #include "velquin/app/configuration.h"
+#include "velquin/app/paths.h"
 #include "velquin/app/ui_prompts.h"
 #include "velquin/app/velquin_app.h"
 #include "velquin/panometa/pano_metadata.h"
 #include "velquin/production/creators/pano_creator_stitch.h"
 #include "velquin/production/cube/pano_sizes.h"
+#include "velquin/production/export/project_pano.h"
 #include "velquin/savejob/save_stitch_pano_job.h"
 #include "velquin/stitchsettings/model/save_pano_params.h"
 #include "velquin/velquindocview/common/doc_helpers.h"
@@ -100,10 +105,11 @@ PanoOutputSpec StitchDocument::OutputSpec(bool scale_clip) const {
 PanoCreatorStitchImp StitchDocument::MakeCreator() const {
   std::vector<GpuDeviceInfo> gpus;
   if (Configuration::Instance()->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
-  std::vector<VeroDediOperation> edits;
+  VeroDediSnapshot edits;
   if (StitchPreviewSource* preview = Preview()) edits = preview->GetEditOperations();
   return PanoCreatorStitchImp(current_.ImageList, current_.ParamList, current_.ShiftParamList,
-                              gpus, current_.CommParam, edits, &data_model_.GetOptimizerParams());
+                              gpus, current_.CommParam, edits.operations(),
+                              &data_model_.GetOptimizerParams());
 }
 
 Exiv2::ExifData StitchDocument::OutputExifAt(double resolution) const {
@@ -171,6 +177,44 @@ void StitchDocument::OnQuickSaveCubic(wxCommandEvent&) {
     QueueSaveJob(spec, exif, xmp, path, compression, static_cast<float>(resolution), bit_depth,
                  0, false, false);
   });
+}
+
+void StitchDocument::OnGetLTImage(vqGetLTImageEvent& event) {
+  if (!event.WantNorth && !event.WantSouth) return;
+  wxBusyInfo busy(_("Generating LittlePlanet, please wait..."), ViewFrame());
+  // The planets are rendered from the photos: the preview's seam adjustment and its turn belong
+  // to the stitched sphere, its other edits to the picture and so to the planets too.
+  const VeroDediSnapshot all = Preview() ? Preview()->GetEditOperations() : VeroDediSnapshot();
+  std::vector<VeroDediOperation> edits;
+  for (const VeroDediOperation& edit : all.operations()) {
+    if (edit.kind != kVeroDediSeamAdjust && edit.kind != kVeroDediYawPitchRoll)
+      edits.push_back(edit);
+  }
+  std::vector<GpuDeviceInfo> gpus;
+  if (Configuration::Instance()->Acceleration.PreferUsingGPU) gpus = VelquinApp::GetGpuDevices();
+  auto planet = [&](int side, int looking_down, const char* name) {
+    PanoOutputSpec spec;
+    spec.type = 3;
+    spec.littlePlanetFlag = looking_down;
+    spec.width = spec.height = spec.cropWidth = spec.cropHeight = side;
+    const wxString path = JoinPath(VelquinApp::GetTempDir(), name);
+    wxImage image;
+    if (wxFileName::FileExists(path)) wxRemoveFile(path);  // an earlier planet is no answer
+    if (current_.ImageList.empty()) return image;
+    CommParam comm = current_.CommParam;  // what the render records stays in the copy
+    try {
+      ProjectPano::MakePano(current_.ImageList, current_.ParamList, current_.ShiftParamList, edits,
+                            gpus, comm, spec, data_model_.GetOptimizerParams(), path, "NONE", 8,
+                            300.0f, nullptr, nullptr, wxImage(), wxImage(), 30, 30, nullptr);
+    } catch (const std::exception& e) {
+      // No file: no planet, which the panel reports.
+      wxLogMessage("%s not rendered: %s", name, e.what());
+    }
+    if (wxFileName::FileExists(path)) image.LoadFile(path, wxBITMAP_TYPE_ANY);
+    return image;
+  };
+  if (event.WantSouth) event.SouthImage = planet(event.SouthSize, 1, "lt_south.tif");
+  if (event.WantNorth) event.NorthImage = planet(event.NorthSize, 0, "lt_north.tif");
 }
 
 }  // namespace velquin

@@ -336,8 +336,8 @@ void StitchDocument::OnDumpOptimizerParams(wxCommandEvent&) {
     }
   }
   const OptimizerParams p = data_model_.GetOptimizerParams();
-  const wxString text = OptimizerDumpText(p, Preview() ? Preview()->GetEditOperations()
-                                                        : std::vector<VeroDediOperation>());
+  const VeroDediSnapshot edits = Preview() ? Preview()->GetEditOperations() : VeroDediSnapshot();
+  const wxString text = OptimizerDumpText(p, edits.operations());
   if (text.empty()) {
     file.Close();
     UiPrompts::Get().ShowMessage(ViewFrame(), "optparam not ready!", "Message", wxOK | wxCENTRE);

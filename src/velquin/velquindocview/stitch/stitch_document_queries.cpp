@@ -1,6 +1,7 @@
 // The stitch document's answers to the panels' queries and its handling of their changes.
 // Queries end at the document; changes only the document needs end there too; changes the
 // view must show are passed on (skipped) after the document applied them.
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <cmath>
@@ -17,6 +18,8 @@
 #include "velquin/velquindocview/common/image_info.h"
 #include "velquin/velquindocview/common/status_texts.h"
 #include "velquin/velquindocview/stitch/stitch_document.h"
+
+#include <wx/filename.h>
 #include "velquin/velquindocview/stitch/stitch_preview_source.h"
 
 namespace velquin {
@@ -167,6 +170,7 @@ void StitchDocument::OnGetPanoInfo(vqGetPanoInfoEvent& event) {
   event.Height = size.y;
   event.MaxWidth = max.x;
   event.MaxHeight = max.y;
+  event.BestHeight = pano_ready_ ? GetBestSizeCurrent().y : 0;
 }
 
 void StitchDocument::OnIsCubicPano(vqIsCubicPanoEvent& event) {
@@ -218,7 +222,11 @@ void StitchDocument::OnEstimatePoint(vqEstimatePointEvent& event) {
 }
 
 void StitchDocument::OnUpdateImageStatusBar(vqUpdateImageStatusBarEvent& event) {
-  FillStitchDocumentStatus(event, data_model_, pano_ready_, preview_width_, preview_height_);
+  // A project read from or written to a file goes by that file's name.
+  const wxString project =
+      GetDocumentSaved() ? wxFileName(GetFilename()).GetFullName() : wxString();
+  FillStitchDocumentStatus(event, data_model_, pano_ready_, preview_width_, preview_height_,
+                           project);
   event.Skip();
 }
 

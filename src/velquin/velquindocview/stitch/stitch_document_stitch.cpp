@@ -79,7 +79,7 @@ void StitchDocument::QueueAlignment(const std::vector<SourceImage>& enabled) {
       return;
     }
   }
-  vqShowProgressEvent progress(_("Please wait a moment..."), _("Optimize Param"), false, false);
+  vqShowProgressEvent progress(_("Please wait a moment..."), _("Optimize Param"), true, true);
   if (wxView* view = GetFirstView()) view->ProcessEvent(progress);
   // The job writes a copy; panels painting meanwhile read the document's own model.
   if (aligning_) retired_.push_back(std::move(aligning_));

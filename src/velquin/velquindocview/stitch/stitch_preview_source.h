@@ -10,7 +10,7 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-#include "velquin/verodedi/vero_dedi_operation.h"
+#include "velquin/verodedi/vero_dedi_snapshot.h"
 
 namespace velquin {
 
@@ -24,8 +24,9 @@ class StitchPreviewSource {
   virtual wxImage GetDisplayedPanorama() const = 0;
   // Writes the panel's edit list as a ".pe" file at path; false on failure.
   virtual bool SaveVeroDediFile(const wxString& path) = 0;
-  // A copy of the panel's active edit steps, in the panel's fixed order.
-  virtual std::vector<VeroDediOperation> GetEditOperations() const = 0;
+  // A copy of the panel's active edit steps, in the panel's fixed order, that owns copies of
+  // what its records point to: it stays valid whatever the panel does next.
+  virtual VeroDediSnapshot GetEditOperations() const = 0;
 };
 
 // The view as a preview source, or none when it does not implement one.

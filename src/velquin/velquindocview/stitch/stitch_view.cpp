@@ -20,6 +20,7 @@
 #include "velquin/app/velquin_app.h"
 #include "velquin/decoderaw/decode_raw.h"
 #include "velquin/decoderaw/decode_raw_job.h"
+#include "velquin/optimizejob/optimize_job.h"
 #include "velquin/stitchproject/project_file.h"
 #include "velquin/events/shared_constants.h"
 #include "velquin/events/vq_events.h"
@@ -252,8 +253,8 @@ bool StitchView::SaveVeroDediFile(const wxString& path) {
   return parts_ && parts_->SaveEdits(path);
 }
 
-std::vector<VeroDediOperation> StitchView::GetEditOperations() const {
-  return parts_ ? parts_->EditOperations() : std::vector<VeroDediOperation>();
+VeroDediSnapshot StitchView::GetEditOperations() const {
+  return parts_ ? parts_->EditOperations() : VeroDediSnapshot();
 }
 
 void StitchView::CloseProgress() {
@@ -405,6 +406,8 @@ void StitchView::BackToThumbnails() {
 void StitchView::OnOptimizeOver(vqOptimizeOverEvent& event) {
   EmptyFolder(VelquinApp::GetOptDir());
   EndJob();
+  // Cancelled: nothing changed, nothing follows.
+  if (event.GetResult() == OptimizeJob::kCancelled) return;
   if (wxDocument* doc = GetDocument()) doc->Modify(true);
   switch (event.GetResult()) {
     case 0:

@@ -77,7 +77,7 @@ class StitchView : public wxView, public Observer, public StitchPreviewSource {
   wxImage GetUneditedPanorama() const override;
   wxImage GetDisplayedPanorama() const override;
   bool SaveVeroDediFile(const wxString& path) override;
-  std::vector<VeroDediOperation> GetEditOperations() const override;
+  VeroDediSnapshot GetEditOperations() const override;
 
   // The import of chosen or dropped photos: sorted by file name, routed by the first one
   // (RAW files are decoded first), with the progress dialog.

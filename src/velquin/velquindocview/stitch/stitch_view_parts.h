@@ -11,7 +11,7 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-#include "velquin/verodedi/vero_dedi_operation.h"
+#include "velquin/verodedi/vero_dedi_snapshot.h"
 
 class wxFrame;
 class wxObject;
@@ -91,7 +91,8 @@ class StitchViewParts {
   virtual wxImage UneditedPanorama() const = 0;
   // The panorama as shown, its edit list applied.
   virtual wxImage DisplayedPanorama() const = 0;
-  virtual std::vector<VeroDediOperation> EditOperations() const = 0;
+  // The edit list with its own copies of what its records point to.
+  virtual VeroDediSnapshot EditOperations() const = 0;
   // -1 no edit tool open, else its index.
   virtual int ActiveTool() const = 0;
   virtual void CloseTool(int index) = 0;

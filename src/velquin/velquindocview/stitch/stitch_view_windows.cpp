@@ -216,11 +216,8 @@ class StitchViewWindows : public StitchViewParts {
   wxImage DisplayedPanorama() const override {
     return preview_ ? preview_->GetEditedImage().ToWxImage() : wxImage();
   }
-  std::vector<VeroDediOperation> EditOperations() const override {
-    if (!preview_) return {};
-    // The records point into the snapshot, which lives until the next call.
-    snapshot_ = std::make_unique<VeroDediSnapshot>(preview_->GetEditOperations());
-    return snapshot_->operations();
+  VeroDediSnapshot EditOperations() const override {
+    return preview_ ? preview_->GetEditOperations() : VeroDediSnapshot();
   }
   int ActiveTool() const override { return preview_ ? preview_->GetActiveTool() : -1; }
   void CloseTool(int index) override { preview_->ToggleToolButton(index + 8, true); }
@@ -299,7 +296,6 @@ class StitchViewWindows : public StitchViewParts {
   wxMenu* menu_ = nullptr;
   bool tool_installed_ = false;
   VQ::Widgets::vqProgressDialog* progress_ = nullptr;
-  mutable std::unique_ptr<VeroDediSnapshot> snapshot_;
 };
 
 }  // namespace

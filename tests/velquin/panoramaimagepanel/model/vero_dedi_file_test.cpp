@@ -170,6 +170,10 @@ TEST(VeroDediFile, ReaderTable) {
        }},
       {"seam range 0 still asks", "<SeamAdjust/>",
        [](const VeroDediFileEdits& e) { EXPECT_EQ(e.seamRanges, std::vector<int>{0}); }},
+      {"many seam adjustments: the last readable one",
+       "<SeamAdjust range=\"10\"/><SeamAdjust range=\"20\"/><Defog value=\"5\"/>"
+       "<SeamAdjust range=\"30\"/><SeamAdjust range=\"wide\"/>",
+       [](const VeroDediFileEdits& e) { EXPECT_EQ(e.seamRanges, std::vector<int>{30}); }},
       {"exposure 1.02 kept but not active", "<Exposure value=\"1.02\"/>",
        [](const VeroDediFileEdits& e) {
          EXPECT_DOUBLE_EQ(e.exposure, 1.02);

@@ -3,6 +3,8 @@
 // original.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "tests/psd_encoder/psd_reader.h"
 #include "tests/velquin/production/production_fixtures.h"
 #include "velquin/production/creators/pano_creator_stitch.h"
+#include "velquin/verodedi/vero_dedi_snapshot.h"
 
 namespace {
 
@@ -24,6 +27,11 @@ using ProductionTest::Spec;
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+  return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+         std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
 }
 
 // Maps percents of the window onto 0..100 as a job does, and records what it reported.
@@ -186,6 +194,42 @@ TEST_F(StitchCreatorTest, CloneOutlivesItsOriginal) {
   EXPECT_EQ(clone->GetImage().GetRed(0, 0), 1);
   const PsdTest::File f = Layers(*clone, Spec(0, 200, 100), out.file("clone.psd"));
   EXPECT_EQ(f.layers.size(), 3u);
+}
+
+// The edit list a creator is made from may go at once (the view hands out a new one on each
+// call while jobs still render): the creator and its clones render with their own copy.
+TEST_F(StitchCreatorTest, TheCreatorKeepsItsOwnCopyOfTheEditList) {
+  // A quarter turn about the vertical axis, as the yaw/pitch/roll edit hands it over.
+  const std::array<float, 9> quarter = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+  auto render = [&](velquin::PanoCreator& creator, const std::string& name) {
+    const std::string path = out.file(name);
+    int32_t edges[2] = {0, 0};
+    creator.CreatePano(wxString::FromUTF8(path), "NONE", Spec(0, 200, 100), edges, 8, 72.0f,
+                       wxNullImage, wxNullImage, 30, 30);
+    return wxImage(wxString::FromUTF8(path));
+  };
+  auto made_from = [&](const std::vector<VeroDediOperation>& edits) {
+    return velquin::PanoCreatorStitchImp(scene.images, scene.params, scene.shifts, {}, comm,
+                                         edits, &optimizer);
+  };
+  std::array<float, 9> kept = quarter;
+  const VeroDediSnapshot live({MakeRotationOperation(kept.data())});
+  auto reference = made_from(live.operations());
+  const wxImage turned = render(reference, "turned.tif");
+  auto plain = made_from({});
+  const wxImage unturned = render(plain, "unturned.tif");
+  ASSERT_TRUE(turned.IsOk() && unturned.IsOk());
+  ASSERT_FALSE(SamePixels(turned, unturned)) << "the turn shows";
+
+  std::array<float, 9> source = quarter;
+  auto list = std::make_unique<VeroDediSnapshot>(
+      std::vector<VeroDediOperation>{MakeRotationOperation(source.data())});
+  auto creator = made_from(list->operations());
+  std::unique_ptr<velquin::PanoCreator> clone(creator.Clone());
+  list.reset();
+  source.fill(0);
+  EXPECT_TRUE(SamePixels(render(creator, "creator.tif"), turned));
+  EXPECT_TRUE(SamePixels(render(*clone, "clone.tif"), turned));
 }
 
 }  // namespace

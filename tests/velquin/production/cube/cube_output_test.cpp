@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -202,6 +204,50 @@ TEST_F(CubeOutputTest, CubeStripAndCylinderTiles) {
   ExpectOneLevelFolder(cylinderFolder);
   EXPECT_NE(std::find(cylinder.ranges.begin(), cylinder.ranges.end(), std::make_pair(35, 45)),
             cylinder.ranges.end());
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A published scene from one render: the single image is the file MakePano writes and the
+// tiles are the folder MakeMultiResolution writes, byte for byte, for a sphere with its logos
+// and for a cube strip; the render runs once.
+TEST_F(CubeOutputTest, ASceneFromOneRenderIsTheImageAndTheTilesOfTwo) {
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    const PanoOutputSpec spec = type == 0 ? Spec(0, 1200, 600) : Spec(1, 2400, 400);
+    const std::string name = "scene" + std::to_string(type);
+    const wxString quality = "JPEG QUALITY=90";
+    CommParam comm;
+    double hfov = 0;
+    ProjectPano::MakePano(scene.images, scene.params, scene.shifts, {}, {}, comm, spec,
+                          scene.Optimizer(), wxString::FromUTF8(out.file(name + "_alone.jpg")),
+                          quality, 8, 300.0f, &hfov, nullptr, RedLogo(), RedLogo(), 20, 20,
+                          nullptr);
+    RecordingControl alone;
+    ASSERT_EQ(Tiles(spec, out.file(name + "_alone"), 8, &alone, RedLogo(), RedLogo()), "");
+    const auto renderWindow = std::make_pair(0, 35);
+    const long oneRender = std::count(alone.ranges.begin(), alone.ranges.end(), renderWindow);
+
+    RecordingControl control;
+    const std::string tiles = out.file(name + "_tiles");
+    ProjectPano::MakeScene(scene.images, scene.params, scene.shifts, {}, {}, comm, spec,
+                           scene.Optimizer(), wxString::FromUTF8(out.file(name + ".jpg")),
+                           wxString::FromUTF8(tiles), quality, 8, 300.0f, RedLogo(), RedLogo(),
+                           20, 20, &control);
+    EXPECT_EQ(std::count(control.ranges.begin(), control.ranges.end(), renderWindow), oneRender)
+        << "one render";
+    const std::string image = FileBytes(out.file(name + ".jpg"));
+    EXPECT_FALSE(image.empty());
+    EXPECT_TRUE(image == FileBytes(out.file(name + "_alone.jpg"))) << "the single image";
+    ExpectOneLevelFolder(tiles);
+    for (const auto& entry : std::filesystem::directory_iterator(out.file(name + "_alone"))) {
+      const std::string file = entry.path().filename().string();
+      EXPECT_TRUE(FileBytes(entry.path().string()) == FileBytes(tiles + "/" + file)) << file;
+    }
+  }
 }
 
 // A little planet is rendered first, then refused; no tile is written.

@@ -152,7 +152,7 @@ TEST(TiffDepths, OfferedUpToTheGivenOne) {
     }
     EXPECT_EQ(TiffDepthOfEntry(c.given, -1), 8);
   }
-  EXPECT_EQ(BitDepthLabel(16), "16Bits\\Channel");
+  EXPECT_EQ(BitDepthLabel(16), "16Bits/Channel");
 }
 
 }  // namespace

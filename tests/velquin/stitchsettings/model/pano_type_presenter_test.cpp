@@ -25,6 +25,7 @@ class FakePanel : public velquin::PanoTypeView {
   int type = 0;
   bool nadir = true;
   bool recommended = true;
+  bool custom = false;
   wxString width, height, preview;
   bool width_enabled = true, height_enabled = true;
   PanoInfo answer;
@@ -36,6 +37,7 @@ class FakePanel : public velquin::PanoTypeView {
   void SelectType(int t) override { type = t; }
   void SelectCentre(bool n) override { nadir = n; }
   void EnableRecommended(bool enable) override { recommended = enable; }
+  void ShowCustomSize(bool is_custom) override { custom = is_custom; }
   wxString HeightText() const override { return height; }
   void SetWidthText(const wxString& text) override { width = text; }
   void SetHeightText(const wxString& text, bool raise_event) override {
@@ -141,6 +143,27 @@ TEST_F(PanoTypeRules, LeavingAClearedFieldSendsTheRememberedHeight) {
   EXPECT_EQ(view.height, "1500");
 }
 
+// The menu button says "Custom" only for a height none of its entries gives.
+TEST_F(PanoTypeRules, TheButtonNamesACustomSize) {
+  struct Row {
+    const char* label;
+    int type, height, best_height;
+    bool custom;
+  };
+  const Row rows[] = {{"SphereHigh", 0, 4096, 3015, false},  {"SphereBest", 0, 3015, 3015, false},
+                      {"SphereCarried", 0, 1500, 3015, true}, {"CubeMedium", 1, 1024, 0, false},
+                      {"CubeSphereHeight", 1, 4096, 0, true}, {"NoHeightYet", 0, 0, 3015, false}};
+  for (const Row& r : rows) {
+    view.answer = PanoInfo{true, true, r.type, false, 2 * r.height, r.height, 8000, 4000,
+                           r.best_height};
+    presenter.Refresh();
+    EXPECT_EQ(view.custom, r.custom) << r.label;
+  }
+  view.answer = PanoInfo{false, false, 0, false, 3000, 1500, 8000, 4000, 3015};
+  presenter.Refresh();
+  EXPECT_FALSE(view.custom) << "no panorama, no size shown";
+}
+
 TEST_F(PanoTypeRules, RefreshShowsTheDocument) {
   struct Row {
     const char* label;
@@ -152,11 +175,14 @@ TEST_F(PanoTypeRules, RefreshShowsTheDocument) {
   };
   PanoInfo stitched{true, true, 0, true, 4096, 2048, 4096, 2048};
   PanoInfo unsized{true, true, 3, false, 0, 0, 2048, 2048};
-  PanoInfo foreign{true, false, 1, true, 6144, 1024, 6144, 1024};
+  // A project opened with its stitched result: the result's size, as after the stitch.
+  PanoInfo opened{true, false, 1, true, 6144, 1024, 6144, 1024};
+  PanoInfo no_result{false, false, 1, true, 0, 0, 6144, 1024};
   PanoInfo odd_type{false, false, 7, true, 0, 0, 0, 0};
   const Row rows[] = {{"Stitched", stitched, 0, "4096", "2048", true},
                       {"NoHeightYet", unsized, 3, "2048", "2048", true},
-                      {"NotStitchedHere", foreign, 1, "", "", false},
+                      {"OpenedWithItsResult", opened, 1, "6144", "1024", true},
+                      {"NoResult", no_result, 1, "", "", false},
                       {"UnknownType", odd_type, 0, "", "", false}};
   for (const Row& r : rows) {
     view.answer = r.info;

@@ -126,7 +126,7 @@ TEST_F(SavePanoRules, OpensWithTheStoredRecord) {
   EXPECT_TRUE(view.quality_shown);
   EXPECT_FALSE(view.bit_depth_shown);
   EXPECT_EQ(view.extension, ".jpg");
-  EXPECT_EQ(view.bit_depth_label, "16Bits\\Channel");
+  EXPECT_EQ(view.bit_depth_label, "16Bits/Channel");
   EXPECT_EQ(view.dpi, "300.00");
   EXPECT_EQ(view.folder, dir.path());
   EXPECT_EQ(view.file_name, "pano_1");
@@ -219,7 +219,7 @@ TEST_F(SavePanoRules, TiffOptionsOpenOnlyForTiffAndOnlyOkChangesThem) {
   view.tiff_compression = 1;
   presenter().BitDepthLinkClicked();
   EXPECT_EQ(presenter().bit_depth(), 8);
-  EXPECT_EQ(view.bit_depth_label, "8Bits\\Channel");
+  EXPECT_EQ(view.bit_depth_label, "8Bits/Channel");
   ASSERT_TRUE(presenter().TransferToParams());
   EXPECT_EQ(presenter().params().BitDepth, 8);
   EXPECT_EQ(presenter().params().CompressType, 1);

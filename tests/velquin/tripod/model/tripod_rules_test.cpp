@@ -111,6 +111,43 @@ TEST(TripodButtons, TheStateTable) {
   EXPECT_EQ(s.Buttons(), none);
 }
 
+// A failed removal keeps the outline: Remove and Reset, and Apply only for earlier repairs.
+TEST(TripodButtons, AFailedRemovalLeavesNothingToApply) {
+  TripodButtonState s;
+  s.OnMarking(true);
+  ASSERT_TRUE(s.OnRemove(true));
+  s.OnRemoveEnded(false, true);
+  EXPECT_EQ(s.Buttons(), (TripodButtons{true, true, false}));
+  EXPECT_FALSE(s.Removed());
+  s.OnMarking(false);
+  EXPECT_EQ(s.Buttons(), (TripodButtons{false, false, false})) << "nothing was removed";
+  s.OnMarking(true);
+  ASSERT_TRUE(s.OnRemove(true));
+  s.OnRemoveEnded(true, false);
+  EXPECT_EQ(s.Buttons(), (TripodButtons{false, true, true}));
+  s.OnMarking(true);
+  ASSERT_TRUE(s.OnRemove(true));
+  s.OnRemoveEnded(false, true);
+  EXPECT_EQ(s.Buttons(), (TripodButtons{true, true, true})) << "the earlier repair applies";
+  EXPECT_TRUE(s.Removed());
+  s.OnReset();
+  s.OnMarking(true);
+  ASSERT_TRUE(s.OnRemove(true));
+  s.OnRemoveEnded(false, true);
+  EXPECT_EQ(s.Buttons(), (TripodButtons{true, true, false})) << "Reset dropped the repairs";
+}
+
+TEST(TripodFailure, TheSearchAdviceNamesTheControl) {
+  const std::string search =
+      "Cannot find source patch in the search range! Please increase the value of areasize, and "
+      "try again.";
+  EXPECT_EQ(TripodFailureText(search, "translated", "Resemblances:"),
+            "Cannot find source patch in the search range! Please increase \"Resemblances\", and "
+            "try again.");
+  EXPECT_EQ(TripodFailureText("Cannot remove remain region!", "translated", "Resemblances:"),
+            "translated");
+}
+
 TEST(TripodScale, HeightOverThreeHundredAtLeastOne) {
   const struct {
     int height;

@@ -35,8 +35,13 @@ class ScriptedPrompts : public velquin::UiPrompts {
     if (ok_) type = type_;
     return ok_;
   }
+  bool ChooseImageTypeFor(wxWindow* parent, const wxString& note, int& type) override {
+    notes.push_back(note.utf8_string());
+    return ChooseImageType(parent, type);
+  }
   int ShowMessage(wxWindow*, const wxString&, const wxString&, long) override { return wxOK; }
   int asked = 0;
+  std::vector<std::string> notes;
 
  private:
   bool ok_;
@@ -155,6 +160,38 @@ TEST_F(EstimateImageInfo, ExifAndTheCameraDatabaseAnswerWithoutAsking) {
   EXPECT_NEAR(info.VFov, 53.13, 0.01);
 }
 
+// The lens-type question says what the estimate missed.
+TEST_F(EstimateImageInfo, TheQuestionSaysWhatTheExifDataLacks) {
+  ASSERT_TRUE(VQ::Test::WriteFileText(
+      database,
+      "<lensdatabase><cameras><camera cropfactor=\"1.0\"><exif make=\"Maker\" "
+      "model=\"Camera One\"/></camera></cameras></lensdatabase>"));
+  auto with_exif = [&](const std::string& name, const char* model, int focal) {
+    const std::string path = Flat(name, 120, 80);
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    Exiv2::ExifData& exif = image->exifData();
+    exif["Exif.Image.Make"] = "Maker";
+    exif["Exif.Image.Model"] = model;
+    if (focal > 0) exif["Exif.Photo.FocalLength"] = Exiv2::Rational(focal, 1);
+    image->writeMetadata();
+    return path;
+  };
+  ScriptedPrompts prompts(true, 3);
+  Estimate(Flat("plain.jpg", 120, 80));
+  Estimate(with_exif("nofocal.jpg", "Camera One", 0));
+  Estimate(with_exif("other.jpg", "Camera Two", 24));
+  database = dir.file("absent.xml");
+  Estimate(with_exif("nodb.jpg", "Camera One", 24));
+  const std::vector<std::string> want = {
+      "EXIF data was not found in the image(s).",
+      "The EXIF data of the image(s) gives no focal length.",
+      "The camera \"Maker Camera Two\" is not in the camera database, and the EXIF data gives "
+      "no 35 mm equivalent focal length.",
+      "The camera database " + database +
+          " cannot be read, and the EXIF data gives no 35 mm equivalent focal length."};
+  EXPECT_EQ(prompts.notes, want);
+}
+
 TEST_F(EstimateImageInfo, AFisheyeGetsItsImageCircle) {
   // A white disc of radius 90 around (150, 100) on black.
   VQ::Test::SceneImage8 disc(300, 200, vigra::RGBValue<vigra::UInt8>(0, 0, 0));
@@ -191,6 +228,8 @@ TEST_F(EstimateImageInfo, SampleDepths) {
   EXPECT_DOUBLE_EQ(wide.HFov, 176);
   const ImageInfo deep_info_out = Estimate(dir.file("d.tif"), 6);
   EXPECT_EQ(prompts.asked, 2) << "a 32-bit photo is always asked about";
+  ASSERT_EQ(prompts.notes.size(), 2u);
+  EXPECT_EQ(prompts.notes[1], "The lens of a 32-bit image is not estimated from its EXIF data.");
   EXPECT_DOUBLE_EQ(deep_info_out.HFov, 176) << "on the file's own size";
   // Float samples are refused by the photo import's header check, naming the file.
   try {

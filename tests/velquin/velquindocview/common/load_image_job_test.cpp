@@ -148,7 +148,8 @@ TEST_F(LoadImageJobTest, ABrokenThirdPhotoOfFiveEndsTheImport) {
   Run(paths);
   ASSERT_EQ(gui.photos.size(), 2u);
   EXPECT_EQ(gui.over->Result, -1);
-  EXPECT_EQ(gui.over->Message, "ImagePool LoadImage error");
+  EXPECT_EQ(gui.over->Message, "ImagePool LoadImage error: " + paths[2] +
+                                   ": the content is not JPEG as the extension says");
   EXPECT_EQ(gui.over->FirstPath, paths[0]);
   ScopedImageLock lock;
   EXPECT_TRUE(ImagePool::Instance()->Contains(paths[1].utf8_string())) << "done photos stay";

@@ -102,6 +102,12 @@ TEST(StatusTexts, TheStitchedPanoramaIsUnnamedWith24Bits) {
   EXPECT_EQ(Utf8(status.Texts[2]), std::string("8000 ") + kTimes + " 4000 " + kTimes + " 24b");
   EXPECT_EQ(status.Texts[3], "");
   EXPECT_TRUE(status.Keeps(4));
+
+  // A saved or opened project goes by its file's name.
+  vqSetStatusBarTextEvent named;
+  velquin::FillStitchPanoramaStatus(8000, 4000, named, wxString::FromUTF8("Saumarkt été.vq"));
+  EXPECT_EQ(Utf8(named.Texts[1]), "Saumarkt \xc3\xa9t\xc3\xa9.vq");
+  EXPECT_EQ(named.Texts[2], status.Texts[2]);
 }
 
 TEST(StatusTexts, AnImportedPanoramaNamesItsFileAndCountsItsBands) {

@@ -9,12 +9,16 @@
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
 
+#include <vigra/impex.hxx>
+#include <vigra/stdimage.hxx>
+
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/env_restore.h"
 #include "support/gui.h"
 #include "support/locales.h"
 #include "support/temp_dir.h"
@@ -171,6 +175,8 @@ class PanoViewWindow : public ::testing::Test {
   }
 
   VQ::Test::TempDir dir_;
+  // HOME and XDG_DATA_HOME point into dir_ during the test; back before dir_ goes.
+  VQ::Test::EnvRestore env_{"HOME", "XDG_DATA_HOME"};
   Prompts prompts_;
   std::unique_ptr<velquin::VelquinDocManager> manager_;
   velquin::VelquinFrame* frame_ = nullptr;
@@ -430,6 +436,29 @@ TEST_F(PanoViewWindow, ACubeHandedOverByAStitchProjectGoesOnToTheTripodRemoval) 
   Command(Id::kImportPanoramicImage);
   ASSERT_TRUE(VQ::Test::PumpUntil([&] { return !prompts_.file_asked.empty(); }));
   EXPECT_EQ(prompts_.file_asked[0], "Import Panoramic Image");
+}
+
+// A 32-bit panorama is taken in, and the user hears at once, in a sentence naming the file, that
+// it cannot leave as a panorama file, a tour or a share.
+TEST_F(PanoViewWindow, A32BitImportSaysAtOnceThatItCannotBeSavedPublishedOrShared) {
+  const std::string path = dir_.file("deep.tif");
+  vigra::BasicImage<vigra::RGBValue<vigra::UInt32>> deep(64, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) deep(x, y) = vigra::RGBValue<vigra::UInt32>(x << 26, y << 27, 1u << 31);
+  vigra::ImageExportInfo info(path.c_str());
+  info.setPixelType("UINT32");
+  vigra::exportImage(vigra::srcImageRange(deep), info);
+  prompts_.answer = wxString::FromUTF8(path);
+  Command(Id::kImportPanoramicImage);
+  ASSERT_TRUE(WaitForImport());
+  VQ::Test::PumpPending();
+  ASSERT_TRUE(Pano()->PanoReady) << (prompts_.messages.empty() ? "" : prompts_.messages[0]);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  const std::string& said = prompts_.messages[0];
+  EXPECT_EQ(said.rfind(path, 0), 0u) << said;
+  for (const char* part : {"32 bits per channel", "cannot be saved as a panorama file, published "
+                                                  "or shared"})
+    EXPECT_NE(said.find(part), std::string::npos) << said;
 }
 
 // Only a handed-over panorama that arrived goes on to the tripod removal: a hand-over that

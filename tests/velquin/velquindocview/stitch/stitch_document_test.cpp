@@ -99,7 +99,7 @@ class TestView : public wxView, public velquin::StitchPreviewSource {
     wxFile f;
     return f.Create(path, true) && f.Write("<VeroDedi/>");
   }
-  std::vector<VeroDediOperation> GetEditOperations() const override { return {}; }
+  VeroDediSnapshot GetEditOperations() const override { return {}; }
 
   std::size_t Count(wxEventType type) const {
     std::size_t n = 0;
@@ -315,8 +315,8 @@ TEST_F(StitchDocumentTest, WithoutParametersTheAlignmentIsQueuedThenTheRender) {
   ASSERT_EQ(view->progress.size(), 1u);
   EXPECT_EQ(view->progress[0].Title, "Please wait a moment...");
   EXPECT_EQ(view->progress[0].Message, "Optimize Param");
-  EXPECT_FALSE(view->progress[0].CanCancel);
-  EXPECT_FALSE(view->progress[0].FollowsProgress);
+  EXPECT_TRUE(view->progress[0].CanCancel) << "the alignment can be cancelled";
+  EXPECT_TRUE(view->progress[0].FollowsProgress) << "its percent follows its stages";
 
   // The alignment's end hands its model over (here with parameters, as a success leaves it).
   GiveParams();
@@ -636,6 +636,43 @@ TEST_F(StitchDocumentTest, SavedProjectOpensAgainThroughTheBackgroundJob) {
   EXPECT_EQ(info.Width, 2000);
   EXPECT_EQ(info.Height, 1000);
   EXPECT_EQ(info.MaxWidth, opened->GetMaxPanoSize().x);
+}
+
+// A photo gone since the save is left out at the next open, and the user is told which one and
+// that saving the project now drops it; a project whose photos are all there opens silently.
+TEST_F(StitchDocumentTest, APhotoMissingAtTheOpenIsNamedWithWhatASaveDoesToIt) {
+  AddPhoto("a.jpg", 40, 30);
+  AddPhoto("b.jpg", 40, 30);
+  GiveParams();
+  const std::string path = dir.file("trip.vq");
+  ASSERT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(path.c_str())));
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone);
+    if (gone) {
+      ASSERT_EQ(std::remove(dir.file("b.jpg").c_str()), 0);
+    }
+    manager.CloseDocuments(false);
+    jobs.clear();
+    prompts.messages.clear();
+    auto* opened = dynamic_cast<StitchDocument*>(
+        manager.CreateDocument(wxString::FromUTF8(path.c_str()), wxDOC_SILENT));
+    ASSERT_NE(opened, nullptr);
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
+    auto* job = Queued<velquin::OpenDocumentJob>();
+    ASSERT_NE(job, nullptr);
+    job->execute();
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
+    EXPECT_EQ(opened->GetDataModel().GetImageCount(), gone ? 1u : 2u);
+    if (!gone) {
+      EXPECT_TRUE(prompts.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const std::string& said = prompts.messages[0];
+    EXPECT_NE(said.find(dir.file("b.jpg")), std::string::npos) << said;
+    EXPECT_EQ(said.find(dir.file("a.jpg")), std::string::npos) << said;
+    EXPECT_NE(said.find("Saving the project now drops them"), std::string::npos) << said;
+  }
 }
 
 TEST_F(StitchDocumentTest, SaveAsAsksThePromptsAndAddsTheExtension) {

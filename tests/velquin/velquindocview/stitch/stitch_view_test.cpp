@@ -162,7 +162,7 @@ class RecordingParts : public StitchViewParts {
   bool SaveEdits(const wxString&) override { return false; }
   wxImage UneditedPanorama() const override { return wxImage(); }
   wxImage DisplayedPanorama() const override { return wxImage(); }
-  std::vector<VeroDediOperation> EditOperations() const override { return {}; }
+  VeroDediSnapshot EditOperations() const override { return {}; }
   int ActiveTool() const override { return active_tool; }
   void CloseTool(int index) override { Log("CloseTool " + std::to_string(index)); }
   void RefreshLensPanel() override { Log("RefreshLensPanel"); }
