@@ -83,6 +83,9 @@ class CFOpaqueInterface : public CFOpaqueBase {
   void Resize(int width, int height, const T& fill);
   // Address of pixel (x, y); no bounds test. Counts an access and marks the tile modified.
   T* PixelRef(int x, int y);
+  // PixelRef for reading only: the tile stays as clean as it was, so a copy already in the
+  // swap file is not written again.
+  const T* ReadRef(int x, int y);
   // Brings tile n into memory in a new block; a pinned tile is not queued.
   char* FetchTile(std::int32_t n, bool pinned);
   // Fills `block` with tile n: its swap-file copy, or the fill.
@@ -92,6 +95,9 @@ class CFOpaqueInterface : public CFOpaqueBase {
   void CreateSwapFile();
   // Frees every tile, the queue and the swap file; geometry and size stay.
   void Clear();
+  // Writes every queued tile to the swap file (a clean one is not written again) and gives its
+  // block back with its pages; pinned tiles stay. Only while no other thread uses the image.
+  void SwapOutAll();
   // Makes this store a tile-by-tile copy of `source` (same pixel type).
   void CopyFrom(const CFOpaqueInterface& source);
 
@@ -176,6 +182,13 @@ class CachedFileImage {
   Size2D size() const { return Size2D(width_, height_); }
 
   void Resize(int width, int height, const T& fill);
+  // Moves the pixels held in memory to the swap file and gives their memory back (to the block
+  // pool and its pages to the system); a later access reads them back. For an image that is
+  // not read for a while: the memory serves others meanwhile. Only while no other thread uses
+  // the image.
+  void SwapOut() {
+    if (store_) store_->SwapOutAll();
+  }
   // The pixel at (x, y), 0 <= x < width, 0 <= y < height (not checked).
   T& PixelRef(int x, int y) { return *store_->PixelRef(x, y); }
   const T& PixelRef(int x, int y) const { return *store_->PixelRef(x, y); }
@@ -198,6 +211,18 @@ class CachedFileImage {
 
 // ---------------------------------------------------------------------------------------------
 // Pixel access: the hit path.
+
+template <class T, class Alloc>
+inline const T* CFOpaqueInterface<T, Alloc>::ReadRef(int x, int y) {
+  const std::int64_t n = std::int64_t(y >> shiftY_) * tilesAcross_ + (x >> shiftX_);
+  // A tile brought in by this access is as its copy (or the fill) is; one in memory already
+  // keeps its state. Marking a tile modified is always safe, clean only when it is unchanged.
+  const bool resident = tiles_[n].load(std::memory_order_relaxed) != nullptr;
+  const std::uint8_t clean = clean_[n].load(std::memory_order_relaxed);
+  const T* p = PixelRef(x, y);
+  clean_[n].store(resident ? clean : 1, std::memory_order_relaxed);
+  return p;
+}
 
 template <class T, class Alloc>
 inline T* CFOpaqueInterface<T, Alloc>::PixelRef(int x, int y) {

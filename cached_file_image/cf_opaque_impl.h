@@ -219,6 +219,23 @@ void CFOpaqueInterface<T, Alloc>::Clear() {
 }
 
 template <class T, class Alloc>
+void CFOpaqueInterface<T, Alloc>::SwapOutAll() {
+  CFImageManager& manager = CFImageManager::Instance();
+  cf_detail::Lock lock(manager.Mutex());
+  CheckUsable();
+  // No other thread uses the image: its tiles go without the in-use test of an eviction.
+  while (!tileQueue_.empty()) {
+    const std::int32_t n = tileQueue_.front();
+    char* block = tiles_[n].load(std::memory_order_relaxed);
+    WriteOut(n, block);
+    tiles_[n].store(nullptr, std::memory_order_relaxed);
+    tileQueue_.pop_front();
+    manager.ReleaseBlock(block);
+  }
+  manager.RemoveFromLru(this);
+}
+
+template <class T, class Alloc>
 void CFOpaqueInterface<T, Alloc>::MarkUnusable() {
   CFImageManager& manager = CFImageManager::Instance();
   cf_detail::Lock lock(manager.Mutex());

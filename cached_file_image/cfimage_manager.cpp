@@ -1,6 +1,7 @@
 #include "cached_file_image/cfimage_manager.h"
 
 #include <linux/membarrier.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <boost/pool/pool.hpp>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -335,6 +337,18 @@ void CFImageManager::FreeBlock(char* block) {
   if (block) blockPool_->free(block);
   if (blocksInUse_ > 0) --blocksInUse_;
   WakeBlockWaiters();
+}
+
+void CFImageManager::ReleaseBlock(char* block) {
+  if (block) {
+    // The whole pages inside the block; the pool keeps its link in the first bytes, which
+    // stay.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + kBlockSize) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  }
+  FreeBlock(block);
 }
 
 void CFImageManager::AddImage(CFOpaqueBase* store) {

@@ -156,6 +156,9 @@ class CFImageManager {
   char* TakePoolBlock();
   // Returns a block to the pool; the in-use count drops in every case.
   void FreeBlock(char* block);
+  // FreeBlock, and the block's pages go back to the system: it takes no memory until it is
+  // used again, then starts from zero pages.
+  void ReleaseBlock(char* block);
 
   void AddImage(CFOpaqueBase* store);
   void RemoveImage(CFOpaqueBase* store);

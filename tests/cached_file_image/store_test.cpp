@@ -342,3 +342,41 @@ TEST(CFStore, ClearGivesMemoryAndFileBack) {
 }
 
 }  // namespace
+
+// An image not read for a while leaves memory: every tile it holds goes to the swap file, its
+// blocks go back, and its pixels come back as they were. Tiles only read since they came back
+// (ReadRef) stay clean, so a second swap-out writes nothing; a tile written again goes out
+// with its new pixels.
+TEST(CFStore, SwapOutGivesTheBlocksBackAndThePixelsComeBack) {
+  VQ::Test::TempDir dir;
+  SwapDirScope swapDir(dir.path());
+  BudgetScope budget(64 * kMiB);
+  auto& m = CFImageManager::Instance();
+  {
+    Rgb8Image img(1500, 1000);
+    auto* s = img.GetStore();
+    WritePattern(img, 3);
+    ASSERT_GT(m.BlocksInUse(), 1u);
+    img.SwapOut();
+    EXPECT_EQ(m.BlocksInUse(), 0u);
+    EXPECT_EQ(m.LruImageCount(), 0);
+    EXPECT_TRUE(s->HasSwapFile());
+
+    long long bad = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) bad += *s->ReadRef(x, y) != PatternPixel(x, y, 3);
+    EXPECT_EQ(bad, 0);
+    const int tiles = s->TilesAcross() * s->TilesDown();
+    for (int n = 0; n < tiles; ++n) EXPECT_TRUE(s->TileClean(n)) << "tile " << n;
+    EXPECT_EQ(m.LruImageCount(), 1);
+
+    img.PixelRef(7, 5) = Rgb8(1, 2, 3);
+    EXPECT_FALSE(s->TileClean(0));
+    img.SwapOut();
+    EXPECT_EQ(m.BlocksInUse(), 0u);
+    EXPECT_EQ(img.PixelRef(7, 5), Rgb8(1, 2, 3));
+    EXPECT_EQ(img.PixelRef(1499, 999), PatternPixel(1499, 999, 3));
+  }
+  EXPECT_EQ(m.BlocksInUse(), 0u);
+  EXPECT_TRUE(OpenSwapFiles().empty());
+}

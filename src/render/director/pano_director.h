@@ -217,6 +217,8 @@ class PanoDirectorBase {
   GpuDeviceInfo* renderGpu = nullptr;
   Listener* renderListener = nullptr;
   int forcedMode = -1;
+  // An executor freed the photos' pixels (outputParams->releasePhotos): no other mode can run.
+  bool photosReleased = false;
 
  protected:
   // Progress p, then the cancellation check.
@@ -244,6 +246,11 @@ class PanoDirector : public PanoDirectorBase {
   bool Initialize();
   // Frees everything; runs once, from the destructor.
   void Release();
+  // Frees the working-scale material that only the preparation reads (the projected working
+  // photos and their coverage, lens and overlap masks, the colour samples), keeping what the
+  // executors read: the seam and feather masks. The render entries call it between the
+  // preparation and the executors.
+  void ReleasePreparation();
 
   // Photo i's working seam mask, or its working coverage mask, seen through the view rotation,
   // into zoomedPanoMask (which must have the working size).
@@ -270,6 +277,12 @@ class PanoDirector : public PanoDirectorBase {
   // Photo i projected into the working panorama (colour and coverage, both W x H, zero
   // outside), reading the whole photo into memory or strip by strip.
   void ProjectZoomedPhoto(int i, bool wholeMode, RgbImage& image, Mask& coverage);
+  // The whole-photo form of it in two steps: photo i (and its alpha when it has a mask) read
+  // into memory, on the thread that uses the cached photos; then projected from there, which
+  // may run on any thread.
+  void ReadZoomedSource(int i, RgbImage& buffer, Mask& alpha);
+  void ProjectZoomedSource(int i, const RgbImage& buffer, const Mask& alpha, RgbImage& image,
+                           Mask& coverage);
   // Photo i's seam mask or coverage mask in the output's frame, into the top-left of out
   // (at least GetZoomedMaskSize); only pixels a source value reaches are written. True.
   bool GetZoomedSeamMask(int i, Mask& out);

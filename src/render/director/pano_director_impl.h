@@ -248,6 +248,21 @@ void PanoDirector<T>::HandBackSeamMasks() {
 }
 
 template <class T>
+void PanoDirector<T>::ReleasePreparation() {
+  using pano_director_detail::FreeImage;
+  using pano_director_detail::FreeVector;
+  FreeVector(colorCorrespondences);
+  FreeImage(zoomStripMask);
+  FreeImage(zoomStripImage);
+  FreeVector(zoomedImages);
+  FreeVector(zoomedOverlapMasks);
+  FreeVector(zoomedMaskCopiesA);
+  FreeVector(zoomedLensMasks);
+  FreeVector(zoomedImageMasks);
+  FreeVector(featherDistances);
+}
+
+template <class T>
 void PanoDirector<T>::Release() {
   using pano_director_detail::FreeImage;
   using pano_director_detail::FreeVector;

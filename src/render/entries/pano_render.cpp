@@ -40,6 +40,7 @@ bool RenderPanorama(std::vector<RenderImage<T>>& photos, std::vector<ImageRender
     std::printf("[error] Fail to initialize the proj and blend engine!\n");
     return false;
   }
+  director.ReleasePreparation();
   CheckRenderCancelled(listener);
   PrintTiming("[timing] --- initialization cost %f ms\n", MsSince(clock));
   clock = Clock::now();

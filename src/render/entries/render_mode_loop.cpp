@@ -68,6 +68,8 @@ bool RenderWithModeFallback(PanoDirector<T>& director, const ExecutorFactory<T>&
     if (!success) continue;
     CheckRenderCancelled(listener);
     success = executor->execute();
+    // Without the photos a later mode would render nothing.
+    if (!success && director.photosReleased) break;
     if (!success) continue;
     CheckRenderCancelled(listener);
     executor.reset();

@@ -2,8 +2,8 @@
 // The render-mode fallback loop of a prepared director: it tries the planned rendering modes in
 // order (GPU whole-image, GPU strip-wise, CPU whole-image, CPU strip-wise, always ending with CPU
 // strip-wise), builds one executor per attempt and stops at the first that both initialises and
-// executes. A forced mode skips every other one. Each attempt starts from cleared outputs, so a
-// failed one leaves nothing behind.
+// executes, or at a failed one that freed the photos. A forced mode skips every other one. Each
+// attempt starts from cleared outputs, so a failed one leaves nothing behind.
 //
 // Threads: runs on the job's thread; at most one executor lives at a time.
 #include <functional>

@@ -2,6 +2,7 @@
 // Bodies of region_copy.h; included only by the region_copy_*.cpp instance files.
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include <vigra/error.hxx>
 
@@ -26,7 +27,8 @@ inline vigra::Rect2D ReadRegion(const IntRect& src, const IntRect& dst) {
 // in once however small the budget, where row-by-row access over several tiles would swap them
 // in and out for every row. An address is good until the next access to any cached image. The
 // image's access clock advances by one per pixel, as pixel-by-pixel access would advance it.
-template <class T, class A, class F>
+// With Write false the runs are only read: tiles that were clean stay clean.
+template <bool Write = true, class T, class A, class F>
 void ForEachTileRun(vigra::CachedFileImage<T, A>& image, int x, int y, int w, int h, F&& f) {
   if (w <= 0 || h <= 0) return;
   auto* store = image.GetStore();
@@ -37,7 +39,9 @@ void ForEachTileRun(vigra::CachedFileImage<T, A>& image, int x, int y, int w, in
       const int colEnd = std::min(x + w, ((tx >> sx) + 1) << sx);
       const int n = colEnd - tx;
       for (int r = ty; r < rowEnd; ++r) {
-        T* p = store->PixelRef(tx, r);
+        std::conditional_t<Write, T*, const T*> p;
+        if constexpr (Write) p = store->PixelRef(tx, r);
+        else p = store->ReadRef(tx, r);
         if (n > 1) store->SetClock(store->Clock() + static_cast<std::uint64_t>(n - 1));
         f(p, tx - x, r - y, n);
       }
@@ -55,9 +59,10 @@ void CopyRows(const SrcView& src, const DstView& dul, int w, int h) {
   if constexpr (kAllInMemory<SrcView, DstView>) {
     for (int i = 0; i < h; ++i) std::copy(src[i], src[i] + w, dul[i]);
   } else if constexpr (kAllInMemory<DstView>) {
-    ForEachTileRun(*src.image, src.x, src.y, w, h, [&dul](const auto* p, int dx, int dy, int n) {
-      std::copy(p, p + n, dul[dy] + dx);
-    });
+    ForEachTileRun<false>(*src.image, src.x, src.y, w, h,
+                          [&dul](const auto* p, int dx, int dy, int n) {
+                            std::copy(p, p + n, dul[dy] + dx);
+                          });
   } else if constexpr (kAllInMemory<SrcView>) {
     ForEachTileRun(*dul.image, dul.x, dul.y, w, h, [&src](auto* p, int dx, int dy, int n) {
       std::copy(src[dy] + dx, src[dy] + dx + n, p);

@@ -12,7 +12,8 @@
 // vigra::PreconditionViolation; the exclusion mask view must cover the same size. A photo
 // pixel whose exclusion mask is full is never projected.
 //
-// Threads: the caller's thread plus OpenMP threads over the window rows; in-memory images only.
+// Threads: the caller's thread plus threads over ranges of the window rows (ForRowRanges of
+// platform/shared_rows.h); in-memory images only.
 // The window's per-column and per-row parts of the mapping are computed once each
 // (detail::WindowMapping).
 #include <utility>

@@ -8,6 +8,7 @@
 #include <vigra/accessor.hxx>
 #include <vigra/error.hxx>
 
+#include "platform/shared_rows.h"
 #include "render/projection/photo_mapping.h"
 #include "render/projection/projection.h"
 #include "render/projection/sampler.h"
@@ -36,20 +37,21 @@ void ProjectMappedRows(ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
   const int pw = photoLowerRight.x - photoUpperLeft.x, ph = photoLowerRight.y - photoUpperLeft.y;
   std::vector<const Pixel*> photoRows(static_cast<std::size_t>(std::max(ph, 0)));
   for (int r = 0; r < ph; ++r) photoRows[static_cast<std::size_t>(r)] = photoUpperLeft[r];
-#pragma omp parallel for schedule(static)
-  for (int j = 0; j < rows; ++j) {
-    const WindowMapping::Row row = map.MakeRow(firstY + j);
-    Pixel* o = out(j);
-    T* m = outMask(j);
-    const char* wanted = where ? where + static_cast<std::size_t>(j) * columns : nullptr;
-    for (int i = 0; i < columns; ++i) {
-      double u, v;
-      if (wanted && !wanted[i]) continue;
-      if (!map.Map(row, i, u, v) || Excluded(photoMask, hasMask, u, v)) continue;
-      m[i] = full;
-      o[i] = SampleBilinearRGBInside(photoRows.data(), pw, ph, u, v, gainR, gainG, gainB);
+  VQ::Platform::ForRowRanges(rows, VQ::Platform::RowsPerRange(columns), [&](int j0, int j1) {
+    for (int j = j0; j < j1; ++j) {
+      const WindowMapping::Row row = map.MakeRow(firstY + j);
+      Pixel* o = out(j);
+      T* m = outMask(j);
+      const char* wanted = where ? where + static_cast<std::size_t>(j) * columns : nullptr;
+      for (int i = 0; i < columns; ++i) {
+        double u, v;
+        if (wanted && !wanted[i]) continue;
+        if (!map.Map(row, i, u, v) || Excluded(photoMask, hasMask, u, v)) continue;
+        m[i] = full;
+        o[i] = SampleBilinearRGBInside(photoRows.data(), pw, ph, u, v, gainR, gainG, gainB);
+      }
     }
-  }
+  });
 }
 
 inline void RequirePhotoRange(int width, int height, const ImageParams& photo) {
@@ -188,14 +190,15 @@ void ProjectCoverageMask(VQ::Render::MemIter<T> maskUpperLeft, VQ::Render::MemIt
   const int h = maskLowerRight.y - maskUpperLeft.y;
   const PanoRegion region{crop.pano_width, crop.pano_height, crop.left + ox, crop.top + oy};
   const T full = VQ::Render::FullValue<T>();
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < h; ++y) {
-    T* row = maskUpperLeft[y];
-    for (int x = 0; x < w; ++x) {
-      double px, py;
-      float ratio = 0.0f;
-      if (PanoToSourcePixel(proj, photo, region, x, y, 0.0, 0.0, px, py, true, ratio))
-        row[x] = full;
+  VQ::Platform::ForRowRanges(h, VQ::Platform::RowsPerRange(w), [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      T* row = maskUpperLeft[y];
+      for (int x = 0; x < w; ++x) {
+        double px, py;
+        float ratio = 0.0f;
+        if (PanoToSourcePixel(proj, photo, region, x, y, 0.0, 0.0, px, py, true, ratio))
+          row[x] = full;
+      }
     }
-  }
+  });
 }

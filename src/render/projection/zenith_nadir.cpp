@@ -1,4 +1,5 @@
-// Where the pole view reads the panorama.
+// Where the pole view reads the panorama, and the rows its blend changes.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -37,4 +38,12 @@ void MapViewToPano(const ProjParams& viewToPano, const ImageParams& view, const 
           static_cast<int64_t>(py) * pw + static_cast<int64_t>(px);
     }
   }
+}
+
+void VirtualZenithNadirRows(const ImageParams& pano, double angle, int rampRows, bool zenith,
+                            int& first, int& last) {
+  const int H = static_cast<int>(pano.height);
+  const int L = static_cast<int>((angle / 180.0) * static_cast<double>(pano.height));
+  first = std::max(0, zenith ? 0 : H - L - rampRows);
+  last = std::min(H - 1, zenith ? L + rampRows - 1 : H - 1);
 }

@@ -7,8 +7,9 @@
 // circle_cy, (v - 1) / 2 each) and by the two prepared transforms between it and the full
 // panorama. The panorama centre used here is (W + 1) / 2 - 0.5 per axis.
 //
-// Threads: in-memory instances share view columns (extraction) or band rows (blend) among
-// OpenMP threads, each pixel written by one thread; cached instances run on the calling thread.
+// Threads: in-memory instances share view columns (extraction, OpenMP) or ranges of band rows
+// (blend, platform/shared_rows.h) among threads, each pixel written by one thread; cached
+// instances run on the calling thread.
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,20 @@ void CreateVirtualZenithNadir(const ViewRgb& viewImage, PanoRgb& panoImage,
                               const ProjParams& panoToView, double angle, int rampRows,
                               bool zenith);
 
+// The band rows [first, last] that CreateVirtualZenithNadir changes, kept inside the panorama;
+// last < first when there is none.
+void VirtualZenithNadirRows(const ImageParams& pano, double angle, int rampRows, bool zenith,
+                            int& first, int& last);
+
+// CreateVirtualZenithNadir on the panorama rows that `rows` holds, from panorama row `top` on:
+// its band rows among them change as they would in the whole panorama.
+template <class T>
+void CreateVirtualZenithNadirInRows(const vigra::BasicImage<vigra::RGBValue<T>>& viewImage,
+                                    vigra::BasicImage<vigra::RGBValue<T>>& rows, int top,
+                                    const ImageParams& view, const ImageParams& pano,
+                                    const ProjParams& panoToView, double angle, int rampRows,
+                                    bool zenith);
+
 // Appends a sample for every 6th pixel (rows outer) where both masks are full. Image B and the
 // masks are addressed with image A's offsets from their own upper-left corners.
 template <class T>
@@ -72,6 +87,10 @@ void CollectOverlapColorSamples(VQ::Render::ConstMemIter<vigra::RGBValue<T>> aUp
                                              int, bool);
 #define VQ_ZENITH_NADIR_INSTANCES(EXT, RGBIMG, MASKIMG)                                        \
   VQ_ZENITH_NADIR_MIXED_INSTANCES(EXT, RGBIMG, MASKIMG, RGBIMG, MASKIMG)
+#define VQ_VIEW_ROWS_INSTANCE(EXT, T)                                                          \
+  EXT template void CreateVirtualZenithNadirInRows<T>(                                         \
+      const vigra::BasicImage<vigra::RGBValue<T>>&, vigra::BasicImage<vigra::RGBValue<T>>&, int, \
+      const ImageParams&, const ImageParams&, const ProjParams&, double, int, bool);
 #define VQ_COLOR_SAMPLE_INSTANCES(EXT, T)                                                      \
   EXT template void CollectOverlapColorSamples<T>(                                             \
       VQ::Render::ConstMemIter<vigra::RGBValue<T>>, VQ::Render::ConstMemIter<vigra::RGBValue<T>>, \
@@ -86,6 +105,7 @@ VQ_ZENITH_NADIR_MIXED_INSTANCES(extern, vigra::CachedFileImage<vigra::RGBValue<v
                                 vigra::CachedFileImage<vigra::UInt8>,
                                 vigra::BasicImage<vigra::RGBValue<vigra::UInt8>>,
                                 vigra::BasicImage<vigra::UInt8>)
+VQ_VIEW_ROWS_INSTANCE(extern, vigra::UInt8)
 VQ_COLOR_SAMPLE_INSTANCES(extern, vigra::UInt8)
 VQ_ZENITH_NADIR_INSTANCES(extern, vigra::BasicImage<vigra::RGBValue<vigra::UInt16>>,
                           vigra::BasicImage<vigra::UInt16>)
@@ -95,4 +115,5 @@ VQ_ZENITH_NADIR_MIXED_INSTANCES(extern, vigra::CachedFileImage<vigra::RGBValue<v
                                 vigra::CachedFileImage<vigra::UInt16>,
                                 vigra::BasicImage<vigra::RGBValue<vigra::UInt16>>,
                                 vigra::BasicImage<vigra::UInt16>)
+VQ_VIEW_ROWS_INSTANCE(extern, vigra::UInt16)
 VQ_COLOR_SAMPLE_INSTANCES(extern, vigra::UInt16)

@@ -9,6 +9,7 @@
 #include <vigra/error.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
+#include "platform/shared_rows.h"
 #include "render/pixels/rounding.h"
 #include "render/projection/sampler.h"
 #include "render/projection/zenith_nadir.h"
@@ -77,26 +78,24 @@ void ExtractZenithNadirPatch(const PanoRgb& projected, const PanoMask& coverage,
   }
 }
 
-template <class ViewRgb, class PanoRgb>
-void CreateVirtualZenithNadir(const ViewRgb& viewImage, PanoRgb& panoImage,
-                              const ImageParams& view, const ImageParams& pano,
-                              const ProjParams& panoToView, double angle, int rampRows,
-                              bool zenith) {
-  using namespace VQ::Render;
-  using Pixel = typename PanoRgb::value_type;
+namespace VQ::Render::detail {
+
+// CreateVirtualZenithNadir over the panorama rows [y0, y1] that `target` holds from row
+// `targetTop` on.
+template <class ViewRgb, class TargetRgb>
+void BlendViewIntoRows(const ViewRgb& viewImage, TargetRgb& target, int targetTop, int y0, int y1,
+                       const ImageParams& view, const ImageParams& pano,
+                       const ProjParams& panoToView, double angle, int rampRows, bool zenith) {
+  using Pixel = typename TargetRgb::value_type;
   using T = typename Pixel::value_type;
   const int vw = static_cast<int>(view.width), vh = static_cast<int>(view.height);
   const int W = static_cast<int>(pano.width), H = static_cast<int>(pano.height);
   const int R = rampRows;
   const int L = static_cast<int>((angle / 180.0) * static_cast<double>(pano.height));
-  detail::RequireSize(viewImage, vw, vh, "destImageRange(): ROI rectangle outside image.");
+  RequireSize(viewImage, vw, vh, "destImageRange(): ROI rectangle outside image.");
   const auto view3 = vigra::srcImageRange(viewImage, vigra::Rect2D(0, 0, vw, vh));
-
-  // Band rows, kept inside the panorama even for an angle or ramp larger than it.
-  const int first = std::max(0, zenith ? 0 : H - L - R);
-  const int last = std::min(H - 1, zenith ? L + R - 1 : H - 1);
-  if (first > last || W <= 0) return;
-  vigra::destImageRange(panoImage, vigra::Rect2D(0, first, W, last + 1));
+  if (y0 > y1 || W <= 0) return;
+  vigra::destImageRange(target, vigra::Rect2D(0, y0 - targetTop, W, y1 - targetTop + 1));
 
   const double cx = view.circle_cx, cy = view.circle_cy;
   const double panoCx = (static_cast<double>(pano.width) + 1.0) * 0.5 - 0.5;
@@ -107,25 +106,53 @@ void CreateVirtualZenithNadir(const ViewRgb& viewImage, PanoRgb& panoImage,
     else a = y >= H - L ? 1.0f : static_cast<float>(y - (H - L - R)) / static_cast<float>(R);
     const double wa = static_cast<double>(a);
     const double wb = static_cast<double>(1.0f - a);
+    const int ty = y - targetTop;
     for (int x = 0; x < W; ++x) {
       double s, t;
       if (!panoToView.PanoToImage(x - panoCx, y - panoCy, s, t, true)) continue;
       const double sx = s + cx, sy = t + cy;
       if (!(sx >= 0.0 && sx < vw && sy >= 0.0 && sy < vh)) continue;
       const Pixel q = SampleBilinearRGB(view3, sx, sy, 1.0f, 1.0f, 1.0f);
-      Pixel p = GetPixel(panoImage, x, y);
+      Pixel p = GetPixel(target, x, ty);
       for (int k = 0; k < 3; ++k)
-        p[k] = detail::RoundToSample<T>(static_cast<double>(q[k]) * wa +
-                                        static_cast<double>(p[k]) * wb);
-      SetPixel(panoImage, x, y, p);
+        p[k] = RoundToSample<T>(static_cast<double>(q[k]) * wa + static_cast<double>(p[k]) * wb);
+      SetPixel(target, x, ty, p);
     }
   };
-  if constexpr (kAllInMemory<ViewRgb, PanoRgb>) {
-#pragma omp parallel for schedule(static)
-    for (int y = first; y <= last; ++y) bandRow(y);
+  if constexpr (kAllInMemory<ViewRgb, TargetRgb>) {
+    VQ::Platform::ForRowRanges(y1 - y0 + 1, VQ::Platform::RowsPerRange(W), [&](int a, int b) {
+      for (int y = y0 + a; y < y0 + b; ++y) bandRow(y);
+    });
   } else {
-    for (int y = first; y <= last; ++y) bandRow(y);
+    for (int y = y0; y <= y1; ++y) bandRow(y);
   }
+}
+
+}  // namespace VQ::Render::detail
+
+template <class ViewRgb, class PanoRgb>
+void CreateVirtualZenithNadir(const ViewRgb& viewImage, PanoRgb& panoImage,
+                              const ImageParams& view, const ImageParams& pano,
+                              const ProjParams& panoToView, double angle, int rampRows,
+                              bool zenith) {
+  int first = 0, last = -1;
+  VirtualZenithNadirRows(pano, angle, rampRows, zenith, first, last);
+  VQ::Render::detail::BlendViewIntoRows(viewImage, panoImage, 0, first, last, view, pano,
+                                        panoToView, angle, rampRows, zenith);
+}
+
+template <class T>
+void CreateVirtualZenithNadirInRows(const vigra::BasicImage<vigra::RGBValue<T>>& viewImage,
+                                    vigra::BasicImage<vigra::RGBValue<T>>& rows, int top,
+                                    const ImageParams& view, const ImageParams& pano,
+                                    const ProjParams& panoToView, double angle, int rampRows,
+                                    bool zenith) {
+  int first = 0, last = -1;
+  VirtualZenithNadirRows(pano, angle, rampRows, zenith, first, last);
+  const int bottom = top + static_cast<int>(rows.height()) - 1;
+  VQ::Render::detail::BlendViewIntoRows(viewImage, rows, top, std::max(first, top),
+                                        std::min(last, bottom), view, pano, panoToView, angle,
+                                        rampRows, zenith);
 }
 
 template <class T>

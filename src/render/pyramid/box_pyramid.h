@@ -12,8 +12,9 @@
 // Columns: a box spans `count` columns of a level from `first` on, over the last column to the
 // first one where the level wraps; rows never wrap.
 //
-// Threads: ReduceBoxLevel and AddBoxLaplacian share rows among OpenMP threads (one thread when
-// a photo runs beside others); AddBoxLaplacian takes the lock of each band of level rows it
+// Threads: Allocate, the reductions, NeededImagePixels and AddBoxLaplacian share row ranges
+// among threads (platform/shared_rows.h: an OpenMP loop, or beside other photos the threads
+// without a photo of their own); AddBoxLaplacian takes the lock of each band of level rows it
 // adds to, so photos may add into the same level at once. AddBoxTopLevel on one thread.
 #include <cstdint>
 #include <memory>

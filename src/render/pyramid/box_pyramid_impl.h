@@ -5,6 +5,7 @@
 
 #include <vigra/error.hxx>
 
+#include "platform/shared_rows.h"
 #include "render/pixels/rounding.h"
 #include "render/pyramid/box_pyramid.h"
 #include "render/pyramid/pyramid_taps.h"
@@ -12,6 +13,8 @@
 namespace VQ::Render::box_detail {
 
 using detail::Tap;
+using VQ::Platform::ForRowRanges;
+using VQ::Platform::RowsPerRange;
 
 // The taps of one destination column or row that fall inside the source box (box-relative
 // indices), and the summed weight of all its taps inside the level, which is what the
@@ -103,15 +106,26 @@ inline ColumnSpan ReduceSpan(const ColumnSpan& fine, int coarseWidth, bool wrap)
 
 namespace VQ::Render {
 
+using VQ::Platform::ForRowRanges;
+using VQ::Platform::RowsPerRange;
+
 template <class T>
 void BoxLevel<T>::Allocate(const ColumnSpan& span, int first, int rowCount) {
   columns = span;
   firstRow = first;
   rows = std::max(rowCount, 0);
   const int w = std::max(span.count, 0);
-  image.resize(w, rows, vigra::RGBValue<T>(T(0), T(0), T(0)));
-  coverage.resize(w, rows, T(0));
-  blend.resize(w, rows, T(0));
+  // Zeroed a range of rows at a time: the first touch of large images is most of their cost.
+  image.resize(w, rows, vigra::SkipInitialization);
+  coverage.resize(w, rows, vigra::SkipInitialization);
+  blend.resize(w, rows, vigra::SkipInitialization);
+  if (w == 0) return;
+  VQ::Platform::ForRowRanges(rows, VQ::Platform::RowsPerRange(4 * int64_t(w)), [&](int a, int b) {
+    const std::size_t n = static_cast<std::size_t>(b - a) * static_cast<std::size_t>(w);
+    std::fill_n(image[a], n, vigra::RGBValue<T>(T(0), T(0), T(0)));
+    std::fill_n(coverage[a], n, T(0));
+    std::fill_n(blend[a], n, T(0));
+  });
 }
 
 template <class T>
@@ -161,91 +175,105 @@ void ReduceInto(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineHeight, bo
     detail::NonZeroSpans<T>(fine.coverage.upperLeft(), fw, fine.rows, coverFirst, coverLast);
   const T full = FullValue<T>();
   const int cw = coarse.columns.count;
-#pragma omp parallel for schedule(static)
-  for (int i = 0; i < coarse.rows; ++i) {
-    const BoxTaps& rt = rows[static_cast<std::size_t>(i)];
-    int blendLo = fw, blendHi = -1, coverLo = fw, coverHi = -1;
-    for (int r = 0; r < rt.count; ++r) {
-      const std::size_t k = static_cast<std::size_t>(rt.taps[r].index);
-      if (blend) {
-        blendLo = std::min(blendLo, blendFirst[k]);
-        blendHi = std::max(blendHi, blendLast[k]);
-      }
-      if (image) {
-        coverLo = std::min(coverLo, coverFirst[k]);
-        coverHi = std::max(coverHi, coverLast[k]);
-      }
-    }
-    T* outBlend = coarse.blend[i];
-    vigra::RGBValue<T>* out = coarse.image[i];
-    T* outCover = coarse.coverage[i];
-    const char* needed = need ? need->data() + static_cast<std::size_t>(i) * cw : nullptr;
-    for (int j = 0; j < cw; ++j) {
-      const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
-      if (ct.count == 0) continue;
-      // The blend mask: taps outside the box are zero but weigh in.
-      if (ct.hi >= blendLo && ct.lo <= blendHi) {
-        int32_t v = 0;
-        for (int r = 0; r < rt.count; ++r) {
-          const T* row = fine.blend[rt.taps[r].index];
-          for (int c = 0; c < ct.count; ++c)
-            v += rt.taps[r].weight * ct.taps[c].weight * static_cast<int32_t>(row[ct.taps[c].index]);
+  ForRowRanges(coarse.rows, RowsPerRange(2 * int64_t(cw)), [&](int i0, int i1) {
+    for (int i = i0; i < i1; ++i) {
+      const BoxTaps& rt = rows[static_cast<std::size_t>(i)];
+      int blendLo = fw, blendHi = -1, coverLo = fw, coverHi = -1;
+      for (int r = 0; r < rt.count; ++r) {
+        const std::size_t k = static_cast<std::size_t>(rt.taps[r].index);
+        if (blend) {
+          blendLo = std::min(blendLo, blendFirst[k]);
+          blendHi = std::max(blendHi, blendLast[k]);
         }
-        const int32_t s = rt.levelWeight * ct.levelWeight;
-        outBlend[j] = s ? static_cast<T>(v / s) : T(0);
+        if (image) {
+          coverLo = std::min(coverLo, coverFirst[k]);
+          coverHi = std::max(coverHi, coverLast[k]);
+        }
       }
-      // The image over its covered taps; taps outside the box are not covered.
-      if (ct.hi >= coverLo && ct.lo <= coverHi && (!needed || needed[j])) {
-        int32_t s = 0, v0 = 0, v1 = 0, v2 = 0;
-        for (int r = 0; r < rt.count; ++r) {
-          const T* mask = fine.coverage[rt.taps[r].index];
-          const vigra::RGBValue<T>* row = fine.image[rt.taps[r].index];
-          for (int c = 0; c < ct.count; ++c) {
-            const int col = ct.taps[c].index;
-            if (mask[col] == 0) continue;
-            const int w = rt.taps[r].weight * ct.taps[c].weight;
-            const vigra::RGBValue<T>& p = row[col];
-            s += w;
-            v0 += w * static_cast<int32_t>(p[0]);
-            v1 += w * static_cast<int32_t>(p[1]);
-            v2 += w * static_cast<int32_t>(p[2]);
+      T* outBlend = coarse.blend[i];
+      vigra::RGBValue<T>* out = coarse.image[i];
+      T* outCover = coarse.coverage[i];
+      const char* needed = need ? need->data() + static_cast<std::size_t>(i) * cw : nullptr;
+      for (int j = 0; j < cw; ++j) {
+        const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
+        if (ct.count == 0) continue;
+        // The blend mask: taps outside the box are zero but weigh in.
+        if (ct.hi >= blendLo && ct.lo <= blendHi) {
+          int32_t v = 0;
+          for (int r = 0; r < rt.count; ++r) {
+            const T* row = fine.blend[rt.taps[r].index];
+            for (int c = 0; c < ct.count; ++c)
+              v += rt.taps[r].weight * ct.taps[c].weight *
+                   static_cast<int32_t>(row[ct.taps[c].index]);
+          }
+          const int32_t s = rt.levelWeight * ct.levelWeight;
+          outBlend[j] = s ? static_cast<T>(v / s) : T(0);
+        }
+        // The image over its covered taps; taps outside the box are not covered.
+        if (ct.hi >= coverLo && ct.lo <= coverHi && (!needed || needed[j])) {
+          int32_t s = 0, v0 = 0, v1 = 0, v2 = 0;
+          for (int r = 0; r < rt.count; ++r) {
+            const T* mask = fine.coverage[rt.taps[r].index];
+            const vigra::RGBValue<T>* row = fine.image[rt.taps[r].index];
+            for (int c = 0; c < ct.count; ++c) {
+              const int col = ct.taps[c].index;
+              if (mask[col] == 0) continue;
+              const int w = rt.taps[r].weight * ct.taps[c].weight;
+              const vigra::RGBValue<T>& p = row[col];
+              s += w;
+              v0 += w * static_cast<int32_t>(p[0]);
+              v1 += w * static_cast<int32_t>(p[1]);
+              v2 += w * static_cast<int32_t>(p[2]);
+            }
+          }
+          if (s) {
+            out[j] = vigra::RGBValue<T>(static_cast<T>(v0 / s), static_cast<T>(v1 / s),
+                                        static_cast<T>(v2 / s));
+            outCover[j] = full;
           }
         }
-        if (s) {
-          out[j] = vigra::RGBValue<T>(static_cast<T>(v0 / s), static_cast<T>(v1 / s),
-                                      static_cast<T>(v2 / s));
-          outCover[j] = full;
+      }
+    }
+  });
+}
+
+// Flags the box pixels of `to` (toRows rows) that the taps of the flagged pixels of `from`
+// reach. Each range of `to` rows gathers from the `from` rows whose taps reach it.
+inline void FlagTaps(const std::vector<char>& from, int fromWidth, int fromRows,
+                     const std::vector<BoxTaps>& cols, const std::vector<BoxTaps>& rows,
+                     std::vector<char>& to, int toWidth, int toRows) {
+  std::vector<std::vector<int>> reaching(static_cast<std::size_t>(std::max(toRows, 0)));
+  for (int i = 0; i < fromRows; ++i) {
+    const BoxTaps& rt = rows[static_cast<std::size_t>(i)];
+    for (int r = 0; r < rt.count; ++r)
+      reaching[static_cast<std::size_t>(rt.taps[r].index)].push_back(i);
+  }
+  ForRowRanges(toRows, RowsPerRange(4 * int64_t(fromWidth)), [&](int t0, int t1) {
+    for (int row = t0; row < t1; ++row) {
+      char* t = to.data() + static_cast<std::size_t>(row) * toWidth;
+      for (const int i : reaching[static_cast<std::size_t>(row)]) {
+        const char* f = from.data() + static_cast<std::size_t>(i) * fromWidth;
+        for (int j = 0; j < fromWidth; ++j) {
+          if (!f[j]) continue;
+          const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
+          for (int c = 0; c < ct.count; ++c) t[ct.taps[c].index] = 1;
         }
       }
     }
-  }
-}
-
-// Flags the box pixels of `to` that the taps of the flagged pixels of `from` reach.
-inline void FlagTaps(const std::vector<char>& from, int fromWidth, int fromRows,
-                     const std::vector<BoxTaps>& cols, const std::vector<BoxTaps>& rows,
-                     std::vector<char>& to, int toWidth) {
-  for (int i = 0; i < fromRows; ++i) {
-    const BoxTaps& rt = rows[static_cast<std::size_t>(i)];
-    const char* f = from.data() + static_cast<std::size_t>(i) * fromWidth;
-    for (int j = 0; j < fromWidth; ++j) {
-      if (!f[j]) continue;
-      const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
-      for (int r = 0; r < rt.count; ++r) {
-        char* t = to.data() + static_cast<std::size_t>(rt.taps[r].index) * toWidth;
-        for (int c = 0; c < ct.count; ++c) t[ct.taps[c].index] = 1;
-      }
-    }
-  }
+  });
 }
 
 template <class T>
 std::vector<char> BlendFlags(const BoxLevel<T>& level) {
   const int w = level.columns.count;
   std::vector<char> flags(static_cast<std::size_t>(w) * static_cast<std::size_t>(level.rows), 0);
-  for (int i = 0; i < level.rows; ++i)
-    for (int j = 0; j < w; ++j)
-      flags[static_cast<std::size_t>(i) * w + j] = level.blend(j, i) != 0;
+  ForRowRanges(level.rows, RowsPerRange(w / 4), [&](int i0, int i1) {
+    for (int i = i0; i < i1; ++i) {
+      const T* b = level.blend[i];
+      char* f = flags.data() + static_cast<std::size_t>(i) * w;
+      for (int j = 0; j < w; ++j) f[j] = b[j] != 0;
+    }
+  });
   return flags;
 }
 
@@ -301,7 +329,7 @@ void NeededImagePixels(const std::vector<BoxLevel<T>>& levels, const uint32_t* h
              ExpandColumnTable(level.columns, coarse.columns, wrap),
              ExpandRowTable(level.firstRow, level.rows, coarse.firstRow, coarse.rows,
                             static_cast<int>(heights[k + 1])),
-             needs[static_cast<std::size_t>(k) + 1], coarse.columns.count);
+             needs[static_cast<std::size_t>(k) + 1], coarse.columns.count, coarse.rows);
   }
   // What the reductions of the needed pixels read, from the top down.
   for (int k = m - 1; k >= 1; --k) {
@@ -312,7 +340,7 @@ void NeededImagePixels(const std::vector<BoxLevel<T>>& levels, const uint32_t* h
              ReduceColumnTable(coarse.columns, fine.columns, wrap),
              ReduceRowTable(coarse.firstRow, coarse.rows, fine.firstRow, fine.rows,
                             static_cast<int>(heights[k - 1])),
-             needs[static_cast<std::size_t>(k) - 1], fine.columns.count);
+             needs[static_cast<std::size_t>(k) - 1], fine.columns.count, fine.rows);
   }
 }
 
@@ -336,11 +364,10 @@ void AddBoxLaplacian(const BoxLevel<T>& coarse, const BoxLevel<T>& fine, int coa
   // Bands of the lock's rows: the increments of a band are computed first, then added under
   // its lock.
   const int firstBand = fine.firstRow / band, lastBand = (fine.firstRow + fine.rows - 1) / band;
-#pragma omp parallel
-  {
-    vigra::BasicImage<AccPixel> increments(fw, band);
-#pragma omp for schedule(dynamic, 1)
-    for (int b = firstBand; b <= lastBand; ++b) {
+  const int bandsPerRange = std::max(1, RowsPerRange(int64_t(fw)) / band);
+  ForRowRanges(lastBand - firstBand + 1, bandsPerRange, [&](int r0, int r1) {
+    vigra::BasicImage<AccPixel> increments(fw, band, vigra::SkipInitialization);
+    for (int b = firstBand + r0; b < firstBand + r1; ++b) {
       const int a0 = std::max(b * band, fine.firstRow) - fine.firstRow;
       const int a1 = std::min((b + 1) * band, fine.firstRow + fine.rows) - fine.firstRow;
       bool any = false;
@@ -393,7 +420,7 @@ void AddBoxLaplacian(const BoxLevel<T>& coarse, const BoxLevel<T>& fine, int coa
         }
       }
     }
-  }
+  });
 }
 
 template <class T>

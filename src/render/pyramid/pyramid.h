@@ -15,9 +15,10 @@
 // needs, they give exactly the whole-level result (the whole-level forms are the band forms
 // with a band equal to the level).
 //
-// Threads: the in-memory operations share rows among OpenMP threads; each output pixel is
-// written by one thread, so results do not depend on the thread count. The instances on
-// cached images run on the calling thread only.
+// Threads: the in-memory operations share rows among OpenMP threads (the collapse and the
+// normalisation in ranges of rows, platform/shared_rows.h); each output pixel is written by one
+// thread, so results do not depend on the thread count. The instances on cached images run on
+// the calling thread only.
 #include <cstdint>
 #include <vector>
 

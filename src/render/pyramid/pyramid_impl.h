@@ -7,6 +7,7 @@
 
 #include <vigra/error.hxx>
 
+#include "platform/shared_rows.h"
 #include "render/pixels/region_copy.h"
 #include "render/pixels/rounding.h"
 #include "render/pyramid/pyramid.h"
@@ -209,35 +210,37 @@ void ReconstructRows(ConstMemIter<AccumRgbOf<T>> coarse, MemIter<AccumRgbOf<T>> 
   using Accum = typename SampleTraits<T>::Accum;
   const ColumnTaps<3> cols = ExpandColumns(fineWidth, coarseWidth, wrap);
   const T full = FullValue<T>();
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < fineRows; ++y) {
-    Tap rowTaps[3];
-    const int nr = ExpandRowTaps(fineTop + y, coarseTop, coarseRows, rowTaps);
-    const AccPixel* rows[3];
-    for (int r = 0; r < nr; ++r) rows[r] = coarse[rowTaps[r].index];
-    AccPixel* a = fine[y];
-    for (int x = 0; x < fineWidth; ++x) {
-      long long sum[3], s;
-      ExpandPixel(rows, rowTaps, nr, &cols.taps[x * 3], cols.counts[x], sum, s);
-      Accum value[3];
-      for (int k = 0; k < 3; ++k) {
-        const Accum e =
-            s ? RoundToAccum<Accum>(static_cast<double>(sum[k]) / static_cast<double>(s))
-              : Accum(0);
-        value[k] = Wrapped<Accum>(static_cast<long long>(a[x][k]) + e);
-      }
-      if (level > 0) {
-        a[x] = AccPixel(value[0], value[1], value[2]);
-      } else if (mask[y][x] != 0) {
-        auto clampSample = [full](Accum v) {
-          return static_cast<T>(std::min<long long>(full, std::max<long long>(0, v)));
-        };
-        out[y][x] = Rgb<T>(clampSample(value[0]), clampSample(value[1]), clampSample(value[2]));
-      } else {
-        out[y][x] = Rgb<T>(T(0), T(0), T(0));
+  VQ::Platform::ForRowRanges(fineRows, VQ::Platform::RowsPerRange(fineWidth), [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      Tap rowTaps[3];
+      const int nr = ExpandRowTaps(fineTop + y, coarseTop, coarseRows, rowTaps);
+      const AccPixel* rows[3];
+      for (int r = 0; r < nr; ++r) rows[r] = coarse[rowTaps[r].index];
+      AccPixel* a = fine[y];
+      for (int x = 0; x < fineWidth; ++x) {
+        long long sum[3], s;
+        ExpandPixel(rows, rowTaps, nr, &cols.taps[x * 3], cols.counts[x], sum, s);
+        Accum value[3];
+        for (int k = 0; k < 3; ++k) {
+          const Accum e =
+              s ? RoundToAccum<Accum>(static_cast<double>(sum[k]) / static_cast<double>(s))
+                : Accum(0);
+          value[k] = Wrapped<Accum>(static_cast<long long>(a[x][k]) + e);
+        }
+        if (level > 0) {
+          a[x] = AccPixel(value[0], value[1], value[2]);
+        } else if (mask[y][x] != 0) {
+          auto clampSample = [full](Accum v) {
+            return static_cast<T>(std::min<long long>(full, std::max<long long>(0, v)));
+          };
+          out[y][x] =
+              Rgb<T>(clampSample(value[0]), clampSample(value[1]), clampSample(value[2]));
+        } else {
+          out[y][x] = Rgb<T>(T(0), T(0), T(0));
+        }
       }
     }
-  }
+  });
 }
 
 // A level value divided by its weight (0 where the weight is 0).
@@ -517,10 +520,11 @@ void ReconstructBand(VQ::Render::ConstMemIter<VQ::Render::AccumRgbOf<T>> coarse,
 template <class AccPixel, class WeightValue>
 void NormalizeBand(VQ::Render::MemIter<AccPixel> accumulator,
                    VQ::Render::ConstMemIter<WeightValue> weight, int width, int rows) {
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < rows; ++y) {
-    AccPixel* a = accumulator[y];
-    const WeightValue* wv = weight[y];
-    for (int x = 0; x < width; ++x) a[x] = VQ::Render::detail::NormalizedValue(a[x], wv[x]);
-  }
+  VQ::Platform::ForRowRanges(rows, VQ::Platform::RowsPerRange(width / 2), [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      AccPixel* a = accumulator[y];
+      const WeightValue* wv = weight[y];
+      for (int x = 0; x < width; ++x) a[x] = VQ::Render::detail::NormalizedValue(a[x], wv[x]);
+    }
+  });
 }

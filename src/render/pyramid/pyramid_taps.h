@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/shared_rows.h"
 #include "render/pixels/render_pixels.h"
 
 namespace VQ::Render::detail {
@@ -78,17 +79,19 @@ void NonZeroSpans(ConstMemIter<M> mask, int width, int rows, std::vector<int>& f
                   std::vector<int>& last) {
   first.assign(static_cast<size_t>(std::max(rows, 0)), width);
   last.assign(static_cast<size_t>(std::max(rows, 0)), -1);
-#pragma omp parallel for schedule(static)
-  for (int r = 0; r < rows; ++r) {
-    const M* m = mask[r];
-    int a = 0;
-    while (a < width && m[a] == 0) ++a;
-    if (a == width) continue;
-    int b = width - 1;
-    while (m[b] == 0) --b;
-    first[r] = a;
-    last[r] = b;
-  }
+  // A scan is light: ranges of four times the pixels.
+  VQ::Platform::ForRowRanges(rows, VQ::Platform::RowsPerRange(width / 4), [&](int r0, int r1) {
+    for (int r = r0; r < r1; ++r) {
+      const M* m = mask[r];
+      int a = 0;
+      while (a < width && m[a] == 0) ++a;
+      if (a == width) continue;
+      int b = width - 1;
+      while (m[b] == 0) --b;
+      first[r] = a;
+      last[r] = b;
+    }
+  });
 }
 
 }  // namespace VQ::Render::detail

@@ -35,6 +35,10 @@ struct PanoOutputParams {
   // Where the render's diagnostic files go; empty: the run's work folder (the program's
   // private temporary folder), never the process's current folder.
   std::string workFolder;
+  // The caller reads the photos no more after the render: the whole-image multi-band render
+  // frees their pixels once it has read them for the last time (it then falls back to no other
+  // mode).
+  bool releasePhotos = false;
 };
 
 // A rotation of the output view: by the three angles (degrees) when |yaw| + |pitch| + |roll| is

@@ -14,6 +14,9 @@
   template void PanoDirector<T>::FindGraphCutSeams();                                          \
   template void PanoDirector<T>::CreateFeatherMasks();                                         \
   template void PanoDirector<T>::ProjectZoomedPhoto(int, bool, RgbImage&, Mask&);              \
+  template void PanoDirector<T>::ReadZoomedSource(int, RgbImage&, Mask&);                      \
+  template void PanoDirector<T>::ProjectZoomedSource(int, const RgbImage&, const Mask&,        \
+                                                     RgbImage&, Mask&);                        \
   template bool PanoDirector<T>::ProjectZoomedImages();                                        \
   template bool PanoDirector<T>::FindOverlaps();                                               \
   template bool PanoDirector<T>::GetZoomedSeamMask(int, Mask&);                                \

@@ -6,9 +6,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include <omp.h>
 
 #include <vigra/error.hxx>
 
+#include "platform/threads.h"
 #include "render/director/pano_director.h"
 #include "render/pixels/region_copy.h"
 #include "render/projection/projection.h"
@@ -42,6 +46,40 @@ inline long ElapsedMs(std::chrono::steady_clock::time_point since) {
 }  // namespace working_scale_detail
 
 template <class T>
+void PanoDirector<T>::ReadZoomedSource(int i, RgbImage& buffer, Mask& alpha) {
+  const ImageParams& photo = imageParams[i];
+  const RenderImage<T>& source = (*images)[i];
+  const int pw = static_cast<int>(photo.width), ph = static_cast<int>(photo.height);
+  const IntRect all{0, 0, pw - 1, ph - 1};
+  buffer.resize(pw, ph, vigra::SkipInitialization);
+  CopyCachedRectToImage(source.image, buffer, all, all);
+  if ((*renderParams)[i].B_Use_Mask) {
+    alpha.resize(pw, ph);
+    CopyCachedRectToImage(source.alpha, alpha, all, all);
+  }
+}
+
+template <class T>
+void PanoDirector<T>::ProjectZoomedSource(int i, const RgbImage& buffer, const Mask& alpha,
+                                          RgbImage& image, Mask& coverage) {
+  using working_scale_detail::WorkingRect;
+  const int w = zoomedWidth, h = zoomedHeight;
+  image = RgbImage(w, h, vigra::RGBValue<T>(T(0), T(0), T(0)));
+  coverage = Mask(w, h, T(0));
+  const ImageParams& photo = imageParams[i];
+  const bool useMask = (*renderParams)[i].B_Use_Mask;
+  const CropInfo frame{w, h, w, h, 0, 0};
+  IntRect rect;
+  if (!WorkingRect(equirectRois[i], zoomScaleX, zoomScaleY, w, h, rect)) return;
+  ProjectPhotoToWindow<T>(buffer.upperLeft(), buffer.lowerRight(),
+                          useMask ? alpha.upperLeft() : VQ::Render::ConstMemIter<T>(),
+                          image.upperLeft() + vigra::Diff2D(rect.x0, rect.y0),
+                          image.upperLeft() + vigra::Diff2D(rect.x1 + 1, rect.y1 + 1),
+                          coverage.upperLeft(), zoomedTransforms[i], photo, zoomedPanoParams,
+                          frame, rect.x0, rect.y0, useMask, 1.0f, 1.0f, 1.0f);
+}
+
+template <class T>
 void PanoDirector<T>::ProjectZoomedPhoto(int i, bool wholeMode, RgbImage& image, Mask& coverage) {
   using working_scale_detail::WorkingRect;
   const int w = zoomedWidth, h = zoomedHeight;
@@ -56,24 +94,11 @@ void PanoDirector<T>::ProjectZoomedPhoto(int i, bool wholeMode, RgbImage& image,
   if (!WorkingRect(equirectRois[i], zoomScaleX, zoomScaleY, w, h, rect)) return;
 
   // Each photo is read at its own size: a set may mix sizes and orientations.
-  const int pw = static_cast<int>(photo.width), ph = static_cast<int>(photo.height);
   if (wholeMode) {
-    const IntRect all{0, 0, pw - 1, ph - 1};
-    RgbImage buffer(pw, ph);
-    CopyCachedRectToImage(source.image, buffer, all, all);
+    RgbImage buffer;
     Mask alpha;
-    if (useMask) {
-      alpha.resize(pw, ph);
-      CopyCachedRectToImage(source.alpha, alpha, all, all);
-    }
-    const RgbImage& cbuffer = buffer;
-    const Mask& calpha = alpha;
-    ProjectPhotoToWindow<T>(cbuffer.upperLeft(), cbuffer.lowerRight(),
-                            useMask ? calpha.upperLeft() : VQ::Render::ConstMemIter<T>(),
-                            image.upperLeft() + vigra::Diff2D(rect.x0, rect.y0),
-                            image.upperLeft() + vigra::Diff2D(rect.x1 + 1, rect.y1 + 1),
-                            coverage.upperLeft(), zoomedTransforms[i], photo, zoomedPanoParams,
-                            frame, rect.x0, rect.y0, useMask, 1.0f, 1.0f, 1.0f);
+    ReadZoomedSource(i, buffer, alpha);
+    ProjectZoomedSource(i, buffer, alpha, image, coverage);
     return;
   }
 
@@ -98,31 +123,80 @@ bool PanoDirector<T>::ProjectZoomedImages() {
   const int w = zoomedWidth, h = zoomedHeight;
   const bool lensMasks = lensType == 0 || lensType == 1;
   const CropInfo frame{w, h, w, h, 0, 0};
+  std::vector<RgbImage> images(static_cast<std::size_t>(n));
+  std::vector<Mask> coverages(static_cast<std::size_t>(n)), lenses(static_cast<std::size_t>(n));
+  std::vector<long> costs(static_cast<std::size_t>(n), 0);
+  std::vector<uint64_t> bytes(static_cast<std::size_t>(n));
+  bool allWhole = true;
   for (int i = 0; i < n; ++i) {
-    const auto start = std::chrono::steady_clock::now();
     const ImageParams& photo = imageParams[i];
-    const bool whole = UseWholeZoomMode(static_cast<int>(photo.width),
-                                        static_cast<int>(photo.height), int(sizeof(T)));
-    RgbImage image;
-    Mask coverage;
-    ProjectZoomedPhoto(i, whole, image, coverage);
-
-    if (lensMasks) {
-      Mask lens(w, h, T(0));
-      IntRect rect;
-      if (WorkingRect(equirectRois[i], zoomScaleX, zoomScaleY, w, h, rect))
-        ProjectCoverageMask(vigra::destImageRange(lens, vigra::Rect2D(rect.x0, rect.y0,
-                                                                      rect.x1 + 1, rect.y1 + 1)),
-                            zoomedTransforms[i], photo, frame, rect.x0, rect.y0);
+    allWhole = allWhole && UseWholeZoomMode(static_cast<int>(photo.width),
+                                            static_cast<int>(photo.height), int(sizeof(T)));
+    bytes[static_cast<std::size_t>(i)] =
+        uint64_t(photo.width) * photo.height * 4 * sizeof(T) + uint64_t(w) * h * 6 * sizeof(T);
+  }
+  auto lensMask = [&](int i) {
+    if (!lensMasks) return;
+    const Mask& coverage = coverages[static_cast<std::size_t>(i)];
+    Mask& lens = lenses[static_cast<std::size_t>(i)];
+    lens.resize(w, h, T(0));
+    IntRect rect;
+    if (WorkingRect(equirectRois[i], zoomScaleX, zoomScaleY, w, h, rect))
+      ProjectCoverageMask(vigra::destImageRange(lens, vigra::Rect2D(rect.x0, rect.y0,
+                                                                    rect.x1 + 1, rect.y1 + 1)),
+                          zoomedTransforms[i], imageParams[i], frame, rect.x0, rect.y0);
 #pragma omp parallel for schedule(static)
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          if (coverage(x, y) == 0) lens(x, y) = T(0);
-      zoomedLensMasks.push_back(std::move(lens));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (coverage(x, y) == 0) lens(x, y) = T(0);
+  };
+  if (allWhole) {
+    // The photos read on this thread a group at a time (the cached photos stay with one
+    // thread), and each group projected side by side: about 64 MiB of photos at once.
+    const uint64_t most = *std::max_element(bytes.begin(), bytes.end());
+    const int group = static_cast<int>(std::clamp<uint64_t>(
+        (uint64_t(64) << 20) / std::max<uint64_t>(most, 1), 1,
+        static_cast<uint64_t>(std::max(omp_get_max_threads(), 1))));
+    std::vector<RgbImage> buffers(static_cast<std::size_t>(group));
+    std::vector<Mask> alphas(static_cast<std::size_t>(group));
+    for (int first = 0; first < n; first += group) {
+      const int count = std::min(group, n - first);
+      for (int k = 0; k < count; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        ReadZoomedSource(first + k, buffers[static_cast<std::size_t>(k)],
+                         alphas[static_cast<std::size_t>(k)]);
+        costs[static_cast<std::size_t>(first + k)] = static_cast<long>(ElapsedMs(start));
+      }
+      CheckRenderCancelled(listener);
+      VQ::Platform::ForEachSideBySide(count, [&](int k) {
+        const auto start = std::chrono::steady_clock::now();
+        const int i = first + k;
+        const std::size_t at = static_cast<std::size_t>(i);
+        ProjectZoomedSource(i, buffers[static_cast<std::size_t>(k)],
+                            alphas[static_cast<std::size_t>(k)], images[at], coverages[at]);
+        lensMask(i);
+        costs[static_cast<std::size_t>(i)] += static_cast<long>(ElapsedMs(start));
+      });
+      CheckRenderCancelled(listener);
     }
-    std::printf("\t\t[timing] --- project zoomed-img%d cost %d ms\n", i,
-                static_cast<int>(ElapsedMs(start)));
-
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const ImageParams& photo = imageParams[i];
+      const bool whole = UseWholeZoomMode(static_cast<int>(photo.width),
+                                          static_cast<int>(photo.height), int(sizeof(T)));
+      ProjectZoomedPhoto(i, whole, images[static_cast<std::size_t>(i)],
+                         coverages[static_cast<std::size_t>(i)]);
+      lensMask(i);
+      costs[static_cast<std::size_t>(i)] = static_cast<long>(ElapsedMs(start));
+      CheckRenderCancelled(listener);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    std::printf("\t\t[timing] --- project zoomed-img%d cost %ld ms\n", i,
+                costs[static_cast<std::size_t>(i)]);
+    Mask& coverage = coverages[static_cast<std::size_t>(i)];
+    if (lensMasks) zoomedLensMasks.push_back(lenses[static_cast<std::size_t>(i)]);
     if (computeSeamMasks) {
       if (outputParams->seamMode != 0 && lensMasks)
         zoomedSeamMasks.push_back(zoomedLensMasks.back());
@@ -131,8 +205,11 @@ bool PanoDirector<T>::ProjectZoomedImages() {
     }
     zoomedOverlapMasks.push_back(coverage);
     zoomedMaskCopiesA.push_back(coverage);
-    zoomedImageMasks.push_back(std::move(coverage));
-    zoomedImages.push_back(std::move(image));
+    zoomedImageMasks.push_back(coverage);
+    zoomedImages.push_back(images[static_cast<std::size_t>(i)]);
+    lenses[static_cast<std::size_t>(i)].resize(0, 0);
+    coverage.resize(0, 0);
+    images[static_cast<std::size_t>(i)].resize(0, 0);
   }
   if (zoomedPanoMask.width() != w || zoomedPanoMask.height() != h)
     zoomedPanoMask = Mask(w, h, T(0));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared_rows.h"
 #include "render/pyramid/box_pyramid.h"
 #include "render/pyramid/pyramid_levels.h"
 #include "tests/render/support/render_fixtures.h"
@@ -127,6 +128,65 @@ TEST_P(BoxPyramid, EqualsTheWholeLevelsRgb16) {
 }
 INSTANTIATE_TEST_SUITE_P(All, BoxPyramid, ::testing::ValuesIn(kCases),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// A photo's box levels are cut into row ranges among threads, alone (an OpenMP loop) and beside
+// other photos (the threads without a photo of their own take ranges of the running ones): the
+// level sums are exactly those of one thread. The boxes hold many ranges at the finer levels.
+template <class T>
+Pyramid<T> BlendThreePhotos(const BoxCase& c, int threads, bool sideBySide) {
+  ThreadCountScope scope(threads);
+  std::vector<uint32_t> w, h;
+  VQ::Render::PyramidLevelSizes(c.width, c.height, 6, w, h);
+  const int levels = int(w.size());
+  Pyramid<T> s = StartedPyramid<T>(w, h, 11);
+  std::vector<VQ::Render::SharedLevelSums<T>> shared;
+  for (int k = 0; k + 1 < levels; ++k) shared.emplace_back(s.acc[k], s.weights[k], w[k], h[k]);
+  std::vector<Photo<T>> photos;
+  for (int seed = 1; seed <= 3; ++seed) photos.push_back(MakePhoto<T>(c, seed));
+  std::vector<BoxLevel<T>> tops(photos.size());
+  const auto add = [&](int i) {
+    BoxLevel<T> fine;
+    fine.Swap(photos[std::size_t(i)].box);
+    for (int k = 1; k < levels; ++k) {
+      BoxLevel<T> coarse;
+      ReduceBoxLevel(fine, coarse, int(w[k - 1]), int(h[k - 1]), int(w[k]), int(h[k]), c.wrap);
+      AddBoxLaplacian(coarse, fine, int(w[k]), int(h[k]), c.wrap, shared[std::size_t(k - 1)]);
+      fine.Swap(coarse);
+    }
+    tops[std::size_t(i)].Swap(fine);
+  };
+  if (sideBySide) {
+    VQ::Platform::ForEachSharingRows(3, add, [](int) { return std::uint64_t(1); }, 3, [] {});
+  } else {
+    for (int i = 0; i < 3; ++i) add(i);
+  }
+  for (const BoxLevel<T>& top : tops)
+    AddBoxTopLevel(top, s.acc[levels - 1], s.weights[levels - 1]);
+  return s;
+}
+
+template <class T>
+void CheckSameSumsAtAnyThreadCount() {
+  const BoxCase c{"Large", 1201, 601, true, 1000, 900, 20, 580, false};
+  const Pyramid<T> one = BlendThreePhotos<T>(c, 1, false);
+  for (const int threads : {3, 8})
+    for (const bool sideBySide : {false, true}) {
+      const Pyramid<T> many = BlendThreePhotos<T>(c, threads, sideBySide);
+      for (std::size_t k = 0; k < one.acc.size(); ++k) {
+        EXPECT_TRUE(SameImage(many.weights[k], one.weights[k]))
+            << threads << " threads, side by side " << sideBySide << ", level " << k;
+        EXPECT_TRUE(SameImage(many.acc[k], one.acc[k]))
+            << threads << " threads, side by side " << sideBySide << ", level " << k;
+      }
+    }
+}
+
+TEST(BoxPyramidThreads, SameSumsAtAnyThreadCountRgb8) {
+  CheckSameSumsAtAnyThreadCount<vigra::UInt8>();
+}
+TEST(BoxPyramidThreads, SameSumsAtAnyThreadCountRgb16) {
+  CheckSameSumsAtAnyThreadCount<vigra::UInt16>();
+}
 
 // The span of marked columns: the shortest one around the circle with wrap, first to last
 // without.

@@ -3,22 +3,27 @@
 // added, weighted by its blend mask, into one accumulation pyramid of render size, and after
 // the last photo the pyramid is normalised and collapsed into the output. The photos are
 // projected and turned into pyramids side by side, each over boxes of its own (the pixels it
-// covers and what its levels reach from there, see box_pyramid.h), as many at once as the
-// memory of the plan's whole-window photo buffers holds; their sums are the ones photos added
-// one after another over the whole window give. When the director asks for a virtual zenith
-// or nadir, each photo is also resampled into a square view of the pole, blended there by
-// pyramids of their own in photo order, and the view replaces the panorama rows around the
-// pole at the end.
+// covers and what its levels reach from there, see box_pyramid.h), as many at once as a few
+// photos' memory holds, the largest first; their sums are the ones photos added one after
+// another over the whole window give. When the director asks for a virtual zenith or nadir,
+// each photo is also resampled into a square view of the pole, blended there by pyramids of
+// their own in photo order, and the view replaces the panorama rows around the pole at the end.
 //
-// Everything of render size stays in memory; initialize checks that it fits and any exception
-// (allocation, cancellation, image precondition) makes initialize or execute answer false, so
-// the mode loop falls back to its next mode. Photos of different sizes are read at their own
+// Memory: the accumulation pyramid and the coverage are of render size and in memory;
+// initialize checks that they fit. Side by side, the photos wait in their cached images' swap
+// files from initialize on and are read one at a time; with the output description's
+// releasePhotos their pixels are freed once the last photo is blended. Each weight level goes
+// once it is normalised, each level once the one below is collapsed, and the panorama goes to
+// the output a band of rows at a time. Any exception (allocation, cancellation, image
+// precondition) makes initialize or execute answer false, so the mode loop falls back to its
+// next mode (not after the photos were freed). Photos of different sizes are read at their own
 // size.
 //
 // Threads: as every executor (pano_executor.h); photos run on the OpenMP threads side by side
-// (each photo's cached image read by the thread that works on it), other per-pixel loops are
-// OpenMP loops over rows of in-memory images. The listener and the outputs are touched only on
-// the calling thread.
+// (each photo's cached image read by the thread that works on it), and the threads without a
+// photo share out the rows of those running (platform/shared_rows.h); other per-pixel loops
+// are OpenMP loops over rows of in-memory images. The listener and the outputs are touched
+// only on the calling thread. Results do not depend on the thread count.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -99,7 +104,12 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   void Report(int percent);
   void CheckCancel();
   void AccumulateVirtualView(bool zenith, const RgbImage& projected, const Mask& projectedMask);
-  void FinishVirtualView(bool zenith, RgbImage& pano);
+  // The pole view collapsed and blended into the panorama rows that `rows` holds from `top` on.
+  void FinishVirtualView(bool zenith, RgbImage& rows, int top);
+  // Frees the photos' pixels (the caller reads them no more).
+  void ReleasePhotos();
+  // The normalised pyramid collapsed into the outputs, with the pole views.
+  void WriteCollapsedPyramid();
   // Photo i's box in render coordinates, right and bottom exclusive; false when the photo
   // misses the render window.
   bool PhotoBox(int i, int& x0, int& y0, int& x1, int& y1) const;

@@ -16,7 +16,7 @@
 
 #include "cached_file_image/cfimage_manager.h"
 #include "platform/memory.h"
-#include "platform/threads.h"
+#include "platform/shared_rows.h"
 #include "render/executors/cpu/cpu_nb_executor.h"
 #include "render/executors/cpu/executor_steps.h"
 #include "render/executors/cpu/mask_steps.h"
@@ -33,6 +33,12 @@ inline IntRect WholeRect(int w, int h) { return IntRect{0, 0, w - 1, h - 1}; }
 
 inline uint64_t Pixels(int64_t w, int64_t h) {
   return w > 0 && h > 0 ? static_cast<uint64_t>(w) * static_cast<uint64_t>(h) : 0;
+}
+
+// A cancellation seen by the calling thread, for the photos running beside it.
+inline void StopIfCancelled(const std::atomic<bool>& cancelled) {
+  if (cancelled.load(std::memory_order_relaxed))
+    throw std::runtime_error(wxTRANSLATE("PanoRender cancelled!"));
 }
 
 inline uint64_t LevelPixels(const int* w, const int* h, int levels) {
@@ -118,7 +124,14 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
     // photo-by-photo path and the hand-over.
     windowBuffers = false;
     if (!sideBySide || d.imageCount < 2) AllocateWindowBuffers();
-    coverageMask.resize(w, h, T(0));
+    // The photos are read one at a time from here on: until then their pixels wait in their
+    // swap files and their memory serves the pyramid.
+    if (sideBySide && d.imageCount >= 2)
+      for (RenderImage<T>& photo : *d.images) {
+        photo.image.SwapOut();
+        photo.alpha.SwapOut();
+      }
+    SizeImage(coverageMask, w, h, T(0));
     CheckCancel();
     progress = 23;
     Report(23);
@@ -171,6 +184,7 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::execute() {
     const unsigned int n = d.imageCount;
     progressStep = CpuProgressStep(n);
     mostSideBySide = 0;
+    cancelled = false;
     photoPlans.clear();
     sharedLevels.clear();
     if (n >= 2 && sideBySide) {
@@ -187,30 +201,16 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::execute() {
     sharedLevels.clear();
     std::vector<PhotoPlan>().swap(photoPlans);
     for (std::vector<int64_t>& reads : viewReads) std::vector<int64_t>().swap(reads);
+    // The photos are read no more: their blocks serve the panorama.
+    if (d.outputParams->releasePhotos) ReleasePhotos();
     CheckCancel();
     const int levels = d.pyramidLevels;
     NormalizeAccumulatedPyramid(pyramid, pyramidWeights, levels, levelWidths.data(),
                                 levelHeights.data());
+    std::vector<WeightImage>().swap(pyramidWeights);
     CheckCancel();
     Report(std::max(90, LoopReport(progress)));
-
-    const int w = d.cropWidth, h = d.cropHeight;
-    RgbImage pano(w, h, Rgb(T(0), T(0), T(0)));
-    ReconstructPyramid(pyramid, pano, coverageMask, levels, levelWidths.data(),
-                       levelHeights.data(), d.wrapsAround);
-    CheckCancel();
-    Report(std::max(95, LoopReport(progress)));
-
-    if (!zenithPyramid.empty()) {
-      if (d.needVirtualZenith) FinishVirtualView(true, pano);
-      if (d.needVirtualNadir) FinishVirtualView(false, pano);
-    }
-
-    CheckCancel();
-    const IntRect all = cpu_nb_detail::WholeRect(w, h);
-    CopyImageRectToCached(pano, *this->panoImage, all, all);
-    CheckCancel();
-    CopyImageRectToCached(coverageMask, *this->panoAlpha, all, all);
+    WriteCollapsedPyramid();
     Report(100);
     return true;
   } catch (const std::exception& e) {
@@ -238,21 +238,157 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AccumulateVirtualView(
 
 template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zenith,
-                                                                        RgbImage& pano) {
+                                                                        RgbImage& rows,
+                                                                        int top) {
   Director& d = *this->director;
   std::vector<AccumImage>& levels = zenith ? zenithPyramid : nadirPyramid;
-  CheckCancel();
+  cpu_nb_detail::StopIfCancelled(cancelled);
   NormalizeAccumulatedPyramid(levels, zenith ? zenithWeights : nadirWeights,
                               d.virtualPyramidLevels, virtualLevelWidths.data(),
                               virtualLevelHeights.data());
-  CheckCancel();
+  cpu_nb_detail::StopIfCancelled(cancelled);
   view.image.init(Rgb(T(0), T(0), T(0)));
   ReconstructPyramid(levels, view.image, view.Coverage(zenith), d.virtualPyramidLevels,
                      virtualLevelWidths.data(), virtualLevelHeights.data(), false);
-  CheckCancel();
+  cpu_nb_detail::StopIfCancelled(cancelled);
   d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
-  CreateVirtualZenithNadir(view.image, pano, d.virtualViewParams, d.equirectParams,
-                           d.panoToVirtual, d.virtualViewQuarterFov, d.virtualBandRows, zenith);
+  CreateVirtualZenithNadirInRows<T>(view.image, rows, top, d.virtualViewParams, d.equirectParams,
+                                    d.panoToVirtual, d.virtualViewQuarterFov, d.virtualBandRows,
+                                    zenith);
+  cpu_nb_detail::StopIfCancelled(cancelled);
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ReleasePhotos() {
+  Director& d = *this->director;
+  d.photosReleased = true;
+  for (RenderImage<T>& photo : *d.images) {
+    photo.image.Resize(1, 1, Rgb(T(0), T(0), T(0)));
+    photo.alpha.Resize(1, 1, T(0));
+  }
+}
+
+// Levels N - 2 .. 1 become Gaussian levels in place, each level above freed once it is read;
+// level 0 goes to the output a band of rows at a time, bands side by side, so that the panorama
+// is never held in memory beside the cached output and its writes overlap the collapse. The
+// rows a pole view changes are kept together, one piece per run of them, and the views blended
+// into them before they are written.
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::WriteCollapsedPyramid() {
+  using cpu_nb_detail::WholeRect;
+  Director& d = *this->director;
+  const int levels = d.pyramidLevels;
+  const int w = d.cropWidth, h = d.cropHeight;
+  const bool wrap = d.wrapsAround;
+  RgbImage unused;
+  for (int n = levels - 2; n >= 1; --n) {
+    ReconstructPyramidLevel(pyramid[n + 1], pyramid[n], unused, coverageMask,
+                            static_cast<int>(levelWidths[n + 1]),
+                            static_cast<int>(levelHeights[n + 1]), static_cast<int>(levelWidths[n]),
+                            static_cast<int>(levelHeights[n]), n, wrap);
+    pyramid[n + 1].resize(0, 0);
+    CheckCancel();
+  }
+  Report(std::max(95, LoopReport(progress)));
+
+  // The runs of rows the pole views change, in row order; each view with the runs it meets.
+  struct ViewRows {
+    int first, last;
+    bool zenith, nadir;
+  };
+  std::vector<ViewRows> runs;
+  if (!zenithPyramid.empty()) {
+    for (int z = 0; z < 2; ++z) {
+      const bool zenith = z == 0;
+      if (!(zenith ? d.needVirtualZenith : d.needVirtualNadir)) continue;
+      int first = 0, last = -1;
+      VirtualZenithNadirRows(d.equirectParams, d.virtualViewQuarterFov, d.virtualBandRows,
+                             zenith, first, last);
+      first = std::max(first, 0);
+      last = std::min(last, h - 1);
+      if (first > last) continue;
+      if (!runs.empty() && first <= runs.back().last + 1) {
+        runs.back().last = std::max(runs.back().last, last);
+        (zenith ? runs.back().zenith : runs.back().nadir) = true;
+      } else {
+        runs.push_back(ViewRows{first, last, zenith, !zenith});
+      }
+    }
+  }
+
+  // Output rows [y0, y0 + rows.height()) of level 0, black where nothing covers them.
+  auto collapse = [&](RgbImage& rows, int y0) {
+    const int n = rows.height();
+    if (levels >= 2) {
+      ReconstructBand<T>(pyramid[1].upperLeft(), pyramid[0].upperLeft() + vigra::Diff2D(0, y0),
+                         rows.upperLeft(), coverageMask.upperLeft() + vigra::Diff2D(0, y0),
+                         static_cast<int>(levelWidths[1]), static_cast<int>(levelHeights[1]), w,
+                         n, 0, 0, y0, wrap);
+    } else {
+      // A single level has no level to collapse from (ReconstructPyramid writes nothing).
+      rows.init(Rgb(T(0), T(0), T(0)));
+    }
+  };
+  // The pieces of level 0 in row order: each run of pole-view rows whole, the other rows in
+  // bands of about 4 MiB of output.
+  struct Piece {
+    int y0, rows, run;  // run: its index in `runs`, -1 for a plain band
+  };
+  const int bandRows = static_cast<int>(
+      std::clamp<int64_t>((int64_t(4) << 20) / (int64_t(w) * int64_t(sizeof(Rgb))), 16, 1024));
+  std::vector<Piece> pieces;
+  std::size_t next = 0;
+  for (int y = 0; y < h;) {
+    if (next < runs.size() && y == runs[next].first) {
+      pieces.push_back(Piece{y, runs[next].last - y + 1, static_cast<int>(next)});
+      y = runs[next++].last + 1;
+      continue;
+    }
+    const int end = std::min({h, y + bandRows, next < runs.size() ? runs[next].first : h});
+    pieces.push_back(Piece{y, end - y, -1});
+    y = end;
+  }
+  // Side by side: the pole pieces first, which take the longest, then the coverage (-1), then
+  // the bands. The cached outputs are written one piece at a time; the pole views, which share
+  // their buffers, are finished one at a time.
+  std::vector<int> order;
+  for (std::size_t k = 0; k < pieces.size(); ++k)
+    if (pieces[k].run >= 0) order.push_back(static_cast<int>(k));
+  order.push_back(-1);
+  for (std::size_t k = 0; k < pieces.size(); ++k)
+    if (pieces[k].run < 0) order.push_back(static_cast<int>(k));
+  std::mutex outputWrites, views;
+  auto piece = [&](int k) {
+    const int p = order[static_cast<std::size_t>(k)];
+    if (p < 0) {
+      const IntRect all = WholeRect(w, h);
+      CopyImageRectToCached(coverageMask, *this->panoAlpha, all, all);
+      vigra::cf_detail::LeaveLastTile();
+      return;
+    }
+    const Piece& at = pieces[static_cast<std::size_t>(p)];
+    RgbImage rows(w, at.rows, vigra::SkipInitialization);
+    collapse(rows, at.y0);
+    cpu_nb_detail::StopIfCancelled(cancelled);
+    if (at.run >= 0) {
+      std::lock_guard<std::mutex> lock(views);
+      if (runs[static_cast<std::size_t>(at.run)].zenith) FinishVirtualView(true, rows, at.y0);
+      if (runs[static_cast<std::size_t>(at.run)].nadir) FinishVirtualView(false, rows, at.y0);
+    }
+    std::lock_guard<std::mutex> lock(outputWrites);
+    CopyImageRectToCached(rows, *this->panoImage, IntRect{0, 0, w - 1, at.rows - 1},
+                          IntRect{0, at.y0, w - 1, at.y0 + at.rows - 1});
+    vigra::cf_detail::LeaveLastTile();
+  };
+  const uint64_t rowBytes = uint64_t(w) * sizeof(Rgb);
+  VQ::Platform::ForEachSharingRows(
+      static_cast<int>(order.size()), piece,
+      [&](int k) {
+        const int p = order[static_cast<std::size_t>(k)];
+        return p < 0 ? uint64_t(0) : rowBytes * uint64_t(pieces[static_cast<std::size_t>(p)].rows);
+      },
+      4 * rowBytes * uint64_t(bandRows), [this] { CheckCancelOfPhotos(); });
+  std::vector<AccumImage>().swap(pyramid);
   CheckCancel();
 }
 
@@ -645,15 +781,6 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const Mask& pr
 
 // ---- Photos side by side ----
 
-namespace cpu_nb_detail {
-
-// A cancellation seen by the calling thread, for the photos running beside it.
-inline void StopIfCancelled(const std::atomic<bool>& cancelled) {
-  if (cancelled.load(std::memory_order_relaxed))
-    throw std::runtime_error(wxTRANSLATE("PanoRender cancelled!"));
-}
-
-}  // namespace cpu_nb_detail
 
 // A cancellation seen on the calling thread stops the photos beside it as well.
 template <class ImageType, class AlphaType>
@@ -687,7 +814,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::PlanPhoto(int i, PhotoPlan
   plan.meetsWindow = PhotoBoxInWindow(d, i, box);
   plan.bytes = PhotoBytes(i, 0);
   if (!plan.meetsWindow || box.x1 < box.x0 || box.y1 < box.y0) return;
-  const RenderImage<T>& photo = (*d.images)[i];
+  RenderImage<T>& photo = (*d.images)[i];
   const ImageParams& params = d.rotatedImageParams[i];
   const int pw = photo.image.width(), ph = photo.image.height();
   vigra_precondition(pw >= static_cast<int>(params.width) && ph >= static_cast<int>(params.height),
@@ -708,6 +835,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::PlanPhoto(int i, PhotoPlan
   if (hasMask) {
     const IntRect all{0, 0, pw - 1, ph - 1};
     CopyCachedRectToImage(photo.alpha, alpha, all, all);
+    photo.alpha.SwapOut();
   }
   std::vector<char> covered;
   int firstRow = 0, lastRow = -1;
@@ -728,26 +856,33 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::MarkCoverage(const BoxLeve
   const T full = VQ::Render::FullValue<T>();
   const int band = VQ::Render::SharedLevelSums<T>::kLockRows;
   const int w = level0.columns.count;
-  for (int a = 0; a < level0.rows;) {
-    const int row = level0.firstRow + a;
-    const int b = std::min(level0.rows, a + band - row % band);
-    // The rule of UpdateMaskRow; the blend mask is already cut to the coverage.
-    std::lock_guard<std::mutex> lock(sharedLevels.empty()
-                                         ? coverageLocks[static_cast<std::size_t>(row / band)]
-                                         : sharedLevels[0].LockOfRow(row));
-    for (int i = a; i < b; ++i) {
-      const T* m = level0.coverage[i];
-      const T* bl = level0.blend[i];
-      T* c = coverageMask[level0.firstRow + i];
-      for (int x = 0; x < w; ++x) {
-        if (m[x] != full) continue;
-        T& cover = c[level0.columns.Column(x)];
-        if (bl[x] != 0) cover = full;
-        else if (cover == 0) cover = kUnassigned;
+  if (level0.rows <= 0) return;
+  // Ranges of whole lock bands of the output rows.
+  const int firstBand = level0.firstRow / band;
+  const int bands = (level0.firstRow + level0.rows - 1) / band - firstBand + 1;
+  const int bandsPerRange = std::max(1, VQ::Platform::RowsPerRange(4 * int64_t(w)) / band);
+  VQ::Platform::ForRowRanges(bands, bandsPerRange, [&](int b0, int b1) {
+    for (int k = b0; k < b1; ++k) {
+      const int row0 = std::max((firstBand + k) * band, level0.firstRow);
+      const int row1 = std::min((firstBand + k + 1) * band, level0.firstRow + level0.rows);
+      // The rule of UpdateMaskRow; the blend mask is already cut to the coverage.
+      std::lock_guard<std::mutex> lock(sharedLevels.empty()
+                                           ? coverageLocks[static_cast<std::size_t>(row0 / band)]
+                                           : sharedLevels[0].LockOfRow(row0));
+      for (int row = row0; row < row1; ++row) {
+        const int i = row - level0.firstRow;
+        const T* m = level0.coverage[i];
+        const T* bl = level0.blend[i];
+        T* c = coverageMask[row];
+        for (int x = 0; x < w; ++x) {
+          if (m[x] != full) continue;
+          T& cover = c[level0.columns.Column(x)];
+          if (bl[x] != 0) cover = full;
+          else if (cover == 0) cover = kUnassigned;
+        }
       }
     }
-    a = b;
-  }
+  });
 }
 
 template <class ImageType, class AlphaType>
@@ -819,11 +954,11 @@ template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(
     int i, BoxLevel& level0, const std::vector<char>* where) {
   Director& d = *this->director;
-  const RenderImage<T>& photo = (*d.images)[i];
+  RenderImage<T>& photo = (*d.images)[i];
   const int pw = photo.image.width(), ph = photo.image.height();
   const bool hasMask = d.GetUseMask(i);
   const VQ::Render::ColumnSpan& span = level0.columns;
-  RgbImage src(pw, ph);
+  RgbImage src(pw, ph, vigra::SkipInitialization);
   Mask alpha(hasMask ? pw : 1, hasMask ? ph : 1, T(0));
   {
     // One photo read from the cache at a time, each leaving its last tile behind: the photos'
@@ -833,6 +968,9 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(
     CopyCachedRectToImage(photo.image, src, all, all);
     if (hasMask) CopyCachedRectToImage(photo.alpha, alpha, all, all);
     vigra::cf_detail::LeaveLastTile();
+    // Read again only by the hand-over, from its swap file.
+    photo.image.SwapOut();
+    if (hasMask) photo.alpha.SwapOut();
   }
   cpu_nb_detail::StopIfCancelled(cancelled);
   const float gain = PhotoExposureGain(d, i, false);
@@ -979,13 +1117,14 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
           coverageMask(p.first, p.second) == kUnassigned)
         candidates.push_back(p);
     if (candidates.empty()) continue;
-    const RenderImage<T>& photo = (*d.images)[i];
+    RenderImage<T>& photo = (*d.images)[i];
     const bool hasMask = d.GetUseMask(i);
     const int pw = photo.image.width(), ph = photo.image.height();
     Mask alpha(hasMask ? pw : 1, hasMask ? ph : 1, T(0));
     if (hasMask) {
       const IntRect all{0, 0, pw - 1, ph - 1};
       CopyCachedRectToImage(photo.alpha, alpha, all, all);
+      photo.alpha.SwapOut();
     }
     std::vector<char> covered;
     FindCoveredPixels<T>(alpha.upperLeft(), d.panoTransforms[i], d.rotatedImageParams[i],
@@ -998,7 +1137,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
     }
   }
 
-  // The largest first; few photos take pixels, so their threads share the rest.
+  // The largest first; the threads without a photo share the rows of those still running.
   std::vector<int> order;
   for (int i = 0; i < n; ++i)
     if (!takes[static_cast<std::size_t>(i)].empty()) order.push_back(i);
@@ -1010,7 +1149,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
   std::vector<IntRect> boxes(static_cast<std::size_t>(n));
   auto check = [this] { CheckCancelOfPhotos(); };
   const int k0 = static_cast<int>(order.size());
-  VQ::Platform::ForEachWithinBudget(
+  VQ::Platform::ForEachSharingRows(
       k0,
       [&](int k) {
         const int i = order[static_cast<std::size_t>(k)];
@@ -1020,7 +1159,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
       [&](int k) {
         return photoPlans[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])].bytes;
       },
-      sideBySideBudget, check, 0, true);
+      sideBySideBudget, check);
   check();
   std::sort(order.begin(), order.end());
   for (int i : order) {
@@ -1054,11 +1193,6 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotosSideBySide() {
     MapViewToPano(d.virtualToPano, d.virtualViewParams, d.equirectParams, viewReads[z]);
   }
 
-  // The photos hold at most what one photo over the whole window held: its image, coverage
-  // and blend mask and their half-size partners.
-  sideBySideBudget = s * (6 * cpu_nb_detail::Pixels(w, h) +
-                          5 * cpu_nb_detail::Pixels((w + 1) / 2, (h + 1) / 2));
-  const uint64_t budget = sideBySideBudget;
   auto check = [this] { CheckCancelOfPhotos(); };
 
   // Where each photo lands, first: its boxes give what it holds while it is blended. Few
@@ -1070,6 +1204,21 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotosSideBySide() {
     PlanPhoto(i, plans[static_cast<std::size_t>(i)]);
     CheckCancel();
   }
+  // The photos in memory at once: four typical ones, or the largest with a typical one, and
+  // never more than one photo over the whole window held (its image, coverage and blend mask
+  // and their half-size partners). The threads without a photo share the rows of those in
+  // memory, so that few photos keep every thread busy.
+  {
+    std::vector<uint64_t> sizes;
+    for (const PhotoPlan& p : plans) sizes.push_back(p.bytes);
+    const uint64_t largest = *std::max_element(sizes.begin(), sizes.end());
+    std::nth_element(sizes.begin(), sizes.begin() + n / 2, sizes.end());
+    const uint64_t typical = sizes[static_cast<std::size_t>(n / 2)];
+    const uint64_t window = s * (6 * cpu_nb_detail::Pixels(w, h) +
+                                 5 * cpu_nb_detail::Pixels((w + 1) / 2, (h + 1) / 2));
+    sideBySideBudget = std::min(window, std::max(largest + typical, 4 * typical));
+  }
+  const uint64_t budget = sideBySideBudget;
 
   // The working-scale seam masks, taken here: the director serves them on one thread.
   std::vector<Mask> seams(static_cast<std::size_t>(n));
@@ -1117,7 +1266,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotosSideBySide() {
     }
     check();
   };
-  VQ::Platform::ForEachWithinBudget(
+  VQ::Platform::ForEachSharingRows(
       n,
       [&](int k) {
         const int i = order[static_cast<std::size_t>(k)];

@@ -2,20 +2,28 @@
 // Buffers that the CPU multi-band executors size alike: images of either kind, an accumulation
 // pyramid of the director's level sizes, and the virtual pole view's images.
 //
-// Threads: the render job's thread, like the executors.
+// Threads: the render job's thread, like the executors; in-memory images are filled by
+// ForRowRanges (platform/shared_rows.h).
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include <vigra/basicimage.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
+#include "platform/shared_rows.h"
 
 namespace VigraPanoRender {
 
-// Sizes an in-memory or cached image to w x h, every pixel `fill`.
+// Sizes an in-memory or cached image to w x h, every pixel `fill`. In memory the rows are
+// filled a range at a time: the first touch of a large image is most of its cost.
 template <class P>
 void SizeImage(vigra::BasicImage<P>& img, int w, int h, const P& fill) {
-  img.resize(w, h, fill);
+  img.resize(w, h, vigra::SkipInitialization);
+  if (w <= 0) return;
+  VQ::Platform::ForRowRanges(h, VQ::Platform::RowsPerRange(4 * int64_t(w)), [&](int a, int b) {
+    std::fill_n(img[a], static_cast<std::size_t>(b - a) * static_cast<std::size_t>(w), fill);
+  });
 }
 template <class P>
 void SizeImage(vigra::CachedFileImage<P>& img, int w, int h, const P& fill) {

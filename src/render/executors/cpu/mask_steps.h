@@ -4,14 +4,15 @@
 // mask, the cut of the blend mask to the photo's coverage with the marking of the output
 // coverage, and the hand-over of pixels that the working-scale seams left to no photo.
 //
-// Threads: ResizeMaskWindowLinear shares rows among OpenMP threads; the row rules are plain
-// functions of their rows.
+// Threads: ResizeMaskWindowLinear shares rows among OpenMP threads, StretchMaskOverCoverage
+// shares row ranges (platform/shared_rows.h); the row rules are plain functions of their rows.
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
 #include <vigra/basicimage.hxx>
 
+#include "platform/shared_rows.h"
 #include "render/pixels/render_pixels.h"
 #include "render/pixels/rounding.h"
 
@@ -93,16 +94,17 @@ void StretchMaskOverCoverage(const vigra::BasicImage<T>& src, const std::vector<
   std::vector<StretchTap> taps(static_cast<std::size_t>(bw));
   for (int x = 0; x < bw; ++x)
     taps[static_cast<std::size_t>(x)] = MakeStretchTap(columns[static_cast<std::size_t>(x)], rx, sw);
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < bh; ++y) {
-    const StretchTap ty = MakeStretchTap(top + y, ry, sh);
-    const T* r0 = src[ty.a];
-    const T* r1 = src[ty.b];
-    const T* m = where[y];
-    T* out = dst[y];
-    for (int x = 0; x < bw; ++x)
-      if (m[x] != 0) out[x] = StretchedValue(r0, r1, taps[static_cast<std::size_t>(x)], ty);
-  }
+  VQ::Platform::ForRowRanges(bh, VQ::Platform::RowsPerRange(bw), [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const StretchTap ty = MakeStretchTap(top + y, ry, sh);
+      const T* r0 = src[ty.a];
+      const T* r1 = src[ty.b];
+      const T* m = where[y];
+      T* out = dst[y];
+      for (int x = 0; x < bw; ++x)
+        if (m[x] != 0) out[x] = StretchedValue(r0, r1, taps[static_cast<std::size_t>(x)], ty);
+    }
+  });
 }
 
 // One row of the cut: where the photo's coverage m is 0 the blend mask b becomes 0; then where

@@ -207,6 +207,8 @@ void MakePanoImpT(const std::vector<SourceImage>& images, const std::vector<Imag
   if (!deformed) {
     if (progress) progress->SetRange(s, s + static_cast<int>(89 * q));
     PanoRenderProgressListenerImp listener(progress);
+    // The photos are cleared after the render: it may free them as soon as it is done with them.
+    description.releasePhotos = true;
     bool ok = false;
     if constexpr (sizeof(T) == 1)
       ok = PanoRender_8bit(photos, records, pano, description, &listener, gpuRequest,

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <vigra/accessor.hxx>
 
+#include "cached_file_image/cfimage_manager.h"
 #include "render/entries/pano_render.h"
 #include "render/executors/cpu/cpu_nb_executor.h"
 #include "render/projection/sampler.h"
@@ -17,6 +19,7 @@
 
 namespace {
 
+using vigra::CFImageManager;
 using VigraPanoRender::CachedCPUNBPanoCreationExecutor;
 using VQ::Test::MemoryFigures;
 using VQ::Test::RecordingListener;
@@ -298,25 +301,73 @@ TYPED_TEST(CpuNbExecutor, VirtualZenithFillsThePoleRows) {
   EXPECT_GT(differ, 800 * rows / 4);
 }
 
-// Results do not depend on the number of threads.
+// Results do not depend on the number of threads: two small photos, and twelve photos with
+// the pole views, whose rows the threads without a photo of their own share out.
+struct ThreadCountCase {
+  const char* name;
+  int width, height, photos;
+};
+const ThreadCountCase kThreadCounts[] = {{"TwoPhotos", 400, 200, 2},
+                                         {"PoleRings", 1600, 800, 12}};
+
 TYPED_TEST(CpuNbExecutor, SameResultForAnyThreadCount) {
   using T = TypeParam;
-  auto render = [](int threads) {
-    VQ::Test::RenderCpu::ThreadCountScope scope(threads);
-    SceneJob<T> job(400, 200);
-    job.AddPhoto(-40, 0, 100, 200, 150);
-    job.AddPhoto(40, 0, 100, 200, 150, 0.8);
-    job.SplitMasks(WestEast);
+  for (const ThreadCountCase& c : kThreadCounts) {
+    auto render = [&](int threads) {
+      VQ::Test::RenderCpu::ThreadCountScope scope(threads);
+      std::unique_ptr<SceneJob<T>> job;
+      if (c.photos == 2) {
+        job = std::make_unique<SceneJob<T>>(c.width, c.height);
+        job->AddPhoto(-40, 0, 100, 200, 150);
+        job->AddPhoto(40, 0, 100, 200, 150, 0.8);
+        job->SplitMasks(WestEast);
+      } else {
+        job = MakeJob<T>(c.width, c.height, c.photos, CropSpec{0, 0, 0, 0});
+      }
+      bool ok = false;
+      CaptureOutput([&] { ok = RenderEntry(*job, nullptr); });
+      EXPECT_TRUE(ok) << c.name;
+      return std::make_pair(VQ::Test::RenderCpu::ToMemory(job->pano.image),
+                            VQ::Test::RenderCpu::ToMemory(job->pano.alpha));
+    };
+    const auto one = render(1);
+    for (int threads : {3, 8}) {
+      const auto many = render(threads);
+      EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(one.first, many.first))
+          << c.name << ", " << threads << " threads";
+      EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(one.second, many.second))
+          << c.name << ", " << threads << " threads";
+    }
+  }
+}
+
+// The photos wait out of memory (in their swap files) while the pyramid is built and come back
+// as they were; a caller that reads them no more has their pixels freed by the render.
+TYPED_TEST(CpuNbExecutor, PhotosLeaveMemoryDuringTheBlend) {
+  using T = TypeParam;
+  auto& manager = CFImageManager::Instance();
+  for (const bool release : {false, true}) {
+    auto job = MakeJob<T>(800, 400, 4, CropSpec{0, 0, 0, 0});
+    job->output.releasePhotos = release;
+    const auto before = VQ::Test::RenderCpu::ToMemory(job->images[1].image);
+    PanoDirector<T> director = job->MakeDirector(nullptr, 0);
+    CaptureOutput([&] { ASSERT_TRUE(director.Initialize()); });
+    CachedCPUNBPanoCreationExecutor<T> e(&director, &job->pano.image, &job->pano.alpha, nullptr);
+    const uint64_t held = manager.BlocksInUse();
     bool ok = false;
-    CaptureOutput([&] { ok = RenderEntry(job, nullptr); });
-    EXPECT_TRUE(ok);
-    return std::make_pair(VQ::Test::RenderCpu::ToMemory(job.pano.image),
-                          VQ::Test::RenderCpu::ToMemory(job.pano.alpha));
-  };
-  const auto one = render(1);
-  const auto many = render(6);
-  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(one.first, many.first));
-  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(one.second, many.second));
+    CaptureOutput([&] { ok = e.initialize(); });
+    ASSERT_TRUE(ok);
+    EXPECT_LT(manager.BlocksInUse(), held) << "the photos stayed in memory";
+    CaptureOutput([&] { ok = e.execute(); });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(director.photosReleased, release);
+    if (release) {
+      for (const RenderImage<T>& photo : job->images) EXPECT_EQ(photo.image.width(), 1);
+    } else {
+      EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(
+          VQ::Test::RenderCpu::ToMemory(job->images[1].image), before));
+    }
+  }
 }
 
 // The working-scale seams leave pixels along the photos' edges to no photo; the photo that
