@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,12 @@ std::string Request(char format, const std::string& topic, const std::string& pa
 void VqFuzzSetUp() {}
 
 std::vector<FuzzSeed> VqFuzzSeeds() {
+  // Absolute paths as a start would send them, inside this machine's temporary folder.
+  const std::string temp = std::filesystem::temp_directory_path().string();
   return {
-      {"project.bin", Request(0, "only-one", "/home/u/Panoramas/hall.vqp")},
-      {"utf8.bin", Request(0, "ONLY-ONE", "/home/u/Z\xC3\xBCrich/p.vqp")},
-      {"text.bin", Request(1, "only-one", "/tmp/a b.vqp")},
+      {"project.bin", Request(0, "only-one", temp + "/Panoramas/hall.vqp")},
+      {"utf8.bin", Request(0, "ONLY-ONE", temp + "/Z\xC3\xBCrich/p.vqp")},
+      {"text.bin", Request(1, "only-one", temp + "/a b.vqp")},
       {"relative.bin", Request(0, "only-one", "projects/p.vqp")},
       {"inner-zero.bin", Request(0, "only-one", std::string("/a\0/b", 5))},
       {"other-topic.bin", Request(0, "only-two", "/p.vqp")},

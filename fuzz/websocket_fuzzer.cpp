@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,9 @@ void VqFuzzSetUp() {}
 std::vector<FuzzSeed> VqFuzzSeeds() {
   return {
       {"page.bin", Handshake("null") + Frame("zoom:2") + std::string(1, '\0')},
-      {"file-origin.bin", Handshake("file:///home/u/map.html") + Frame("pos:lat=1,lng=2") + '\0'},
+      {"file-origin.bin", Handshake("file://" + std::filesystem::temp_directory_path().string() +
+                                    "/map.html") +
+                              Frame("pos:lat=1,lng=2") + '\0'},
       {"foreign-origin.bin", Handshake("https://example.org") + Frame("zoom:1") + '\0'},
       {"no-token.bin", "GET / HTTP/1.1\r\n\r\n" + std::string(1, '\0')},
       {"long-frame.bin", Handshake("null") + Frame(std::string(300, 'z')) + '\0'},
