@@ -134,6 +134,24 @@ void TileCubeStrip(vigra::CachedFileImage<vigra::RGBValue<T>>& strip, bool paste
   if (!tiler.Run()) throw std::runtime_error(wxTRANSLATE("cubic to multi-resolution error"));
 }
 
+// The render that tiles and scenes start from, within the first 35 % of the window; `hfov`
+// gets the panorama's horizontal field of view.
+template <class T>
+RenderImage<T> RenderForTiles(const std::vector<SourceImage>& images,
+                              const std::vector<ImageParam>& params,
+                              const std::vector<ShiftParam>& shifts,
+                              const std::vector<VeroDediOperation>& edits,
+                              const std::vector<GpuDeviceInfo>& gpus, CommParam& comm,
+                              const PanoOutputSpec& spec, const OptimizerParams& optimizer,
+                              PanoCreatorProgressControl* progress, int s, int e, double& hfov) {
+  RenderImage<T> pano = detail::EmptyPanorama<T>();
+  int32_t cropEdges[2] = {0, 0};
+  const StepWindow window(progress, s, e, s, int((e - s) / 99.0 * 35 + s));
+  MakePanoImp(images, params, shifts, edits, gpus, comm, spec, optimizer, pano, &hfov,
+              CropEdgesOf<T>(cropEdges), progress);
+  return pano;
+}
+
 template <class T>
 void WriteTiles(const std::vector<SourceImage>& images, const std::vector<ImageParam>& params,
                 const std::vector<ShiftParam>& shifts, const std::vector<VeroDediOperation>& edits,
@@ -142,15 +160,9 @@ void WriteTiles(const std::vector<SourceImage>& images, const std::vector<ImageP
                 const std::string& folder, const std::string& compression, const wxImage& zenith,
                 const wxImage& nadir, int zenithAngle, int nadirAngle,
                 PanoCreatorProgressControl* progress, int s, int e) {
-  const double x = (e - s) / 99.0;
-  RenderImage<T> pano = detail::EmptyPanorama<T>();
   double hfov = 0;
-  int32_t cropEdges[2] = {0, 0};
-  {
-    const StepWindow window(progress, s, e, s, int(x * 35 + s));
-    MakePanoImp(images, params, shifts, edits, gpus, comm, spec, optimizer, pano, &hfov,
-                CropEdgesOf<T>(cropEdges), progress);
-  }
+  RenderImage<T> pano = RenderForTiles<T>(images, params, shifts, edits, gpus, comm, spec,
+                                          optimizer, progress, s, e, hfov);
   int F = 35;
   if (spec.type != 1) {
     pano.image = ConvertToCubeStrip<T>(pano.image, spec.type, hfov, progress, s, e);
@@ -172,15 +184,9 @@ void WriteScene(const std::vector<SourceImage>& images, const std::vector<ImageP
                 const std::string& compression, const wxImage& zenith, const wxImage& nadir,
                 int zenithAngle, int nadirAngle, PanoCreatorProgressControl* progress, int s,
                 int e) {
-  const double x = (e - s) / 99.0;
-  RenderImage<T> pano = detail::EmptyPanorama<T>();
   double hfov = 0;
-  int32_t cropEdges[2] = {0, 0};
-  {
-    const StepWindow window(progress, s, e, s, int(x * 35 + s));
-    MakePanoImp(images, params, shifts, edits, gpus, comm, spec, optimizer, pano, &hfov,
-                CropEdgesOf<T>(cropEdges), progress);
-  }
+  RenderImage<T> pano = RenderForTiles<T>(images, params, shifts, edits, gpus, comm, spec,
+                                          optimizer, progress, s, e, hfov);
   if (spec.type == 1) {
     // The cube strip is the panorama: its logos serve both.
     detail::PasteLogos<T>(pano.image, 1, zenith, nadir, zenithAngle, nadirAngle, [] {});
