@@ -44,8 +44,16 @@ bool ShowAndWait(wxWindow* window, int ms) {
   const wxPoint wanted = window->GetPosition();
   window->Show();
   window->Raise();
+  // A shown window the display put elsewhere (a late placement of its own) is asked again for
+  // its position, so the wait ends on the window's state, not on the display's timing.
   return PumpUntil(
-      [&] { return window->IsShownOnScreen() && window->GetScreenPosition() == wanted; }, ms);
+      [&] {
+        if (!window->IsShownOnScreen()) return false;
+        if (window->GetScreenPosition() == wanted) return true;
+        if (window->IsTopLevel()) window->Move(wanted);
+        return false;
+      },
+      ms);
 }
 
 namespace {
