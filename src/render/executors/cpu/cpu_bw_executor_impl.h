@@ -194,6 +194,17 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
 template <class ImageType, class AlphaType>
 void CPUBWPanoCreationExecutor<ImageType, AlphaType>::CollapseMainPyramid() {
   const Director& d = *this->director;
+  // The blend masks and the half-size scratch are done with: their blocks serve the output.
+  const Rgb black(T(0), T(0), T(0));
+  blendMask.Resize(1, 1, T(0));
+  halfBlendMask.Resize(1, 1, T(0));
+  halfImage.Resize(1, 1, black);
+  halfMask.Resize(1, 1, T(0));
+  // The collapse takes its bands in stripImage and stripMask; the up-line strips go.
+  upStripLevel.resize(0, 0);
+  upStripWeights.resize(0, 0);
+  upStripImage.resize(0, 0);
+  upStripMask.resize(0, 0);
   NormalizeAndReconstructPyramidBandwise(pyramid, pyramidWeights, *this->panoImage, stripImage,
                                          *this->panoAlpha, stripMask, d.pyramidLevels,
                                          levelWidths.data(), levelHeights.data(), d.wrapsAround,
