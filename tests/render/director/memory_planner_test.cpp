@@ -116,9 +116,9 @@ TEST(MemoryPlanner, Golden8BitLargeBudgetPlansWholeImageSilently) {
   PlannerJob<vigra::UInt8> p(8000, 4000, 4000, 3000);
   const std::string report = p.Plan();
   EXPECT_EQ(p.d.renderModes, std::vector<int>({0, 1}));
-  // The first 5 MB step whose strips hold 256 rows (436 of 8000 pixels), far below 30 %.
-  EXPECT_EQ(p.d.cpuBlockMB, 10);
-  EXPECT_NE(report.find("[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 146144000(139 MB)\n"),
+  // The first 5 MB step holds 128 rows already (218 of 8000 pixels), far below 30 %.
+  EXPECT_EQ(p.d.cpuBlockMB, 5);
+  EXPECT_NE(report.find("[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 97312000(92 MB)\n"),
             std::string::npos);
   EXPECT_EQ(report.find("ADD [CPU-NON-BLOCK]"), std::string::npos);
   EXPECT_EQ(report.find("GPU-"), std::string::npos);
@@ -146,9 +146,9 @@ TEST(MemoryPlanner, Golden8BitWithGpuPlansEveryMode) {
             "[CPU-NON-BLOCK]CPU ALLOC_MEM_SIZE = 621334568(592 MB)\n"
             "[CPU-NON-BLOCK]GPU ALLOC_MEM_SIZE = 0(0 MB)\n"
             "ADD [CPU-NON-BLOCK]\n"
-            "[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 146144000(139 MB)\n"
+            "[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 97312000(92 MB)\n"
             "[CPU-BLOCK]GPU ALLOC_MEM_SIZE = 0(0 MB)\n"
-            "[CPU-BLOCK]CPU_BLOCK_SIZE = 10(MB)\n"
+            "[CPU-BLOCK]CPU_BLOCK_SIZE = 5(MB)\n"
             "ADD [CPU_BLOCK]\n");
 }
 
@@ -163,12 +163,12 @@ TEST(MemoryPlanner, Golden16BitWithoutGpu) {
   EXPECT_EQ(levelPixels, 66667650u);
   EXPECT_EQ(p.Host(kRenderModeCpuWhole), 1887682400u);
   EXPECT_EQ(p.Host(kRenderModeCpuStrips, 40), 488640000u);
-  // 16-bit strips get half the budget: 15 MB is the first step to 256 rows (262).
-  EXPECT_EQ(p.d.cpuBlockMB, 15);
+  // 16-bit strips get half the budget: 10 MB is the first step to 128 rows (174).
+  EXPECT_EQ(p.d.cpuBlockMB, 10);
   EXPECT_EQ(p.d.renderModes, std::vector<int>({1}));
-  EXPECT_NE(report.find("[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 243920000(232 MB)\n"),
+  EXPECT_NE(report.find("[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 194640000(185 MB)\n"),
             std::string::npos);
-  EXPECT_NE(report.find("[CPU-BLOCK]CPU_BLOCK_SIZE = 15(MB)\n"), std::string::npos);
+  EXPECT_NE(report.find("[CPU-BLOCK]CPU_BLOCK_SIZE = 10(MB)\n"), std::string::npos);
 }
 
 TEST(MemoryPlanner, Golden16BitWithGpu) {
@@ -244,7 +244,7 @@ TEST(MemoryPlanner, GpuStripsFitWhenTheirEstimateEqualsTheDevice) {
   }
 }
 
-// However much memory there is, the strip budget grows only until a strip holds 256 rows: the
+// However much memory there is, the strip budget grows only until a strip holds 128 rows: the
 // chosen budget's strips reach that height, those of the step below do not (or it is the first
 // step). A budget too small for that stops at 30 % of it as before.
 struct StripCapCase {
@@ -258,7 +258,7 @@ const StripCapCase kStripCaps[] = {
     {"Wide16Bit", 20000, 16, 64 * 1024, true},
     {"Durlach8Bit", 6030, 8, 16 * 1024, true},
     {"Narrow16Bit", 3000, 16, 16 * 1024, true},
-    {"SmallBudget8Bit", 40000, 8, 600, false},
+    {"SmallBudget8Bit", 40000, 8, 300, false},
 };
 class StripCap : public ::testing::TestWithParam<StripCapCase> {};
 TEST_P(StripCap, BudgetStopsAtTheMostRowsAStripIsGiven) {
