@@ -118,6 +118,9 @@ class CFOpaqueInterface : public CFOpaqueBase {
   bool TileInMemory(std::int32_t n) const;
   bool TileClean(std::int32_t n) const;
   bool TileStored(std::int32_t n) const;
+  // Tile n is neither in memory nor in the swap file: it reads as the fill. A reader that
+  // finds so may use the fill without bringing the tile in, which would take a block.
+  bool TileReadsAsFill(std::int32_t n) const;
   std::vector<std::int32_t> TileQueue() const;
   bool HasSwapFile() const;
   std::string SwapFileName() const;

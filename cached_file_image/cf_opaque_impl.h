@@ -203,9 +203,11 @@ void CFOpaqueInterface<T, Alloc>::Clear() {
   lockedTiles_ = 0;
   lockRect_ = Rect2D(0, 0, 0, 0);
   if (tiles_) {
+    // The blocks go back with their pages: memory an image held is free for the rest of the
+    // program (the pool never shrinks), not only for other cached images.
     const std::int64_t n = std::int64_t(tilesAcross_) * tilesDown_;
     for (std::int64_t i = 0; i < n; ++i)
-      if (char* b = tiles_[i].load(std::memory_order_relaxed)) manager.FreeBlock(b);
+      if (char* b = tiles_[i].load(std::memory_order_relaxed)) manager.ReleaseBlock(b);
   }
   tiles_.reset();
   clean_.reset();
@@ -465,6 +467,17 @@ bool CFOpaqueInterface<T, Alloc>::TileClean(std::int32_t n) const {
 template <class T, class Alloc>
 bool CFOpaqueInterface<T, Alloc>::TileStored(std::int32_t n) const {
   return tiles_ && stored_[static_cast<std::size_t>(n)] != 0;
+}
+
+template <class T, class Alloc>
+bool CFOpaqueInterface<T, Alloc>::TileReadsAsFill(std::int32_t n) const {
+  if (!tiles_ || tiles_[n].load(std::memory_order_relaxed) != nullptr) return false;
+  // An eviction on another thread marks the tile stored before it leaves memory, both under
+  // the mutex: seen under it, the two agree.
+  cf_detail::Lock lock(cf_detail::ManagerMutex());
+  CheckUsable();
+  return tiles_[n].load(std::memory_order_relaxed) == nullptr &&
+         stored_[static_cast<std::size_t>(n)] == 0;
 }
 
 template <class T, class Alloc>

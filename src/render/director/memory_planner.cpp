@@ -237,10 +237,18 @@ void PanoDirectorBase::PlanRenderModes() {
   }
 
   // Strip budget: grow in 5 MB steps while the previous size fits 30 % of the budget. The test
-  // looks at the previous size, so the chosen one is 5 MB above the last size estimated.
+  // looks at the previous size, so the chosen one is 5 MB above the last size estimated. A size
+  // that fits and whose strips already hold the most rows a strip is given is kept as it is.
   const uint64_t wholeMB = (static_cast<uint64_t>(std::max(renderWidth, 0)) *
                             static_cast<uint64_t>(std::max(renderHeight, 0)) * 4 *
                             (bitsPerSample > 8 ? 2 : 1)) >> 20;
+  const unsigned sampleBytes = bitsPerSample > 8 ? 2 : 1;
+  auto stripRows = [&](int mb) {
+    return VQ::Render::StripRowsForBudget(
+        VQ::Render::StripBudgetBytes(mb, sampleBytes),
+        static_cast<uint64_t>(std::max(renderWidth, 0)),
+        static_cast<uint64_t>(std::max(renderHeight, 0)));
+  };
   int blockMB = 5;
   uint64_t estimate = 0;
   if (wholeMB > 5) {
@@ -249,6 +257,7 @@ void PanoDirectorBase::PlanRenderModes() {
       gpuHostMemMB = kGpuHostMB;
       int b = blockMB;
       EstimateModeMemory(kRenderModeCpuStrips, b, estimate, device);
+      if (estimate <= budget30 && stripRows(blockMB) >= VQ::Render::kMaxPlannedStripRows) break;
       blockMB += 5;
       if (static_cast<uint64_t>(blockMB) >= wholeMB) break;
     }

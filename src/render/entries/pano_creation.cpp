@@ -10,11 +10,14 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "panocoordstrans/panocoordstrans.h"
 #include "platform/memory.h"
 #include "platform/threads.h"
 #include "render/entries/pano_render.h"
+#include "render/pyramid/pyramid.h"
+#include "render/pyramid/pyramid_levels.h"
 
 namespace zedadudazev::createPano {
 
@@ -58,19 +61,44 @@ bool ListsCoverPhotos(const OptimizerParams& p, std::size_t n) {
 // A layer whose render entry answered false.
 struct LayerRenderFailed {};
 
-// What one photo's layer render holds while it runs: the panorama-size layer and about as
-// much again of working images.
-template <class T>
-std::uint64_t LayerRenderBytes(int width, int height) {
-  const std::uint64_t pixels =
-      static_cast<std::uint64_t>(std::max(width, 1)) * static_cast<std::uint64_t>(std::max(height, 1));
-  return 2 * pixels * (sizeof(vigra::RGBValue<T>) + sizeof(T));
+std::uint64_t Pixels(int width, int height) {
+  return static_cast<std::uint64_t>(std::max(width, 1)) *
+         static_cast<std::uint64_t>(std::max(height, 1));
 }
 
-// Half the memory the machine has available, as the photo searches plan.
-std::uint64_t LayerRenderBudget() {
+// What one photo's layer render holds while it runs: the panorama-size projection and its
+// coverage (the layer itself keeps only the photo's part).
+template <class T>
+std::uint64_t LayerRenderBytes(int width, int height) {
+  return Pixels(width, height) * (sizeof(vigra::RGBValue<T>) + sizeof(T));
+}
+
+// What the layered blend of the layers holds afterwards, as its whole-image executor counts
+// it: coverage and blend mask, a layer pair, the half-size scratch and the pyramid.
+template <class T>
+std::uint64_t LayeredBlendBytes(int width, int height) {
+  const uint32_t w = static_cast<uint32_t>(std::max(width, 1));
+  const uint32_t h = static_cast<uint32_t>(std::max(height, 1));
+  const int levels = VQ::Render::PanoramaPyramidLevels(w, h);
+  std::vector<uint32_t> ws, hs;
+  VQ::Render::PyramidLevelSizes(w, h, levels + 1, ws, hs);
+  std::uint64_t levelPixels = 0;
+  for (int k = 0; k < levels; ++k)
+    levelPixels += static_cast<std::uint64_t>(ws[static_cast<std::size_t>(k)]) *
+                   hs[static_cast<std::size_t>(k)];
+  const std::uint64_t s = sizeof(T);
+  return 6 * s * Pixels(width, height) + 5 * s * Pixels((width + 1) / 2, (height + 1) / 2) +
+         (sizeof(VQ::Render::AccumRgbOf<T>) + sizeof(VQ::Render::WeightOf<T>)) * levelPixels;
+}
+
+// Half the memory the machine has available, as the photo searches plan, and no more than
+// the blend of the layers takes afterwards: the layer renders side by side never raise the
+// road's peak above the blend's.
+template <class T>
+std::uint64_t LayerRenderBudget(int width, int height) {
   const std::uint64_t avail = VQ::Platform::QueryMemoryStatus().availPhysical;
-  return avail == 0 ? std::numeric_limits<std::uint64_t>::max() : avail / 2;
+  const std::uint64_t half = avail == 0 ? std::numeric_limits<std::uint64_t>::max() : avail / 2;
+  return std::min(half, LayeredBlendBytes<T>(width, height));
 }
 
 template <class T>
@@ -136,8 +164,9 @@ bool RunPanoRender(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
     }
     const std::size_t first = layers.size() - n;
     const int step = static_cast<int>(std::ceil(100.0f / static_cast<float>(n)));
-    // Each layer is a render of its own photo alone: on the CPU they go side by side, a thread
-    // each, as many at once as their memory allows; the device takes them one after another.
+    // Each layer is a render of its own photo alone: on the CPU they go side by side, as many
+    // at once as their memory allows, the threads shared among them; the device takes them one
+    // after another.
     std::atomic<int> rendered{0};
     int reported = 0;
     auto renderLayer = [&](int k) {
@@ -168,7 +197,7 @@ bool RunPanoRender(std::vector<RenderImage<T>>& photos, OptimizerParams& params,
       VQ::Platform::ForEachWithinBudget(
           static_cast<int>(n), renderLayer,
           [&](int) { return LayerRenderBytes<T>(out.width, out.height); },
-          LayerRenderBudget(), onCaller, gpu ? 1 : 0);
+          LayerRenderBudget<T>(out.width, out.height), onCaller, gpu ? 1 : 0, true);
     } catch (const LayerRenderFailed&) {
       return false;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include <vigra/error.hxx>
 
@@ -27,17 +28,32 @@ inline vigra::Rect2D ReadRegion(const IntRect& src, const IntRect& dst) {
 // in once however small the budget, where row-by-row access over several tiles would swap them
 // in and out for every row. An address is good until the next access to any cached image. The
 // image's access clock advances by one per pixel, as pixel-by-pixel access would advance it.
-// With Write false the runs are only read: tiles that were clean stay clean.
+// With Write false the runs are only read: tiles that were clean stay clean, and a tile never
+// written is read as its fill without being brought in (a sparse image takes memory only for
+// what was written to it).
 template <bool Write = true, class T, class A, class F>
 void ForEachTileRun(vigra::CachedFileImage<T, A>& image, int x, int y, int w, int h, F&& f) {
   if (w <= 0 || h <= 0) return;
   auto* store = image.GetStore();
   const int sx = store->ShiftX(), sy = store->ShiftY();
+  std::vector<T> fillRun;
   for (int ty = y; ty < y + h;) {
     const int rowEnd = std::min(y + h, ((ty >> sy) + 1) << sy);
     for (int tx = x; tx < x + w;) {
       const int colEnd = std::min(x + w, ((tx >> sx) + 1) << sx);
       const int n = colEnd - tx;
+      if constexpr (!Write) {
+        const std::int64_t tile =
+            std::int64_t(ty >> sy) * store->TilesAcross() + (tx >> sx);
+        if (store->TileReadsAsFill(static_cast<std::int32_t>(tile))) {
+          if (fillRun.empty()) fillRun.assign(std::size_t(1) << sx, store->Fill());
+          for (int r = ty; r < rowEnd; ++r) f(fillRun.data(), tx - x, r - y, n);
+          store->SetClock(store->Clock() + static_cast<std::uint64_t>(n) *
+                                               static_cast<std::uint64_t>(rowEnd - ty));
+          tx = colEnd;
+          continue;
+        }
+      }
       for (int r = ty; r < rowEnd; ++r) {
         std::conditional_t<Write, T*, const T*> p;
         if constexpr (Write) p = store->PixelRef(tx, r);

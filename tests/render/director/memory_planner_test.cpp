@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "render/director/strip_rows.h"
 #include "support/log_capture.h"
 #include "tests/render/support/director_test_support.h"
 
@@ -115,8 +116,9 @@ TEST(MemoryPlanner, Golden8BitLargeBudgetPlansWholeImageSilently) {
   PlannerJob<vigra::UInt8> p(8000, 4000, 4000, 3000);
   const std::string report = p.Plan();
   EXPECT_EQ(p.d.renderModes, std::vector<int>({0, 1}));
-  EXPECT_EQ(p.d.cpuBlockMB, 125);
-  EXPECT_NE(report.find("[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 560000000(534 MB)\n"),
+  // The first 5 MB step holds 128 rows already (218 of 8000 pixels), far below 30 %.
+  EXPECT_EQ(p.d.cpuBlockMB, 5);
+  EXPECT_NE(report.find("[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 97312000(92 MB)\n"),
             std::string::npos);
   EXPECT_EQ(report.find("ADD [CPU-NON-BLOCK]"), std::string::npos);
   EXPECT_EQ(report.find("GPU-"), std::string::npos);
@@ -144,9 +146,9 @@ TEST(MemoryPlanner, Golden8BitWithGpuPlansEveryMode) {
             "[CPU-NON-BLOCK]CPU ALLOC_MEM_SIZE = 621334568(592 MB)\n"
             "[CPU-NON-BLOCK]GPU ALLOC_MEM_SIZE = 0(0 MB)\n"
             "ADD [CPU-NON-BLOCK]\n"
-            "[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 560000000(534 MB)\n"
+            "[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 97312000(92 MB)\n"
             "[CPU-BLOCK]GPU ALLOC_MEM_SIZE = 0(0 MB)\n"
-            "[CPU-BLOCK]CPU_BLOCK_SIZE = 125(MB)\n"
+            "[CPU-BLOCK]CPU_BLOCK_SIZE = 5(MB)\n"
             "ADD [CPU_BLOCK]\n");
 }
 
@@ -161,11 +163,12 @@ TEST(MemoryPlanner, Golden16BitWithoutGpu) {
   EXPECT_EQ(levelPixels, 66667650u);
   EXPECT_EQ(p.Host(kRenderModeCpuWhole), 1887682400u);
   EXPECT_EQ(p.Host(kRenderModeCpuStrips, 40), 488640000u);
-  EXPECT_EQ(p.d.cpuBlockMB, 45);
+  // 16-bit strips get half the budget: 10 MB is the first step to 128 rows (174).
+  EXPECT_EQ(p.d.cpuBlockMB, 10);
   EXPECT_EQ(p.d.renderModes, std::vector<int>({1}));
-  EXPECT_NE(report.find("[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 488640000(466 MB)\n"),
+  EXPECT_NE(report.find("[CPU-BLOCK]CPU ALLOC_MEM_SIZE = 194640000(185 MB)\n"),
             std::string::npos);
-  EXPECT_NE(report.find("[CPU-BLOCK]CPU_BLOCK_SIZE = 45(MB)\n"), std::string::npos);
+  EXPECT_NE(report.find("[CPU-BLOCK]CPU_BLOCK_SIZE = 10(MB)\n"), std::string::npos);
 }
 
 TEST(MemoryPlanner, Golden16BitWithGpu) {
@@ -240,6 +243,54 @@ TEST(MemoryPlanner, GpuStripsFitWhenTheirEstimateEqualsTheDevice) {
     EXPECT_EQ(m.back(), kRenderModeCpuStrips);
   }
 }
+
+// However much memory there is, the strip budget grows only until a strip holds 128 rows: the
+// chosen budget's strips reach that height, those of the step below do not (or it is the first
+// step). A budget too small for that stops at 30 % of it as before.
+struct StripCapCase {
+  const char* name;
+  int width, bits;
+  uint64_t availMiB;
+  bool capped;
+};
+const StripCapCase kStripCaps[] = {
+    {"Wide8Bit", 40000, 8, 64 * 1024, true},
+    {"Wide16Bit", 20000, 16, 64 * 1024, true},
+    {"Durlach8Bit", 6030, 8, 16 * 1024, true},
+    {"Narrow16Bit", 3000, 16, 16 * 1024, true},
+    {"SmallBudget8Bit", 40000, 8, 300, false},
+};
+class StripCap : public ::testing::TestWithParam<StripCapCase> {};
+TEST_P(StripCap, BudgetStopsAtTheMostRowsAStripIsGiven) {
+  const StripCapCase& c = GetParam();
+  MemoryFigures mem(c.availMiB * kMiB);
+  auto rowsOf = [&](int mb) {
+    return VQ::Render::StripRowsForBudget(VQ::Render::StripBudgetBytes(mb, c.bits / 8),
+                                          uint64_t(c.width), uint64_t(c.width / 2));
+  };
+  int block = 0;
+  if (c.bits == 8) {
+    PlannerJob<vigra::UInt8> p(c.width, c.width / 2, 4000, 3000);
+    p.Plan();
+    block = p.d.cpuBlockMB;
+  } else {
+    PlannerJob<vigra::UInt16> p(c.width, c.width / 2, 4000, 3000);
+    p.Plan();
+    block = p.d.cpuBlockMB;
+  }
+  ASSERT_GE(block, 5);
+  EXPECT_EQ(block % 5, 0);
+  if (c.capped) {
+    EXPECT_GE(rowsOf(block), VQ::Render::kMaxPlannedStripRows);
+    if (block > 5) {
+      EXPECT_LT(rowsOf(block - 5), VQ::Render::kMaxPlannedStripRows);
+    }
+  } else {
+    EXPECT_LT(rowsOf(block), VQ::Render::kMaxPlannedStripRows);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(All, StripCap, ::testing::ValuesIn(kStripCaps),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(MemoryPlanner, SmallAreaKeepsTheSmallestStrip) {
   MemoryFigures mem(4096 * kMiB);

@@ -133,6 +133,63 @@ TEST(RegionCopy, BandsRoundTripThroughACachedImageOverEvictedTiles) {
   }
 }
 
+// A cached image written in one corner only: reading all of it gives the fill elsewhere and
+// brings no unwritten tile into memory, while the written tiles read back as written, also
+// after they went to the swap file, and a tile that was only read (clean, never stored) reads
+// as the fill after it left memory.
+TEST(RegionCopy, UnwrittenTilesReadAsTheFillWithoutTakingBlocks) {
+  BudgetScope budget(64 * kMiB);
+  CFImageManager& manager = CFImageManager::Instance();
+  const int w = 4000, h = 2000;
+  const Rgb16 fill(5, 6, 7);
+  vigra::CachedFileImage<Rgb16> cached(w, h, fill);
+  vigra::BasicImage<Rgb16> corner(300, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) corner(x, y) = Pattern16(x, y);
+  const IntRect cornerRect{0, 0, 299, 199};
+  CopyImageRectToCached(corner, cached, cornerRect, IntRect{1500, 700, 1799, 899});
+  auto* store = cached.GetStore();
+  auto tilesInMemory = [&] {
+    int n = 0;
+    for (int t = 0; t < store->TilesAcross() * store->TilesDown(); ++t) n += store->TileInMemory(t);
+    return n;
+  };
+  const int written = tilesInMemory();
+  ASSERT_GT(written, 0);
+  ASSERT_LT(written, store->TilesAcross() * store->TilesDown() / 4);
+  const std::uint64_t blocks = manager.BlocksInUse();
+
+  auto checkWhole = [&](const char* when) {
+    vigra::BasicImage<Rgb16> whole(w, h);
+    CopyCachedRectToImage(cached, whole, IntRect{0, 0, w - 1, h - 1}, IntRect{0, 0, w - 1, h - 1});
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool inside = x >= 1500 && x < 1800 && y >= 700 && y < 900;
+        ASSERT_EQ(whole(x, y), inside ? Pattern16(x - 1500, y - 700) : fill)
+            << when << " " << x << "," << y;
+      }
+  };
+  checkWhole("resident");
+  EXPECT_EQ(tilesInMemory(), written);
+  EXPECT_EQ(manager.BlocksInUse(), blocks);
+
+  cached.SwapOut();
+  EXPECT_EQ(tilesInMemory(), 0);
+  checkWhole("swapped out");
+  EXPECT_EQ(tilesInMemory(), written) << "only the stored tiles come back";
+
+  // A tile brought in by a pixel read stays the fill; once it leaves memory unwritten it is
+  // still read as the fill, without a block.
+  vigra::CachedFileImage<Rgb16> untouched(w, h, fill);
+  EXPECT_EQ(*untouched.GetStore()->ReadRef(10, 10), fill);
+  ASSERT_TRUE(untouched.GetStore()->TileInMemory(0));
+  untouched.SwapOut();
+  vigra::BasicImage<Rgb16> band(w, 4);
+  CopyCachedRectToImage(untouched, band, IntRect{0, 8, w - 1, 11}, IntRect{0, 0, w - 1, 3});
+  EXPECT_EQ(CountValue(band, fill), long(w) * 4);
+  EXPECT_FALSE(untouched.GetStore()->TileInMemory(0));
+}
+
 TEST(RegionCopy, RangeCopiesAndClears) {
   using T = vigra::RGBValue<vigra::Int16>;
   vigra::BasicImage<T> mem(30, 20);

@@ -116,6 +116,10 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
 
   void Report(int percent);
   void CheckCancel();
+  // Photo i's pixels (or every photo's) to their swap files, their blocks given back: the
+  // photos are read one at a time, each while it is projected.
+  void SwapOutPhoto(int i);
+  void SwapOutPhotos();
   // Photo i strip by strip into the targets (output-sized), with its exposure gain; false when
   // the photo misses the render window. `box` receives its box (inclusive).
   bool ProjectStrips(int i, CachedRgb& image, CachedMask& mask, IntRect& box, bool announce);

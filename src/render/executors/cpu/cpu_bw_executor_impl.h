@@ -98,6 +98,9 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::initialize() {
   upStripImage.resize(w, upLines, black);
   upStripMask.resize(w, upLines, T(0));
   blendMask.Resize(w, h, T(0));
+  // The photos are read one at a time from here on: until then their pixels wait in their
+  // swap files and their memory serves the pyramid.
+  if (d.imageCount >= 2) SwapOutPhotos();
   const int hw = (w + 1) / 2, hh = (h + 1) / 2;
   halfBlendMask.Resize(hw, hh, T(0));
   halfImage.Resize(hw, hh, black);
@@ -127,6 +130,20 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::initialize() {
   progress += 2;
   CheckCancel();
   return true;
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::SwapOutPhoto(int i) {
+  RenderImage<T>& photo = (*this->director->images)[static_cast<std::size_t>(i)];
+  vigra::cf_detail::LeaveLastTile();
+  photo.image.SwapOut();
+  photo.alpha.SwapOut();
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::SwapOutPhotos() {
+  for (unsigned int i = 0; i < this->director->imageCount; ++i)
+    SwapOutPhoto(static_cast<int>(i));
 }
 
 template <class ImageType, class AlphaType>
@@ -177,6 +194,17 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
 template <class ImageType, class AlphaType>
 void CPUBWPanoCreationExecutor<ImageType, AlphaType>::CollapseMainPyramid() {
   const Director& d = *this->director;
+  // The blend masks and the half-size scratch are done with: their blocks serve the output.
+  const Rgb black(T(0), T(0), T(0));
+  blendMask.Resize(1, 1, T(0));
+  halfBlendMask.Resize(1, 1, T(0));
+  halfImage.Resize(1, 1, black);
+  halfMask.Resize(1, 1, T(0));
+  // The collapse takes its bands in stripImage and stripMask; the up-line strips go.
+  upStripLevel.resize(0, 0);
+  upStripWeights.resize(0, 0);
+  upStripImage.resize(0, 0);
+  upStripMask.resize(0, 0);
   NormalizeAndReconstructPyramidBandwise(pyramid, pyramidWeights, *this->panoImage, stripImage,
                                          *this->panoAlpha, stripMask, d.pyramidLevels,
                                          levelWidths.data(), levelHeights.data(), d.wrapsAround,
@@ -257,6 +285,8 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   CachedRgb image(w, h, Rgb(T(0), T(0), T(0)));
   CachedMask mask(w, h, T(0));
   projected = ProjectStrips(i, image, mask, photoBox, true);
+  // Read again only by the hand-over, from its swap file.
+  SwapOutPhoto(i);
   if (!projected) return true;
   Report(LoopReport(progress + progressStep / 3));
 
@@ -406,7 +436,9 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
       continue;
     image.Resize(w, h, Rgb(T(0), T(0), T(0)));
     mask.Resize(w, h, T(0));
-    if (!ProjectStrips(static_cast<int>(i), image, mask, box, false)) continue;
+    const bool met = ProjectStrips(static_cast<int>(i), image, mask, box, false);
+    SwapOutPhoto(static_cast<int>(i));
+    if (!met) continue;
     const int bw = box.x1 - box.x0 + 1;
     long long taken = 0;
     cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {

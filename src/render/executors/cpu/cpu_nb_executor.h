@@ -114,8 +114,10 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // misses the render window.
   bool PhotoBox(int i, int& x0, int& y0, int& x1, int& y1) const;
   // Photo i projected into the render window, with its exposure gain: false when the photo
-  // misses the window. Both images are cleared first.
-  bool ProjectPhoto(int i, RgbImage& projected, Mask& projectedMask, bool report);
+  // misses the window. Both images are cleared first; `box` (when given) receives the photo's
+  // box (inclusive), outside which both stay clear.
+  bool ProjectPhoto(int i, RgbImage& projected, Mask& projectedMask, bool report,
+                    IntRect* box = nullptr);
   // Adds the projected photo, weighted by blendMask, to the pyramids and pole views; the
   // pyramid overwrites all three level-0 images. `report` sends the photo's progress step.
   void BlendProjected(RgbImage& projected, Mask& projectedMask, bool report);
@@ -123,7 +125,8 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // (inclusive, not empty); the pixels it took.
   long long HandOverInBox(int i, const IntRect& photoBox, RgbImage& projected,
                           Mask& projectedMask);
-  // The whole-window buffers of the photo-by-photo path and of the hand-over.
+  // The whole-window buffers of the photo-by-photo path and of the hand-over; a single photo
+  // (copied straight into the outputs) takes only the photo buffers.
   void AllocateWindowBuffers();
 
   // ---- Photos side by side ----

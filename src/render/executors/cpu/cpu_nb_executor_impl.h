@@ -20,6 +20,7 @@
 #include "render/executors/cpu/cpu_nb_executor.h"
 #include "render/executors/cpu/executor_steps.h"
 #include "render/executors/cpu/mask_steps.h"
+#include "render/pixels/band_copy.h"
 #include "render/pixels/region_copy.h"
 #include "render/pixels/rounding.h"
 #include "render/projection/projection.h"
@@ -96,9 +97,11 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
     progress = 20;
     CheckCancel();
     const int w = d.cropWidth, h = d.cropHeight;
-    if (this->panoImage->width() != w || this->panoImage->height() != h)
+    // A single photo writes only its box, so its outputs start clear whatever their size.
+    const bool fresh = d.imageCount < 2;
+    if (fresh || this->panoImage->width() != w || this->panoImage->height() != h)
       this->panoImage->Resize(w, h, Rgb(T(0), T(0), T(0)));
-    if (this->panoAlpha->width() != w || this->panoAlpha->height() != h)
+    if (fresh || this->panoAlpha->width() != w || this->panoAlpha->height() != h)
       this->panoAlpha->Resize(w, h, T(0));
     progress = 21;
     Report(21);
@@ -131,16 +134,20 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
         photo.image.SwapOut();
         photo.alpha.SwapOut();
       }
-    SizeImage(coverageMask, w, h, T(0));
+    // A single photo goes straight into the outputs: no coverage, pyramid or pole views.
+    const bool blends = d.imageCount >= 2;
+    if (blends) SizeImage(coverageMask, w, h, T(0));
     CheckCancel();
     progress = 23;
     Report(23);
     CheckCancel();
 
-    SizeAccumulationPyramid(pyramid, pyramidWeights, d.pyramidLevels, levelWidths, levelHeights);
+    if (blends)
+      SizeAccumulationPyramid(pyramid, pyramidWeights, d.pyramidLevels, levelWidths,
+                              levelHeights);
 
     if (!d.isCropped && d.panoType == 0) {
-      if (virtualView) {
+      if (virtualView && blends) {
         view.Allocate(d.virtualViewWidth, d.virtualViewHeight);
         SizeAccumulationPyramid(zenithPyramid, zenithWeights, d.virtualPyramidLevels,
                                 virtualLevelWidths, virtualLevelHeights);
@@ -169,12 +176,13 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AllocateWindowBuffers() {
   const Rgb black(T(0), T(0), T(0));
   srcImage.resize(pw, ph, black);
   srcAlpha.resize(pw, ph, T(0));
+  windowBuffers = true;
+  if (d.imageCount < 2) return;
   blendMask.resize(w, h, T(0));
   const int hw = (w + 1) / 2, hh = (h + 1) / 2;
   halfBlendMask.resize(hw, hh, T(0));
   halfImage.resize(hw, hh, black);
   halfMask.resize(hw, hh, T(0));
-  windowBuffers = true;
 }
 
 template <class ImageType, class AlphaType>
@@ -407,12 +415,12 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::PhotoBox(int i, int& x0, i
 template <class ImageType, class AlphaType>
 bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectPhoto(int i, RgbImage& projected,
                                                                     Mask& projectedMask,
-                                                                    bool report) {
+                                                                    bool report, IntRect* box) {
   projected.init(Rgb(T(0), T(0), T(0)));
   projectedMask.init(T(0));
-  IntRect box;
+  IntRect own;
   return ProjectPhotoIntoWindow(*this->director, i, listener, srcImage, srcAlpha, projected,
-                                projectedMask, box, report);
+                                projectedMask, box ? *box : own, report);
 }
 
 template <class ImageType, class AlphaType>
@@ -443,16 +451,20 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   const int w = d.cropWidth, h = d.cropHeight;
   RgbImage projected(w, h, Rgb(T(0), T(0), T(0)));
   Mask projectedMask(w, h, T(0));
-  if (!ProjectPhoto(i, projected, projectedMask, true)) return true;
+  IntRect box;
+  if (!ProjectPhoto(i, projected, projectedMask, true, &box)) return true;
 
   const unsigned int n = d.imageCount;
   Report(static_cast<int>(n < 2 ? progress + progressStep : progress + progressStep / 3));
   if (n == 1) {
+    // Only the box: the outputs were cleared by initialize, and their tiles outside it are
+    // never written, so they take no memory (a layer holds its own photo's part alone).
     CheckCancel();
-    const IntRect all = cpu_nb_detail::WholeRect(w, h);
-    CopyImageRectToCached(projected, *this->panoImage, all, all);
-    CheckCancel();
-    CopyImageRectToCached(projectedMask, *this->panoAlpha, all, all);
+    if (!VQ::Render::EmptyRect(box)) {
+      CopyImageRectToCached(projected, *this->panoImage, box, box);
+      CheckCancel();
+      CopyImageRectToCached(projectedMask, *this->panoAlpha, box, box);
+    }
     CheckCancel();
     return true;
   }

@@ -168,7 +168,8 @@ class GPUNBPanoCreationExecutor final : public GpuExecutorBase<T> {
   // A whole window-sized mask between a device buffer and host memory.
   bool ReadMask(cl_mem buffer, vigra::BasicImage<T>& mask);
   bool WriteMask(cl_mem buffer, const vigra::BasicImage<T>& mask);
-  bool ReadBackPanorama();
+  // The panorama from the device into the outputs; with `part`, that rectangle only.
+  bool ReadBackPanorama(const IntRect* part = nullptr);
 
   std::unique_ptr<FillZeroKernel> fillMask_, fillImage_, fillLevel_;
   std::unique_ptr<ProjImageKernel> proj_;

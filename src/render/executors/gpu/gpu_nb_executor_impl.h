@@ -53,9 +53,11 @@ bool GPUNBPanoCreationExecutor<T>::initialize() {
   progress_ = 20;
   CheckRenderCancelled(listener);
   const int w = d->cropWidth, h = d->cropHeight;
-  if (this->panoImage->width() != w || this->panoImage->height() != h)
+  // A single photo writes only its box, so its outputs start clear whatever their size.
+  const bool fresh = d->imageCount < 2;
+  if (fresh || this->panoImage->width() != w || this->panoImage->height() != h)
     this->panoImage->Resize(w, h, vigra::RGBValue<T>(T(0), T(0), T(0)));
-  if (this->panoAlpha->width() != w || this->panoAlpha->height() != h)
+  if (fresh || this->panoAlpha->width() != w || this->panoAlpha->height() != h)
     this->panoAlpha->Resize(w, h, T(0));
   if (!this->InitOpenCLEnv()) return false;
   CheckRenderCancelled(listener);
@@ -236,7 +238,9 @@ bool GPUNBPanoCreationExecutor<T>::ProjectAndBlendImage(int i) {
   const unsigned int n = d.imageCount;
   NotifyProgress(listener, static_cast<int>(n < 2 ? progress_ + progressStep_
                                                   : progress_ + progressStep_ / 3));
-  if (n == 1) return ReadBackPanorama();
+  // A single photo goes straight to the outputs, its box alone: the layer of a photo keeps
+  // only the tiles the photo covers.
+  if (n == 1) return ReadBackPanorama(&box);
   CheckRenderCancelled(listener);
   Require(VQ::Ocl::Cl().Finish(q) == CL_SUCCESS, "projection");
   Require(ComputeBlendMask(i), "blend mask");
@@ -522,7 +526,7 @@ bool GPUNBPanoCreationExecutor<T>::BlendUnassignedPixels() {
 }
 
 template <class T>
-bool GPUNBPanoCreationExecutor<T>::ReadBackPanorama() {
+bool GPUNBPanoCreationExecutor<T>::ReadBackPanorama(const IntRect* part) {
   const PanoDirector<T>& d = *this->director;
   OCLGPUEnv& env = *this->core_.env;
   const cl_command_queue q = env.GetCommandQueue(0);
@@ -533,7 +537,8 @@ bool GPUNBPanoCreationExecutor<T>::ReadBackPanorama() {
   }
   return gpu_whole::ReadBackPanoramaRgba(env, q, projImg_.get(), d.cropWidth, d.cropHeight,
                                          reinterpret_cast<T*>(staging_.data()), capacity_,
-                                         *this->panoImage, *this->panoAlpha, this->listener_);
+                                         *this->panoImage, *this->panoAlpha, this->listener_,
+                                         part);
 }
 
 template <class T>

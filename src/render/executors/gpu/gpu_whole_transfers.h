@@ -68,20 +68,24 @@ bool UploadPhotoRgba(OCLGPUEnv& env, cl_command_queue q, cl_mem buffer,
 }
 
 // The w x h RGBA panorama in `buffer` into the output image (RGB) and alpha (the fourth
-// sample). `staging` holds at least max(stagingPixels, w) four-sample pixels. False at the first
-// failed read.
+// sample); with `part` (inclusive, inside the panorama) only that rectangle, the rest of the
+// outputs left as they are. `staging` holds at least max(stagingPixels, w) four-sample pixels.
+// False at the first failed read.
 template <class T>
 bool ReadBackPanoramaRgba(OCLGPUEnv& env, cl_command_queue q, cl_mem buffer, int w, int h,
                           T* staging, std::size_t stagingPixels, CachedPanoImage<T>& image,
                           CachedPanoAlpha<T>& alpha,
-                          zedadudazev::PanoRender::PanoRenderProgressListener* listener) {
+                          zedadudazev::PanoRender::PanoRenderProgressListener* listener,
+                          const IntRect* part = nullptr) {
   using Rgb = vigra::RGBValue<T>;
+  const int top = part ? part->y0 : 0, bottom = part ? part->y1 + 1 : h;
+  const int left = part ? part->x0 : 0, right = part ? part->x1 : w - 1;
   const int rows = RowsPerChunk(stagingPixels, w, h);
   vigra::BasicImage<Rgb> colour(w, rows);
   vigra::BasicImage<T> mask(w, rows);
-  for (int y0 = 0; y0 < h; y0 += rows) {
+  for (int y0 = top; y0 < bottom; y0 += rows) {
     CheckRenderCancelled(listener);
-    const int count = std::min(rows, h - y0);
+    const int count = std::min(rows, bottom - y0);
     const std::size_t n = std::size_t(count) * std::size_t(w);
     const std::size_t first = std::size_t(y0) * std::size_t(w);
     if (!env.ReadBuffer(q, buffer, CL_TRUE, first * 4 * sizeof(T), n * 4 * sizeof(T), staging, 0,
@@ -93,7 +97,7 @@ bool ReadBackPanoramaRgba(OCLGPUEnv& env, cl_command_queue q, cl_mem buffer, int
       c[p] = Rgb(staging[4 * p], staging[4 * p + 1], staging[4 * p + 2]);
       a[p] = staging[4 * p + 3];
     }
-    const IntRect from{0, 0, w - 1, count - 1}, to{0, y0, w - 1, y0 + count - 1};
+    const IntRect from{left, 0, right, count - 1}, to{left, y0, right, y0 + count - 1};
     CopyImageRectToCached(colour, image, from, to);
     CopyImageRectToCached(mask, alpha, from, to);
   }

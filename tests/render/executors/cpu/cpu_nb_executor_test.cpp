@@ -59,6 +59,60 @@ class CpuNbExecutor : public ::testing::Test {
 using SampleTypes = ::testing::Types<vigra::UInt8, vigra::UInt16>;
 TYPED_TEST_SUITE(CpuNbExecutor, SampleTypes);
 
+// One photo's render into outputs of the right size that hold other pixels: outside the
+// photo's box they come out clear, and only tiles the box meets are in memory (a layer keeps
+// its own photo's part alone).
+TYPED_TEST(CpuNbExecutor, SinglePhotoClearsStaleOutputsAndWritesOnlyItsBox) {
+  using T = TypeParam;
+  using Rgb = vigra::RGBValue<T>;
+  const int w = 4000, h = 2000;
+  SceneJob<T> job(w, h);
+  job.AddPhoto(30, 10, 40, 300, 200);
+  PanoDirector<T> director = job.MakeDirector();
+  CaptureOutput([&] { ASSERT_TRUE(director.Initialize()); });
+  job.pano.image.Resize(w, h, Rgb(T(9), T(9), T(9)));
+  job.pano.alpha.Resize(w, h, T(9));
+  CachedCPUNBPanoCreationExecutor<T> executor(&director, &job.pano.image, &job.pano.alpha,
+                                              nullptr);
+  CaptureOutput([&] {
+    ASSERT_TRUE(executor.initialize());
+    ASSERT_TRUE(executor.execute());
+  });
+  const IntRect box = director.panoRois[0];
+  ASSERT_LT(box.x1 - box.x0, w / 4);
+  // Before anything reads them: no tile away from the box was brought in.
+  auto untouchedOutside = [&](auto& cached) {
+    auto* store = cached.GetStore();
+    const int tw = 1 << store->ShiftX(), th = 1 << store->ShiftY();
+    int outside = 0, touched = 0;
+    for (int ty = 0; ty < store->TilesDown(); ++ty)
+      for (int tx = 0; tx < store->TilesAcross(); ++tx) {
+        if (tx * tw <= box.x1 && (tx + 1) * tw > box.x0 && ty * th <= box.y1 &&
+            (ty + 1) * th > box.y0)
+          continue;
+        const int n = ty * store->TilesAcross() + tx;
+        ++outside;
+        touched += store->TileInMemory(n) || store->TileStored(n);
+      }
+    EXPECT_GT(outside, 0);
+    return touched;
+  };
+  EXPECT_EQ(untouchedOutside(job.pano.image), 0);
+  EXPECT_EQ(untouchedOutside(job.pano.alpha), 0);
+
+  const auto image = VQ::Test::RenderCpu::ToMemory(job.pano.image);
+  const auto alpha = VQ::Test::RenderCpu::ToMemory(job.pano.alpha);
+  long covered = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      covered += alpha(x, y) != 0;
+      if (x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1) continue;
+      ASSERT_EQ(alpha(x, y), T(0)) << x << "," << y;
+      ASSERT_EQ(image(x, y), Rgb(T(0), T(0), T(0))) << x << "," << y;
+    }
+  EXPECT_GT(covered, 10000);
+}
+
 // The render of one photo is its plain projection: same pixels, same coverage.
 TYPED_TEST(CpuNbExecutor, SinglePhotoEqualsDirectProjection) {
   using T = TypeParam;
