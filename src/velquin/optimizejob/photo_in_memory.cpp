@@ -52,6 +52,19 @@ class MemorySink : public vq_photo::PixelSink {
       image_(at.x, at.y) = Rgb(Clamp(rgb[0]), Clamp(rgb[1]), Clamp(rgb[2]));
     }
   }
+  // 8-bit samples fit either depth as they are.
+  void PutNarrow(int x, int y, int count, const std::uint8_t* rgb, std::uint16_t*) override {
+    Check(x, y, count);
+    if (code_ == 1) {
+      Rgb* p = &image_(x, y);
+      for (int i = 0; i < count; ++i, rgb += 3) p[i] = Rgb(rgb[0], rgb[1], rgb[2]);
+      return;
+    }
+    for (int i = 0; i < count; ++i, rgb += 3) {
+      const Oriented at = Place(code_, x + i, y, w_, h_);
+      image_(at.x, at.y) = Rgb(rgb[0], rgb[1], rgb[2]);
+    }
+  }
   void Get(int x, int y, int count, std::uint16_t* rgb) override {
     Check(x, y, count);
     for (int i = 0; i < count; ++i, rgb += 3) {

@@ -96,6 +96,12 @@ TEST_F(PhotoInMemory, SamePixelsAsTheCachedImportInEveryOrientation) {
             << f.name << " orientation " << code;
     }
   }
+  // An 8-bit photo read at 16 bits keeps its values.
+  for (const char* name : {"a.jpg", "b.png"})
+    for (int code : {1, 5, 8})
+      EXPECT_TRUE(VQ::Test::SameImage(InMemory<vigra::UInt16>(dir.file(name), code),
+                                      Cached<vigra::UInt16>(dir.file(name), code)))
+          << name << " at 16 bits, orientation " << code;
   // A 16-bit photo read at 8 bits is clamped as the cached import clamps it.
   EXPECT_TRUE(VQ::Test::SameImage(InMemory<vigra::UInt8>(dir.file("c16.png"), 6),
                                   Cached<vigra::UInt8>(dir.file("c16.png"), 6)));
