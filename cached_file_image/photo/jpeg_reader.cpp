@@ -131,8 +131,7 @@ class JpegReader : public PhotoReader {
       if (!Guarded(err_.jump, [&] { got = jpeg_read_scanlines(&d_, &p, 1); }))
         throw ReadError(err_.message);
       if (got != 1) throw ReadError("damaged JPEG data");
-      Widen(row.data(), wide.data(), n);
-      sink.Put(0, y, header_.width, wide.data());
+      sink.PutNarrow(0, y, header_.width, row.data(), wide.data());
     }
   }
 

@@ -29,6 +29,9 @@ class PixelSink {
  public:
   virtual ~PixelSink() = default;
   virtual void Put(int x, int y, int count, const std::uint16_t* rgb) = 0;
+  // The same span of 8-bit samples; `wide` has room for the span's 3 * count samples widened,
+  // which a sink without a narrow path of its own passes to Put.
+  virtual void PutNarrow(int x, int y, int count, const std::uint8_t* rgb, std::uint16_t* wide);
   // What an earlier Put left there (formats that fill a row in several passes read it back).
   virtual void Get(int x, int y, int count, std::uint16_t* rgb) = 0;
 };
@@ -84,6 +87,12 @@ bool Guarded(std::jmp_buf& jump, F&& fn) {
 // Widens 8-bit samples to the sinks' 16-bit spans.
 inline void Widen(const std::uint8_t* in, std::uint16_t* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+}
+
+inline void PixelSink::PutNarrow(int x, int y, int count, const std::uint8_t* rgb,
+                                 std::uint16_t* wide) {
+  Widen(rgb, wide, 3 * static_cast<std::size_t>(count));
+  Put(x, y, count, wide);
 }
 
 }  // namespace vq_photo

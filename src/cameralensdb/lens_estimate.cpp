@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+
+#include <sys/stat.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -75,7 +79,58 @@ bool ForMatchingCameras(TiXmlDocument* db, const std::string& make, const std::s
   return false;
 }
 
+// What tells one version of a file from another.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long modified_ns = 0;
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           modified_ns == o.modified_ns;
+  }
+};
+
+bool StampOf(const std::string& path, FileStamp& stamp) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return true;
+}
+
+struct ParsedDatabase {
+  FileStamp stamp;
+  std::shared_ptr<const TiXmlDocument> doc;
+};
+
 }  // namespace
+
+std::shared_ptr<const TiXmlDocument> LoadLensDatabase(const std::string& path) {
+  // Every photo of a run looks its camera up in the same file: it is parsed once per version
+  // of the file, the lookups only read it. A file that cannot be read is tried again next time.
+  static std::mutex lock;
+  static std::map<std::string, ParsedDatabase> parsed;
+  FileStamp stamp;
+  const bool readable = StampOf(path, stamp);
+  std::lock_guard<std::mutex> guard(lock);
+  if (readable) {
+    const auto it = parsed.find(path);
+    if (it != parsed.end() && it->second.stamp == stamp) return it->second.doc;
+  }
+  auto doc = std::make_shared<TiXmlDocument>();
+  VQ::Xml::LoadDocument(*doc, wxString::FromUTF8(path.c_str()));
+  FileStamp after;
+  // A file rewritten while it was read is read again by the next lookup.
+  if (readable && StampOf(path, after) && after == stamp) {
+    parsed[path] = ParsedDatabase{stamp, doc};
+  } else {
+    parsed.erase(path);
+  }
+  return doc;
+}
 
 bool SameFocalLength(double a, double b) {
   return static_cast<float>(a) == static_cast<float>(b) || std::fabs(a - b) < 1e-3;
@@ -317,14 +372,11 @@ bool ReadLensInfo(const std::string& imagePath, const std::string& lensDatabaseP
     exposureTime = exif.exposureTime;
     iso = exif.iso;
     if (camera) *camera = TrimSpaces(TrimSpaces(exif.make) + " " + TrimSpaces(exif.model));
-    std::unique_ptr<TiXmlDocument> doc(new (std::nothrow) TiXmlDocument());
-    if (!doc) {
-      std::printf("bad alloc()!\n");
-      return false;
-    }
-    VQ::Xml::LoadDocument(*doc, wxString::FromUTF8(lensDatabasePath.c_str()));
-    if (LookupCameraCropFactor(doc.get(), exif.make, exif.model, cropFactor)) {
-      LookupLensDistortion(doc.get(), exif.make, exif.model, focal, calibration);
+    const std::shared_ptr<const TiXmlDocument> shared = LoadLensDatabase(lensDatabasePath);
+    // The lookups only read the document.
+    TiXmlDocument* doc = const_cast<TiXmlDocument*>(shared.get());
+    if (LookupCameraCropFactor(doc, exif.make, exif.model, cropFactor)) {
+      LookupLensDistortion(doc, exif.make, exif.model, focal, calibration);
       found = true;
     } else if (const double crop = CropFactorFrom35mm(exif.focal, exif.focal35); crop > 0) {
       cropFactor = crop;
@@ -334,7 +386,7 @@ bool ReadLensInfo(const std::string& imagePath, const std::string& lensDatabaseP
     } else if (exif.focal <= 0) {
       why = LensMiss::kNoFocalLength;
     } else {
-      why = Cameras(doc.get()) ? LensMiss::kUnknownCamera : LensMiss::kNoDatabase;
+      why = Cameras(doc) ? LensMiss::kUnknownCamera : LensMiss::kNoDatabase;
     }
   }
   if (miss) *miss = why;

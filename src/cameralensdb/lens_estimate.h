@@ -10,8 +10,9 @@
 // A camera the database does not know gets its crop factor from the 35 mm equivalent focal
 // length of its Exif data, when the photo carries one.
 //
-// Messages go to standard output. Threads: no shared state; estimates may run on several
-// threads at once, each image used by one thread.
+// Messages go to standard output. Threads: estimates may run on several threads at once, each
+// image used by one thread; they share the parsed database.
+#include <memory>
 #include <string>
 
 #include <vigra/rgbvalue.hxx>
@@ -92,6 +93,10 @@ inline bool EstimateLensFromExif(const CachedRegion16& region, bool /*unused*/,
                                  const std::string& lensDatabasePath, LensEstimate& estimate) {
   return EstimateLensFromExif(region.first, region.second, imagePath, lensDatabasePath, estimate);
 }
+
+// The database at `path`, parsed once for each version of the file (its size, time and inode
+// tell them apart) and shared: never changed through. Empty when the file cannot be read.
+std::shared_ptr<const TiXmlDocument> LoadLensDatabase(const std::string& path);
 
 // False when the Exif data is missing or neither the database nor a 35 mm equivalent give a
 // crop factor; `miss` (when given) then says which.

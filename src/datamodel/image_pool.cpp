@@ -381,8 +381,27 @@ ImagePoolItem* ImagePool::FindItem(const std::string& path) {
 
 void ImagePool::LoadImage(const std::string& path) {
   if (FindImage(path) >= 0) return;
+  AdoptImage(PrepareImage(path, swap_folder_));
+}
+
+std::unique_ptr<ImagePoolItem> ImagePool::PrepareImage(const std::string& path,
+                                                       const std::string& swap_folder) {
   try {
-    items_.push_back(std::make_unique<ImagePoolItem>(path, swap_folder_));
+    return std::make_unique<ImagePoolItem>(path, swap_folder);
+  } catch (const std::exception& e) {
+    wxLogMessage("ImagePool: %s: %s", wxString::FromUTF8(path.c_str()),
+                 wxString::FromUTF8(e.what()));
+    throw std::runtime_error(LoadImageErrorText(path, e.what()));
+  } catch (...) {
+    throw std::runtime_error(LoadImageErrorText(path, "image key unknow error"));
+  }
+}
+
+void ImagePool::AdoptImage(std::unique_ptr<ImagePoolItem> item) {
+  const std::string path = item->GetPath();
+  if (FindImage(path) >= 0) return;
+  try {
+    items_.push_back(std::move(item));
     SortAndFlush();
   } catch (const std::exception& e) {
     wxLogMessage("ImagePool: %s: %s", wxString::FromUTF8(path.c_str()),

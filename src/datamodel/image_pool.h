@@ -139,6 +139,13 @@ class ImagePool {
   // "ImagePool LoadImage error: <file>: <reason>" (LoadImageErrorText).
   void LoadImage(const std::string& path);
   static std::string LoadImageErrorText(const std::string& path, const std::string& reason);
+  // LoadImage in two steps, so that the file is read without the image mutex: the item of the
+  // photo made apart from any pool (its header and Exif data read; no lock needed), then
+  // registered unless its path is known by then, and the budget enforced. They raise what
+  // LoadImage raises.
+  static std::unique_ptr<ImagePoolItem> PrepareImage(const std::string& path,
+                                                     const std::string& swap_folder);
+  void AdoptImage(std::unique_ptr<ImagePoolItem> item);
   // The working picture (loaded when needed), then the budget enforced; empty when unknown.
   wxImage GetImage(const std::string& path);
   // What GetImage does, without handing out the picture: the import reads the pixels now.

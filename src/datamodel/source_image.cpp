@@ -1,5 +1,8 @@
 // The pixel accessors of a photo record: everything goes through the image pool under the
 // image mutex; turning and mirroring happen after it is released.
+#include <memory>
+#include <string>
+
 #include <wx/image.h>
 
 #include "datamodel/image_mutex.h"
@@ -11,8 +14,20 @@ SourceImage::SourceImage(const std::string& path) {
   EnsureImageMutex();
   if (path.empty()) return;
   try {
-    ScopedImageLock lock;
     ImagePool* pool = ImagePool::Instance();
+    bool known = false;
+    std::string swap_folder;
+    {
+      ScopedImageLock lock;
+      known = pool->Contains(path);
+      swap_folder = pool->GetSwapFolder();
+    }
+    // The file is read without the lock: photos described side by side do not wait for each
+    // other's headers and Exif data.
+    std::unique_ptr<ImagePoolItem> item =
+        known ? nullptr : ImagePool::PrepareImage(path, swap_folder);
+    ScopedImageLock lock;
+    if (item) pool->AdoptImage(std::move(item));
     if (!pool->Contains(path)) pool->LoadImage(path);
     FileName = path;
     Rect = ImageRect{0, 0, pool->GetWidth(path), pool->GetHeight(path)};

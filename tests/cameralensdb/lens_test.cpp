@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <vigra/impex.hxx>
 #include <vigra/stdimage.hxx>
@@ -289,6 +292,80 @@ TEST_F(LensFile, DarkBorderTurnsNormalIntoCircular) {
   EXPECT_EQ(e.hfov, 180.0);
   ASSERT_TRUE(Estimate(WriteJpeg(dir, "h.jpg", s), e, RGB8(200, 200, 200), 600, 400)) << out;
   EXPECT_EQ(e.lens_type, 3);
+}
+
+// The parsed database is shared by the estimates of a run: each file, and each version of a
+// file, still gives its own cameras.
+class LensDatabaseFiles : public LensFile {
+ protected:
+  std::string DatabaseWithCrop(const std::string& crop) {
+    return "<lensdatabase><cameras><camera cropfactor=\"" + crop +
+           "\"><exif make=\"NIKON CORPORATION\" model=\"NIKON D90\"/></camera>"
+           "</cameras></lensdatabase>\n";
+  }
+  // The crop factor the photo gets from database `path` (0 when none).
+  double CropFrom(const std::string& photo, const std::string& path) {
+    double focal = 0, crop = 0;
+    int orientation = 1, iso = 0;
+    float fNumber = 0, exposure = 0;
+    LensCalibration cal;
+    testing::internal::CaptureStdout();
+    const bool ok =
+        ReadLensInfo(photo, path, focal, crop, orientation, cal, fNumber, exposure, iso);
+    out = testing::internal::GetCapturedStdout();
+    return ok ? crop : 0.0;
+  }
+};
+
+TEST_F(LensDatabaseFiles, EachPathGivesItsOwnCameras) {
+  const std::string photo = WriteJpeg(dir, "p.jpg", ExifSpec{});
+  const std::string a = dir.file("a.xml"), b = dir.file("b.xml");
+  ASSERT_TRUE(VQ::Test::WriteFileText(a, DatabaseWithCrop("1.5")));
+  ASSERT_TRUE(VQ::Test::WriteFileText(b, DatabaseWithCrop("2.25")));
+  EXPECT_DOUBLE_EQ(CropFrom(photo, a), 1.5) << out;
+  EXPECT_DOUBLE_EQ(CropFrom(photo, b), 2.25) << out;
+  EXPECT_DOUBLE_EQ(CropFrom(photo, a), 1.5) << out;
+  EXPECT_EQ(LoadLensDatabase(a), LoadLensDatabase(a));
+  EXPECT_NE(LoadLensDatabase(a), LoadLensDatabase(b));
+}
+
+TEST_F(LensDatabaseFiles, ARewrittenOrRemovedFileIsReadAgain) {
+  const std::string photo = WriteJpeg(dir, "p.jpg", ExifSpec{});
+  const std::string path = dir.file("lens-v.xml");
+  ASSERT_TRUE(VQ::Test::WriteFileText(path, DatabaseWithCrop("1.5")));
+  EXPECT_DOUBLE_EQ(CropFrom(photo, path), 1.5) << out;
+  ASSERT_TRUE(VQ::Test::WriteFileText(path, DatabaseWithCrop("1.75 ")));
+  EXPECT_DOUBLE_EQ(CropFrom(photo, path), 1.75) << out;
+  // Another file moved in under the same name, of the same size.
+  const std::string other = dir.file("other.xml");
+  ASSERT_TRUE(VQ::Test::WriteFileText(other, DatabaseWithCrop("1.25 ")));
+  ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+  EXPECT_DOUBLE_EQ(CropFrom(photo, path), 1.25) << out;
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+  EXPECT_EQ(CropFrom(photo, path), 0.0);
+  EXPECT_NE(out.find("No matching camera"), std::string::npos) << out;
+  ASSERT_TRUE(VQ::Test::WriteFileText(path, DatabaseWithCrop("3")));
+  EXPECT_DOUBLE_EQ(CropFrom(photo, path), 3.0) << out;
+}
+
+TEST_F(LensDatabaseFiles, EstimatesSideBySideShareOneParse) {
+  const std::string path = dir.file("shared.xml");
+  ASSERT_TRUE(VQ::Test::WriteFileText(path, DatabaseWithCrop("1.5")));
+  std::vector<std::shared_ptr<const TiXmlDocument>> seen(8);
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < seen.size(); ++k)
+    threads.emplace_back([&, k] { seen[k] = LoadLensDatabase(path); });
+  for (std::thread& t : threads) t.join();
+  for (const auto& doc : seen) {
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc, seen[0]);
+  }
+  double crop = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(LookupCameraCropFactor(const_cast<TiXmlDocument*>(seen[0].get()),
+                                     "NIKON CORPORATION", "NIKON D90", crop));
+  testing::internal::GetCapturedStdout();
+  EXPECT_DOUBLE_EQ(crop, 1.5);
 }
 
 struct OrientCase {

@@ -88,6 +88,30 @@ TEST_F(SourceImageTest, UnreadableOrEmptyPathsGiveTheEmptyRecord) {
   }
 }
 
+// Records made side by side read their files outside the image mutex: each photo is still
+// registered once, with its own size, and the pool keeps them all.
+TEST_F(SourceImageTest, RecordsMadeSideBySideRegisterEachPhotoOnce) {
+  constexpr int kPhotos = 6, kRepeats = 4;
+  std::vector<std::string> paths;
+  for (int i = 0; i < kPhotos; ++i) {
+    paths.push_back(photos.file("p" + std::to_string(i) + ".png"));
+    PoolTest::Write(PoolTest::ScenePhoto(20 + i, 10 + 2 * i), paths.back());
+  }
+  std::vector<SourceImage> made(kPhotos * kRepeats);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kPhotos * kRepeats; ++k)
+    threads.emplace_back([&, k] { made[static_cast<std::size_t>(k)] = SourceImage(paths[k % kPhotos]); });
+  for (std::thread& t : threads) t.join();
+  for (int k = 0; k < kPhotos * kRepeats; ++k) {
+    const SourceImage& s = made[static_cast<std::size_t>(k)];
+    EXPECT_EQ(s.FileName, paths[k % kPhotos]);
+    EXPECT_EQ(s.Rect.width, 20 + k % kPhotos);
+    EXPECT_EQ(s.Rect.height, 10 + 2 * (k % kPhotos));
+  }
+  ScopedImageLock lock;
+  EXPECT_EQ(ImagePool::Instance()->GetCount(), static_cast<std::size_t>(kPhotos));
+}
+
 class EveryCode : public SourceImageTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryCode, PicturesAndRegionsInShownOrientation) {

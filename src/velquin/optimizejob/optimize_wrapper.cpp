@@ -18,7 +18,6 @@
 #include <wx/string.h>
 #include <wx/translation.h>
 
-#include <vigra/copyimage.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
 #include "cached_file_image/cf_import.h"
@@ -31,6 +30,7 @@
 #include "platform/threads.h"
 #include "platform/tempdir.h"
 #include "ransac/ransac.h"
+#include "velquin/optimizejob/photo_in_memory.h"
 
 namespace {
 
@@ -63,11 +63,27 @@ void SearchOne(const SourceImage& entry, bool fisheye, VQ::Features::SiftWorkspa
                std::vector<SiftFeature>& features, int32_t widths[2], int32_t heights[2],
                int32_t offsets[4], int32_t& swap) {
   using Pixel = vigra::RGBValue<Sample>;
+  const unsigned lens = static_cast<unsigned>(entry.Info.Type);
+  if (!fisheye) {
+    // The detection's resize and loops run on several threads over the photo in memory, so it
+    // is decoded there.
+    vigra::BasicImage<Pixel> photo;
+    velquin::ImportPhotoInMemory<Sample>(entry.FileName, entry.Orientation, photo);
+    widths[0] = widths[1] = photo.width();
+    heights[0] = heights[1] = photo.height();
+    offsets[0] = 0;
+    offsets[1] = photo.width() - 1;
+    offsets[2] = 0;
+    offsets[3] = photo.height() - 1;
+    swap = 0;
+    if (photo.width() <= 0 || photo.height() <= 0) return;
+    VQ::Features::DetectSiftFeatures(photo, features, lens, workspace);
+    return;
+  }
   vigra::CachedFileImage<Pixel> loaded;
   ImportCachedImage<Sample>(WidePath(entry.FileName), entry.Orientation, loaded);
-  const unsigned lens = static_cast<unsigned>(entry.Info.Type);
   // A fisheye photo too small to cut a feature image from is used whole, without features.
-  if (!fisheye || VQ::Features::TooSmallForFeatures(loaded.width(), loaded.height(), 0)) {
+  if (VQ::Features::TooSmallForFeatures(loaded.width(), loaded.height(), 0)) {
     widths[0] = widths[1] = loaded.width();
     heights[0] = heights[1] = loaded.height();
     offsets[0] = 0;
@@ -75,13 +91,6 @@ void SearchOne(const SourceImage& entry, bool fisheye, VQ::Features::SiftWorkspa
     offsets[2] = 0;
     offsets[3] = loaded.height() - 1;
     swap = 0;
-    if (fisheye || loaded.width() <= 0 || loaded.height() <= 0) return;
-    // In memory the detection's resize and loops run on several threads; a cached image is
-    // read by one.
-    vigra::BasicImage<Pixel> photo(loaded.width(), loaded.height());
-    vigra::copyImage(vigra::srcImageRange(loaded), vigra::destImage(photo));
-    loaded = vigra::CachedFileImage<Pixel>();
-    VQ::Features::DetectSiftFeatures(photo, features, lens, workspace);
     return;
   }
   vigra::BasicImage<Pixel> feature_image;

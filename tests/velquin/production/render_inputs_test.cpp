@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "production_fixtures.h"
+#include "cached_file_image/cf_import.h"
 #include "velquin/production/inputs/render_inputs.h"
 
 namespace {
@@ -87,6 +88,90 @@ TEST_F(RenderInputs, BandsAndDepthsOfTheFile) {
       if (r.depth == 32) velquin::LoadSourceImageRGB32(s);
     });
     EXPECT_EQ(what, r.text) << r.file << " at " << r.depth;
+  }
+}
+
+// VIGRA's own import into the tile store, pixel by pixel, then the orientation: what the
+// row-wise load must give.
+template <class Sample>
+vigra::BasicImage<vigra::RGBValue<Sample>> ImportedByVigra(const std::string& path, int code) {
+  using Rgb = vigra::RGBValue<Sample>;
+  const vigra::ImageImportInfo info(path.c_str());
+  const int w = info.width(), h = info.height();
+  vigra::CachedFileImage<Rgb> image(w, h, Rgb(0, 0, 0));
+  if (info.numBands() == 4) {
+    vigra::CachedFileImage<Sample> alpha(w, h, Sample(0));
+    vigra::importImageAlpha(info, vigra::destImage(image), vigra::destImage(alpha));
+  } else {
+    vigra::importImage(info, vigra::destImage(image));
+  }
+  EXPECT_TRUE(ApplyExifOrientation<Sample>(image, NormalizeOrientationCode(code)));
+  return VQ::Test::ToMemory(image);
+}
+
+template <class T>
+vigra::BasicImage<T> Noise(int w, int h, unsigned seed, unsigned most) {
+  vigra::BasicImage<T> img(w, h);
+  unsigned v = seed;
+  for (auto it = img.begin(); it != img.end(); ++it) {
+    v = v * 1103515245u + 12345u;
+    *it = T((v >> 8) % (most + 1));
+  }
+  return img;
+}
+
+template <class T>
+vigra::BasicImage<vigra::RGBValue<T>> NoiseRgb(int w, int h, unsigned seed, unsigned most) {
+  const auto r = Noise<T>(w, h, seed, most), g = Noise<T>(w, h, seed + 1, most),
+             b = Noise<T>(w, h, seed + 2, most);
+  vigra::BasicImage<vigra::RGBValue<T>> img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img(x, y) = vigra::RGBValue<T>(r(x, y), g(x, y), b(x, y));
+  return img;
+}
+
+// Odd sizes whose rows cross tiles, grey, colour and alpha files at 8, 16 and 32 bits, every
+// orientation: the photo's pixels are exactly those of VIGRA's import.
+TEST_F(RenderInputs, RowsLoadAsVigraImportsThem) {
+  // Rows a little over one tile wide; a short photo over two tiles and a bit.
+  auto across = [](auto pixel, int more) {
+    using Pixel = decltype(pixel);
+    const vigra::CachedFileImage<Pixel> probe(1, 1, Pixel());
+    return (1 << probe.GetStore()->ShiftX()) + more;
+  };
+  const int w8 = across(Rgb8(), 37), w16 = across(Rgb16(), 5), w32 = across(Rgb32(), 1);
+  WriteImage(NoiseRgb<vigra::UInt8>(w8, 13, 1, 255), files.file("c.jpg"));
+  WriteImage(Noise<vigra::UInt8>(2 * w8 + 3, 7, 7, 255), files.file("g.jpg"));
+  WriteImage(NoiseRgb<vigra::UInt8>(97, 301, 3, 255), files.file("c8.png"));
+  WriteImage(NoiseRgb<vigra::UInt16>(w16, 9, 11, 65535), files.file("c16.png"));
+  WriteImage(Noise<vigra::UInt16>(w16 + 2, 5, 13, 65535), files.file("g16.png"));
+  vigra::ImageExportInfo rgba(files.file("a16.tif").c_str());
+  rgba.setCompression("NONE");
+  vigra::exportImageAlpha(vigra::srcImageRange(NoiseRgb<vigra::UInt16>(w16, 3, 17, 65535)),
+                          vigra::srcImage(Noise<vigra::UInt16>(w16, 3, 19, 65535)), rgba);
+  WriteImage(NoiseRgb<vigra::UInt32>(w32, 3, 23, 4000000000u), files.file("c32.tif"));
+  struct File {
+    const char* name;
+    int depth;
+  };
+  for (const File f : {File{"c.jpg", 8}, File{"g.jpg", 8}, File{"c8.png", 8}, File{"c16.png", 16},
+                       File{"g16.png", 16}, File{"a16.tif", 16}, File{"c32.tif", 32}}) {
+    const std::string path = files.file(f.name);
+    for (int code = 1; code <= 8; ++code) {
+      SourceImage s = PhotoRecord(path);
+      s.Orientation = code;
+      bool same = false;
+      if (f.depth == 8)
+        same = VQ::Test::SameImage(VQ::Test::ToMemory(velquin::LoadSourceImageRGB8(s)),
+                                   ImportedByVigra<vigra::UInt8>(path, code));
+      if (f.depth == 16)
+        same = VQ::Test::SameImage(VQ::Test::ToMemory(velquin::LoadSourceImageRGB16(s)),
+                                   ImportedByVigra<vigra::UInt16>(path, code));
+      if (f.depth == 32)
+        same = VQ::Test::SameImage(VQ::Test::ToMemory(velquin::LoadSourceImageRGB32(s)),
+                                   ImportedByVigra<vigra::UInt32>(path, code));
+      EXPECT_TRUE(same) << f.name << " orientation " << code;
+    }
   }
 }
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include <vigra/impex.hxx>
 #include <vigra/copyimage.hxx>
-#include <vigra/impexalpha.hxx>
 #include <wx/image.h>
 #include <wx/translation.h>
 
@@ -43,6 +43,35 @@ struct SampleDepth<vigra::UInt32> {
   static constexpr const char* kError = "not 32 bit image";
 };
 
+// The decoder's rows into `image` as VIGRA's import puts them (a grey file in all three
+// channels, a fourth band left out), a run of one tile's row at a time: one store lookup per
+// run, not one per pixel. The file's samples are of type Sample.
+template <class Sample>
+void ReadDecodedRows(const vigra::ImageImportInfo& info,
+                     vigra::CachedFileImage<vigra::RGBValue<Sample>>& image) {
+  using Rgb = vigra::RGBValue<Sample>;
+  const std::unique_ptr<vigra::Decoder> decoder(vigra::decoder(info));
+  const int w = static_cast<int>(decoder->getWidth());
+  const int h = static_cast<int>(decoder->getHeight());
+  const bool grey = decoder->getNumBands() == 1;
+  const unsigned offset = decoder->getOffset();
+  const int tileWidth = 1 << image.GetStore()->ShiftX();
+  for (int y = 0; y < h; ++y) {
+    decoder->nextScanline();
+    const Sample* r = static_cast<const Sample*>(decoder->currentScanlineOfBand(0));
+    const Sample* g = grey ? r : static_cast<const Sample*>(decoder->currentScanlineOfBand(1));
+    const Sample* b = grey ? r : static_cast<const Sample*>(decoder->currentScanlineOfBand(2));
+    for (int x = 0; x < w;) {
+      const int run = std::min(w - x, tileWidth - (x & (tileWidth - 1)));
+      Rgb* out = &image.PixelRef(x, y);
+      for (int i = 0; i < run; ++i, r += offset, g += offset, b += offset)
+        out[i] = Rgb(*r, *g, *b);
+      x += run;
+    }
+  }
+  decoder->close();
+}
+
 template <class Sample>
 vigra::CachedFileImage<vigra::RGBValue<Sample>> LoadSourceImageRGB(const SourceImage& s) {
   using Rgb = vigra::RGBValue<Sample>;
@@ -52,22 +81,8 @@ vigra::CachedFileImage<vigra::RGBValue<Sample>> LoadSourceImageRGB(const SourceI
     throw std::runtime_error(wxTRANSLATE("bands num error"));
   if (std::strcmp(info.getPixelType(), SampleDepth<Sample>::kPixelType) != 0)
     throw std::runtime_error(SampleDepth<Sample>::kError);
-  const int w = info.width(), h = info.height();
-  vigra::CachedFileImage<Rgb> image(w, h, Rgb(0, 0, 0));
-  if (bands == 4) {
-    vigra::CachedFileImage<Sample> alpha(w, h, Sample(0));
-    vigra::importImageAlpha(info, vigra::destImage(image), vigra::destImage(alpha));
-  } else if (bands == 3) {
-    vigra::importImage(info, vigra::destImage(image));
-  } else {
-    vigra::CachedFileImage<Sample> grey(w, h, Sample(0));
-    vigra::importImage(info, vigra::destImage(grey));
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const Sample v = grey.PixelRef(x, y);
-        image.PixelRef(x, y) = Rgb(v, v, v);
-      }
-  }
+  vigra::CachedFileImage<Rgb> image(info.width(), info.height(), Rgb(0, 0, 0));
+  ReadDecodedRows(info, image);
   if (!ApplyExifOrientation<Sample>(image, NormalizeOrientationCode(s.Orientation)))
     throw std::runtime_error(wxTRANSLATE("rotate image content error!"));
   return image;
