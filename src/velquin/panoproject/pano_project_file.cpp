@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <wx/intl.h>
@@ -465,10 +466,17 @@ PanoProjectRead OpenPanoProject(const std::string& path, const wxString& product
   CacheRestore restore;
   if (restore.Begin(d.DataFolder, d.Temp, cache_folder)) {
     // The copy is most of an open: it runs beside the decoding of the images.
-    std::thread copier([&restore] { restore.Copy(); });
+    std::thread copier;
+    try {
+      copier = std::thread([&restore] { restore.Copy(); });
+    } catch (const std::system_error&) {
+      restore.Copy();  // no thread to be had: one after the other
+    }
     struct Joiner {
       std::thread& thread;
-      ~Joiner() { thread.join(); }
+      ~Joiner() {
+        if (thread.joinable()) thread.join();
+      }
     } joiner{copier};
     LoadProjectImages(d);
   }
