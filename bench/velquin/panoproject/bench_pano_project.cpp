@@ -5,9 +5,10 @@
 //    (goal >= 200 MB/s) and peak resident memory, VmHWM reset before the run (goal <= the
 //    cached-image budget + 64 MiB). The run checks the completion event, the cache file's
 //    length and sample pixels.
-//  - BM_SaveReopenProject: SavePanoProject + ReadPanoProject + RestorePanoCache of that size of
-//    cache against two runs of `cp` (the save copies the cache into the data folder, the
-//    reopen copies it out again); goal: within 1.3 times cp. The save is crash-safe, so its
+//  - BM_SaveReopenProject: SavePanoProject + OpenPanoProject of that size of cache against two
+//    runs of `cp` (the save copies the cache into the data folder, the reopen copies it out
+//    again); goal: within 1.3 times cp. reopen_apart_ms: the reopen as ReadPanoProject, then
+//    RestorePanoCache (the copy not beside the reading). The save is crash-safe, so its
 //    copy must reach the disk before it ends: the same two runs with `sync` of the first copy
 //    between them are the like-for-like figure. Each side runs twice after a sync, the faster
 //    run counts. Checks the restored cache byte for byte against the original. Then a second
@@ -231,8 +232,8 @@ void BM_SaveReopenProject(benchmark::State& state) {
   const std::string folder = velquin::PanoProjectDataFolder(project);
   const wxString product = "Velquin", version = "10.03", build = "1";
   for (auto _ : state) {
-    double project_s = 1e30, cp_s = 1e30, durable_s = 1e30, save_s = 0, read_s = 0;
-    double resave_s = 1e30;
+    double project_s = 1e30, cp_s = 1e30, durable_s = 1e30, save_s = 0, reopen_s = 0;
+    double resave_s = 1e30, apart_s = 1e30;
     for (int round = 0; round < 2; ++round) {
       // The project's way: save, then open (read and restore a fresh cache copy).
       VQ::Platform::RemoveTree(folder);
@@ -244,20 +245,31 @@ void BM_SaveReopenProject(benchmark::State& state) {
         return state.SkipWithError(("save failed: " + error).c_str());
       const double saved = Seconds(t0);
       velquin::PanoProjectData back;
-      if (velquin::ReadPanoProject(project, product, version, back, refusal) !=
-          velquin::PanoProjectRead::kOk)
+      wxString cache, problem;
+      if (velquin::OpenPanoProject(project, product, version, wxString::FromUTF8(restored), back,
+                                   cache, problem, refusal) != velquin::PanoProjectRead::kOk)
         return state.SkipWithError(("reopen failed: " + refusal).c_str());
-      const double read = Seconds(t0);
-      const wxString cache =
-          velquin::RestorePanoCache(folder, back.Temp, wxString::FromUTF8(restored));
       const double total = Seconds(t0);
       if (total < project_s) {
         project_s = total;
         save_s = saved;
-        read_s = read - saved;
+        reopen_s = total - saved;
       }
-      if (cache.empty()) return state.SkipWithError("the cache was not restored");
-      const bool same = SameFiles(temp, cache.utf8_string()) && back.Preview.IsOk();
+      if (cache.empty())
+        return state.SkipWithError(
+            ("the cache was not restored: " + problem.utf8_string()).c_str());
+      bool same = SameFiles(temp, cache.utf8_string()) && back.Preview.IsOk();
+      ::unlink(cache.utf8_string().c_str());
+      if (!same) return state.SkipWithError("the reopened project differs from the saved one");
+      // The same reopen with the copy after the reading, one step after the other.
+      velquin::PanoProjectData apart;
+      t0 = Clock::now();
+      if (velquin::ReadPanoProject(project, product, version, apart, refusal) !=
+          velquin::PanoProjectRead::kOk)
+        return state.SkipWithError(("reopen failed: " + refusal).c_str());
+      cache = velquin::RestorePanoCache(folder, apart.Temp, wxString::FromUTF8(restored));
+      apart_s = std::min(apart_s, Seconds(t0));
+      same = !cache.empty() && SameFiles(temp, cache.utf8_string()) && apart.Preview.IsOk();
       ::unlink(cache.utf8_string().c_str());
       if (!same) return state.SkipWithError("the reopened project differs from the saved one");
       // A save after a change that left the cache as it was (the north moved).
@@ -288,7 +300,8 @@ void BM_SaveReopenProject(benchmark::State& state) {
     state.SetIterationTime(project_s);
     state.counters["project_ms"] = project_s * 1e3;
     state.counters["save_ms"] = save_s * 1e3;
-    state.counters["read_ms"] = read_s * 1e3;
+    state.counters["reopen_ms"] = reopen_s * 1e3;
+    state.counters["reopen_apart_ms"] = apart_s * 1e3;
     state.counters["cp_ms"] = cp_s * 1e3;
     state.counters["cp_sync_ms"] = durable_s * 1e3;
     state.counters["ratio"] = project_s / cp_s;

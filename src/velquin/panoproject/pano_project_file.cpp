@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <wx/intl.h>
@@ -220,6 +221,127 @@ void WritePanoDataFolder(const PanoProjectData& d, const std::string& folder,
     ThrowNotWritten(_("the panorama's raw cache file \"%s\" cannot be copied"), d.Temp.utf8_string());
 }
 
+// ReadPanoProject without the images.
+PanoProjectRead ReadProjectFields(const std::string& path, const wxString& product,
+                                  const wxString& app_version, PanoProjectData& d,
+                                  std::string& refusal) {
+  wxString text;
+  if (!VQ::Util::DecryptFileToString(Wide(path), &text)) return PanoProjectRead::kUnreadable;
+  XmlNodePtr root = VQ::Xml::NewElement();
+  if (!VQ::Xml::ParseString(root, text)) return PanoProjectRead::kUnreadable;
+  refusal = CheckPanoProjectVersion(VQ::Xml::GetString("Name", root),
+                                    VQ::Xml::GetString("Version", root), product, app_version);
+  if (!refusal.empty()) return PanoProjectRead::kRefused;
+
+  XmlNodePtr info = Child(root, "PanoInfo");
+  XmlNodePtr paths = Child(info, "Path");
+  d.Source = VQ::Xml::GetString("Source", paths);
+  d.Temp = VQ::Xml::GetString("Temp", paths);
+  XmlNodePtr size = Child(info, "Size");
+  d.Width = VQ::Xml::GetInt("Width", size);
+  d.Height = VQ::Xml::GetInt("Height", size);
+  d.LastWidth = VQ::Xml::GetInt("LastWidth", size);
+  d.LastHeight = VQ::Xml::GetInt("LastHeight", size);
+  d.HFov = VQ::Xml::GetDouble("HFov", info);
+  d.Type = VQ::Xml::GetInt("Type", info);
+  d.Bit = VQ::Xml::GetInt("Bit", info);
+  XmlNodePtr clip = Child(info, "ClipRect");
+  d.ClipX = VQ::Xml::GetInt("X", clip);
+  d.ClipY = VQ::Xml::GetInt("Y", clip);
+  d.ClipWidth = VQ::Xml::GetInt("Width", clip);
+  d.ClipHeight = VQ::Xml::GetInt("Height", clip);
+  XmlNodePtr patches = Child(root, "CeilFloorInfo");
+  d.CeilDegree = VQ::Xml::GetInt("CeilDegree", patches);
+  d.FloorDegree = VQ::Xml::GetInt("FloorDegree", patches);
+  XmlNodePtr gps = Child(root, "GPSInfo");
+  d.Longitude = VQ::Xml::GetDouble("Longitude", gps);
+  d.Latitude = VQ::Xml::GetDouble("Latitude", gps);
+  d.NorthPan = VQ::Xml::GetDouble("NorthPan", gps);
+  d.Skew = VQ::Xml::GetBool("Skew", gps);
+
+  d.DataFolder = SettleDataFolder(path, PanoProjectDataFolder(path), SaveIdOf(root));
+  return PanoProjectRead::kOk;
+}
+
+void LoadProjectImages(PanoProjectData& d) {
+  d.Preview = LoadImageQuietly(d.DataFolder + "/pano/pano.tif");
+  d.Ceiling = LoadImageQuietly(d.DataFolder + "/c&f/ceil.png");
+  d.Floor = LoadImageQuietly(d.DataFolder + "/c&f/floor.png");
+}
+
+// The restore of a cache copy in three steps, so that the copy, which is nearly all of its
+// time, can run on another thread: Begin (checks and the new file) and End (the result, the
+// message and the log) on the caller's thread, Copy (system calls only) on any.
+class CacheRestore {
+ public:
+  CacheRestore() = default;
+  CacheRestore(const CacheRestore&) = delete;
+  CacheRestore& operator=(const CacheRestore&) = delete;
+  ~CacheRestore() {
+    if (file_.IsOpen()) Discard();
+  }
+
+  // False with `problem_` set when there is nothing to copy or no file to copy into.
+  bool Begin(const std::string& data_folder, const wxString& stored_temp,
+             const wxString& cache_folder) {
+    cache_folder_ = cache_folder;
+    const std::string name = PlainName(stored_temp);
+    if (name.empty()) {
+      problem_ = wxString::Format(_("its panorama's raw cache file name \"%s\" is not usable"),
+                                  stored_temp);
+      return false;
+    }
+    copy_ = data_folder + "/pano/" + name;
+    if (!IsRegular(copy_)) {
+      problem_ = wxString::Format(_("the copy of its panorama \"%s\" is missing"), Wide(copy_));
+      return false;
+    }
+    const std::string stem = cache_folder.utf8_string() + "/" + name + "_";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      target_ = stem + std::to_string(++g_restore_numbers);
+      // Straight into the new file (0600, no link followed): a copy and rename over it would
+      // make the file system flush the whole cache at the rename.
+      if (file_.CreateNamed(target_)) return true;
+      if (errno != EEXIST) break;
+    }
+    problem_ = wxString::Format(_("no raw cache file can be created in \"%s\" (%s)"),
+                                cache_folder, wxString::FromUTF8(std::strerror(errno)));
+    return false;
+  }
+
+  void Copy() {
+    copied_ = VQ::Platform::CopyRegularFileInto(copy_, file_.Descriptor());
+    error_ = copied_ ? 0 : errno;
+  }
+
+  // The new file's path, or "" with `problem` (may be null) saying why, also logged.
+  wxString End(wxString* problem) {
+    if (file_.IsOpen()) {
+      file_.Close();
+      if (copied_) return Wide(target_);
+      ::unlink(target_.c_str());
+      problem_ = wxString::Format(
+          _("the copy of its panorama \"%s\" cannot be copied to \"%s\" (%s)"), Wide(copy_),
+          cache_folder_, wxString::FromUTF8(std::strerror(error_)));
+    }
+    wxLogMessage("%s", problem_);
+    if (problem) *problem = problem_;
+    return wxString();
+  }
+
+ private:
+  void Discard() {
+    file_.Close();
+    ::unlink(target_.c_str());
+  }
+
+  wxString cache_folder_, problem_;
+  std::string copy_, target_;
+  VQ::Platform::SwapFile file_;
+  bool copied_ = false;
+  int error_ = 0;
+};
+
 }  // namespace
 
 std::string PanoProjectDataFolder(const std::string& path) {
@@ -317,85 +439,49 @@ bool SavePanoProject(const PanoProjectData& data, const std::string& path,
 PanoProjectRead ReadPanoProject(const std::string& path, const wxString& product,
                                 const wxString& app_version, PanoProjectData& d,
                                 std::string& refusal) {
-  wxString text;
-  if (!VQ::Util::DecryptFileToString(Wide(path), &text)) return PanoProjectRead::kUnreadable;
-  XmlNodePtr root = VQ::Xml::NewElement();
-  if (!VQ::Xml::ParseString(root, text)) return PanoProjectRead::kUnreadable;
-  refusal = CheckPanoProjectVersion(VQ::Xml::GetString("Name", root),
-                                    VQ::Xml::GetString("Version", root), product, app_version);
-  if (!refusal.empty()) return PanoProjectRead::kRefused;
-
-  XmlNodePtr info = Child(root, "PanoInfo");
-  XmlNodePtr paths = Child(info, "Path");
-  d.Source = VQ::Xml::GetString("Source", paths);
-  d.Temp = VQ::Xml::GetString("Temp", paths);
-  XmlNodePtr size = Child(info, "Size");
-  d.Width = VQ::Xml::GetInt("Width", size);
-  d.Height = VQ::Xml::GetInt("Height", size);
-  d.LastWidth = VQ::Xml::GetInt("LastWidth", size);
-  d.LastHeight = VQ::Xml::GetInt("LastHeight", size);
-  d.HFov = VQ::Xml::GetDouble("HFov", info);
-  d.Type = VQ::Xml::GetInt("Type", info);
-  d.Bit = VQ::Xml::GetInt("Bit", info);
-  XmlNodePtr clip = Child(info, "ClipRect");
-  d.ClipX = VQ::Xml::GetInt("X", clip);
-  d.ClipY = VQ::Xml::GetInt("Y", clip);
-  d.ClipWidth = VQ::Xml::GetInt("Width", clip);
-  d.ClipHeight = VQ::Xml::GetInt("Height", clip);
-  XmlNodePtr patches = Child(root, "CeilFloorInfo");
-  d.CeilDegree = VQ::Xml::GetInt("CeilDegree", patches);
-  d.FloorDegree = VQ::Xml::GetInt("FloorDegree", patches);
-  XmlNodePtr gps = Child(root, "GPSInfo");
-  d.Longitude = VQ::Xml::GetDouble("Longitude", gps);
-  d.Latitude = VQ::Xml::GetDouble("Latitude", gps);
-  d.NorthPan = VQ::Xml::GetDouble("NorthPan", gps);
-  d.Skew = VQ::Xml::GetBool("Skew", gps);
-
-  const std::string data_folder = SettleDataFolder(
-      path, PanoProjectDataFolder(path), SaveIdOf(root));
-  d.DataFolder = data_folder;
-  d.Preview = LoadImageQuietly(data_folder + "/pano/pano.tif");
-  d.Ceiling = LoadImageQuietly(data_folder + "/c&f/ceil.png");
-  d.Floor = LoadImageQuietly(data_folder + "/c&f/floor.png");
-  return PanoProjectRead::kOk;
+  const PanoProjectRead read = ReadProjectFields(path, product, app_version, d, refusal);
+  if (read == PanoProjectRead::kOk) LoadProjectImages(d);
+  return read;
 }
 
 wxString RestorePanoCache(const std::string& data_folder, const wxString& stored_temp,
                           const wxString& cache_folder, wxString* problem) {
-  auto fail = [problem](const wxString& why) {
-    wxLogMessage("%s", why);
-    if (problem) *problem = why;
-    return wxString();
-  };
-  const std::string name = PlainName(stored_temp);
-  if (name.empty()) {
-    return fail(wxString::Format(_("its panorama's raw cache file name \"%s\" is not usable"),
-                                 stored_temp));
+  CacheRestore restore;
+  if (restore.Begin(data_folder, stored_temp, cache_folder)) restore.Copy();
+  return restore.End(problem);
+}
+
+PanoProjectRead OpenPanoProject(const std::string& path, const wxString& product,
+                                const wxString& app_version, const wxString& cache_folder,
+                                PanoProjectData& d, wxString& restored, wxString& problem,
+                                std::string& refusal) {
+  restored.clear();
+  problem.clear();
+  const PanoProjectRead read = ReadProjectFields(path, product, app_version, d, refusal);
+  if (read != PanoProjectRead::kOk) return read;
+  if (d.Temp.empty()) {
+    LoadProjectImages(d);
+    return read;
   }
-  const std::string copy = data_folder + "/pano/" + name;
-  if (!IsRegular(copy)) {
-    return fail(wxString::Format(_("the copy of its panorama \"%s\" is missing"), Wide(copy)));
-  }
-  const std::string stem = cache_folder.utf8_string() + "/" + name + "_";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string target = stem + std::to_string(++g_restore_numbers);
-    VQ::Platform::SwapFile file;
-    if (!file.CreateNamed(target)) {
-      if (errno == EEXIST) continue;
-      break;
+  CacheRestore restore;
+  if (restore.Begin(d.DataFolder, d.Temp, cache_folder)) {
+    // The copy is most of an open: it runs beside the decoding of the images.
+    std::thread copier;
+    try {
+      copier = std::thread([&restore] { restore.Copy(); });
+    } catch (const std::system_error&) {
+      restore.Copy();  // no thread to be had: one after the other
     }
-    // Straight into the new file (0600, no link followed): a copy and rename over it would
-    // make the file system flush the whole cache at the rename.
-    const bool copied = VQ::Platform::CopyRegularFileInto(copy, file.Descriptor());
-    const int error = errno;
-    file.Close();
-    if (copied) return Wide(target);
-    ::unlink(target.c_str());
-    return fail(wxString::Format(_("the copy of its panorama \"%s\" cannot be copied to \"%s\" (%s)"),
-                                 Wide(copy), cache_folder, wxString::FromUTF8(std::strerror(error))));
+    struct Joiner {
+      std::thread& thread;
+      ~Joiner() {
+        if (thread.joinable()) thread.join();
+      }
+    } joiner{copier};
+    LoadProjectImages(d);
   }
-  return fail(wxString::Format(_("no raw cache file can be created in \"%s\" (%s)"), cache_folder,
-                               wxString::FromUTF8(std::strerror(errno))));
+  restored = restore.End(&problem);
+  return read;
 }
 
 }  // namespace velquin

@@ -82,4 +82,13 @@ PanoProjectRead ReadPanoProject(const std::string& path, const wxString& product
 wxString RestorePanoCache(const std::string& data_folder, const wxString& stored_temp,
                           const wxString& cache_folder, wxString* problem = nullptr);
 
+// ReadPanoProject, then, when the project names a cache (`data.Temp` not empty),
+// RestorePanoCache into `cache_folder`, the copy made while the preview and patches load.
+// On kOk `restored` is the new cache file, or "" with `problem` saying why when the named cache
+// could not be restored; both "" when the project names none.
+PanoProjectRead OpenPanoProject(const std::string& path, const wxString& product,
+                                const wxString& app_version, const wxString& cache_folder,
+                                PanoProjectData& data, wxString& restored, wxString& problem,
+                                std::string& refusal);
+
 }  // namespace velquin

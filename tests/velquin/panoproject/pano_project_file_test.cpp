@@ -1,16 +1,21 @@
 // The panorama project file: a save and reopen keep every value (doubles exactly), the file is
 // enciphered, the version rule compares decimal numbers, the data folder holds the scrambled
 // preview, the cache copy and the patches; a missing cache fails the save and keeps the old
-// project; a stored cache path naming someone else's file is never written by the restore.
+// project; a stored cache path naming someone else's file is never written by the restore; an
+// open restores the cache beside the images and, when it cannot, says why and leaves no file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/image.h>
 
@@ -303,6 +308,159 @@ TEST_F(PanoProjectFile, RestoreCopiesIntoANewFileAndNeverWritesTheStoredPath) {
                     .empty());
   }
   EXPECT_EQ(ReadFileText(victim), "precious");
+}
+
+// The names in `folder` ("?" when it cannot be read).
+std::vector<std::string> Entries(const std::string& folder) {
+  std::error_code failed;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder, failed))
+    names.push_back(e.path().filename().string());
+  if (failed) names.push_back("?");
+  return names;
+}
+
+// Some megabytes, every byte unlike its neighbours, so a shifted or short copy shows.
+std::string Pixels(std::size_t size) {
+  std::string data(size, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<char>((i * 2654435761u) >> 11);
+  return data;
+}
+
+// The open gives what the read gives, with the cache restored byte for byte into a new private
+// file of the cache folder; a project naming no cache restores nothing, and one that is refused
+// or unreadable creates no file.
+TEST_F(PanoProjectFile, OpenReadsTheProjectAndRestoresItsCache) {
+  const std::string path = dir.file("proj.vqp"), run = dir.file("run");
+  const std::string pixels = Pixels((3 << 20) + 5);
+  ASSERT_TRUE(WriteFileText(dir.file("cache/_pp_tif_1"), pixels));
+  ASSERT_TRUE(Save(Sample(), path)) << error;
+  ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
+  PanoProjectData read, opened;
+  ASSERT_EQ(Read(path, read), PanoProjectRead::kOk) << refusal;
+  wxString restored, problem;
+  ASSERT_EQ(velquin::OpenPanoProject(path, kProduct, kVersion, wxString::FromUTF8(run), opened,
+                                     restored, problem, refusal),
+            PanoProjectRead::kOk)
+      << refusal;
+  EXPECT_TRUE(problem.empty()) << problem;
+  EXPECT_EQ(restored.utf8_string().rfind(run + "/_pp_tif_1_", 0), 0u) << restored;
+  EXPECT_TRUE(ReadFileText(restored.utf8_string()) == pixels) << "the restored cache differs";
+  struct stat st {};
+  ASSERT_EQ(::lstat(restored.utf8_string().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Entries(run).size(), 1u);
+  EXPECT_EQ(opened.Temp, read.Temp);
+  EXPECT_EQ(opened.DataFolder, read.DataFolder);
+  EXPECT_EQ(opened.Width, 8000);
+  EXPECT_EQ(opened.NorthPan, -30.5);
+  EXPECT_TRUE(SameImage(opened.Preview, read.Preview));
+  EXPECT_TRUE(SameImage(opened.Ceiling, read.Ceiling));
+  EXPECT_FALSE(opened.Floor.IsOk());
+
+  ASSERT_TRUE(Save(PanoProjectData(), dir.file("empty.vqp"))) << error;
+  PanoProjectData empty;
+  ASSERT_EQ(velquin::OpenPanoProject(dir.file("empty.vqp"), kProduct, kVersion,
+                                     wxString::FromUTF8(run), empty, restored, problem, refusal),
+            PanoProjectRead::kOk);
+  EXPECT_TRUE(restored.empty());
+  EXPECT_TRUE(problem.empty()) << problem;
+  EXPECT_EQ(Entries(run).size(), 1u);
+
+  const std::string newer = Crafted("newer.vqp", "Velquin", "99", Sample().Temp);
+  PanoProjectData refused;
+  EXPECT_EQ(velquin::OpenPanoProject(newer, kProduct, kVersion, wxString::FromUTF8(run), refused,
+                                     restored, problem, refusal),
+            PanoProjectRead::kRefused);
+  EXPECT_EQ(refusal, "Your Velquin version is outdated.");
+  ASSERT_TRUE(WriteFileText(dir.file("plain.vqp"), "<Project/>"));
+  EXPECT_EQ(velquin::OpenPanoProject(dir.file("plain.vqp"), kProduct, kVersion,
+                                     wxString::FromUTF8(run), refused, restored, problem, refusal),
+            PanoProjectRead::kUnreadable);
+  EXPECT_TRUE(restored.empty());
+  EXPECT_EQ(Entries(run).size(), 1u);
+}
+
+// A cache that cannot be restored, by the open and by the restore alone: the project is still
+// read, no file is left in the cache folder and the reason names what failed.
+struct RestoreFailure {
+  const char* name;
+  const char* stored;      // the stored cache path
+  const char* cache_dir;   // under the test folder
+  const char* reason;      // a part of the problem
+};
+const RestoreFailure kRestoreFailures[] = {
+    {"NameClimbsOut", "/a/..", "run", "is not usable"},
+    {"CopyMissing", "/x/gone", "run", "is missing"},
+    {"CopyIsALink", "/x/link", "run", "is missing"},
+    {"NoCacheFolder", "/x/_pp_tif_1", "none", "no raw cache file can be created"},
+};
+class PanoRestoreFailure : public PanoProjectFile,
+                           public ::testing::WithParamInterface<RestoreFailure> {};
+TEST_P(PanoRestoreFailure, SaysWhyAndLeavesNoFile) {
+  const RestoreFailure& c = GetParam();
+  const std::string path = Crafted("c.vqp", kProduct, kVersion, c.stored);
+  ASSERT_EQ(::mkdir(dir.file("c_vqp").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.file("c_vqp/pano").c_str(), 0700), 0);
+  ASSERT_TRUE(WriteFileText(dir.file("c_vqp/pano/_pp_tif_1"), "pixels"));
+  ASSERT_EQ(
+      ::symlink(dir.file("c_vqp/pano/_pp_tif_1").c_str(), dir.file("c_vqp/pano/link").c_str()),
+      0);
+  ASSERT_EQ(::mkdir(dir.file("run").c_str(), 0700), 0);
+  const wxString cache_dir = wxString::FromUTF8(dir.file(c.cache_dir));
+
+  PanoProjectData d;
+  wxString restored = "unset", problem;
+  ASSERT_EQ(velquin::OpenPanoProject(path, kProduct, kVersion, cache_dir, d, restored, problem,
+                                     refusal),
+            PanoProjectRead::kOk);
+  EXPECT_EQ(d.Temp, c.stored);
+  EXPECT_TRUE(restored.empty()) << restored;
+  EXPECT_NE(problem.find(c.reason), wxNOT_FOUND) << problem;
+
+  wxString alone;
+  EXPECT_TRUE(velquin::RestorePanoCache(d.DataFolder, d.Temp, cache_dir, &alone).empty());
+  EXPECT_EQ(alone, problem);
+  EXPECT_TRUE(Entries(dir.file("run")).empty());
+  EXPECT_EQ(ReadFileText(dir.file("c_vqp/pano/_pp_tif_1")), "pixels");
+}
+INSTANTIATE_TEST_SUITE_P(All, PanoRestoreFailure, ::testing::ValuesIn(kRestoreFailures),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A cache folder without room for the copy (a small tmpfs of its own; it needs root): the copy
+// fails part way, by the open and by the restore alone, and its partial file goes.
+TEST_F(PanoProjectFile, ACacheFolderWithoutRoomKeepsNoPartialCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  const std::string disk = dir.file("disk");
+  ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const std::string path = dir.file("proj.vqp");
+  ASSERT_TRUE(WriteFileText(dir.file("cache/_pp_tif_1"), Pixels(3 << 20)));
+  ASSERT_TRUE(Save(Sample(), path)) << error;
+  const wxString no_space = wxString::FromUTF8(std::strerror(ENOSPC));
+
+  PanoProjectData d;
+  wxString restored = "unset", problem;
+  ASSERT_EQ(velquin::OpenPanoProject(path, kProduct, kVersion, wxString::FromUTF8(disk), d,
+                                     restored, problem, refusal),
+            PanoProjectRead::kOk);
+  EXPECT_TRUE(restored.empty()) << restored;
+  EXPECT_NE(problem.find("cannot be copied"), wxNOT_FOUND) << problem;
+  EXPECT_NE(problem.find(no_space), wxNOT_FOUND) << problem;
+  EXPECT_TRUE(d.Preview.IsOk()) << "the images load all the same";
+  EXPECT_TRUE(Entries(disk).empty());
+
+  wxString alone;
+  EXPECT_TRUE(velquin::RestorePanoCache(d.DataFolder, d.Temp, wxString::FromUTF8(disk), &alone)
+                  .empty());
+  EXPECT_NE(alone.find(no_space), wxNOT_FOUND) << alone;
+  EXPECT_TRUE(Entries(disk).empty());
 }
 
 // The child side of the step test: save 2 of the project at $VQ_SAVE_CHILD (cache file

@@ -260,8 +260,10 @@ bool PanoDocument::DoSaveDocument(const wxString& file) {
 bool PanoDocument::DoOpenDocument(const wxString& file) {
   PanoProjectData data;
   std::string refusal;
-  switch (ReadPanoProject(file.utf8_string(), VelquinApp::GetProductName(),
-                          VelquinApp::GetVersionNum(), data, refusal)) {
+  wxString restored, problem;
+  switch (OpenPanoProject(file.utf8_string(), VelquinApp::GetProductName(),
+                          VelquinApp::GetVersionNum(), VelquinApp::GetTempDir(), data, restored,
+                          problem, refusal)) {
     case PanoProjectRead::kUnreadable:
       return false;
     case PanoProjectRead::kRefused:
@@ -272,16 +274,9 @@ bool PanoDocument::DoOpenDocument(const wxString& file) {
   }
   // The stored path is only a name to look for: the pixels come into a file of our own. A
   // project that names pixels never opens without them (its next save would drop them).
-  wxString restored;
-  if (!data.Temp.empty()) {
-    wxString problem;
-    const wxString cache =
-        RestorePanoCache(data.DataFolder, data.Temp, VelquinApp::GetTempDir(), &problem);
-    if (cache.empty()) {
-      ShowRefusal(wxString::Format(_("The project \"%s\" cannot be opened: %s."), file, problem));
-      return false;
-    }
-    restored = cache;
+  if (!data.Temp.empty() && restored.empty()) {
+    ShowRefusal(wxString::Format(_("The project \"%s\" cannot be opened: %s."), file, problem));
+    return false;
   }
   SetCache(restored);
   Source = data.Source;
