@@ -134,8 +134,16 @@ TEST(SharedRows, OnCallerRunsOnTheCallingThread) {
   ThreadScope scope(4);
   const std::thread::id caller = std::this_thread::get_id();
   std::atomic<int> elsewhere{0}, calls{0};
+  std::atomic<bool> callerRan{false};
+  // The other threads hold their first task until the caller has one, so that a caller
+  // scheduled late on a loaded machine still runs a task.
   ForEachSharingRows(
-      12, [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
+      12,
+      [&](int) {
+        if (std::this_thread::get_id() == caller) callerRan = true;
+        while (!callerRan) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      },
       [](int) { return std::uint64_t(1); }, 100, [&] {
         ++calls;
         if (std::this_thread::get_id() != caller) ++elsewhere;
