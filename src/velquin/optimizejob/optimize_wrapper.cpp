@@ -57,6 +57,18 @@ std::wstring WidePath(const std::string& utf8) {
   return wxString::FromUTF8(utf8.c_str()).ToStdWstring();
 }
 
+// The photo's features are searched in the whole photo, unturned.
+void UseWholePhoto(int width, int height, int32_t widths[2], int32_t heights[2],
+                   int32_t offsets[4], int32_t& swap) {
+  widths[0] = widths[1] = width;
+  heights[0] = heights[1] = height;
+  offsets[0] = 0;
+  offsets[1] = width - 1;
+  offsets[2] = 0;
+  offsets[3] = height - 1;
+  swap = 0;
+}
+
 // Loads one photo at `Sample` depth, prepares its detection image and detects its features.
 template <class Sample>
 void SearchOne(const SourceImage& entry, bool fisheye, VQ::Features::SiftWorkspace& workspace,
@@ -69,13 +81,7 @@ void SearchOne(const SourceImage& entry, bool fisheye, VQ::Features::SiftWorkspa
     // is decoded there.
     vigra::BasicImage<Pixel> photo;
     velquin::ImportPhotoInMemory<Sample>(entry.FileName, entry.Orientation, photo);
-    widths[0] = widths[1] = photo.width();
-    heights[0] = heights[1] = photo.height();
-    offsets[0] = 0;
-    offsets[1] = photo.width() - 1;
-    offsets[2] = 0;
-    offsets[3] = photo.height() - 1;
-    swap = 0;
+    UseWholePhoto(photo.width(), photo.height(), widths, heights, offsets, swap);
     if (photo.width() <= 0 || photo.height() <= 0) return;
     VQ::Features::DetectSiftFeatures(photo, features, lens, workspace);
     return;
@@ -84,13 +90,7 @@ void SearchOne(const SourceImage& entry, bool fisheye, VQ::Features::SiftWorkspa
   ImportCachedImage<Sample>(WidePath(entry.FileName), entry.Orientation, loaded);
   // A fisheye photo too small to cut a feature image from is used whole, without features.
   if (VQ::Features::TooSmallForFeatures(loaded.width(), loaded.height(), 0)) {
-    widths[0] = widths[1] = loaded.width();
-    heights[0] = heights[1] = loaded.height();
-    offsets[0] = 0;
-    offsets[1] = loaded.width() - 1;
-    offsets[2] = 0;
-    offsets[3] = loaded.height() - 1;
-    swap = 0;
+    UseWholePhoto(loaded.width(), loaded.height(), widths, heights, offsets, swap);
     return;
   }
   vigra::BasicImage<Pixel> feature_image;
