@@ -379,6 +379,23 @@ ImagePoolItem* ImagePool::FindItem(const std::string& path) {
   return i < 0 ? nullptr : items_[static_cast<std::size_t>(i)].get();
 }
 
+namespace {
+
+// The exception being handled, logged and raised again in LoadImage's words.
+[[noreturn]] void RethrowAsLoadError(const std::string& path) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    wxLogMessage("ImagePool: %s: %s", wxString::FromUTF8(path.c_str()),
+                 wxString::FromUTF8(e.what()));
+    throw std::runtime_error(ImagePool::LoadImageErrorText(path, e.what()));
+  } catch (...) {
+    throw std::runtime_error(ImagePool::LoadImageErrorText(path, "image key unknow error"));
+  }
+}
+
+}  // namespace
+
 void ImagePool::LoadImage(const std::string& path) {
   if (FindImage(path) >= 0) return;
   AdoptImage(PrepareImage(path, swap_folder_));
@@ -388,12 +405,8 @@ std::unique_ptr<ImagePoolItem> ImagePool::PrepareImage(const std::string& path,
                                                        const std::string& swap_folder) {
   try {
     return std::make_unique<ImagePoolItem>(path, swap_folder);
-  } catch (const std::exception& e) {
-    wxLogMessage("ImagePool: %s: %s", wxString::FromUTF8(path.c_str()),
-                 wxString::FromUTF8(e.what()));
-    throw std::runtime_error(LoadImageErrorText(path, e.what()));
   } catch (...) {
-    throw std::runtime_error(LoadImageErrorText(path, "image key unknow error"));
+    RethrowAsLoadError(path);
   }
 }
 
@@ -403,12 +416,8 @@ void ImagePool::AdoptImage(std::unique_ptr<ImagePoolItem> item) {
   try {
     items_.push_back(std::move(item));
     SortAndFlush();
-  } catch (const std::exception& e) {
-    wxLogMessage("ImagePool: %s: %s", wxString::FromUTF8(path.c_str()),
-                 wxString::FromUTF8(e.what()));
-    throw std::runtime_error(LoadImageErrorText(path, e.what()));
   } catch (...) {
-    throw std::runtime_error(LoadImageErrorText(path, "image key unknow error"));
+    RethrowAsLoadError(path);
   }
 }
 

@@ -39,31 +39,10 @@ class MemorySink : public vq_photo::PixelSink {
   using Rgb = vigra::RGBValue<Sample>;
   MemorySink(vigra::BasicImage<Rgb>& image, int code, int w, int h)
       : image_(image), code_(code), w_(w), h_(h) {}
-  void Put(int x, int y, int count, const std::uint16_t* rgb) override {
-    Check(x, y, count);
-    if (code_ == 1) {
-      Rgb* p = &image_(x, y);
-      for (int i = 0; i < count; ++i, rgb += 3)
-        p[i] = Rgb(Clamp(rgb[0]), Clamp(rgb[1]), Clamp(rgb[2]));
-      return;
-    }
-    for (int i = 0; i < count; ++i, rgb += 3) {
-      const Oriented at = Place(code_, x + i, y, w_, h_);
-      image_(at.x, at.y) = Rgb(Clamp(rgb[0]), Clamp(rgb[1]), Clamp(rgb[2]));
-    }
-  }
+  void Put(int x, int y, int count, const std::uint16_t* rgb) override { Store(x, y, count, rgb); }
   // 8-bit samples fit either depth as they are.
   void PutNarrow(int x, int y, int count, const std::uint8_t* rgb, std::uint16_t*) override {
-    Check(x, y, count);
-    if (code_ == 1) {
-      Rgb* p = &image_(x, y);
-      for (int i = 0; i < count; ++i, rgb += 3) p[i] = Rgb(rgb[0], rgb[1], rgb[2]);
-      return;
-    }
-    for (int i = 0; i < count; ++i, rgb += 3) {
-      const Oriented at = Place(code_, x + i, y, w_, h_);
-      image_(at.x, at.y) = Rgb(rgb[0], rgb[1], rgb[2]);
-    }
+    Store(x, y, count, rgb);
   }
   void Get(int x, int y, int count, std::uint16_t* rgb) override {
     Check(x, y, count);
@@ -81,6 +60,21 @@ class MemorySink : public vq_photo::PixelSink {
     if (x < 0 || y < 0 || count < 0 || y >= h_ || count > w_ - x)
       throw vq_photo::ReadError("damaged data (a row outside the picture)");
   }
+  template <class In>
+  void Store(int x, int y, int count, const In* rgb) {
+    Check(x, y, count);
+    if (code_ == 1) {
+      Rgb* p = &image_(x, y);
+      for (int i = 0; i < count; ++i, rgb += 3)
+        p[i] = Rgb(Clamp(rgb[0]), Clamp(rgb[1]), Clamp(rgb[2]));
+      return;
+    }
+    for (int i = 0; i < count; ++i, rgb += 3) {
+      const Oriented at = Place(code_, x + i, y, w_, h_);
+      image_(at.x, at.y) = Rgb(Clamp(rgb[0]), Clamp(rgb[1]), Clamp(rgb[2]));
+    }
+  }
+  static Sample Clamp(std::uint8_t v) { return v; }
   static Sample Clamp(std::uint16_t v) {
     constexpr std::uint16_t most = std::numeric_limits<Sample>::max();
     return static_cast<Sample>(v > most ? most : v);
