@@ -3,6 +3,8 @@
 // (and by the tests of the resize).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <type_traits>
 #include <vector>
@@ -59,14 +61,87 @@ inline double SecondsSince(std::chrono::steady_clock::time_point t0) {
   return static_cast<double>(ms.count()) / 1000.0;
 }
 
-// vigra::resizeImageLinearInterpolation of a memory image, a colour band at a time, with the
-// band's columns and then its rows side by side. VIGRA works on all three bands at once, but
-// band by band, with the lines in any order: every line of a band is smoothed and resampled
-// by VIGRA's own line functions, so the pixels are the same. `columns` holds the column pass
-// of one band.
+// The steps of VIGRA's linear resize of a line of n samples to nnew (both above 1): output k,
+// 0 < k < nnew - 1, is (1 - weight[k]) * in[at[k]] + weight[k] * in[at[k] + 1], with the
+// position summed up the same way, so the weights are VIGRA's to the last bit.
+inline void LinearResizeSteps(int n, int nnew, std::vector<int>& at, std::vector<double>& weight) {
+  at.assign(static_cast<std::size_t>(nnew), 0);
+  weight.assign(static_cast<std::size_t>(nnew), 0.0);
+  const double dx = static_cast<double>(n - 1) / (nnew - 1);
+  double x = dx;
+  int i = 0;
+  for (int k = 1; k < nnew - 1; ++k, x += dx) {
+    if (x >= 1.0) {
+      const int xx = static_cast<int>(x);
+      i += xx;
+      x -= static_cast<double>(xx);
+    }
+    at[static_cast<std::size_t>(k)] = i;
+    weight[static_cast<std::size_t>(k)] = x;
+  }
+}
+
+// Lines a resize pass works on side by side: the smoothing recursion of one line waits on its
+// previous sample, so several independent lines keep the arithmetic units busy.
+constexpr int kResizeLanes = 8;
+
+// VIGRA's recursiveSmoothLine (factor b, edges repeated; none when b is 0) followed by its
+// resizeLineLinearInterpolation, for kResizeLanes lines of n samples at once, with the same
+// operations in the same order for every line. in[i * kResizeLanes + j] is sample i of line j;
+// `line` (as large as `in`) receives the smoothed lines; put(k, v) gets output k of every line,
+// v[j] for line j.
+template <class Put>
+void SmoothAndResizeLanes(const double* in, double* line, int n, int nnew, double b,
+                          const std::vector<int>& at, const std::vector<double>& weight,
+                          const Put& put) {
+  constexpr int L = kResizeLanes;
+  const double* from = in;
+  if (b != 0.0) {
+    const double c = 1.0 / (1.0 - b);
+    const double norm = (1.0 - b) / (1.0 + b);
+    double old[L];
+    for (int j = 0; j < L; ++j) old[j] = c * in[j];
+    for (int i = 0; i < n; ++i) {
+      const double* s = in + static_cast<std::ptrdiff_t>(i) * L;
+      double* d = line + static_cast<std::ptrdiff_t>(i) * L;
+      for (int j = 0; j < L; ++j) {
+        old[j] = s[j] + b * old[j];
+        d[j] = old[j];
+      }
+    }
+    for (int j = 0; j < L; ++j) old[j] = c * in[static_cast<std::ptrdiff_t>(n - 1) * L + j];
+    for (int i = n - 1; i >= 0; --i) {
+      const double* s = in + static_cast<std::ptrdiff_t>(i) * L;
+      double* d = line + static_cast<std::ptrdiff_t>(i) * L;
+      for (int j = 0; j < L; ++j) {
+        const double f = b * old[j];
+        old[j] = s[j] + f;
+        d[j] = norm * (d[j] + f);
+      }
+    }
+    from = line;
+  }
+  put(0, from);
+  put(nnew - 1, from + static_cast<std::ptrdiff_t>(n - 1) * L);
+  double v[L];
+  for (int k = 1; k < nnew - 1; ++k) {
+    const double x = weight[static_cast<std::size_t>(k)];
+    const double x1 = 1.0 - x;
+    const double* p = from + static_cast<std::ptrdiff_t>(at[static_cast<std::size_t>(k)]) * L;
+    for (int j = 0; j < L; ++j) v[j] = x1 * p[j] + x * p[L + j];
+    put(k, v);
+  }
+}
+
+// vigra::resizeImageLinearInterpolation of a memory image, a colour band at a time: the band's
+// columns, then its rows, each pass kResizeLanes lines at a time, the blocks of lines side by
+// side. Every line is smoothed and resampled with VIGRA's operations in VIGRA's order, so the
+// pixels are the same. `columns` holds the column pass of one band.
 template <class Pixel, class DestPixel>
 void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPixel>& dest,
                   std::vector<double>& columns) {
+  using DestTraits = vigra::NumericTraits<typename DestPixel::value_type>;
+  constexpr int L = kResizeLanes;
   const int w = src.width(), h = src.height();
   const int wnew = dest.width(), hnew = dest.height();
   vigra_precondition(w > 1 && h > 1,
@@ -74,43 +149,53 @@ void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPix
   vigra_precondition(wnew > 1 && hnew > 1,
                      "resizeImageLinearInterpolation(): Destination image too small.\n");
   constexpr double scale = 2.0;
+  // VIGRA smooths only a line it shrinks.
+  const double bColumns = hnew < h ? std::exp(-1.0 / (static_cast<double>(h) / hnew / scale)) : 0.0;
+  const double bRows = wnew < w ? std::exp(-1.0 / (static_cast<double>(w) / wnew / scale)) : 0.0;
+  std::vector<int> atColumns, atRows;
+  std::vector<double> weightColumns, weightRows;
+  LinearResizeSteps(h, hnew, atColumns, weightColumns);
+  LinearResizeSteps(w, wnew, atRows, weightRows);
   columns.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(hnew));
-  vigra::BasicImageView<double> tmp(columns.data(), w, hnew);
+  double* const tmp = columns.data();
   const int longest = std::max(w, h);
+  const int columnBlocks = (w + L - 1) / L, rowBlocks = (hnew + L - 1) / L;
   for (int band = 0; band < 3; ++band) {
-    const vigra::VectorComponentAccessor<Pixel> sa(band);
-    const vigra::VectorComponentAccessor<DestPixel> da(band);
-    VQ::Platform::ForChunks(0, w, detail::RowChunk(w), [&](int x0, int x1) {
-      std::vector<double> line(static_cast<std::size_t>(longest));
-      for (int x = x0; x < x1; ++x) {
-        const auto c1 = (src.upperLeft() + vigra::Diff2D(x, 0)).columnIterator();
-        const auto ct = (tmp.upperLeft() + vigra::Diff2D(x, 0)).columnIterator();
-        if (hnew < h) {
-          vigra::recursiveSmoothLine(c1, c1 + h, sa, line.begin(), vigra::StandardAccessor<double>(),
-                                     static_cast<double>(h) / hnew / scale);
-          vigra::resizeLineLinearInterpolation(line.begin(), line.begin() + h,
-                                               vigra::StandardAccessor<double>(), ct, ct + hnew,
-                                               tmp.accessor());
-        } else {
-          vigra::resizeLineLinearInterpolation(c1, c1 + h, sa, ct, ct + hnew, tmp.accessor());
+    VQ::Platform::ForChunks(0, columnBlocks, std::max(1, columnBlocks / 32), [&](int b0, int b1) {
+      std::vector<double> in(static_cast<std::size_t>(longest) * L);
+      std::vector<double> line(in.size());
+      for (int block = b0; block < b1; ++block) {
+        const int x0 = block * L, lanes = std::min(L, w - x0);
+        // Lanes past the last column repeat it; their results are dropped.
+        for (int y = 0; y < h; ++y) {
+          const Pixel* row = src[y] + x0;
+          double* d = in.data() + static_cast<std::ptrdiff_t>(y) * L;
+          for (int j = 0; j < L; ++j) d[j] = static_cast<double>(row[std::min(j, lanes - 1)][band]);
         }
+        SmoothAndResizeLanes(in.data(), line.data(), h, hnew, bColumns, atColumns, weightColumns,
+                             [&](int k, const double* v) {
+                               double* d = tmp + static_cast<std::ptrdiff_t>(k) * w + x0;
+                               for (int j = 0; j < lanes; ++j) d[j] = v[j];
+                             });
       }
     });
-    VQ::Platform::ForChunks(0, hnew, detail::RowChunk(hnew), [&](int y0, int y1) {
-      std::vector<double> line(static_cast<std::size_t>(longest));
-      for (int y = y0; y < y1; ++y) {
-        const auto rd = (dest.upperLeft() + vigra::Diff2D(0, y)).rowIterator();
-        const auto rt = (tmp.upperLeft() + vigra::Diff2D(0, y)).rowIterator();
-        if (wnew < w) {
-          vigra::recursiveSmoothLine(rt, rt + w, tmp.accessor(), line.begin(),
-                                     vigra::StandardAccessor<double>(),
-                                     static_cast<double>(w) / wnew / scale);
-          vigra::resizeLineLinearInterpolation(line.begin(), line.begin() + w,
-                                               vigra::StandardAccessor<double>(), rd, rd + wnew,
-                                               da);
-        } else {
-          vigra::resizeLineLinearInterpolation(rt, rt + w, tmp.accessor(), rd, rd + wnew, da);
+    VQ::Platform::ForChunks(0, rowBlocks, std::max(1, rowBlocks / 32), [&](int b0, int b1) {
+      std::vector<double> in(static_cast<std::size_t>(longest) * L);
+      std::vector<double> line(in.size());
+      for (int block = b0; block < b1; ++block) {
+        const int y0 = block * L, lanes = std::min(L, hnew - y0);
+        const double* rows[L];
+        for (int j = 0; j < L; ++j)
+          rows[j] = tmp + static_cast<std::ptrdiff_t>(y0 + std::min(j, lanes - 1)) * w;
+        for (int x = 0; x < w; ++x) {
+          double* d = in.data() + static_cast<std::ptrdiff_t>(x) * L;
+          for (int j = 0; j < L; ++j) d[j] = rows[j][x];
         }
+        SmoothAndResizeLanes(in.data(), line.data(), w, wnew, bRows, atRows, weightRows,
+                             [&](int k, const double* v) {
+                               for (int j = 0; j < lanes; ++j)
+                                 dest(k, y0 + j)[band] = DestTraits::fromRealPromote(v[j]);
+                             });
       }
     });
   }

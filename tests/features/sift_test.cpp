@@ -393,24 +393,25 @@ TEST_F(SiftScene, AReusedWorkspaceGivesTheFeaturesOfAFreshDetection) {
   }
 }
 
-// The detector's resize of a memory image, band by band and line by line on several threads,
-// is VIGRA's whole-image resize pixel for pixel, shrinking, growing or both.
+// The detector's resize of a memory image, band by band and blocks of lines side by side on
+// several threads, is VIGRA's whole-image resize pixel for pixel, shrinking, growing or both,
+// at both sample depths, sizes that fill no whole block of lines included.
 struct ResizeCase {
   const char* name;
   int w, h, wnew, hnew;
 };
 class SiftResize : public ::testing::TestWithParam<ResizeCase> {};
 
-TEST_P(SiftResize, SameAsVigra) {
-  const ResizeCase& c = GetParam();
+template <class Sample>
+int ResizeDifferences(const ResizeCase& c) {
+  using Pixel = vigra::RGBValue<Sample>;
   std::mt19937 rng(31);
-  RGB8Image src(c.w, c.h);
+  vigra::BasicImage<Pixel> src(c.w, c.h);
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x)
-      src(x, y) = vigra::RGBValue<unsigned char>(static_cast<unsigned char>(rng()),
-                                                 static_cast<unsigned char>(rng()),
-                                                 static_cast<unsigned char>(rng()));
-  RGB8Image want(c.wnew, c.hnew), got(c.wnew, c.hnew);
+      src(x, y) = Pixel(static_cast<Sample>(rng()), static_cast<Sample>(rng()),
+                        static_cast<Sample>(rng()));
+  vigra::BasicImage<Pixel> want(c.wnew, c.hnew), got(c.wnew, c.hnew);
   vigra::resizeImageLinearInterpolation(vigra::srcImageRange(src), vigra::destImageRange(want));
   const int before = omp_get_max_threads();
   omp_set_num_threads(std::max(4, before));
@@ -420,14 +421,21 @@ TEST_P(SiftResize, SameAsVigra) {
   int wrong = 0;
   for (int y = 0; y < c.hnew; ++y)
     for (int x = 0; x < c.wnew; ++x) wrong += got(x, y) != want(x, y) ? 1 : 0;
-  EXPECT_EQ(wrong, 0);
+  return wrong;
+}
+
+TEST_P(SiftResize, SameAsVigra) {
+  EXPECT_EQ(ResizeDifferences<vigra::UInt8>(GetParam()), 0) << "8-bit";
+  EXPECT_EQ(ResizeDifferences<vigra::UInt16>(GetParam()), 0) << "16-bit";
 }
 
 INSTANTIATE_TEST_SUITE_P(All, SiftResize,
                          ::testing::Values(ResizeCase{"Shrink", 1280, 960, 1024, 768},
                                            ResizeCase{"Grow", 300, 200, 1024, 683},
                                            ResizeCase{"ShrinkRowsGrowColumns", 640, 1500,
-                                                      1000, 768}),
+                                                      1000, 768},
+                                           ResizeCase{"ShrinkToOddSizes", 1283, 957, 1021, 765},
+                                           ResizeCase{"FewerLinesThanABlock", 5, 3, 2, 2}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
