@@ -103,6 +103,34 @@ bool TooSmallForFeatures(int width, int height, unsigned lensType) {
 
 // ---- Detector ----
 
+namespace detail {
+
+void DescriptorColumns(float fj, float st, float ct, float fy, float fx, float spacing, int& first,
+                       int& last) {
+  constexpr double kReach = 2.4999;  // the cell test's bounds, less 1.5
+  constexpr double kMinSlope = 1e-3;
+  constexpr double kSpare = 2.0;
+  double lo = first, hi = last;
+  // Position times spacing is slope * k + offset; a slope near 0 bounds no column.
+  const auto within = [&](double slope, double offset) {
+    if (std::fabs(slope) < kMinSlope) return;
+    double a = (-kReach * spacing - offset) / slope, b = (kReach * spacing - offset) / slope;
+    if (a > b) std::swap(a, b);
+    lo = std::max(lo, std::floor(a) - kSpare);
+    hi = std::min(hi, std::ceil(b) + kSpare);
+  };
+  within(st, static_cast<double>(fj) * ct - fy);
+  within(ct, -static_cast<double>(fj) * st - fx);
+  if (hi < lo) {
+    last = first - 1;
+    return;
+  }
+  first = static_cast<int>(lo);
+  last = static_cast<int>(hi);
+}
+
+}  // namespace detail
+
 namespace {
 
 constexpr float kPeakFisheye = 0.0016666666f;
@@ -439,12 +467,13 @@ class Detector {
       const float* m = mag_.Row(iy + j) + ix;
       const float* o = ori_.Row(iy + j) + ix;
       const float fj = static_cast<float>(j);
-      for (int k = k0; k <= k1; ++k) {
+      int kFirst = k0, kLast = k1;
+      detail::DescriptorColumns(fj, st, ct, fy, fx, spacing, kFirst, kLast);
+      for (int k = kFirst; k <= kLast; ++k) {
         const float fk = static_cast<float>(k);
-        const float rpos = (fk * st + fj * ct - fy) / spacing;
-        const float cpos = (fk * ct - fj * st - fx) / spacing;
+        float rpos, cpos;
+        if (!detail::InDescriptorCells(fk, fj, st, ct, fy, fx, spacing, rpos, cpos)) continue;
         const float rx = rpos + 1.5f, cx = cpos + 1.5f;
-        if (!(rx > -0.9999f && rx < 3.9999f && cx > -0.9999f && cx < 3.9999f)) continue;
         const float w = m[k] * std::exp(-(rpos * rpos + cpos * cpos) * 0.125f);
         float phi = o[k] - kp.orientation;
         while (phi > 6.2831855f) phi -= 6.2831855f;

@@ -170,7 +170,11 @@ void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPix
         for (int y = 0; y < h; ++y) {
           const Pixel* row = src[y] + x0;
           double* d = in.data() + static_cast<std::ptrdiff_t>(y) * L;
-          for (int j = 0; j < L; ++j) d[j] = static_cast<double>(row[std::min(j, lanes - 1)][band]);
+          if (lanes == L) {
+            for (int j = 0; j < L; ++j) d[j] = static_cast<double>(row[j][band]);
+          } else {
+            for (int j = 0; j < L; ++j) d[j] = static_cast<double>(row[std::min(j, lanes - 1)][band]);
+          }
         }
         SmoothAndResizeLanes(in.data(), line.data(), h, hnew, bColumns, atColumns, weightColumns,
                              [&](int k, const double* v) {

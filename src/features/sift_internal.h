@@ -18,4 +18,23 @@ void BlurSiftImage(SiftImage& destination, const SiftImage& source, const std::v
 // Plain scalar reference convolution with edge replication, same tap order.
 void BlurSiftImageReference(SiftImage& destination, const SiftImage& source, float sigma);
 
+// The cell test of a descriptor's window: pixel (row fj, column fk from the keypoint's pixel),
+// turned by the keypoint's orientation (sine st, cosine ct) and measured from the keypoint
+// (fy, fx below its pixel) in cells of `spacing` pixels, lies inside the 4 x 4 cells or their
+// interpolation margin. rpos and cpos receive its cell position.
+inline bool InDescriptorCells(float fk, float fj, float st, float ct, float fy, float fx,
+                              float spacing, float& rpos, float& cpos) {
+  rpos = (fk * st + fj * ct - fy) / spacing;
+  cpos = (fk * ct - fj * st - fx) / spacing;
+  const float rx = rpos + 1.5f, cx = cpos + 1.5f;
+  return rx > -0.9999f && rx < 3.9999f && cx > -0.9999f && cx < 3.9999f;
+}
+
+// Narrows the columns [first, last] of row fj of a descriptor's window to those that may pass
+// InDescriptorCells, with two columns to spare for its rounding: a column left out fails it,
+// so skipping them leaves the descriptor's sums as they were. When none may pass, last becomes
+// first - 1, first as it was.
+void DescriptorColumns(float fj, float st, float ct, float fy, float fx, float spacing, int& first,
+                       int& last);
+
 }  // namespace VQ::Features::detail

@@ -142,6 +142,52 @@ TEST(SiftBlur, KernelIsOddNormalisedAndAtLeastThreeWide) {
   EXPECT_NEAR(s, 1.0f, 1e-6);  // float sum of normalised taps
 }
 
+// The descriptor visits, row by row, only the columns DescriptorColumns keeps: every column it
+// leaves out must fail the cell test, and the columns it keeps hug those that pass. Orientations
+// on and near the axes (a sine or cosine of almost 0) included.
+TEST(SiftDescriptorWindow, ColumnsLeftOutAllFailTheCellTest) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> angle(-3.1415927f, 3.1415927f), offset(-0.5f, 0.5f),
+      level(0.0f, 1.0f);
+  std::vector<float> angles = {0.0f, 1.5707964f, -1.5707964f, 3.1415927f, -3.1415927f,
+                               0.7853982f, 1e-4f, 1.5706f};
+  for (int i = 0; i < 400; ++i) angles.push_back(angle(rng));
+  int rowsChecked = 0, columnsPassing = 0;
+  for (const float theta : angles) {
+    const float sigma = 1.6f * std::pow(2.0f, (1.0f + 3.0f * level(rng)) / 3.0f);
+    const float spacing = 3.0f * sigma;
+    const int R = static_cast<int>(spacing * 1.4142137f * 5.0f * 0.5f + 0.5f);
+    const float st = std::sin(theta), ct = std::cos(theta);
+    const float fy = offset(rng), fx = offset(rng);
+    for (int j = -R; j <= R; ++j) {
+      const float fj = static_cast<float>(j);
+      int first = -R, last = R;
+      detail::DescriptorColumns(fj, st, ct, fy, fx, spacing, first, last);
+      ASSERT_GE(first, -R);
+      ASSERT_LE(last, R);
+      int lo = R + 1, hi = -R - 1;
+      for (int k = -R; k <= R; ++k) {
+        float rpos, cpos;
+        if (!detail::InDescriptorCells(static_cast<float>(k), fj, st, ct, fy, fx, spacing, rpos,
+                                       cpos))
+          continue;
+        ASSERT_TRUE(k >= first && k <= last)
+            << "angle " << theta << " row " << j << " column " << k << " kept " << first << ".."
+            << last;
+        lo = std::min(lo, k);
+        hi = std::max(hi, k);
+        ++columnsPassing;
+      }
+      if (lo <= hi) {
+        EXPECT_LE(last - first, hi - lo + 6) << "angle " << theta << " row " << j;
+      }
+      ++rowsChecked;
+    }
+  }
+  EXPECT_GT(rowsChecked, 10000);
+  EXPECT_GT(columnsPassing, 100000);
+}
+
 TEST(SiftDetect, NothingOnUniformOrTinyImages) {
   std::vector<SiftFeature> f;
   RGB8Image flat(300, 200, vigra::RGBValue<unsigned char>(120, 90, 60));
