@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 #include <map>
 #include <new>
 #include <utility>
@@ -288,6 +289,31 @@ class Detector {
     return true;
   }
 
+  // Bit i set when pixel (r, c + i) of d passes the contrast test and no pixel of its 3 x 3
+  // neighbourhood in d lies beyond it (above a positive value, below any other): what
+  // IsExtremum asks of the middle level, four pixels at a time. Reads columns c - 1 to c + 4.
+  static int PlanarExtremaOfFour(const SiftImage& d, int r, int c, float contrast) {
+    const float* up = d.Row(r - 1) + c;
+    const float* mid = d.Row(r) + c;
+    const float* down = d.Row(r + 1) + c;
+    const __m128 v = _mm_loadu_ps(mid);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 high = _mm_set1_ps(contrast), low = _mm_set1_ps(-contrast);
+    const __m128 strong = _mm_or_ps(_mm_cmpgt_ps(v, high), _mm_cmplt_ps(v, low));
+    __m128 above = zero, below = zero;
+    const float* rows[3] = {up, mid, down};
+    for (const float* p : rows) {
+      for (int dc = -1; dc <= 1; ++dc) {
+        const __m128 n = _mm_loadu_ps(p + dc);
+        above = _mm_or_ps(above, _mm_cmpgt_ps(n, v));
+        below = _mm_or_ps(below, _mm_cmplt_ps(n, v));
+      }
+    }
+    const __m128 positive = _mm_cmpgt_ps(v, zero);
+    const __m128 beaten = _mm_or_ps(_mm_and_ps(positive, above), _mm_andnot_ps(positive, below));
+    return _mm_movemask_ps(_mm_andnot_ps(beaten, strong));
+  }
+
   bool PassesEdgeTest(const SiftImage& d, int r, int c) const {
     const float v = d.At(r, c);
     const float dxx = d.At(r, c - 1) - 2.0f * v + d.At(r, c + 1);
@@ -380,17 +406,23 @@ class Detector {
       std::vector<Candidate>& mine = perChunk[static_cast<std::size_t>((r0 - first) / grain)];
       for (int r = r0; r < r1; ++r) {
         const float* row = d.Row(r);
-        for (int c = kBorder; c <= cols - kBorder - 1; ++c) {
-          const float v = row[c];
-          if (!(std::fabs(v) > contrast)) continue;
-          if (disc) {
-            const float dr = static_cast<float>(r - hr), dc = static_cast<float>(c - hc);
-            if (dr * dr + dc * dc <= discR * discR) continue;
+        const int last = cols - kBorder - 1;
+        for (int c0 = kBorder; c0 <= last; c0 += 4) {
+          int lanes = PlanarExtremaOfFour(d, r, c0, contrast);
+          if (c0 + 4 > last + 1) lanes &= (1 << (last + 1 - c0)) - 1;
+          for (; lanes != 0; lanes &= lanes - 1) {
+            const int c = c0 + __builtin_ctz(static_cast<unsigned>(lanes));
+            const float v = row[c];
+            if (!(std::fabs(v) > contrast)) continue;
+            if (disc) {
+              const float dr = static_cast<float>(r - hr), dc = static_cast<float>(c - hc);
+              if (dr * dr + dc * dc <= discR * discR) continue;
+            }
+            if (!IsExtremum(s, r, c) || !PassesEdgeTest(d, r, c)) continue;
+            Candidate cand;
+            cand.scan = static_cast<long>(r) * cols + c;
+            if (Refine(s, r, c, cand)) mine.push_back(cand);
           }
-          if (!IsExtremum(s, r, c) || !PassesEdgeTest(d, r, c)) continue;
-          Candidate cand;
-          cand.scan = static_cast<long>(r) * cols + c;
-          if (Refine(s, r, c, cand)) mine.push_back(cand);
         }
       }
     });

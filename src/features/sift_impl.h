@@ -84,6 +84,15 @@ inline void LinearResizeSteps(int n, int nnew, std::vector<int>& at, std::vector
 // Lines a resize pass works on side by side: the smoothing recursion of one line waits on its
 // previous sample, so several independent lines keep the arithmetic units busy.
 constexpr int kResizeLanes = 8;
+// Blocks of lines whose columns the column pass reads together: a source row is a page or
+// more, so each visit to it should bring in more than one block's few bytes.
+constexpr int kResizeBlocksPerVisit = 4;
+
+// Two lanes per SSE2 register; a lane's arithmetic is the plain double arithmetic.
+typedef double ResizePair __attribute__((vector_size(2 * sizeof(double))));
+typedef double ResizePairU __attribute__((vector_size(2 * sizeof(double)), aligned(sizeof(double))));
+inline ResizePair LoadPair(const double* p) { return *reinterpret_cast<const ResizePairU*>(p); }
+inline void StorePair(double* p, ResizePair v) { *reinterpret_cast<ResizePairU*>(p) = v; }
 
 // VIGRA's recursiveSmoothLine (factor b, edges repeated; none when b is 0) followed by its
 // resizeLineLinearInterpolation, for kResizeLanes lines of n samples at once, with the same
@@ -94,29 +103,29 @@ template <class Put>
 void SmoothAndResizeLanes(const double* in, double* line, int n, int nnew, double b,
                           const std::vector<int>& at, const std::vector<double>& weight,
                           const Put& put) {
-  constexpr int L = kResizeLanes;
+  constexpr int L = kResizeLanes, P = L / 2;
   const double* from = in;
   if (b != 0.0) {
     const double c = 1.0 / (1.0 - b);
     const double norm = (1.0 - b) / (1.0 + b);
-    double old[L];
-    for (int j = 0; j < L; ++j) old[j] = c * in[j];
+    ResizePair old[P];
+    for (int q = 0; q < P; ++q) old[q] = c * LoadPair(in + 2 * q);
     for (int i = 0; i < n; ++i) {
       const double* s = in + static_cast<std::ptrdiff_t>(i) * L;
       double* d = line + static_cast<std::ptrdiff_t>(i) * L;
-      for (int j = 0; j < L; ++j) {
-        old[j] = s[j] + b * old[j];
-        d[j] = old[j];
+      for (int q = 0; q < P; ++q) {
+        old[q] = LoadPair(s + 2 * q) + b * old[q];
+        StorePair(d + 2 * q, old[q]);
       }
     }
-    for (int j = 0; j < L; ++j) old[j] = c * in[static_cast<std::ptrdiff_t>(n - 1) * L + j];
+    for (int q = 0; q < P; ++q) old[q] = c * LoadPair(in + static_cast<std::ptrdiff_t>(n - 1) * L + 2 * q);
     for (int i = n - 1; i >= 0; --i) {
       const double* s = in + static_cast<std::ptrdiff_t>(i) * L;
       double* d = line + static_cast<std::ptrdiff_t>(i) * L;
-      for (int j = 0; j < L; ++j) {
-        const double f = b * old[j];
-        old[j] = s[j] + f;
-        d[j] = norm * (d[j] + f);
+      for (int q = 0; q < P; ++q) {
+        const ResizePair f = b * old[q];
+        old[q] = LoadPair(s + 2 * q) + f;
+        StorePair(d + 2 * q, norm * (LoadPair(d + 2 * q) + f));
       }
     }
     from = line;
@@ -128,7 +137,8 @@ void SmoothAndResizeLanes(const double* in, double* line, int n, int nnew, doubl
     const double x = weight[static_cast<std::size_t>(k)];
     const double x1 = 1.0 - x;
     const double* p = from + static_cast<std::ptrdiff_t>(at[static_cast<std::size_t>(k)]) * L;
-    for (int j = 0; j < L; ++j) v[j] = x1 * p[j] + x * p[L + j];
+    for (int q = 0; q < P; ++q)
+      StorePair(v + 2 * q, x1 * LoadPair(p + 2 * q) + x * LoadPair(p + L + 2 * q));
     put(k, v);
   }
 }
@@ -142,6 +152,7 @@ void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPix
                   std::vector<double>& columns) {
   using DestTraits = vigra::NumericTraits<typename DestPixel::value_type>;
   constexpr int L = kResizeLanes;
+  constexpr int G = kResizeBlocksPerVisit;
   const int w = src.width(), h = src.height();
   const int wnew = dest.width(), hnew = dest.height();
   vigra_precondition(w > 1 && h > 1,
@@ -158,34 +169,42 @@ void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPix
   LinearResizeSteps(w, wnew, atRows, weightRows);
   columns.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(hnew));
   double* const tmp = columns.data();
-  const int longest = std::max(w, h);
-  const int columnBlocks = (w + L - 1) / L, rowBlocks = (hnew + L - 1) / L;
+  const int visits = (w + G * L - 1) / (G * L), rowBlocks = (hnew + L - 1) / L;
   for (int band = 0; band < 3; ++band) {
-    VQ::Platform::ForChunks(0, columnBlocks, std::max(1, columnBlocks / 32), [&](int b0, int b1) {
-      std::vector<double> in(static_cast<std::size_t>(longest) * L);
-      std::vector<double> line(in.size());
-      for (int block = b0; block < b1; ++block) {
-        const int x0 = block * L, lanes = std::min(L, w - x0);
-        // Lanes past the last column repeat it; their results are dropped.
+    VQ::Platform::ForChunks(0, visits, std::max(1, visits / 32), [&](int v0, int v1) {
+      std::vector<double> in(static_cast<std::size_t>(h) * L * G);
+      std::vector<double> line(static_cast<std::size_t>(h) * L);
+      for (int visit = v0; visit < v1; ++visit) {
+        const int x0 = visit * G * L, count = std::min(G * L, w - x0);
+        // Columns past the last repeat it; their results are dropped.
         for (int y = 0; y < h; ++y) {
           const Pixel* row = src[y] + x0;
-          double* d = in.data() + static_cast<std::ptrdiff_t>(y) * L;
-          if (lanes == L) {
-            for (int j = 0; j < L; ++j) d[j] = static_cast<double>(row[j][band]);
-          } else {
-            for (int j = 0; j < L; ++j) d[j] = static_cast<double>(row[std::min(j, lanes - 1)][band]);
+          for (int g = 0; g < G; ++g) {
+            double* d = in.data() + (static_cast<std::ptrdiff_t>(g) * h + y) * L;
+            if (count == G * L) {
+              for (int j = 0; j < L; ++j) d[j] = static_cast<double>(row[g * L + j][band]);
+            } else {
+              for (int j = 0; j < L; ++j)
+                d[j] = static_cast<double>(row[std::min(g * L + j, count - 1)][band]);
+            }
           }
         }
-        SmoothAndResizeLanes(in.data(), line.data(), h, hnew, bColumns, atColumns, weightColumns,
-                             [&](int k, const double* v) {
-                               double* d = tmp + static_cast<std::ptrdiff_t>(k) * w + x0;
-                               for (int j = 0; j < lanes; ++j) d[j] = v[j];
-                             });
+        for (int g = 0; g * L < count; ++g) {
+          const int lanes = std::min(L, count - g * L);
+          double* const out = tmp + x0 + g * L;
+          SmoothAndResizeLanes(in.data() + static_cast<std::ptrdiff_t>(g) * h * L, line.data(), h,
+                               hnew, bColumns, atColumns, weightColumns,
+                               [&](int k, const double* v) {
+                                 double* d = out + static_cast<std::ptrdiff_t>(k) * w;
+                                 for (int j = 0; j < lanes; ++j) d[j] = v[j];
+                               });
+        }
       }
     });
     VQ::Platform::ForChunks(0, rowBlocks, std::max(1, rowBlocks / 32), [&](int b0, int b1) {
-      std::vector<double> in(static_cast<std::size_t>(longest) * L);
+      std::vector<double> in(static_cast<std::size_t>(w) * L);
       std::vector<double> line(in.size());
+      std::vector<double> out(static_cast<std::size_t>(wnew) * L);
       for (int block = b0; block < b1; ++block) {
         const int y0 = block * L, lanes = std::min(L, hnew - y0);
         const double* rows[L];
@@ -195,11 +214,17 @@ void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPix
           double* d = in.data() + static_cast<std::ptrdiff_t>(x) * L;
           for (int j = 0; j < L; ++j) d[j] = rows[j][x];
         }
+        double* const o = out.data();
         SmoothAndResizeLanes(in.data(), line.data(), w, wnew, bRows, atRows, weightRows,
-                             [&](int k, const double* v) {
-                               for (int j = 0; j < lanes; ++j)
-                                 dest(k, y0 + j)[band] = DestTraits::fromRealPromote(v[j]);
+                             [o](int k, const double* v) {
+                               std::copy(v, v + kResizeLanes,
+                                         o + static_cast<std::ptrdiff_t>(k) * kResizeLanes);
                              });
+        for (int j = 0; j < lanes; ++j) {
+          DestPixel* d = dest[y0 + j];
+          for (int k = 0; k < wnew; ++k)
+            d[k][band] = DestTraits::fromRealPromote(o[static_cast<std::ptrdiff_t>(k) * L + j]);
+        }
       }
     });
   }
