@@ -87,6 +87,7 @@ constexpr int kResizeLanes = 8;
 // Blocks of lines whose columns the column pass reads together: a source row is a page or
 // more, so each visit to it should bring in more than one block's few bytes.
 constexpr int kResizeBlocksPerVisit = 4;
+constexpr int kResizeRowsAhead = 8;
 
 // Two lanes per SSE2 register; a lane's arithmetic is the plain double arithmetic.
 typedef double ResizePair __attribute__((vector_size(2 * sizeof(double))));
@@ -179,6 +180,10 @@ void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPix
         // Columns past the last repeat it; their results are dropped.
         for (int y = 0; y < h; ++y) {
           const Pixel* row = src[y] + x0;
+          // Rows lie pages apart, where the hardware fetches nothing ahead by itself.
+          const Pixel* ahead = src[std::min(y + kResizeRowsAhead, h - 1)] + x0;
+          __builtin_prefetch(ahead);
+          __builtin_prefetch(ahead + count - 1);
           for (int g = 0; g < G; ++g) {
             double* d = in.data() + (static_cast<std::ptrdiff_t>(g) * h + y) * L;
             if (count == G * L) {
