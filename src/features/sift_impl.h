@@ -87,6 +87,7 @@ constexpr int kResizeLanes = 8;
 // Blocks of lines whose columns the column pass reads together: a source row is a page or
 // more, so each visit to it should bring in more than one block's few bytes.
 constexpr int kResizeBlocksPerVisit = 4;
+// How far ahead of its reads the column pass asks for rows.
 constexpr int kResizeRowsAhead = 8;
 
 // Two lanes per SSE2 register; a lane's arithmetic is the plain double arithmetic.
