@@ -92,6 +92,18 @@ struct ResidualContext {
   int strategy = 1;
 };
 
+// Residual entries of point pair i from the sphere points of its two ends.
+void PairResidual(const ResidualContext& ctx, int i, const SpherePoint& a, const SpherePoint& b,
+                  double* fvec) {
+  const SphereDistance d = DistanceBetween(a, b, ctx.factor);
+  if (ctx.strategy == 1) {
+    fvec[i] = d.distance;
+  } else {
+    fvec[2 * i] = d.component[0];
+    fvec[2 * i + 1] = d.component[1];
+  }
+}
+
 // Residual entries of control point i.
 void ResidualWorker(const ResidualContext& ctx, int i, double* fvec) {
   const OptProblem& pr = *ctx.problem;
@@ -100,15 +112,8 @@ void ResidualWorker(const ResidualContext& ctx, int i, double* fvec) {
   const int width = ctx.strategy == 1 ? 1 : 2;
   if (cp.type == 0) {
     const size_t in = static_cast<size_t>(cp.n), iN = static_cast<size_t>(cp.N);
-    const SphereDistance d =
-        DistanceBetween(MapToSphere(pr.images[in], ctx.stacks[in], cp.x, cp.y),
-                        MapToSphere(pr.images[iN], ctx.stacks[iN], cp.X, cp.Y), ctx.factor);
-    if (ctx.strategy == 1) {
-      fvec[first] = d.distance;
-    } else {
-      fvec[first] = d.component[0];
-      fvec[first + 1] = d.component[1];
-    }
+    PairResidual(ctx, i, MapToSphere(pr.images[in], ctx.stacks[in], cp.x, cp.y),
+                 MapToSphere(pr.images[iN], ctx.stacks[iN], cp.X, cp.Y), fvec);
   } else {
     for (int k = 0; k < width; ++k) fvec[first + k] = 0.0;
   }
@@ -245,6 +250,21 @@ void ReferenceResiduals::Set(int m, const double* x, OptProblem& problem, int st
   }
   factor_ = PanoPixelsPerRadian(problem);
   ratio_ = problem.fov.initial_avg_fov / problem.fov.avg_fov_from_sap;
+  // Both ends of every point pair as the reference maps them: a column that moves one of the
+  // two images maps only the other end again.
+  const int points = problem.control_point_count();
+  ends_.assign(2 * static_cast<size_t>(points), MappedEnd());
+  for (int i = 0; i < points; ++i) {
+    const OptControlPoint& cp = problem.control_points[static_cast<size_t>(i)];
+    if (cp.type != 0 || cp.n < 0 || cp.N < 0 || static_cast<size_t>(cp.n) >= count ||
+        static_cast<size_t>(cp.N) >= count)
+      continue;
+    const size_t a = static_cast<size_t>(cp.n), b = static_cast<size_t>(cp.N);
+    const SpherePoint pa = MapToSphere(problem.images[a], stacks_[a], cp.x, cp.y);
+    const SpherePoint pb = MapToSphere(problem.images[b], stacks_[b], cp.X, cp.Y);
+    ends_[2 * static_cast<size_t>(i)] = {pa.lon, pa.colat, {pa.b[0], pa.b[1], pa.b[2]}};
+    ends_[2 * static_cast<size_t>(i) + 1] = {pb.lon, pb.colat, {pb.b[0], pb.b[1], pb.b[2]}};
+  }
 }
 
 int ReferenceResiduals::Evaluate(const double* x, double* fvec, OptProblem& problem,
@@ -279,12 +299,31 @@ int ReferenceResiduals::Evaluate(const double* x, double* fvec, OptProblem& prob
   const bool all = ctx.factor != factor_ || ctx.ratio != ratio_;
   const int count = problem.control_point_count();
   const int width = strategy_ == 1 ? 1 : 2;
+  // The ends mapped at the reference serve the same images and points only.
+  const bool cached =
+      image_count == params_.size() && ends_.size() == 2 * static_cast<size_t>(count);
   for (int i = 0; i < count; ++i) {
     const OptControlPoint& cp = problem.control_points[static_cast<size_t>(i)];
     const size_t a = static_cast<size_t>(cp.n), b = static_cast<size_t>(cp.N);
     const bool moved = all || cp.n < 0 || cp.N < 0 || a >= image_count || b >= image_count ||
                        trial.moved[a] || trial.moved[b];
-    if (moved) {
+    if (moved && cached && cp.type == 0 && cp.n >= 0 && cp.N >= 0 && a < image_count &&
+        b < image_count) {
+      auto end = [&](size_t image, size_t slot, double px, double py) {
+        if (trial.moved[image])
+          return MapToSphere(problem.images[image], trial.stacks[image], px, py);
+        const MappedEnd& e = ends_[slot];
+        SpherePoint p;
+        p.lon = e.lon;
+        p.colat = e.colat;
+        for (int k = 0; k < 3; ++k) p.b[k] = e.b[k];
+        return p;
+      };
+      PairResidual(ctx, i, end(a, 2 * static_cast<size_t>(i), cp.x, cp.y),
+                   end(b, 2 * static_cast<size_t>(i) + 1, cp.X, cp.Y), fvec);
+      if (ctx.ratio > 1.0)
+        for (int k = 0; k < width; ++k) fvec[width * i + k] *= ctx.ratio;
+    } else if (moved) {
       ResidualWorker(ctx, i, fvec);
     } else {
       for (int k = 0; k < width; ++k)

@@ -73,4 +73,11 @@ class ReferenceResiduals {
   std::vector<TransformStack> stacks_;
   std::vector<int32_t> widths_, heights_;
   std::vector<double> fvec_;
+  // Both ends of each point pair on the sphere at the reference (longitude, colatitude, unit
+  // vector).
+  struct MappedEnd {
+    double lon = 0, colat = 0;
+    double b[3] = {0, 0, 0};
+  };
+  std::vector<MappedEnd> ends_;
 };
