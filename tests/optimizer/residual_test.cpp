@@ -206,8 +206,9 @@ TEST(FcnPano, NonEvaluationFlagsTouchNothing) {
 }
 
 // A Jacobian column evaluated against the reference takes the unmoved points' residuals and
-// the unmoved ends of the moved points from it; the residuals and the records must be
-// fcnPano's, bit for bit, whichever images the trial moves. Unknowns: v0 and b0, which every
+// the unmoved ends of the moved points from it, and maps a moved end again from the rotation
+// or the yaw step when nothing before them changed; the residuals and the records must be
+// fcnPano's, bit for bit, whichever values the trial moves. Unknowns: v0 and b0, which every
 // other image shares, then y p r of images 1..4.
 struct TrialMove {
   const char* name;
@@ -218,6 +219,7 @@ struct TrialMove {
 const TrialMove kTrialMoves[] = {
     {"nothing", {-1, -1}, {0, 0}},
     {"one image's yaw", {2, -1}, {0.01, 0}},
+    {"one image's pitch and roll", {3, 4}, {-0.02, 0.03}},
     {"two images", {5, 12}, {0.01, -0.02}},
     {"shared hfov narrower, penalty on", {0, -1}, {-0.5, 0}},
     {"shared hfov wider", {0, -1}, {0.5, 0}},
