@@ -142,6 +142,7 @@ double PanoPixelsPerRadian(const OptProblem& problem) {
 
 // Entries c.. m of fvec: the root mean square of the first c.
 void PadWithRootMeanSquare(int m, int c, double* fvec) {
+  if (c >= m) return;  // no entry to pad
   double sum = 0;
   for (int i = 0; i < c; ++i) sum += fvec[i] * fvec[i];
   // Without control points there is nothing to miss: the padding is 0, not 0/0.
