@@ -142,6 +142,9 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   int upLines = 0;
   long long unassigned = 0;  // output alpha pixels marked unassigned
   IntRect photoBox{0, 0, -1, -1};  // of the photo projected last
+  // Where the blend mask of the photo being added is not 0 (inside its box); the hand-over's
+  // few pixels make it far smaller than the box.
+  IntRect blendBox{0, 0, -1, -1};
 
   CachedMask blendMask;
   CachedRgb halfImage;

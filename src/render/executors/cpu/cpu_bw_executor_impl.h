@@ -30,6 +30,24 @@ void ForEachBand(const IntRect& box, int bandRows, F&& f) {
   for (int y = box.y0; y <= box.y1; y += bandRows) f(y, std::min(bandRows, box.y1 - y + 1));
 }
 
+// Grows `box` by the non-zero samples of row y (w samples from column x0).
+template <class T>
+void GrowToNonZero(const T* row, int w, int x0, int y, IntRect& box) {
+  int first = 0;
+  while (first < w && row[first] == 0) ++first;
+  if (first == w) return;
+  int last = w - 1;
+  while (row[last] == 0) --last;
+  if (VQ::Render::EmptyRect(box)) {
+    box = IntRect{x0 + first, y, x0 + last, y};
+    return;
+  }
+  box.x0 = std::min(box.x0, x0 + first);
+  box.x1 = std::max(box.x1, x0 + last);
+  box.y0 = std::min(box.y0, y);
+  box.y1 = std::max(box.y1, y);
+}
+
 }  // namespace cpu_bw_detail
 
 template <class ImageType, class AlphaType>
@@ -231,7 +249,7 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMainPyramid(
   UpdatePyramidStripwise(projected, halfImage, stripImage, upStripImage, projectedMask, halfMask,
                          blendMask, halfBlendMask, stripMask, upStripMask, pyramid, pyramidWeights,
                          upStripLevel, upStripWeights, d.pyramidLevels, levelWidths.data(),
-                         levelHeights.data(), d.wrapsAround, box);
+                         levelHeights.data(), d.wrapsAround, box, blendBox);
 }
 
 template <class ImageType, class AlphaType>
@@ -299,6 +317,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   UpdateMasks(mask);
   CheckCancel();
   VQ::Render::EraseConsoleText(kMaskText);
+  blendBox = photoBox;
   BlendProjected(image, mask, photoBox, true);
   return true;
 }
@@ -441,6 +460,8 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
     if (!met) continue;
     const int bw = box.x1 - box.x0 + 1;
     long long taken = 0;
+    // The taken pixels' box: the only part of the blend mask that is not 0.
+    IntRect takenBox = VQ::Render::NoRegion();
     cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
       const IntRect band{0, 0, bw - 1, rows - 1}, rect{box.x0, y, box.x1, y + rows - 1};
       CopyCachedRectToImage(mask, stripMask, rect, band);
@@ -448,11 +469,14 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
 #pragma omp parallel for schedule(static) reduction(+ : taken)
       for (int r = 0; r < rows; ++r)
         taken += TakeUnassignedRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
+      for (int r = 0; r < rows; ++r)
+        cpu_bw_detail::GrowToNonZero(upStripMask[r], bw, box.x0, y + r, takenBox);
       CopyImageRectToCached(upStripMask, blendMask, band, rect);
       CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
     });
     if (taken == 0) continue;
     std::printf("[CPU BLOCK-WISE] img%u blends %lld unassigned pixels\n", i, taken);
+    blendBox = takenBox;
     BlendProjected(image, mask, box, false);  // progress already at the loop's end
     unassigned -= taken;
   }
