@@ -121,8 +121,10 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   void SwapOutPhoto(int i);
   void SwapOutPhotos();
   // Photo i strip by strip into the targets (output-sized), with its exposure gain; false when
-  // the photo misses the render window. `box` receives its box (inclusive).
-  bool ProjectStrips(int i, CachedRgb& image, CachedMask& mask, IntRect& box, bool announce);
+  // the photo misses the render window. `box` receives its box (inclusive); with `part` only
+  // the box's pixels inside it are projected.
+  bool ProjectStrips(int i, CachedRgb& image, CachedMask& mask, IntRect& box, bool announce,
+                     const IntRect* part = nullptr);
   // Adds the projected photo, weighted by blendMask, to the pole views and the pyramid; the
   // pyramid overwrites the level-0 images. `report` sends the photo's two-thirds progress.
   void BlendProjected(CachedRgb& projected, CachedMask& projectedMask, const IntRect& box,
@@ -130,8 +132,10 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   void AccumulateVirtualView(bool zenith, const CachedRgb& projected,
                              const CachedMask& projectedMask);
   void FinishVirtualView(bool zenith);
-  // Unassigned output pixels inside the box.
-  long long CountUnassigned(const IntRect& box);
+  // Unassigned output pixels inside the box; `where` receives their box.
+  long long CountUnassigned(const IntRect& box, IntRect& where);
+  // Unassigned output pixels inside `where` that the projected mask covers fully.
+  long long CountTakable(const CachedMask& mask, const IntRect& where);
 
   Listener* listener;
   const char* label = "CPU";

@@ -30,14 +30,14 @@ void ForEachBand(const IntRect& box, int bandRows, F&& f) {
   for (int y = box.y0; y <= box.y1; y += bandRows) f(y, std::min(bandRows, box.y1 - y + 1));
 }
 
-// Grows `box` by the non-zero samples of row y (w samples from column x0).
-template <class T>
-void GrowToNonZero(const T* row, int w, int x0, int y, IntRect& box) {
+// Grows `box` by the samples of row y (w samples from column x0) for which `hit` holds.
+template <class T, class Hit>
+void GrowToHits(const T* row, int w, int x0, int y, IntRect& box, Hit&& hit) {
   int first = 0;
-  while (first < w && row[first] == 0) ++first;
+  while (first < w && !hit(row[first])) ++first;
   if (first == w) return;
   int last = w - 1;
-  while (row[last] == 0) --last;
+  while (!hit(row[last])) --last;
   if (VQ::Render::EmptyRect(box)) {
     box = IntRect{x0 + first, y, x0 + last, y};
     return;
@@ -46,6 +46,16 @@ void GrowToNonZero(const T* row, int w, int x0, int y, IntRect& box) {
   box.x1 = std::max(box.x1, x0 + last);
   box.y0 = std::min(box.y0, y);
   box.y1 = std::max(box.y1, y);
+}
+
+template <class T>
+void GrowToNonZero(const T* row, int w, int x0, int y, IntRect& box) {
+  GrowToHits(row, w, x0, y, box, [](T v) { return v != 0; });
+}
+
+template <class T>
+void GrowToMatches(const T* row, int w, int x0, int y, T value, IntRect& box) {
+  GrowToHits(row, w, x0, y, box, [value](T v) { return v == value; });
 }
 
 }  // namespace cpu_bw_detail
@@ -255,8 +265,8 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMainPyramid(
 template <class ImageType, class AlphaType>
 bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, CachedRgb& image,
                                                                      CachedMask& mask,
-                                                                     IntRect& box,
-                                                                     bool announce) {
+                                                                     IntRect& box, bool announce,
+                                                                     const IntRect* part) {
   using cpu_bw_detail::kProjText;
   Director& d = *this->director;
   const bool overlaps = PhotoBoxInWindow(d, i, box);
@@ -264,12 +274,16 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, Cache
   if (!overlaps) return false;
   const float gain = PhotoExposureGain(d, i, announce);
   if (announce) std::printf("[PROJ][%6d-%6d]", 0, 0);
-  if (box.x0 <= box.x1) {
+  IntRect work = box;
+  if (part)
+    work = IntRect{std::max(box.x0, part->x0), std::max(box.y0, part->y0),
+                   std::min(box.x1, part->x1), std::min(box.y1, part->y1)};
+  if (!VQ::Render::EmptyRect(work)) {
     const bool hasAlpha = d.GetUseMask(i);
     const CropInfo crop = d.GetCropInfo();
     // Strips of block lines rows from the box's first row; the last one ends at its last row.
     // Only the box's columns are projected and pasted: the targets are 0 elsewhere.
-    const int top = box.y0 + crop.top, bottom = box.y1 + crop.top;
+    const int top = work.y0 + crop.top, bottom = work.y1 + crop.top;
     for (int s0 = top; s0 <= bottom; s0 += blockLines) {
       const int s1 = std::min(s0 + blockLines - 1, bottom);
       CheckCancel();
@@ -277,7 +291,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, Cache
         VQ::Render::EraseConsoleText(kProjText);
         std::printf("[PROJ][%6d-%6d]", s0, s1);
       }
-      const IntRect strip{crop.left + box.x0, s0, crop.left + box.x1, s1};
+      const IntRect strip{crop.left + work.x0, s0, crop.left + work.x1, s1};
       ProjectStrip(i, image, mask, strip, box, hasAlpha, gain);
       CheckCancel();
     }
@@ -428,14 +442,40 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
 }
 
 template <class ImageType, class AlphaType>
-long long CPUBWPanoCreationExecutor<ImageType, AlphaType>::CountUnassigned(const IntRect& box) {
+long long CPUBWPanoCreationExecutor<ImageType, AlphaType>::CountUnassigned(const IntRect& box,
+                                                                          IntRect& where) {
+  where = VQ::Render::NoRegion();
   if (VQ::Render::EmptyRect(box)) return 0;
   const int bw = box.x1 - box.x0 + 1;
   long long count = 0;
   cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
     CopyCachedRectToImage(*this->panoAlpha, maskStrip, IntRect{box.x0, y, box.x1, y + rows - 1},
                           IntRect{0, 0, bw - 1, rows - 1});
-    for (int r = 0; r < rows; ++r) count += CountUnassignedRow(maskStrip[r], bw);
+    for (int r = 0; r < rows; ++r) {
+      const long long n = CountUnassignedRow(maskStrip[r], bw);
+      if (n == 0) continue;
+      count += n;
+      cpu_bw_detail::GrowToMatches(maskStrip[r], bw, box.x0, y + r,
+                                   kUnassignedCoverage<T>, where);
+    }
+  });
+  return count;
+}
+
+template <class ImageType, class AlphaType>
+long long CPUBWPanoCreationExecutor<ImageType, AlphaType>::CountTakable(const CachedMask& mask,
+                                                                        const IntRect& where) {
+  if (VQ::Render::EmptyRect(where)) return 0;
+  const int bw = where.x1 - where.x0 + 1;
+  const T full = VQ::Render::FullValue<T>();
+  long long count = 0;
+  cpu_bw_detail::ForEachBand(where, blockLines, [&](int y, int rows) {
+    const IntRect band{0, 0, bw - 1, rows - 1}, rect{where.x0, y, where.x1, y + rows - 1};
+    CopyCachedRectToImage(mask, stripMask, rect, band);
+    CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
+    for (int r = 0; r < rows; ++r)
+      for (int x = 0; x < bw; ++x)
+        count += maskStrip[r][x] == kUnassignedCoverage<T> && stripMask[r][x] == full;
   });
   return count;
 }
@@ -449,13 +489,22 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
   CachedMask mask;
   for (unsigned int i = 0; i < d.imageCount && unassigned > 0; ++i) {
     CheckCancel();
-    IntRect box;
+    IntRect box, where;
     if (!PhotoBoxInWindow(d, static_cast<int>(i), box) || VQ::Render::EmptyRect(box) ||
-        CountUnassigned(box) == 0)
+        CountUnassigned(box, where) == 0)
       continue;
+    // Most photos whose box holds such pixels cover none of them: projecting the pixels' own
+    // box first finds that out without projecting the whole photo.
     image.Resize(w, h, Rgb(T(0), T(0), T(0)));
     mask.Resize(w, h, T(0));
-    const bool met = ProjectStrips(static_cast<int>(i), image, mask, box, false);
+    bool met = ProjectStrips(static_cast<int>(i), image, mask, box, false, &where);
+    if (met && CountTakable(mask, where) == 0) met = false;
+    if (met) {
+      // The pyramid needs the whole photo.
+      image.Resize(w, h, Rgb(T(0), T(0), T(0)));
+      mask.Resize(w, h, T(0));
+      met = ProjectStrips(static_cast<int>(i), image, mask, box, false);
+    }
     SwapOutPhoto(static_cast<int>(i));
     if (!met) continue;
     const int bw = box.x1 - box.x0 + 1;
