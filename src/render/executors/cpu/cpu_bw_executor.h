@@ -120,6 +120,10 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // photos are read one at a time, each while it is projected.
   void SwapOutPhoto(int i);
   void SwapOutPhotos();
+  // The blend mask and the half-size level images hold one photo's layers only, so they are
+  // emptied once it is added: their blocks serve the next photo instead of keeping every
+  // photo's box in memory. Nothing reads them outside the box of the photo being added.
+  void DropPhotoLayers();
   // Photo i strip by strip into the targets (output-sized), with its exposure gain; false when
   // the photo misses the render window. `box` receives its box (inclusive); with `part` only
   // the box's pixels inside it are projected.

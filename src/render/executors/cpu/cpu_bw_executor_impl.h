@@ -175,6 +175,17 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::SwapOutPhotos() {
 }
 
 template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::DropPhotoLayers() {
+  const Director& d = *this->director;
+  const int w = d.cropWidth, h = d.cropHeight, hw = (w + 1) / 2, hh = (h + 1) / 2;
+  // Emptied, not shrunk: the next photo finds them at their sizes, reading as 0.
+  blendMask.Resize(w, h, T(0));
+  halfBlendMask.Resize(hw, hh, T(0));
+  halfImage.Resize(hw, hh, Rgb(T(0), T(0), T(0)));
+  halfMask.Resize(hw, hh, T(0));
+}
+
+template <class ImageType, class AlphaType>
 bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::AllocatePoleStrips() {
   const Director& d = *this->director;
   const int v = d.virtualViewWidth;
@@ -333,6 +344,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   VQ::Render::EraseConsoleText(kMaskText);
   blendBox = photoBox;
   BlendProjected(image, mask, photoBox, true);
+  DropPhotoLayers();
   return true;
 }
 
@@ -527,6 +539,7 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
     std::printf("[CPU BLOCK-WISE] img%u blends %lld unassigned pixels\n", i, taken);
     blendBox = takenBox;
     BlendProjected(image, mask, box, false);  // progress already at the loop's end
+    DropPhotoLayers();
     unassigned -= taken;
   }
   if (unassigned == 0) return;
