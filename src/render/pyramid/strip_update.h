@@ -73,10 +73,11 @@ inline IntRect ReduceLevelRegion(const IntRect& r, int fineWidth, int /*fineHeig
 
 // Adds one photo whose level 0 is in set A, as AccumulatePhotoPyramid does. N <= 1 adds
 // nothing. Band buffers too small for their rows (see above) throw vigra::PreconditionViolation.
-// blendRegion: the level-0 rectangle outside which the blend mask is zero as well (it need not
-// lie inside region); the blend levels and the sums are walked only where it reaches, so a
-// photo that adds a few pixels touches the sums around them alone. The image levels still
-// take the whole region, so the result is the same as with blendRegion = region.
+// blendRegion: the level-0 rectangle outside which the blend mask is zero as well, taken as
+// zero there without being read (it need not lie inside region). The blend levels and the sums
+// are walked only where it reaches, so a photo that adds a few pixels touches the sums around
+// them alone; the image levels still take the whole region, so the sums are those of the whole
+// photo's Laplacian.
 template <class RgbLevel, class MaskLevel, class AccumLevel, class WeightLevel>
 void UpdatePyramidStripwise(
     RgbLevel& imageA, RgbLevel& imageB,
