@@ -2,6 +2,7 @@
 // Bodies of cpu_bw_executor.h; included only by cpu_bw_executor_rgb8.cpp and _rgb16.cpp.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "render/director/strip_rows.h"
 #include "render/executors/cpu/cpu_bw_executor.h"
@@ -56,6 +57,29 @@ void GrowToNonZero(const T* row, int w, int x0, int y, IntRect& box) {
 template <class T>
 void GrowToMatches(const T* row, int w, int x0, int y, T value, IntRect& box) {
   GrowToHits(row, w, x0, y, box, [value](T v) { return v == value; });
+}
+
+// Runs a..b of columns c0..c1 in which some of the first `rows` rows of the mask are not 0,
+// runs closer than kRunGap merged (fewer, wider copies): f(a, b).
+constexpr int kRunGap = 512;
+template <class M, class F>
+void ForEachCoveredRun(const vigra::BasicImage<M>& mask, int c0, int c1, int rows, F&& f) {
+  std::vector<unsigned char> used(static_cast<std::size_t>(c1 - c0 + 1), 0);
+  for (int r = 0; r < rows; ++r) {
+    const M* row = mask[r];
+    for (int x = c0; x <= c1; ++x) used[static_cast<std::size_t>(x - c0)] |= row[x] != 0;
+  }
+  int a = -1, b = -1;
+  for (int x = c0; x <= c1; ++x) {
+    if (!used[static_cast<std::size_t>(x - c0)]) continue;
+    if (a >= 0 && x - b > kRunGap) {
+      f(a, b);
+      a = -1;
+    }
+    if (a < 0) a = x;
+    b = x;
+  }
+  if (a >= 0) f(a, b);
 }
 
 }  // namespace cpu_bw_detail
@@ -258,9 +282,22 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrip(int i, Cached
                                                                     bool hasAlpha, float gain) {
   Director& d = *this->director;
   const RenderImage<T>& photo = (*d.images)[i];
-  ProjectImageStrip(photo.image, photo.alpha, image, mask, stripImage, stripMask, strip,
-                    d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams, d.GetCropInfo(),
-                    box, hasAlpha, gain, gain, gain);
+  const CropInfo crop = d.GetCropInfo();
+  if (!ProjectStripIntoBuffers(photo.image, photo.alpha, stripImage, stripMask, strip,
+                               d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams, crop,
+                               box, hasAlpha, gain, gain, gain))
+    return;
+  // The targets are 0 wherever nothing is pasted, so only the column runs the photo reaches go
+  // in: a photo across the wrap seam has a box as wide as the panorama, and pasting it whole
+  // would fill the targets' tiles between its two parts with zeros.
+  const int rows = strip.y1 - strip.y0 + 1;
+  const int c0 = strip.x0 - crop.left, c1 = strip.x1 - crop.left;
+  const int y0 = strip.y0 - crop.top;
+  cpu_bw_detail::ForEachCoveredRun(stripMask, c0, c1, rows, [&](int a, int b) {
+    const IntRect from{a, 0, b, rows - 1}, to{a, y0, b, y0 + rows - 1};
+    CopyImageRectToCached(stripImage, image, from, to);
+    CopyImageRectToCached(stripMask, mask, from, to);
+  });
 }
 
 template <class ImageType, class AlphaType>
