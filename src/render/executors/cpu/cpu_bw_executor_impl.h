@@ -395,11 +395,14 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::CreateMask(int i) {
   MaskStrip working(std::max(wm, 1), std::max(hm, 1), T(0));
   d.GetZoomedSeamMask(i, working);
   const int bw = box.x1 - box.x0 + 1;
+  // blendMask is 0 outside the runs the seam mask reaches (DropPhotoLayers).
   cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
     ResizeMaskWindowLinear(working, stripMask.upperLeft(), bw, rows, d.outWidth, d.outHeight,
                            d.cropLeft + box.x0, d.cropTop + y);
-    CopyImageRectToCached(stripMask, blendMask, IntRect{0, 0, bw - 1, rows - 1},
-                          IntRect{box.x0, y, box.x1, y + rows - 1});
+    cpu_bw_detail::ForEachCoveredRun(stripMask, 0, bw - 1, rows, [&](int a, int b) {
+      CopyImageRectToCached(stripMask, blendMask, IntRect{a, 0, b, rows - 1},
+                            IntRect{box.x0 + a, y, box.x0 + b, y + rows - 1});
+    });
   });
   return true;
 }
@@ -414,12 +417,20 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const CachedMa
     CopyCachedRectToImage(projectedMask, stripMask, rect, band);
     CopyCachedRectToImage(blendMask, upStripMask, rect, band);
     CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
+    // The cut only clears blend values, so the runs of the blend mask before it hold every
+    // value that changes; outside them it stays 0.
+    std::vector<IntRect> runs;
+    cpu_bw_detail::ForEachCoveredRun(upStripMask, 0, bw - 1, rows, [&](int a, int b) {
+      runs.push_back(IntRect{a, 0, b, rows - 1});
+    });
     long long change = 0;
 #pragma omp parallel for schedule(static) reduction(+ : change)
     for (int r = 0; r < rows; ++r)
       change += UpdateMaskRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
     unassigned += change;
-    CopyImageRectToCached(upStripMask, blendMask, band, rect);
+    for (const IntRect& run : runs)
+      CopyImageRectToCached(upStripMask, blendMask, run,
+                            IntRect{box.x0 + run.x0, y, box.x0 + run.x1, y + rows - 1});
     CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
   });
   return true;
