@@ -76,7 +76,12 @@ void BuildInverseStack(TransformStack& stack, StackParams& p, const OptImage& im
 }
 
 bool ExecuteStack(double x, double y, double& xo, double& yo, const TransformStack& stack) {
-  for (int k = 0; k < kMaxStackSteps && stack.steps[k].fn != nullptr; ++k) {
+  return ExecuteSteps(0, kMaxStackSteps, x, y, xo, yo, stack);
+}
+
+bool ExecuteSteps(int first, int end, double x, double y, double& xo, double& yo,
+                  const TransformStack& stack) {
+  for (int k = first; k < end && k < kMaxStackSteps && stack.steps[k].fn != nullptr; ++k) {
     double nx, ny;
     if (!stack.steps[k].fn(x, y, nx, ny, *stack.steps[k].params)) {
       xo = x;

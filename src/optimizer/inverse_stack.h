@@ -59,6 +59,10 @@ void BuildInverseStack(TransformStack& stack, StackParams& params, const OptImag
 // before it. Returns false when a step failed.
 bool ExecuteStack(double x, double y, double& xo, double& yo, const TransformStack& stack);
 
+// The same on steps [first, end) of the stack alone.
+bool ExecuteSteps(int first, int end, double x, double y, double& xo, double& yo,
+                  const TransformStack& stack);
+
 // The steps, in stack order.
 bool ShiftXStep(double x, double y, double& xo, double& yo, const StackParams& p);
 bool ShiftYStep(double x, double y, double& xo, double& yo, const StackParams& p);

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include <omp.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "optimizer/residual.h"
 
@@ -156,36 +159,82 @@ class PanoJacobian {
 using JacobianFn = std::function<int(const LmResidualFn&, int, int, double*, const double*,
                                      double*, int, double, double*)>;
 
-// Applies the reflection held in v[j..m) (v[j] its pivot entry) to column k of a.
-inline void ReflectColumn(int m, int j, const double* v, double* a, int lda, int k) {
-  double* c = &At(a, lda, 0, k);
-  double sum = 0.0;
-  for (int i = j; i < m; ++i) sum += v[i] * c[i];
-  const double temp = sum / v[j];
-  for (int i = j; i < m; ++i) c[i] -= temp * v[i];
+// c[j..m) -= t v[j..m), two rows per instruction where the processor has them: the same
+// products and differences as one row at a time.
+inline void SubtractMultiple(int m, int j, double t, const double* v, double* c) {
+  int i = j;
+#if defined(__SSE2__)
+  const __m128d tt = _mm_set1_pd(t);
+  for (; i + 2 <= m; i += 2)
+    _mm_storeu_pd(c + i, _mm_sub_pd(_mm_loadu_pd(c + i), _mm_mul_pd(tt, _mm_loadu_pd(v + i))));
+#endif
+  for (; i < m; ++i) c[i] -= t * v[i];
 }
 
-// The same on four columns. Each dot product keeps its own order of additions; four at once
-// only let their additions overlap in the processor.
-inline void ReflectFourColumns(int m, int j, const double* v, double* a, int lda, int k0, int k1,
-                               int k2, int k3) {
-  double* __restrict c0 = &At(a, lda, 0, k0);
-  double* __restrict c1 = &At(a, lda, 0, k1);
-  double* __restrict c2 = &At(a, lda, 0, k2);
-  double* __restrict c3 = &At(a, lda, 0, k3);
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  for (int i = j; i < m; ++i) {
-    const double vi = v[i];
-    s0 += vi * c0[i];
-    s1 += vi * c1[i];
-    s2 += vi * c2[i];
-    s3 += vi * c3[i];
+// Dot products of v[j..m) with the K columns c[0..K), each summed in row order. Two columns
+// share a register, one in each half, so each half still adds its own column's products one
+// row after the other; K at once only let their additions overlap in the processor.
+template <int K>
+inline void DotColumns(int m, int j, const double* v, double* const* c, double* s) {
+  static_assert(K % 2 == 0, "columns go in pairs");
+  int i = j;
+#if defined(__SSE2__)
+  __m128d acc[K / 2];
+#pragma GCC unroll 8
+  for (int p = 0; p < K / 2; ++p) acc[p] = _mm_setzero_pd();
+  for (; i + 2 <= m; i += 2) {
+    const __m128d vv = _mm_loadu_pd(v + i);
+    const __m128d v0 = _mm_unpacklo_pd(vv, vv), v1 = _mm_unpackhi_pd(vv, vv);
+#pragma GCC unroll 8
+    for (int p = 0; p < K / 2; ++p) {
+      const __m128d a = _mm_loadu_pd(c[2 * p] + i), b = _mm_loadu_pd(c[2 * p + 1] + i);
+      acc[p] = _mm_add_pd(acc[p], _mm_mul_pd(v0, _mm_unpacklo_pd(a, b)));
+      acc[p] = _mm_add_pd(acc[p], _mm_mul_pd(v1, _mm_unpackhi_pd(a, b)));
+    }
   }
-  const double t0 = s0 / v[j], t1 = s1 / v[j], t2 = s2 / v[j], t3 = s3 / v[j];
-  for (int i = j; i < m; ++i) c0[i] -= t0 * v[i];
-  for (int i = j; i < m; ++i) c1[i] -= t1 * v[i];
-  for (int i = j; i < m; ++i) c2[i] -= t2 * v[i];
-  for (int i = j; i < m; ++i) c3[i] -= t3 * v[i];
+#pragma GCC unroll 8
+  for (int p = 0; p < K / 2; ++p) _mm_storeu_pd(s + 2 * p, acc[p]);
+#else
+  for (int q = 0; q < K; ++q) s[q] = 0.0;
+#endif
+  for (; i < m; ++i)
+    for (int q = 0; q < K; ++q) s[q] += v[i] * c[q][i];
+}
+
+// Applies the reflection held in v[j..m) (v[j] its pivot entry) to K columns.
+template <int K>
+inline void ReflectColumnGroup(int m, int j, const double* v, double* const* c) {
+  double s[K];
+  DotColumns<K>(m, j, v, c, s);
+  for (int q = 0; q < K; ++q) SubtractMultiple(m, j, s[q] / v[j], v, c[q]);
+}
+
+inline void ReflectColumn(int m, int j, const double* v, double* c) {
+  double sum = 0.0;
+  for (int i = j; i < m; ++i) sum += v[i] * c[i];
+  SubtractMultiple(m, j, sum / v[j], v, c);
+}
+
+// The reflection of step j applied to columns first, first + stride, .. below n of a.
+void ReflectColumns(int m, int j, const double* v, double* a, int lda, int first, int stride,
+                    int n) {
+  double* c[8];
+  int k = first;
+  for (; k + 7 * stride < n; k += 8 * stride) {
+    for (int q = 0; q < 8; ++q) c[q] = &At(a, lda, 0, k + q * stride);
+    ReflectColumnGroup<8>(m, j, v, c);
+  }
+  if (k + 3 * stride < n) {
+    for (int q = 0; q < 4; ++q) c[q] = &At(a, lda, 0, k + q * stride);
+    ReflectColumnGroup<4>(m, j, v, c);
+    k += 4 * stride;
+  }
+  if (k + stride < n) {
+    for (int q = 0; q < 2; ++q) c[q] = &At(a, lda, 0, k + q * stride);
+    ReflectColumnGroup<2>(m, j, v, c);
+    k += 2 * stride;
+  }
+  if (k < n) ReflectColumn(m, j, v, &At(a, lda, 0, k));
 }
 
 }  // namespace
@@ -275,12 +324,9 @@ void QrSteps(int m, int n, int first, double* a, int lda, bool pivot, int* ipvt,
   for (int j = first; j < minmn; ++j) {
     const double ajnorm = QrPivotColumn(m, n, j, a, lda, pivot, ipvt, rdiag, wa);
     if (ajnorm != 0.0) {
-      const double* v = &At(a, lda, 0, j);
-      int k = j + 1;
-      for (; k + 4 <= n; k += 4) ReflectFourColumns(m, j, v, a, lda, k, k + 1, k + 2, k + 3);
-      for (; k < n; ++k) ReflectColumn(m, j, v, a, lda, k);
+      ReflectColumns(m, j, &At(a, lda, 0, j), a, lda, j + 1, 1, n);
       if (pivot)
-        for (k = j + 1; k < n; ++k) QrUpdateNorm(m, j, k, a, lda, rdiag, wa);
+        for (int k = j + 1; k < n; ++k) QrUpdateNorm(m, j, k, a, lda, rdiag, wa);
     }
     rdiag[j] = -ajnorm;
   }
@@ -322,9 +368,11 @@ class StepBarrier {
 };
 
 // Below this much work (rows times columns) a factorisation runs on the calling thread, and
-// each thread of a team gets at least this many columns.
+// each thread of a team gets at least this many columns: with fewer, a step's share of the
+// reflections takes less time than the two barriers around it (some 1300 x 75, the
+// orientations of 25 photos, factorise faster on one thread, and far faster on a busy machine).
 constexpr long kParallelQrWork = 32768;
-constexpr int kQrColumnsPerThread = 18;
+constexpr int kQrColumnsPerThread = 40;
 // A step slower than this, or a team slower than four steps to start, ends the team: its
 // threads are kept from running (a busy machine), and the remaining steps run on the calling
 // thread. The factorisations after such a one run on the calling thread for a while.
@@ -368,13 +416,10 @@ bool ParallelQr(int m, int n, int threads, double* a, int lda, bool pivot, int* 
       if (me == 0) ajnorm = QrPivotColumn(m, n, j, a, lda, pivot, ipvt, rdiag, wa);
       barrier.Wait();
       if (ajnorm != 0.0) {
-        const double* v = &At(a, lda, 0, j);
-        int k = j + 1 + ((me - (j + 1)) % team + team) % team;
-        for (; k + 3 * team < n; k += 4 * team)
-          ReflectFourColumns(m, j, v, a, lda, k, k + team, k + 2 * team, k + 3 * team);
-        for (; k < n; k += team) ReflectColumn(m, j, v, a, lda, k);
+        const int own = j + 1 + ((me - (j + 1)) % team + team) % team;
+        ReflectColumns(m, j, &At(a, lda, 0, j), a, lda, own, team, n);
         if (pivot)
-          for (k = j + 1 + ((me - (j + 1)) % team + team) % team; k < n; k += team)
+          for (int k = own; k < n; k += team)
             QrUpdateNorm(m, j, k, a, lda, rdiag, wa);
       }
       if (me == 0) {

@@ -54,9 +54,7 @@ struct SpherePoint {
   double b[3] = {0, 0, 0};
 };
 
-SpherePoint MapToSphere(const OptImage& im, const TransformStack& stack, double px, double py) {
-  double X, Y;
-  ExecuteStack(px - (im.width / 2.0 - 0.5), py - (im.height / 2.0 - 0.5), X, Y, stack);
+SpherePoint SphereFromStack(double X, double Y) {
   SpherePoint s;
   s.lon = X * kPi / 180.0;
   s.colat = Y * kPi / 180.0 + kPi / 2.0;
@@ -64,6 +62,23 @@ SpherePoint MapToSphere(const OptImage& im, const TransformStack& stack, double 
   s.b[1] = std::cos(s.colat);
   s.b[2] = -std::cos(s.lon) * std::sin(s.colat);
   return s;
+}
+
+// A pixel's position relative to the image centre, where the stack starts.
+double CentredX(const OptImage& im, double px) { return px - (im.width / 2.0 - 0.5); }
+double CentredY(const OptImage& im, double py) { return py - (im.height / 2.0 - 0.5); }
+
+SpherePoint MapToSphere(const OptImage& im, const TransformStack& stack, double px, double py) {
+  double X, Y;
+  ExecuteStack(CentredX(im, px), CentredY(im, py), X, Y, stack);
+  return SphereFromStack(X, Y);
+}
+
+// Index of the step `fn` in the stack, or -1.
+int StepIndex(const TransformStack& stack, TransformStepFn fn) {
+  for (int k = 0; k < kMaxStackSteps && stack.steps[k].fn != nullptr; ++k)
+    if (stack.steps[k].fn == fn) return k;
+  return -1;
 }
 
 SphereDistance DistanceBetween(const SpherePoint& a, const SpherePoint& b, double factor) {
@@ -92,6 +107,18 @@ struct ResidualContext {
   int strategy = 1;
 };
 
+// Residual entries of point pair i from the sphere points of its two ends.
+void PairResidual(const ResidualContext& ctx, int i, const SpherePoint& a, const SpherePoint& b,
+                  double* fvec) {
+  const SphereDistance d = DistanceBetween(a, b, ctx.factor);
+  if (ctx.strategy == 1) {
+    fvec[i] = d.distance;
+  } else {
+    fvec[2 * i] = d.component[0];
+    fvec[2 * i + 1] = d.component[1];
+  }
+}
+
 // Residual entries of control point i.
 void ResidualWorker(const ResidualContext& ctx, int i, double* fvec) {
   const OptProblem& pr = *ctx.problem;
@@ -100,15 +127,8 @@ void ResidualWorker(const ResidualContext& ctx, int i, double* fvec) {
   const int width = ctx.strategy == 1 ? 1 : 2;
   if (cp.type == 0) {
     const size_t in = static_cast<size_t>(cp.n), iN = static_cast<size_t>(cp.N);
-    const SphereDistance d =
-        DistanceBetween(MapToSphere(pr.images[in], ctx.stacks[in], cp.x, cp.y),
-                        MapToSphere(pr.images[iN], ctx.stacks[iN], cp.X, cp.Y), ctx.factor);
-    if (ctx.strategy == 1) {
-      fvec[first] = d.distance;
-    } else {
-      fvec[first] = d.component[0];
-      fvec[first + 1] = d.component[1];
-    }
+    PairResidual(ctx, i, MapToSphere(pr.images[in], ctx.stacks[in], cp.x, cp.y),
+                 MapToSphere(pr.images[iN], ctx.stacks[iN], cp.X, cp.Y), fvec);
   } else {
     for (int k = 0; k < width; ++k) fvec[first + k] = 0.0;
   }
@@ -122,6 +142,7 @@ double PanoPixelsPerRadian(const OptProblem& problem) {
 
 // Entries c.. m of fvec: the root mean square of the first c.
 void PadWithRootMeanSquare(int m, int c, double* fvec) {
+  if (c >= m) return;  // no entry to pad
   double sum = 0;
   for (int i = 0; i < c; ++i) sum += fvec[i] * fvec[i];
   // Without control points there is nothing to miss: the padding is 0, not 0/0.
@@ -245,6 +266,42 @@ void ReferenceResiduals::Set(int m, const double* x, OptProblem& problem, int st
   }
   factor_ = PanoPixelsPerRadian(problem);
   ratio_ = problem.fov.initial_avg_fov / problem.fov.avg_fov_from_sap;
+  rotation_at_.resize(count);
+  yaw_at_.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    rotation_at_[i] = StepIndex(stacks_[i], &RotateSphereStep);
+    yaw_at_[i] = StepIndex(stacks_[i], &YawShiftStep);
+  }
+  // Both ends of every point pair as the reference maps them: a column that moves one of the
+  // two images maps only the other end again.
+  const int points = problem.control_point_count();
+  ends_.assign(2 * static_cast<size_t>(points), MappedEnd());
+  for (int i = 0; i < points; ++i) {
+    const OptControlPoint& cp = problem.control_points[static_cast<size_t>(i)];
+    if (cp.type != 0 || cp.n < 0 || cp.N < 0 || static_cast<size_t>(cp.n) >= count ||
+        static_cast<size_t>(cp.N) >= count)
+      continue;
+    const size_t a = static_cast<size_t>(cp.n), b = static_cast<size_t>(cp.N);
+    MapEnd(problem.images[a], a, cp.x, cp.y, ends_[2 * static_cast<size_t>(i)]);
+    MapEnd(problem.images[b], b, cp.X, cp.Y, ends_[2 * static_cast<size_t>(i) + 1]);
+  }
+}
+
+void ReferenceResiduals::MapEnd(const OptImage& im, size_t image, double px, double py,
+                                MappedEnd& e) const {
+  const TransformStack& stack = stacks_[image];
+  const SpherePoint p = MapToSphere(im, stack, px, py);
+  e.lon = p.lon;
+  e.colat = p.colat;
+  for (int k = 0; k < 3; ++k) e.b[k] = p.b[k];
+  // Where the stack reaches the rotation and the yaw; a step that fails before them ends the
+  // mapping there, and no column can start from them.
+  const int rotation = rotation_at_[image], yaw = yaw_at_[image];
+  e.rotation_ok = rotation >= 0 && ExecuteSteps(0, rotation, CentredX(im, px), CentredY(im, py),
+                                                 e.at_rotation[0], e.at_rotation[1], stack);
+  e.yaw_ok = e.rotation_ok && yaw > rotation &&
+             ExecuteSteps(rotation, yaw, e.at_rotation[0], e.at_rotation[1], e.at_yaw[0],
+                          e.at_yaw[1], stack);
 }
 
 int ReferenceResiduals::Evaluate(const double* x, double* fvec, OptProblem& problem,
@@ -258,6 +315,7 @@ int ReferenceResiduals::Evaluate(const double* x, double* fvec, OptProblem& prob
   trial.params.resize(image_count);
   trial.stacks.resize(image_count);
   trial.moved.assign(image_count, 1);
+  trial.start.assign(image_count, kFromPixel);
   for (size_t i = 0; i < image_count; ++i) {
     BuildInverseStack(trial.stacks[i], trial.params[i], problem.images[i]);
     if (i >= params_.size()) continue;
@@ -267,6 +325,8 @@ int ReferenceResiduals::Evaluate(const double* x, double* fvec, OptProblem& prob
     for (int k = 0; same && k <= kMaxStackSteps; ++k)
       same = trial.stacks[i].steps[k].fn == stacks_[i].steps[k].fn;
     trial.moved[i] = same ? 0 : 1;
+    trial.start[i] = same ? kUnmoved : StartOf(i, problem.images[i], trial.stacks[i],
+                                                 trial.params[i]);
   }
 
   ResidualContext ctx;
@@ -279,12 +339,47 @@ int ReferenceResiduals::Evaluate(const double* x, double* fvec, OptProblem& prob
   const bool all = ctx.factor != factor_ || ctx.ratio != ratio_;
   const int count = problem.control_point_count();
   const int width = strategy_ == 1 ? 1 : 2;
+  // The ends mapped at the reference serve the same images and points only.
+  const bool cached =
+      image_count == params_.size() && ends_.size() == 2 * static_cast<size_t>(count);
   for (int i = 0; i < count; ++i) {
     const OptControlPoint& cp = problem.control_points[static_cast<size_t>(i)];
     const size_t a = static_cast<size_t>(cp.n), b = static_cast<size_t>(cp.N);
     const bool moved = all || cp.n < 0 || cp.N < 0 || a >= image_count || b >= image_count ||
                        trial.moved[a] || trial.moved[b];
-    if (moved) {
+    if (moved && cached && cp.type == 0 && cp.n >= 0 && cp.N >= 0 && a < image_count &&
+        b < image_count) {
+      auto end = [&](size_t image, size_t slot, double px, double py) {
+        const MappedEnd& e = ends_[slot];
+        const TransformStack& stack = trial.stacks[image];
+        double X, Y;
+        switch (trial.start[image]) {
+          case kUnmoved: {
+            SpherePoint p;
+            p.lon = e.lon;
+            p.colat = e.colat;
+            for (int k = 0; k < 3; ++k) p.b[k] = e.b[k];
+            return p;
+          }
+          case kFromYaw:
+            if (!e.yaw_ok) break;
+            ExecuteSteps(yaw_at_[image], kMaxStackSteps, e.at_yaw[0], e.at_yaw[1], X, Y, stack);
+            return SphereFromStack(X, Y);
+          case kFromRotation:
+            if (!e.rotation_ok) break;
+            ExecuteSteps(rotation_at_[image], kMaxStackSteps, e.at_rotation[0], e.at_rotation[1],
+                         X, Y, stack);
+            return SphereFromStack(X, Y);
+          default:
+            break;
+        }
+        return MapToSphere(problem.images[image], stack, px, py);
+      };
+      PairResidual(ctx, i, end(a, 2 * static_cast<size_t>(i), cp.x, cp.y),
+                   end(b, 2 * static_cast<size_t>(i) + 1, cp.X, cp.Y), fvec);
+      if (ctx.ratio > 1.0)
+        for (int k = 0; k < width; ++k) fvec[width * i + k] *= ctx.ratio;
+    } else if (moved) {
       ResidualWorker(ctx, i, fvec);
     } else {
       for (int k = 0; k < width; ++k)
@@ -293,4 +388,21 @@ int ReferenceResiduals::Evaluate(const double* x, double* fvec, OptProblem& prob
   }
   PadWithRootMeanSquare(m_, width * count, fvec);
   return 0;
+}
+
+int ReferenceResiduals::StartOf(size_t image, const OptImage& im, const TransformStack& stack,
+                                const StackParams& params) const {
+  if (image >= params_.size() || im.width != widths_[image] || im.height != heights_[image])
+    return kFromPixel;
+  for (int k = 0; k <= kMaxStackSteps; ++k)
+    if (stack.steps[k].fn != stacks_[image].steps[k].fn) return kFromPixel;
+  // The steps before the rotation read neither the matrix nor the yaw, and those before the
+  // yaw step not the yaw: a trial that differs from the reference in no other value maps a
+  // point as the reference did up to there.
+  StackParams other = params;
+  other.yaw_offset = params_[image].yaw_offset;
+  if (std::memcmp(&other, &params_[image], sizeof(StackParams)) == 0) return kFromYaw;
+  std::memcpy(other.matrix, params_[image].matrix, sizeof(other.matrix));
+  if (std::memcmp(&other, &params_[image], sizeof(StackParams)) == 0) return kFromRotation;
+  return kFromPixel;
 }

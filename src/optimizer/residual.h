@@ -55,6 +55,7 @@ class ReferenceResiduals {
     std::vector<StackParams> params;
     std::vector<TransformStack> stacks;
     std::vector<char> moved;
+    std::vector<char> start;  // per image: where its points' mapping starts again
   };
 
   // The residuals at x with strategy 1 or 2 (fcnPano's with iflag 2), evaluated on `problem`,
@@ -73,4 +74,23 @@ class ReferenceResiduals {
   std::vector<TransformStack> stacks_;
   std::vector<int32_t> widths_, heights_;
   std::vector<double> fvec_;
+  // Both ends of each point pair on the sphere at the reference (longitude, colatitude, unit
+  // vector).
+  struct MappedEnd {
+    double lon = 0, colat = 0;
+    double b[3] = {0, 0, 0};
+    // The values entering the rotation and the yaw step of its image's stack.
+    double at_rotation[2] = {0, 0}, at_yaw[2] = {0, 0};
+    bool rotation_ok = false, yaw_ok = false;
+  };
+  // A moved image's points are mapped again from the pixel, from the rotation or from the
+  // yaw step, whichever is the first its new values change.
+  enum Start : char { kUnmoved, kFromPixel, kFromRotation, kFromYaw };
+
+  void MapEnd(const OptImage& im, size_t image, double px, double py, MappedEnd& e) const;
+  int StartOf(size_t image, const OptImage& im, const TransformStack& stack,
+              const StackParams& params) const;
+
+  std::vector<MappedEnd> ends_;
+  std::vector<int> rotation_at_, yaw_at_;  // step indices per image, -1 when absent
 };

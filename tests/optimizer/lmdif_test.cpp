@@ -193,10 +193,79 @@ TEST(RunOptimizer, LinksAndRadialRelationHoldAfterSolving) {
   EXPECT_NEAR(p.images[0].hfov, 60.0, 1e-3);  // noiseless truth, solver tolerance
 }
 
+// The factorisation as the textbook loops write it, one row at a time: what qrfac's grouped
+// columns and paired rows must reproduce bit for bit.
+void PlainQr(int m, int n, std::vector<double>& a, std::vector<int>& ipvt,
+             std::vector<double>& rdiag, std::vector<double>& acnorm) {
+  auto at = [&](int i, int j) -> double& { return a[static_cast<size_t>(j) * m + i]; };
+  std::vector<double> wa(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    acnorm[j] = rdiag[j] = wa[j] = enorm(m, &at(0, j));
+    ipvt[j] = j;
+  }
+  for (int j = 0; j < std::min(m, n); ++j) {
+    int kmax = j;
+    for (int k = j; k < n; ++k)
+      if (rdiag[k] > rdiag[kmax]) kmax = k;
+    if (kmax != j) {
+      for (int i = 0; i < m; ++i) std::swap(at(i, j), at(i, kmax));
+      rdiag[kmax] = rdiag[j];
+      wa[kmax] = wa[j];
+      std::swap(ipvt[j], ipvt[kmax]);
+    }
+    double ajnorm = enorm(m - j, &at(j, j));
+    if (ajnorm != 0.0) {
+      if (at(j, j) < 0.0) ajnorm = -ajnorm;
+      for (int i = j; i < m; ++i) at(i, j) /= ajnorm;
+      at(j, j) += 1.0;
+      for (int k = j + 1; k < n; ++k) {
+        double sum = 0.0;
+        for (int i = j; i < m; ++i) sum += at(i, j) * at(i, k);
+        const double temp = sum / at(j, j);
+        for (int i = j; i < m; ++i) at(i, k) -= temp * at(i, j);
+        if (rdiag[k] != 0.0) {
+          const double t = at(j, k) / rdiag[k];
+          rdiag[k] *= std::sqrt(std::max(0.0, 1.0 - t * t));
+          const double ratio = rdiag[k] / wa[k];
+          if (0.05 * ratio * ratio <= 1.2e-16) {
+            rdiag[k] = enorm(m - j - 1, &at(j + 1, k));
+            wa[k] = rdiag[k];
+          }
+        }
+      }
+    }
+    rdiag[j] = -ajnorm;
+  }
+}
+
+// Sizes whose row counts are odd and even and whose column counts leave every kind of
+// remainder after groups of eight, four and two; one with more columns than rows.
+TEST(Qrfac, FactorsAreThoseOfThePlainLoops) {
+  const int sizes[][2] = {{40, 7}, {41, 12}, {97, 15}, {128, 27}, {300, 72}, {301, 78}, {9, 14}};
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (const auto& size : sizes) {
+    const int m = size[0], n = size[1];
+    std::vector<double> a(static_cast<size_t>(m) * n);
+    for (double& v : a) v = u(rng);
+    // Some exact zeros and one column of them, as a Jacobian has.
+    for (size_t i = 0; i < a.size(); i += 5) a[i] = 0.0;
+    for (int i = 0; i < m; ++i) a[static_cast<size_t>(n / 2) * m + i] = 0.0;
+    std::vector<double> plain = a, rdiag(n), acnorm(n), prdiag(n), pacnorm(n), wa(n);
+    std::vector<int> ipvt(n), pipvt(n);
+    qrfac(m, n, a.data(), m, true, ipvt.data(), rdiag.data(), acnorm.data(), wa.data());
+    PlainQr(m, n, plain, pipvt, prdiag, pacnorm);
+    EXPECT_EQ(a, plain) << m << " x " << n;
+    EXPECT_EQ(rdiag, prdiag) << m << " x " << n;
+    EXPECT_EQ(acnorm, pacnorm) << m << " x " << n;
+    EXPECT_EQ(ipvt, pipvt) << m << " x " << n;
+  }
+}
+
 // A large factorisation runs its columns on a team of threads: the factors, norms and pivots
 // are those of one thread, bit for bit, with and without pivoting.
 TEST(Qrfac, SameFactorsOnAnyThreadCount) {
-  const int m = 1300, n = 75;  // a solver pass of some 25 photos' orientations
+  const int m = 1300, n = 170;  // enough columns for a team of four
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> u(-1, 1);
   std::vector<double> a(static_cast<size_t>(m) * n);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "optimizer/bad_match.h"
 #include "optimizer/residual.h"
 #include "optimizer/script_parser.h"
+#include "tests/optimizer/synthetic_rig.h"
+#include "velquin/optimize/optimizer_params.h"
 
 namespace {
 
@@ -200,5 +204,82 @@ TEST(FcnPano, NonEvaluationFlagsTouchNothing) {
   EXPECT_TRUE(p.fov.need_initial_avg_fov);
   EXPECT_DOUBLE_EQ(p.images[1].yaw, 20.0);
 }
+
+// A Jacobian column evaluated against the reference takes the unmoved points' residuals and
+// the unmoved ends of the moved points from it, and maps a moved end again from the rotation
+// or the yaw step when nothing before them changed; the residuals and the records must be
+// fcnPano's, bit for bit, whichever values the trial moves. Unknowns: v0 and b0, which every
+// other image shares, then y p r of images 1..4.
+struct TrialMove {
+  const char* name;
+  int index[2];  // entries of x moved (-1: none)
+  double by[2];
+};
+
+const TrialMove kTrialMoves[] = {
+    {"nothing", {-1, -1}, {0, 0}},
+    {"one image's yaw", {2, -1}, {0.01, 0}},
+    {"one image's pitch and roll", {3, 4}, {-0.02, 0.03}},
+    {"two images", {5, 12}, {0.01, -0.02}},
+    {"shared hfov narrower, penalty on", {0, -1}, {-0.5, 0}},
+    {"shared hfov wider", {0, -1}, {0.5, 0}},
+    {"shared lens", {1, -1}, {0.1, 0}},
+};
+
+class ReferenceTrial : public ::testing::TestWithParam<TrialMove> {};
+
+TEST_P(ReferenceTrial, EvaluationIsFcnPanosBitForBit) {
+  const VQ::Test::Rig rig = VQ::Test::MakeRing(3, 5, 80, 1200, 900, 12, true, 360.0);
+  std::string script, block;
+  ASSERT_TRUE(BuildOrientationScript(VQ::Test::RigParams(rig), script, block));
+  OptProblem base = Parse(script);
+  base.variables[0].slot[OptVariables::kV] = 1;
+  base.variables[0].slot[OptVariables::kB] = 1;
+  for (size_t k = 1; k < base.variables.size(); ++k) {
+    base.variables[k].slot[OptVariables::kV] = 0 + 2;
+    base.variables[k].slot[OptVariables::kB] = 0 + 2;
+  }
+  base.variable_count = CountMarkedSlots(base);
+  ASSERT_EQ(base.variable_count, 14);
+  base.control_points[3].type = 1;  // a point of another kind evaluates to 0
+
+  const TrialMove& move = GetParam();
+  for (int strategy : {1, 2}) {
+    OptProblem p = base;
+    const int n = p.variable_count, m = strategy * p.control_point_count();
+    std::vector<double> x(static_cast<size_t>(n)), f(static_cast<size_t>(m));
+    ASSERT_EQ(PackVariables(x.data(), p), 0);
+    fcnPano(m, n, x.data(), f.data(), p, strategy, kFcnStart);
+    fcnPano(m, n, x.data(), f.data(), p, strategy, 1);  // captures the starting average hfov
+
+    ReferenceResiduals reference;
+    reference.Set(m, x.data(), p, strategy);
+    std::vector<double> trial_x = x;
+    for (int k = 0; k < 2; ++k)
+      if (move.index[k] >= 0) trial_x[static_cast<size_t>(move.index[k])] += move.by[k];
+
+    OptProblem evaluated = p, plain = p;
+    ReferenceResiduals::Trial scratch;
+    std::vector<double> fe(static_cast<size_t>(m), -1.0), fp(static_cast<size_t>(m), -2.0);
+    EXPECT_EQ(reference.Evaluate(trial_x.data(), fe.data(), evaluated, scratch), 0);
+    fcnPano(m, n, trial_x.data(), fp.data(), plain, strategy, 2);
+    EXPECT_EQ(fe, fp) << "strategy " << strategy;
+    EXPECT_EQ(fe == f, move.index[0] < 0) << "strategy " << strategy;
+    for (size_t k = 0; k < plain.images.size(); ++k) {
+      EXPECT_EQ(evaluated.images[k].yaw, plain.images[k].yaw) << k;
+      EXPECT_EQ(evaluated.images[k].hfov, plain.images[k].hfov) << k;
+      EXPECT_EQ(evaluated.images[k].b(), plain.images[k].b()) << k;
+    }
+    EXPECT_EQ(evaluated.fov.avg_fov_from_sap, plain.fov.avg_fov_from_sap);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ReferenceTrial, ::testing::ValuesIn(kTrialMoves),
+                         [](const ::testing::TestParamInfo<TrialMove>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
 
 }  // namespace

@@ -73,6 +73,11 @@ inline IntRect ReduceLevelRegion(const IntRect& r, int fineWidth, int /*fineHeig
 
 // Adds one photo whose level 0 is in set A, as AccumulatePhotoPyramid does. N <= 1 adds
 // nothing. Band buffers too small for their rows (see above) throw vigra::PreconditionViolation.
+// blendRegion: the level-0 rectangle outside which the blend mask is zero as well, taken as
+// zero there without being read (it need not lie inside region). The blend levels and the sums
+// are walked only where it reaches, so a photo that adds a few pixels touches the sums around
+// them alone; the image levels still take the whole region, so the sums are those of the whole
+// photo's Laplacian.
 template <class RgbLevel, class MaskLevel, class AccumLevel, class WeightLevel>
 void UpdatePyramidStripwise(
     RgbLevel& imageA, RgbLevel& imageB,
@@ -84,7 +89,26 @@ void UpdatePyramidStripwise(
     std::vector<AccumLevel>& accumulators, std::vector<WeightLevel>& weights,
     vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
     vigra::BasicImage<typename WeightLevel::value_type>& weightBand, int levels,
-    const uint32_t* widths, const uint32_t* heights, bool wrap, const IntRect& region);
+    const uint32_t* widths, const uint32_t* heights, bool wrap, const IntRect& region,
+    const IntRect& blendRegion);
+
+template <class RgbLevel, class MaskLevel, class AccumLevel, class WeightLevel>
+void UpdatePyramidStripwise(
+    RgbLevel& imageA, RgbLevel& imageB,
+    vigra::BasicImage<typename RgbLevel::value_type>& coarseImageBand,
+    vigra::BasicImage<typename RgbLevel::value_type>& fineImageBand, MaskLevel& coverageA,
+    MaskLevel& coverageB, MaskLevel& blendA, MaskLevel& blendB,
+    vigra::BasicImage<typename MaskLevel::value_type>& coarseMaskBand,
+    vigra::BasicImage<typename MaskLevel::value_type>& fineMaskBand,
+    std::vector<AccumLevel>& accumulators, std::vector<WeightLevel>& weights,
+    vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
+    vigra::BasicImage<typename WeightLevel::value_type>& weightBand, int levels,
+    const uint32_t* widths, const uint32_t* heights, bool wrap, const IntRect& region) {
+  UpdatePyramidStripwise(imageA, imageB, coarseImageBand, fineImageBand, coverageA, coverageB,
+                         blendA, blendB, coarseMaskBand, fineMaskBand, accumulators, weights,
+                         accumulatorBand, weightBand, levels, widths, heights, wrap, region,
+                         region);
+}
 
 // One level of a mask pyramid: fine (fw x fh, non-zero only inside fineRegion) reduced into
 // coarse (cw x ch), band by band.
@@ -108,7 +132,8 @@ void DownsampleImageStep(const RgbLevel& fine, RgbLevel& coarse, const MaskLevel
 
 // Adds the Laplacian of the fine level, weighted by the fine blend mask, into the fine level's
 // accumulator and weight, band by band: the fine bands take their rows from the fine image
-// band, the coarse band holds the coarse rows their expansion reads.
+// band, the coarse band holds the coarse rows their expansion reads. The fine image is zero
+// outside fineRegion, the blend mask outside blendRegion too.
 template <class RgbLevel, class MaskLevel, class AccumLevel, class WeightLevel>
 void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
                            vigra::BasicImage<typename RgbLevel::value_type>& coarseImageBand,
@@ -119,7 +144,7 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
                            vigra::BasicImage<typename WeightLevel::value_type>& weightBand,
                            vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
                            int coarseWidth, int coarseHeight, int fineWidth, int fineHeight,
-                           bool wrap, const IntRect& fineRegion);
+                           bool wrap, const IntRect& fineRegion, const IntRect& blendRegion);
 
 // The reduce steps of one kind of level images, and the update with its Laplacian step for
 // one kind of level images and one kind of accumulation pyramid.
@@ -137,12 +162,12 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
       MASKL&, MASKL&, MASKL&, MASKL&, vigra::BasicImage<MASKL::value_type>&,                   \
       vigra::BasicImage<MASKL::value_type>&, std::vector<ACCL>&, std::vector<WL>&,             \
       vigra::BasicImage<ACCL::value_type>&, vigra::BasicImage<WL::value_type>&, int,           \
-      const uint32_t*, const uint32_t*, bool, const IntRect&);                                 \
+      const uint32_t*, const uint32_t*, bool, const IntRect&, const IntRect&);                 \
   EXT template void AddLaplacianLayerStep<RGBL, MASKL, ACCL, WL>(                              \
       const RGBL&, const RGBL&, vigra::BasicImage<RGBL::value_type>&,                          \
       vigra::BasicImage<RGBL::value_type>&, const MASKL&, vigra::BasicImage<MASKL::value_type>&, \
       WL&, ACCL&, vigra::BasicImage<WL::value_type>&, vigra::BasicImage<ACCL::value_type>&,    \
-      int, int, int, int, bool, const IntRect&);
+      int, int, int, int, bool, const IntRect&, const IntRect&);
 
 // Level images and accumulation pyramids of one sample depth, cached or in memory.
 #define VQ_CACHED_LEVEL_IMAGES(T)                                                              \

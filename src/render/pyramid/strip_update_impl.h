@@ -55,21 +55,21 @@ void AccumulateTopLevel(const RgbLevel& image, const MaskLevel& blend, AccumLeve
                         vigra::BasicImage<typename MaskLevel::value_type>& maskBand,
                         vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
                         vigra::BasicImage<typename WeightLevel::value_type>& weightBand,
-                        int width, const IntRect& region) {
-  if (EmptyRect(region)) return;
+                        int width, const IntRect& region, const IntRect& blendRegion) {
+  if (EmptyRect(region) || EmptyRect(blendRegion)) return;
   const int rows = std::min({imageBand.height(), maskBand.height(), accumulatorBand.height(),
                              weightBand.height()});
   vigra_precondition(rows >= 1, "strip-wise pyramid: empty band buffer.");
-  for (int a = region.y0; a <= region.y1; a += rows) {
-    const int b = std::min(a + rows - 1, region.y1);
+  for (int a = blendRegion.y0; a <= blendRegion.y1; a += rows) {
+    const int b = std::min(a + rows - 1, blendRegion.y1);
     LoadBandZeroOutside(image, imageBand, region, a, b, width);
-    LoadBandZeroOutside(blend, maskBand, region, a, b, width);
-    LoadBandInside(accumulator, accumulatorBand, region, a, b);
-    LoadBandInside(weight, weightBand, region, a, b);
-    // Outside the region the mask band is 0, which leaves the accumulator band as it is.
+    LoadBandZeroOutside(blend, maskBand, blendRegion, a, b, width);
+    LoadBandInside(accumulator, accumulatorBand, blendRegion, a, b);
+    LoadBandInside(weight, weightBand, blendRegion, a, b);
+    // Outside the blend region the mask band is 0, which leaves the accumulator band as it is.
     AccumulateWeightedRGB(imageBand, maskBand, weightBand, accumulatorBand, width, b - a + 1);
-    StoreBandInside(accumulatorBand, accumulator, region, a, b);
-    StoreBandInside(weightBand, weight, region, a, b);
+    StoreBandInside(accumulatorBand, accumulator, blendRegion, a, b);
+    StoreBandInside(weightBand, weight, blendRegion, a, b);
   }
 }
 
@@ -138,37 +138,40 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
                            vigra::BasicImage<typename WeightLevel::value_type>& weightBand,
                            vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
                            int coarseWidth, int coarseHeight, int fineWidth, int fineHeight,
-                           bool wrap, const IntRect& fineRegion) {
+                           bool wrap, const IntRect& fineRegion, const IntRect& blendRegion) {
   using namespace VQ::Render;
   using namespace VQ::Render::detail;
   using T = typename MaskLevel::value_type;
   VQ::Render::BandStepText text("CPU-B ADD_L_LAYER");
   const IntRect coarseRegion =
       ReduceLevelRegion(fineRegion, fineWidth, fineHeight, coarseWidth, coarseHeight, wrap);
-  if (coarseHeight > 0 && fineHeight > 0 && !EmptyRect(fineRegion)) {
+  // Only rows the blend reaches add anything: the kernel reads the fine image at the blended
+  // pixel alone, and the coarse rows its expansion reads come from the image's region.
+  const IntRect sumRegion = EmptyRect(fineRegion) ? NoRegion() : blendRegion;
+  if (coarseHeight > 0 && fineHeight > 0 && !EmptyRect(sumRegion)) {
     const int f = LaplacianBandRows(
         std::min({fineImageBand.height(), fineMaskBand.height(), weightBand.height(),
                   accumulatorBand.height()}),
         coarseImageBand.height(), fineHeight);
-    for (int a = fineRegion.y0; a <= fineRegion.y1; a += f) {
-      const int b = std::min(a + f - 1, fineRegion.y1);
+    for (int a = sumRegion.y0; a <= sumRegion.y1; a += f) {
+      const int b = std::min(a + f - 1, sumRegion.y1);
       // Every coarse row a tap of rows a..b reaches; the division truncates toward zero.
       const int c0 = std::max(0, (a - 2) / 2), c1 = std::min(coarseHeight - 1, (b + 2) / 2);
       vigra_precondition(c1 - c0 + 1 <= coarseImageBand.height(),
                          "strip-wise pyramid: coarse band too small for a Laplacian band.");
       text.Band(a, b);
       LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, fineWidth);
-      LoadBandZeroOutside(fineBlend, fineMaskBand, fineRegion, a, b, fineWidth);
+      LoadBandZeroOutside(fineBlend, fineMaskBand, sumRegion, a, b, fineWidth);
       // Where the blend mask is 0 the kernel reads neither sum, so only the region is loaded.
-      LoadBandInside(fineAccumulator, accumulatorBand, fineRegion, a, b);
-      LoadBandInside(fineWeight, weightBand, fineRegion, a, b);
+      LoadBandInside(fineAccumulator, accumulatorBand, sumRegion, a, b);
+      LoadBandInside(fineWeight, weightBand, sumRegion, a, b);
       LoadBandZeroOutside(coarse, coarseImageBand, coarseRegion, c0, c1, coarseWidth);
       AddLaplacianLayerStrip<T>(ConstUL(coarseImageBand), ConstUL(fineImageBand),
                                 ConstUL(fineMaskBand), weightBand.upperLeft(),
                                 accumulatorBand.upperLeft(), coarseWidth, c1 - c0 + 1, fineWidth,
                                 b - a + 1, c0, a, wrap);
-      StoreBandInside(accumulatorBand, fineAccumulator, fineRegion, a, b);
-      StoreBandInside(weightBand, fineWeight, fineRegion, a, b);
+      StoreBandInside(accumulatorBand, fineAccumulator, sumRegion, a, b);
+      StoreBandInside(weightBand, fineWeight, sumRegion, a, b);
     }
   }
 }
@@ -184,7 +187,8 @@ void UpdatePyramidStripwise(
     std::vector<AccumLevel>& accumulators, std::vector<WeightLevel>& weights,
     vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
     vigra::BasicImage<typename WeightLevel::value_type>& weightBand, int levels,
-    const uint32_t* widths, const uint32_t* heights, bool wrap, const IntRect& region) {
+    const uint32_t* widths, const uint32_t* heights, bool wrap, const IntRect& region,
+    const IntRect& blendRegion) {
   using namespace VQ::Render;
   using namespace VQ::Render::detail;
   constexpr int kLevelTextWidth = 18;  // "UPDATE_PYRAMID_%2d:"
@@ -195,9 +199,16 @@ void UpdatePyramidStripwise(
   MaskLevel* coverage[2] = {&coverageA, &coverageB};
   MaskLevel* blend[2] = {&blendA, &blendB};
   std::printf("UPDATE_PYRAMID_%2d:", 0);
-  IntRect fineRegion = NoRegion();
-  if (levels > 0)
-    fineRegion = ClampRegion(region, static_cast<int>(widths[0]), static_cast<int>(heights[0]));
+  IntRect fineRegion = NoRegion(), fineBlend = NoRegion();
+  if (levels > 0) {
+    const int w0 = static_cast<int>(widths[0]), h0 = static_cast<int>(heights[0]);
+    fineRegion = ClampRegion(region, w0, h0);
+    fineBlend = ClampRegion(IntRect{std::max(blendRegion.x0, fineRegion.x0),
+                                    std::max(blendRegion.y0, fineRegion.y0),
+                                    std::min(blendRegion.x1, fineRegion.x1),
+                                    std::min(blendRegion.y1, fineRegion.y1)},
+                            w0, h0);
+  }
   for (int k = 1; k < levels; ++k) {
     EraseConsoleText(kLevelTextWidth);
     std::printf("UPDATE_PYRAMID_%2d:", k);
@@ -206,8 +217,9 @@ void UpdatePyramidStripwise(
     const int fw = static_cast<int>(widths[k - 1]), fh = static_cast<int>(heights[k - 1]);
     const int cw = static_cast<int>(widths[k]), ch = static_cast<int>(heights[k]);
     const IntRect coarseRegion = ReduceLevelRegion(fineRegion, fw, fh, cw, ch, wrap);
+    const IntRect coarseBlend = ReduceLevelRegion(fineBlend, fw, fh, cw, ch, wrap);
     DownsampleMaskStep(*blend[s], *blend[d], fineMaskBand, coarseMaskBand, fw, fh, cw, ch, wrap,
-                       fineRegion);
+                       fineBlend);
     DownsampleImageStep(*image[s], *image[d], *coverage[s], *coverage[d], fineImageBand,
                         fineMaskBand, coarseImageBand, coarseMaskBand, fw, fh, cw, ch, wrap,
                         fineRegion);
@@ -215,11 +227,13 @@ void UpdatePyramidStripwise(
     // rows.
     AddLaplacianLayerStep(*image[d], *image[s], fineImageBand, coarseImageBand, *blend[s],
                           coarseMaskBand, weights[k - 1], accumulators[k - 1], weightBand,
-                          accumulatorBand, cw, ch, fw, fh, wrap, fineRegion);
+                          accumulatorBand, cw, ch, fw, fh, wrap, fineRegion, fineBlend);
     if (k == levels - 1)
       AccumulateTopLevel(*image[d], *blend[d], accumulators[k], weights[k], coarseImageBand,
-                         coarseMaskBand, accumulatorBand, weightBand, cw, coarseRegion);
+                         coarseMaskBand, accumulatorBand, weightBand, cw, coarseRegion,
+                         coarseBlend);
     fineRegion = coarseRegion;
+    fineBlend = coarseBlend;
   }
   EraseConsoleText(kLevelTextWidth);
 }

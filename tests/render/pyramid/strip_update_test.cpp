@@ -79,15 +79,31 @@ struct StripCase {
   bool wrap;
   bool wholeRegion;  // the whole level instead of the photo's box
   bool cached;
+  // 0: the blend mask covers the box; 1: a few pixels inside it, 2: a few at its right edge,
+  // given as the blend region, with stale blend values everywhere else.
+  int fewPixels;
 };
 const StripCase kCases[] = {
-    {"SingleRowBands", 1, false, false, true},
-    {"ThreeRowBands", 3, false, false, true},
-    {"ThreeRowBandsWrap", 3, true, false, true},
-    {"OneBandPerLevel", 0, false, false, true},
-    {"OneBandPerLevelWrap", 0, true, true, true},
-    {"WholeRegionSevenRows", 7, true, true, true},
+    {"SingleRowBands", 1, false, false, true, 0},
+    {"ThreeRowBands", 3, false, false, true, 0},
+    {"ThreeRowBandsWrap", 3, true, false, true, 0},
+    {"OneBandPerLevel", 0, false, false, true, 0},
+    {"OneBandPerLevelWrap", 0, true, true, true, 0},
+    {"WholeRegionSevenRows", 7, true, true, true, 0},
+    {"FewPixelsSingleRowBands", 1, false, false, true, 1},
+    {"FewPixelsAtEdgeWrap", 3, true, false, true, 2},
+    {"FewPixelsWholeRegionWrap", 7, true, true, true, 2},
 };
+
+// The blend region of a few-pixel case inside `box`.
+IntRect FewPixels(const IntRect& box, int kind) {
+  if (kind == 1) return IntRect{box.x0 + 5, box.y0 + 7, box.x0 + 12, box.y0 + 9};
+  return IntRect{box.x1 - 3, box.y0 + 2, box.x1, box.y0 + 4};
+}
+
+bool Inside(const IntRect& r, int x, int y) {
+  return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
+}
 
 // Level images (cached or in memory) with the photo's level 0 in set A and stale content in
 // set B and in set A outside the box, as a previous photo leaves them.
@@ -143,6 +159,15 @@ void RunStrips(const Photo<T>& photo, const IntRect& box, Pyramid<T>& pyr,
           staged.blend(x, y) = T(noiseMask(x, y) / 2 + 1);
         }
   }
+  const IntRect region = c.wholeRegion ? VQ::Render::WholeLevel(w[0], h[0]) : box;
+  const IntRect blendRegion = c.fewPixels ? FewPixels(box, c.fewPixels) : region;
+  if (c.fewPixels) {
+    MaskImg<T> noiseMask(w[0], h[0]);
+    Scribble(noiseMask, 8);
+    for (int y = 0; y < int(h[0]); ++y)
+      for (int x = 0; x < int(w[0]); ++x)
+        if (!Inside(blendRegion, x, y)) staged.blend(x, y) = T(noiseMask(x, y) / 2 + 1);
+  }
   Levels<T, Cached> l{Convert(staged.image, Tag()),    Convert(image2, Tag()),
                       Convert(staged.coverage, Tag()), Convert(cov2, Tag()),
                       Convert(staged.blend, Tag()),    Convert(blend2, Tag()),
@@ -157,11 +182,11 @@ void RunStrips(const Photo<T>& photo, const IntRect& box, Pyramid<T>& pyr,
   MaskImg<T> coarseMask(w[0], K), fineMask(w[0], U);
   AccImg<T> accBand(w[0], U);
   WImg<T> weightBand(w[0], U);
-  const IntRect region = c.wholeRegion ? VQ::Render::WholeLevel(w[0], h[0]) : box;
   CaptureOutput([&] {
     UpdatePyramidStripwise(l.imageA, l.imageB, coarseImage, fineImage, l.coverageA, l.coverageB,
                            l.blendA, l.blendB, coarseMask, fineMask, l.acc, l.weights, accBand,
-                           weightBand, int(w.size()), w.data(), h.data(), c.wrap, region);
+                           weightBand, int(w.size()), w.data(), h.data(), c.wrap, region,
+                           blendRegion);
   });
   for (std::size_t k = 0; k < w.size(); ++k) {
     pyr.acc[k] = Back(l.acc[k]);
@@ -181,7 +206,14 @@ void CheckStripsEqualWhole(const StripCase& c) {
   const IntRect boxes[2] = {{40, 20, 150, 90}, {120, 0, 202, 60}};
   Pyramid<T> want = StartedPyramid<T>(w, h, 11), got = want;
   for (int i = 0; i < 2; ++i) {
-    const Photo<T> photo = MakePhoto<T>(W, H, boxes[i], 20 + i);
+    Photo<T> photo = MakePhoto<T>(W, H, boxes[i], 20 + i);
+    if (c.fewPixels) {
+      // The reference sees the blend mask over those few pixels alone.
+      const IntRect few = FewPixels(boxes[i], c.fewPixels);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          if (!Inside(few, x, y)) photo.blend(x, y) = T(0);
+    }
     Reference(photo, want, w, h, c.wrap);
     if constexpr (sizeof(T) == 1) {
       if (!c.cached) {
@@ -206,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(All, StripUpdate, ::testing::ValuesIn(kCases),
 
 // The in-memory levels (8-bit) take the same band steps.
 TEST(StripUpdateLevels, InMemoryLevelsEqualWhole) {
-  CheckStripsEqualWhole<vigra::UInt8>(StripCase{"InMemory", 5, true, false, false});
+  CheckStripsEqualWhole<vigra::UInt8>(StripCase{"InMemory", 5, true, false, false, 0});
 }
 
 // A single level adds nothing, not even its own Gaussian value.
@@ -217,7 +249,7 @@ TEST(StripUpdateLevels, OneLevelAddsNothing) {
   const Photo<T> photo = MakePhoto<T>(W, H, IntRect{0, 0, W - 1, H - 1}, 3);
   Pyramid<T> want = StartedPyramid<T>(w, h, 5), got = want;
   RunStrips<T, true>(photo, IntRect{0, 0, W - 1, H - 1}, got, w, h,
-                     StripCase{"", 4, false, true, true});
+                     StripCase{"", 4, false, true, true, 0});
   EXPECT_TRUE(SameImage(got.acc[0], want.acc[0]));
   EXPECT_TRUE(SameImage(got.weights[0], want.weights[0]));
 }

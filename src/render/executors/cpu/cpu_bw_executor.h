@@ -120,9 +120,15 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // photos are read one at a time, each while it is projected.
   void SwapOutPhoto(int i);
   void SwapOutPhotos();
+  // The blend mask and the half-size level images hold one photo's layers only, so they are
+  // emptied once it is added: their blocks serve the next photo instead of keeping every
+  // photo's box in memory. Nothing reads them outside the box of the photo being added.
+  void DropPhotoLayers();
   // Photo i strip by strip into the targets (output-sized), with its exposure gain; false when
-  // the photo misses the render window. `box` receives its box (inclusive).
-  bool ProjectStrips(int i, CachedRgb& image, CachedMask& mask, IntRect& box, bool announce);
+  // the photo misses the render window. `box` receives its box (inclusive); with `part` only
+  // the box's pixels inside it are projected.
+  bool ProjectStrips(int i, CachedRgb& image, CachedMask& mask, IntRect& box, bool announce,
+                     const IntRect* part = nullptr);
   // Adds the projected photo, weighted by blendMask, to the pole views and the pyramid; the
   // pyramid overwrites the level-0 images. `report` sends the photo's two-thirds progress.
   void BlendProjected(CachedRgb& projected, CachedMask& projectedMask, const IntRect& box,
@@ -130,8 +136,10 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   void AccumulateVirtualView(bool zenith, const CachedRgb& projected,
                              const CachedMask& projectedMask);
   void FinishVirtualView(bool zenith);
-  // Unassigned output pixels inside the box.
-  long long CountUnassigned(const IntRect& box);
+  // Unassigned output pixels inside the box; `where` receives their box.
+  long long CountUnassigned(const IntRect& box, IntRect& where);
+  // Unassigned output pixels inside `where` that the projected mask covers fully.
+  long long CountTakable(const CachedMask& mask, const IntRect& where);
 
   Listener* listener;
   const char* label = "CPU";
@@ -142,6 +150,9 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   int upLines = 0;
   long long unassigned = 0;  // output alpha pixels marked unassigned
   IntRect photoBox{0, 0, -1, -1};  // of the photo projected last
+  // Where the blend mask of the photo being added is not 0 (inside its box); the hand-over's
+  // few pixels make it far smaller than the box.
+  IntRect blendBox{0, 0, -1, -1};
 
   CachedMask blendMask;
   CachedRgb halfImage;

@@ -2,6 +2,7 @@
 // Bodies of cpu_bw_executor.h; included only by cpu_bw_executor_rgb8.cpp and _rgb16.cpp.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "render/director/strip_rows.h"
 #include "render/executors/cpu/cpu_bw_executor.h"
@@ -28,6 +29,57 @@ constexpr int kMaskText = 16;
 template <class F>
 void ForEachBand(const IntRect& box, int bandRows, F&& f) {
   for (int y = box.y0; y <= box.y1; y += bandRows) f(y, std::min(bandRows, box.y1 - y + 1));
+}
+
+// Grows `box` by the samples of row y (w samples from column x0) for which `hit` holds.
+template <class T, class Hit>
+void GrowToHits(const T* row, int w, int x0, int y, IntRect& box, Hit&& hit) {
+  int first = 0;
+  while (first < w && !hit(row[first])) ++first;
+  if (first == w) return;
+  int last = w - 1;
+  while (!hit(row[last])) --last;
+  if (VQ::Render::EmptyRect(box)) {
+    box = IntRect{x0 + first, y, x0 + last, y};
+    return;
+  }
+  box.x0 = std::min(box.x0, x0 + first);
+  box.x1 = std::max(box.x1, x0 + last);
+  box.y0 = std::min(box.y0, y);
+  box.y1 = std::max(box.y1, y);
+}
+
+template <class T>
+void GrowToNonZero(const T* row, int w, int x0, int y, IntRect& box) {
+  GrowToHits(row, w, x0, y, box, [](T v) { return v != 0; });
+}
+
+template <class T>
+void GrowToMatches(const T* row, int w, int x0, int y, T value, IntRect& box) {
+  GrowToHits(row, w, x0, y, box, [value](T v) { return v == value; });
+}
+
+// Runs a..b of columns c0..c1 in which some of the first `rows` rows of the mask are not 0,
+// runs closer than kRunGap merged (fewer, wider copies): f(a, b).
+constexpr int kRunGap = 512;
+template <class M, class F>
+void ForEachCoveredRun(const vigra::BasicImage<M>& mask, int c0, int c1, int rows, F&& f) {
+  std::vector<unsigned char> used(static_cast<std::size_t>(c1 - c0 + 1), 0);
+  for (int r = 0; r < rows; ++r) {
+    const M* row = mask[r];
+    for (int x = c0; x <= c1; ++x) used[static_cast<std::size_t>(x - c0)] |= row[x] != 0;
+  }
+  int a = -1, b = -1;
+  for (int x = c0; x <= c1; ++x) {
+    if (!used[static_cast<std::size_t>(x - c0)]) continue;
+    if (a >= 0 && x - b > kRunGap) {
+      f(a, b);
+      a = -1;
+    }
+    if (a < 0) a = x;
+    b = x;
+  }
+  if (a >= 0) f(a, b);
 }
 
 }  // namespace cpu_bw_detail
@@ -147,6 +199,17 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::SwapOutPhotos() {
 }
 
 template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::DropPhotoLayers() {
+  const Director& d = *this->director;
+  const int w = d.cropWidth, h = d.cropHeight, hw = (w + 1) / 2, hh = (h + 1) / 2;
+  // Emptied, not shrunk: the next photo finds them at their sizes, reading as 0.
+  blendMask.Resize(w, h, T(0));
+  halfBlendMask.Resize(hw, hh, T(0));
+  halfImage.Resize(hw, hh, Rgb(T(0), T(0), T(0)));
+  halfMask.Resize(hw, hh, T(0));
+}
+
+template <class ImageType, class AlphaType>
 bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::AllocatePoleStrips() {
   const Director& d = *this->director;
   const int v = d.virtualViewWidth;
@@ -219,9 +282,22 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrip(int i, Cached
                                                                     bool hasAlpha, float gain) {
   Director& d = *this->director;
   const RenderImage<T>& photo = (*d.images)[i];
-  ProjectImageStrip(photo.image, photo.alpha, image, mask, stripImage, stripMask, strip,
-                    d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams, d.GetCropInfo(),
-                    box, hasAlpha, gain, gain, gain);
+  const CropInfo crop = d.GetCropInfo();
+  if (!ProjectStripIntoBuffers(photo.image, photo.alpha, stripImage, stripMask, strip,
+                               d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams, crop,
+                               box, hasAlpha, gain, gain, gain))
+    return;
+  // The targets are 0 wherever nothing is pasted, so only the column runs the photo reaches go
+  // in: a photo across the wrap seam has a box as wide as the panorama, and pasting it whole
+  // would fill the targets' tiles between its two parts with zeros.
+  const int rows = strip.y1 - strip.y0 + 1;
+  const int c0 = strip.x0 - crop.left, c1 = strip.x1 - crop.left;
+  const int y0 = strip.y0 - crop.top;
+  cpu_bw_detail::ForEachCoveredRun(stripMask, c0, c1, rows, [&](int a, int b) {
+    const IntRect from{a, 0, b, rows - 1}, to{a, y0, b, y0 + rows - 1};
+    CopyImageRectToCached(stripImage, image, from, to);
+    CopyImageRectToCached(stripMask, mask, from, to);
+  });
 }
 
 template <class ImageType, class AlphaType>
@@ -231,14 +307,14 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMainPyramid(
   UpdatePyramidStripwise(projected, halfImage, stripImage, upStripImage, projectedMask, halfMask,
                          blendMask, halfBlendMask, stripMask, upStripMask, pyramid, pyramidWeights,
                          upStripLevel, upStripWeights, d.pyramidLevels, levelWidths.data(),
-                         levelHeights.data(), d.wrapsAround, box);
+                         levelHeights.data(), d.wrapsAround, box, blendBox);
 }
 
 template <class ImageType, class AlphaType>
 bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, CachedRgb& image,
                                                                      CachedMask& mask,
-                                                                     IntRect& box,
-                                                                     bool announce) {
+                                                                     IntRect& box, bool announce,
+                                                                     const IntRect* part) {
   using cpu_bw_detail::kProjText;
   Director& d = *this->director;
   const bool overlaps = PhotoBoxInWindow(d, i, box);
@@ -246,12 +322,16 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, Cache
   if (!overlaps) return false;
   const float gain = PhotoExposureGain(d, i, announce);
   if (announce) std::printf("[PROJ][%6d-%6d]", 0, 0);
-  if (box.x0 <= box.x1) {
+  IntRect work = box;
+  if (part)
+    work = IntRect{std::max(box.x0, part->x0), std::max(box.y0, part->y0),
+                   std::min(box.x1, part->x1), std::min(box.y1, part->y1)};
+  if (!VQ::Render::EmptyRect(work)) {
     const bool hasAlpha = d.GetUseMask(i);
     const CropInfo crop = d.GetCropInfo();
     // Strips of block lines rows from the box's first row; the last one ends at its last row.
     // Only the box's columns are projected and pasted: the targets are 0 elsewhere.
-    const int top = box.y0 + crop.top, bottom = box.y1 + crop.top;
+    const int top = work.y0 + crop.top, bottom = work.y1 + crop.top;
     for (int s0 = top; s0 <= bottom; s0 += blockLines) {
       const int s1 = std::min(s0 + blockLines - 1, bottom);
       CheckCancel();
@@ -259,7 +339,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, Cache
         VQ::Render::EraseConsoleText(kProjText);
         std::printf("[PROJ][%6d-%6d]", s0, s1);
       }
-      const IntRect strip{crop.left + box.x0, s0, crop.left + box.x1, s1};
+      const IntRect strip{crop.left + work.x0, s0, crop.left + work.x1, s1};
       ProjectStrip(i, image, mask, strip, box, hasAlpha, gain);
       CheckCancel();
     }
@@ -299,7 +379,9 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   UpdateMasks(mask);
   CheckCancel();
   VQ::Render::EraseConsoleText(kMaskText);
+  blendBox = photoBox;
   BlendProjected(image, mask, photoBox, true);
+  DropPhotoLayers();
   return true;
 }
 
@@ -313,11 +395,14 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::CreateMask(int i) {
   MaskStrip working(std::max(wm, 1), std::max(hm, 1), T(0));
   d.GetZoomedSeamMask(i, working);
   const int bw = box.x1 - box.x0 + 1;
+  // blendMask is 0 outside the runs the seam mask reaches (DropPhotoLayers).
   cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
     ResizeMaskWindowLinear(working, stripMask.upperLeft(), bw, rows, d.outWidth, d.outHeight,
                            d.cropLeft + box.x0, d.cropTop + y);
-    CopyImageRectToCached(stripMask, blendMask, IntRect{0, 0, bw - 1, rows - 1},
-                          IntRect{box.x0, y, box.x1, y + rows - 1});
+    cpu_bw_detail::ForEachCoveredRun(stripMask, 0, bw - 1, rows, [&](int a, int b) {
+      CopyImageRectToCached(stripMask, blendMask, IntRect{a, 0, b, rows - 1},
+                            IntRect{box.x0 + a, y, box.x0 + b, y + rows - 1});
+    });
   });
   return true;
 }
@@ -332,12 +417,20 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const CachedMa
     CopyCachedRectToImage(projectedMask, stripMask, rect, band);
     CopyCachedRectToImage(blendMask, upStripMask, rect, band);
     CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
+    // The cut only clears blend values, so the runs of the blend mask before it hold every
+    // value that changes; outside them it stays 0.
+    std::vector<IntRect> runs;
+    cpu_bw_detail::ForEachCoveredRun(upStripMask, 0, bw - 1, rows, [&](int a, int b) {
+      runs.push_back(IntRect{a, 0, b, rows - 1});
+    });
     long long change = 0;
 #pragma omp parallel for schedule(static) reduction(+ : change)
     for (int r = 0; r < rows; ++r)
       change += UpdateMaskRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
     unassigned += change;
-    CopyImageRectToCached(upStripMask, blendMask, band, rect);
+    for (const IntRect& run : runs)
+      CopyImageRectToCached(upStripMask, blendMask, run,
+                            IntRect{box.x0 + run.x0, y, box.x0 + run.x1, y + rows - 1});
     CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
   });
   return true;
@@ -409,14 +502,40 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
 }
 
 template <class ImageType, class AlphaType>
-long long CPUBWPanoCreationExecutor<ImageType, AlphaType>::CountUnassigned(const IntRect& box) {
+long long CPUBWPanoCreationExecutor<ImageType, AlphaType>::CountUnassigned(const IntRect& box,
+                                                                          IntRect& where) {
+  where = VQ::Render::NoRegion();
   if (VQ::Render::EmptyRect(box)) return 0;
   const int bw = box.x1 - box.x0 + 1;
   long long count = 0;
   cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
     CopyCachedRectToImage(*this->panoAlpha, maskStrip, IntRect{box.x0, y, box.x1, y + rows - 1},
                           IntRect{0, 0, bw - 1, rows - 1});
-    for (int r = 0; r < rows; ++r) count += CountUnassignedRow(maskStrip[r], bw);
+    for (int r = 0; r < rows; ++r) {
+      const long long n = CountUnassignedRow(maskStrip[r], bw);
+      if (n == 0) continue;
+      count += n;
+      cpu_bw_detail::GrowToMatches(maskStrip[r], bw, box.x0, y + r,
+                                   kUnassignedCoverage<T>, where);
+    }
+  });
+  return count;
+}
+
+template <class ImageType, class AlphaType>
+long long CPUBWPanoCreationExecutor<ImageType, AlphaType>::CountTakable(const CachedMask& mask,
+                                                                        const IntRect& where) {
+  if (VQ::Render::EmptyRect(where)) return 0;
+  const int bw = where.x1 - where.x0 + 1;
+  const T full = VQ::Render::FullValue<T>();
+  long long count = 0;
+  cpu_bw_detail::ForEachBand(where, blockLines, [&](int y, int rows) {
+    const IntRect band{0, 0, bw - 1, rows - 1}, rect{where.x0, y, where.x1, y + rows - 1};
+    CopyCachedRectToImage(mask, stripMask, rect, band);
+    CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
+    for (int r = 0; r < rows; ++r)
+      for (int x = 0; x < bw; ++x)
+        count += maskStrip[r][x] == kUnassignedCoverage<T> && stripMask[r][x] == full;
   });
   return count;
 }
@@ -430,17 +549,28 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
   CachedMask mask;
   for (unsigned int i = 0; i < d.imageCount && unassigned > 0; ++i) {
     CheckCancel();
-    IntRect box;
+    IntRect box, where;
     if (!PhotoBoxInWindow(d, static_cast<int>(i), box) || VQ::Render::EmptyRect(box) ||
-        CountUnassigned(box) == 0)
+        CountUnassigned(box, where) == 0)
       continue;
+    // Most photos whose box holds such pixels cover none of them: projecting the pixels' own
+    // box first finds that out without projecting the whole photo.
     image.Resize(w, h, Rgb(T(0), T(0), T(0)));
     mask.Resize(w, h, T(0));
-    const bool met = ProjectStrips(static_cast<int>(i), image, mask, box, false);
+    bool met = ProjectStrips(static_cast<int>(i), image, mask, box, false, &where);
+    if (met && CountTakable(mask, where) == 0) met = false;
+    if (met) {
+      // The pyramid needs the whole photo.
+      image.Resize(w, h, Rgb(T(0), T(0), T(0)));
+      mask.Resize(w, h, T(0));
+      met = ProjectStrips(static_cast<int>(i), image, mask, box, false);
+    }
     SwapOutPhoto(static_cast<int>(i));
     if (!met) continue;
     const int bw = box.x1 - box.x0 + 1;
     long long taken = 0;
+    // The taken pixels' box: the only part of the blend mask that is not 0.
+    IntRect takenBox = VQ::Render::NoRegion();
     cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
       const IntRect band{0, 0, bw - 1, rows - 1}, rect{box.x0, y, box.x1, y + rows - 1};
       CopyCachedRectToImage(mask, stripMask, rect, band);
@@ -448,12 +578,16 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
 #pragma omp parallel for schedule(static) reduction(+ : taken)
       for (int r = 0; r < rows; ++r)
         taken += TakeUnassignedRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
+      for (int r = 0; r < rows; ++r)
+        cpu_bw_detail::GrowToNonZero(upStripMask[r], bw, box.x0, y + r, takenBox);
       CopyImageRectToCached(upStripMask, blendMask, band, rect);
       CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
     });
     if (taken == 0) continue;
     std::printf("[CPU BLOCK-WISE] img%u blends %lld unassigned pixels\n", i, taken);
+    blendBox = takenBox;
     BlendProjected(image, mask, box, false);  // progress already at the loop's end
+    DropPhotoLayers();
     unassigned -= taken;
   }
   if (unassigned == 0) return;
