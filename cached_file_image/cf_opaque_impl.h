@@ -203,11 +203,12 @@ void CFOpaqueInterface<T, Alloc>::Clear() {
   lockedTiles_ = 0;
   lockRect_ = Rect2D(0, 0, 0, 0);
   if (tiles_) {
-    // The blocks go back with their pages: memory an image held is free for the rest of the
-    // program (the pool never shrinks), not only for other cached images.
+    // The blocks go back with their pages, but for the few the manager keeps warm: memory an
+    // image held is free for the rest of the program (the pool never shrinks), not only for
+    // other cached images.
     const std::int64_t n = std::int64_t(tilesAcross_) * tilesDown_;
     for (std::int64_t i = 0; i < n; ++i)
-      if (char* b = tiles_[i].load(std::memory_order_relaxed)) manager.ReleaseBlock(b);
+      if (char* b = tiles_[i].load(std::memory_order_relaxed)) manager.RetireBlock(b);
   }
   tiles_.reset();
   clean_.reset();

@@ -204,6 +204,7 @@ CFImageManager::CFImageManager() : swapTemplate_(kSwapName) {
 CFImageManager::~CFImageManager() {
   std::lock_guard<CFManagerMutex> lock(mutex_);
   reserveBlock_ = nullptr;
+  warm_.clear();
   blockPool_.reset();
   images_.clear();
   lruImages_.clear();
@@ -212,6 +213,8 @@ CFImageManager::~CFImageManager() {
 void CFImageManager::NewPool() {
   const auto growth = static_cast<std::size_t>(std::max(poolGrowth_, 1));
   reserveBlock_ = nullptr;
+  warm_.clear();
+  warm_.reserve(kWarmBlocks);
   blockPool_.reset();
   blockPool_ = std::make_unique<boost::pool<boost::default_user_allocator_new_delete>>(
       static_cast<std::size_t>(kBlockSize), growth, growth);
@@ -220,6 +223,11 @@ void CFImageManager::NewPool() {
 
 char* CFImageManager::TakePoolBlock() {
   std::lock_guard<CFManagerMutex> lock(mutex_);
+  if (!warm_.empty()) {
+    char* b = warm_.back();
+    warm_.pop_back();
+    return b;
+  }
   if (reserveBlock_ && blockLimit_ == blocksInUse_ + 1) {
     char* b = reserveBlock_;
     reserveBlock_ = nullptr;
@@ -339,16 +347,40 @@ void CFImageManager::FreeBlock(char* block) {
   WakeBlockWaiters();
 }
 
+namespace {
+// The whole pages inside the block; the pool keeps its link in the first bytes, which stay.
+void ReturnPages(char* block) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page) & ~(page - 1);
+  const auto end =
+      (reinterpret_cast<std::uintptr_t>(block) + CFImageManager::kBlockSize) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+}  // namespace
+
 void CFImageManager::ReleaseBlock(char* block) {
-  if (block) {
-    // The whole pages inside the block; the pool keeps its link in the first bytes, which
-    // stay.
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + kBlockSize) & ~(page - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-  }
+  if (block) ReturnPages(block);
   FreeBlock(block);
+}
+
+void CFImageManager::RetireBlock(char* block) {
+  std::lock_guard<CFManagerMutex> lock(mutex_);
+  if (!block || warm_.size() >= kWarmBlocks) {
+    ReleaseBlock(block);
+    return;
+  }
+  warm_.push_back(block);
+  if (blocksInUse_ > 0) --blocksInUse_;
+  WakeBlockWaiters();
+}
+
+void CFImageManager::ReturnWarmPages() {
+  std::lock_guard<CFManagerMutex> lock(mutex_);
+  for (char* b : warm_) {
+    ReturnPages(b);
+    blockPool_->free(b);
+  }
+  warm_.clear();
 }
 
 void CFImageManager::AddImage(CFOpaqueBase* store) {
@@ -379,6 +411,8 @@ void CFImageManager::RemoveFromLruLocked(CFOpaqueBase* store) {
 bool CFImageManager::SetMemoryBudget(std::int64_t bytes) {
   std::lock_guard<CFManagerMutex> lock(mutex_);
   if (!blockPool_ || !images_.empty()) return false;
+  // Blocks kept warm under the old budget would stay resident past a smaller one.
+  ReturnWarmPages();
   memoryBudget_ = bytes;
   const std::int32_t n = BlocksFor(bytes);
   blocksInUse_ = 0;
@@ -472,6 +506,11 @@ bool CFImageManager::HoldsReserveBlock() const {
 std::size_t CFImageManager::ImageCount() const {
   std::lock_guard<CFManagerMutex> lock(mutex_);
   return images_.size();
+}
+
+std::size_t CFImageManager::WarmBlockCount() const {
+  std::lock_guard<CFManagerMutex> lock(mutex_);
+  return warm_.size();
 }
 
 std::int32_t CFImageManager::BlockWaiters() const {

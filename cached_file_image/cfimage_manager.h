@@ -143,6 +143,7 @@ class CFImageManager {
   static constexpr std::int64_t kDefaultBudget = 268435456;  // 256 MiB
   static constexpr std::int32_t kBlockSize = 1048576;
   static constexpr std::chrono::milliseconds kBlockWait{2000};
+  static constexpr std::size_t kWarmBlocks = 16;
 
   // The manager, created on first use.
   static CFImageManager& Instance();
@@ -152,13 +153,22 @@ class CFImageManager {
   // mutex) for a tile or a block to come free, at most kBlockWait. Throws std::runtime_error
   // when no block can be had at all, or none came free in that time.
   char* AllocBlock(CFOpaqueBase* requester);
-  // The pool branch alone (reserve or pool), without counting the block; null on failure.
+  // The pool branch alone (a warm block, the reserve or the pool), without counting the
+  // block; null on failure.
   char* TakePoolBlock();
   // Returns a block to the pool; the in-use count drops in every case.
   void FreeBlock(char* block);
   // FreeBlock, and the block's pages go back to the system: it takes no memory until it is
   // used again, then starts from zero pages.
   void ReleaseBlock(char* block);
+  // The block of an image that is dropped. Up to kWarmBlocks such blocks wait with their
+  // pages for the next requests, which take them first; beyond that, ReleaseBlock. An image
+  // read and dropped after another (photos described one by one) thus reuses the memory of
+  // the one before without page faults, while at most kWarmBlocks MiB of freed blocks stay
+  // resident.
+  void RetireBlock(char* block);
+  // The waiting blocks' pages go back to the system; they stay free in the pool.
+  void ReturnWarmPages();
 
   void AddImage(CFOpaqueBase* store);
   void RemoveImage(CFOpaqueBase* store);
@@ -185,6 +195,8 @@ class CFImageManager {
   std::size_t ImageCount() const;
   // Threads waiting in AllocBlock for a tile in use elsewhere to come free.
   std::int32_t BlockWaiters() const;
+  // Retired blocks that still hold their pages (at most kWarmBlocks).
+  std::size_t WarmBlockCount() const;
 
   // Taken by the stores around everything but the hit path.
   CFManagerMutex& Mutex() const { return mutex_; }
@@ -217,6 +229,7 @@ class CFImageManager {
   std::int32_t poolGrowth_ = 64;
   std::unique_ptr<boost::pool<boost::default_user_allocator_new_delete>> blockPool_;
   char* reserveBlock_ = nullptr;
+  std::vector<char*> warm_;  // retired blocks with their pages, the latest last; of blockPool_
   std::vector<CFOpaqueBase*> images_;
   std::vector<CFOpaqueBase*> lruImages_;
   std::string swapTemplate_;

@@ -190,6 +190,81 @@ TEST(CFManager, SwapDirectoryWithOrWithoutSlashGivesOneTemplate) {
   m.SetSwapDirectory(VQ::Platform::ProgramTempDir().c_str());
 }
 
+// Blocks of dropped images: up to kWarmBlocks keep their pages and go out first, the latest
+// first; the ones retired beyond, and the warm ones once given back, start again from zero
+// pages. Setting a budget or a new pool leaves none warm.
+TEST(CFManager, RetiredBlocksStayWarmUpToTheLimitAndGoOutFirst) {
+  constexpr std::size_t kWarm = CFImageManager::kWarmBlocks;
+  constexpr std::size_t kExtra = 3;
+  constexpr int kProbe = CFImageManager::kBlockSize / 2;  // on a page wholly inside the block
+  {
+    BudgetScope budget(64 * kMiB);
+    auto& m = CFImageManager::Instance();
+    FakeStore store(100);
+    std::vector<char*> blocks;
+    for (std::size_t i = 0; i < kWarm + kExtra; ++i) {
+      blocks.push_back(m.AllocBlock(&store));
+      blocks.back()[kProbe] = static_cast<char>(i + 1);
+    }
+    for (char* b : blocks) m.RetireBlock(b);
+    EXPECT_EQ(m.BlocksInUse(), 0u);
+    EXPECT_EQ(m.WarmBlockCount(), kWarm);
+
+    std::vector<char*> again;
+    for (std::size_t i = 0; i < kWarm; ++i) {
+      again.push_back(m.AllocBlock(&store));
+      const std::size_t was = kWarm - 1 - i;
+      ASSERT_EQ(again.back(), blocks[was]) << "warm block " << i;
+      EXPECT_EQ(again.back()[kProbe], static_cast<char>(was + 1)) << "its pages were kept";
+    }
+    EXPECT_EQ(m.WarmBlockCount(), 0u);
+    for (std::size_t i = 0; i < kExtra; ++i) {
+      again.push_back(m.AllocBlock(&store));
+      EXPECT_NE(std::find(blocks.begin() + kWarm, blocks.end(), again.back()), blocks.end())
+          << "a block retired beyond the warm ones comes back from the pool";
+      EXPECT_EQ(again.back()[kProbe], 0) << "its pages went back";
+    }
+
+    for (char* b : again) m.RetireBlock(b);
+    EXPECT_EQ(m.WarmBlockCount(), kWarm);
+    m.ReturnWarmPages();
+    EXPECT_EQ(m.WarmBlockCount(), 0u);
+    EXPECT_EQ(m.BlocksInUse(), 0u);
+    for (std::size_t i = 0; i < again.size(); ++i) {
+      char* b = m.AllocBlock(&store);
+      EXPECT_EQ(b[kProbe], 0) << "block " << i;
+      m.RetireBlock(b);
+    }
+    EXPECT_GT(m.WarmBlockCount(), 0u);
+  }
+  EXPECT_EQ(CFImageManager::Instance().WarmBlockCount(), 0u) << "the new budget's pool";
+}
+
+// A dropped image's warm blocks serve the next image, which reads its own fill in them, never
+// the pixels of the image before.
+TEST(CFManager, TheNextImageReadsItsFillInWarmBlocks) {
+  BudgetScope budget(64 * kMiB);
+  auto& m = CFImageManager::Instance();
+  const int w = 700, h = 500;
+  std::uint64_t held = 0;
+  {
+    vigra::CachedFileImage<unsigned char> first(w, h, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) first.PixelRef(x, y) = 200;
+    held = m.BlocksInUse();
+  }
+  ASSERT_GT(held, 0u);
+  ASSERT_LE(held, CFImageManager::kWarmBlocks);
+  EXPECT_EQ(m.WarmBlockCount(), held);
+  vigra::CachedFileImage<unsigned char> next(w, h, 9);
+  long wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) wrong += next.PixelRef(x, y) != 9;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(m.BlocksInUse(), held);
+  EXPECT_EQ(m.WarmBlockCount(), 0u) << "the blocks of the image before were taken first";
+}
+
 TEST(CFManager, MaxClockAndLruCount) {
   BudgetScope budget(8 * kMiB);
   auto& m = CFImageManager::Instance();

@@ -166,5 +166,12 @@ void LayersPanoRenderEngine<T>::Release() {
   emptyMask_ = MaskImageRef<T>();
 }
 
+template <class T>
+void LayersPanoRenderEngine<T>::ParkLayer(std::size_t i) {
+  RenderImage<T>& layer = (*layers_)[i];
+  layer.image.SwapOut();
+  layer.alpha.SwapOut();
+}
+
 template class LayersPanoRenderEngine<vigra::UInt8>;
 template class LayersPanoRenderEngine<vigra::UInt16>;

@@ -53,6 +53,11 @@ class LayersPanoRenderEngine {
   std::optional<VigraPanoRender::LayerExecutorKind> BlendedBy() const { return blendedBy_; }
   // Frees the masks and the level tables; the layers and the output belong to the caller.
   void Release();
+  // Moves layer i's pixels to its swap files and gives their memory back; the next read brings
+  // them in again, unchanged. For an executor whose own copy of the layers takes host memory.
+  // Only while no other thread uses the layer; a failed write throws and leaves the pixels in
+  // memory.
+  void ParkLayer(std::size_t i);
 
   // Read access for the executors.
   std::size_t LayerCount() const { return layers_ ? layers_->size() : 0; }

@@ -13,6 +13,10 @@
 // execute false (the engine then blends on the CPU); a cancellation throws
 // "LAYER-PanoRender cancelled!". Without a GPU request initialize is false at once.
 //
+// Host memory: on a device whose buffers are host memory (CL_DEVICE_HOST_UNIFIED_MEMORY), the
+// layers wait in their swap files while the device holds the pyramid, each read back for its
+// upload only; their pixels do not change.
+//
 // Release (the destructor; releaseOpenCL does the last two steps): the program binaries, the
 // kernels, then the buffers, the environment and the deciphered kernel files. Every step skips
 // what is gone, so releaseOpenCL followed by the destructor releases nothing twice.
@@ -67,6 +71,8 @@ class GPUNBLayersPanoCreationExecutor final : public CachedLayersExecutor<T> {
   int ProgressStep() const { return progressStep_; }
   // Bytes of device memory the executor holds now.
   std::uint64_t DeviceBytes() const { return deviceBytes_; }
+  // The device's buffers are host memory; false without an environment.
+  bool DeviceInHostMemory() const;
 
  private:
   using Rgb = vigra::RGBValue<T>;
@@ -78,6 +84,8 @@ class GPUNBLayersPanoCreationExecutor final : public CachedLayersExecutor<T> {
   static constexpr std::size_t kChunk = kStagingBytes / kPixelBytes;
 
   bool UploadAndBlendLayer(int i);
+  // Layer i to its swap files when parkLayers_; a failed write ends the parking.
+  void ParkLayer(int i);
   bool UploadLayer(int i);
   bool UploadSeamMask(int i);
   bool UpdatePyramid(cl_mem image, cl_mem halfImage, cl_mem mask, cl_mem halfMask, int width,
@@ -114,6 +122,7 @@ class GPUNBLayersPanoCreationExecutor final : public CachedLayersExecutor<T> {
   VQ::Ocl::ClMem seamMask_;
   vigra::BasicImage<T> seamHost_;
   std::uint64_t deviceBytes_ = 0;
+  bool parkLayers_ = false;
 };
 
 }  // namespace VigraPanoRender

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "oclgpubaseitem/kernels/kernel_programs.h"
 #include "render/executors/cpu/executor_steps.h"
@@ -122,6 +123,9 @@ bool GPUNBLayersPanoCreationExecutor<T>::initialize() {
   progress_ += 2;
   Report(LoopReport(progress_));
   CheckCancel();
+  parkLayers_ = DeviceInHostMemory();
+  for (int i = 0; i < static_cast<int>(e.LayerCount()); ++i) ParkLayer(i);
+  CheckCancel();
   if (!AllocDeviceMemory()) {
     std::printf("FAIL TO ALLOC ALL OCL MEM\n");
     return false;
@@ -129,6 +133,26 @@ bool GPUNBLayersPanoCreationExecutor<T>::initialize() {
   CheckCancel();
   progress_ += 2;
   return true;
+}
+
+template <class T>
+bool GPUNBLayersPanoCreationExecutor<T>::DeviceInHostMemory() const {
+  if (!core_.env) return false;
+  cl_bool unified = CL_FALSE;
+  return VQ::Ocl::Cl().GetDeviceInfo(core_.env->device(), CL_DEVICE_HOST_UNIFIED_MEMORY,
+                                     sizeof(unified), &unified, nullptr) == CL_SUCCESS &&
+         unified == CL_TRUE;
+}
+
+template <class T>
+void GPUNBLayersPanoCreationExecutor<T>::ParkLayer(int i) {
+  if (!parkLayers_) return;
+  try {
+    this->engine->ParkLayer(std::size_t(i));
+  } catch (const std::runtime_error&) {
+    // The layer stays in memory as it was: the blend goes on, only without the saving.
+    parkLayers_ = false;
+  }
 }
 
 template <class T>
@@ -311,7 +335,10 @@ bool GPUNBLayersPanoCreationExecutor<T>::UploadLayer(int i) {
     return env.WriteBuffer(q, projMask_.get(), CL_TRUE, first * kMaskBytes, bytes, stage, 0,
                            nullptr, nullptr);
   });
-  return alphas && Finish();
+  if (!alphas || !Finish()) return false;
+  // Read back unchanged, the layer's tiles are clean: they go without being written again.
+  ParkLayer(i);
+  return true;
 }
 
 template <class T>

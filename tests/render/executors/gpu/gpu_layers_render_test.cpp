@@ -10,16 +10,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "cached_file_image/cfimage_manager.h"
 #include "ocl_test_support.h"
 #include "oclgpubaseitem/kernels/kernel_programs.h"
 #include "oclgpubaseitem/ocl_gpu_base_item.h"
 #include "oclgpubaseitem/ocl_program_source.h"
+#include "platform/tempdir.h"
 #include "render/layered/layers_engine.h"
 #include "render/pyramid/pyramid_levels.h"
 #include "support/temp_dir.h"
@@ -224,6 +227,71 @@ TEST(GpuLayersRequest, WithoutARequestTheCpuBlends) {
   EXPECT_NE(got.console.find("CPU_NB prior\n\t Blend the 1th image\n"), std::string::npos)
       << got.console;
   EXPECT_EQ(OCLGPUBaseItem::EnqueueCount(), enqueued);
+}
+
+// ---- Layers out of host memory while the device blends ----
+
+template <class P>
+int TilesInMemory(const vigra::CachedFileImage<P>& image) {
+  const auto* store = image.GetStore();
+  int n = 0;
+  for (int t = 0; t < store->TilesAcross() * store->TilesDown(); ++t) n += store->TileInMemory(t);
+  return n;
+}
+
+int LayerTilesInMemory(const std::vector<RenderImage8>& layers) {
+  int n = 0;
+  for (const RenderImage8& l : layers) n += TilesInMemory(l.image) + TilesInMemory(l.alpha);
+  return n;
+}
+
+// On a device in host memory the layers go to their swap files while it blends. Without a
+// usable swap folder they cannot: they stay in memory and the blend goes on all the same. Both
+// give the same panorama, and the layers keep their pixels.
+class GpuLayersHostMemory : public VQ::Test::Ocl::DeviceTest {};
+
+TEST_F(GpuLayersHostMemory, LayersWaitOnDiskWhileTheDeviceBlends) {
+  RenderImage8 probeOut;
+  std::vector<RenderImage8> probeLayers = TwoOverlappingLayers<vigra::UInt8>(64, 32);
+  LayersPanoRenderEngine<vigra::UInt8> probe(&probeLayers, &probeOut, nullptr, nullptr, &device_);
+  auto executor = std::make_unique<GPUNBLayersPanoCreationExecutor<vigra::UInt8>>(
+      &probe, &probeOut.image, &probeOut.alpha, nullptr, &device_);
+  bool inHost = false;
+  CaptureOutput([&] {
+    inHost = executor->InitOpenCLEnv() && executor->DeviceInHostMemory();
+    executor.reset();
+  });
+  if (!inHost) GTEST_SKIP() << "the device has memory of its own";
+
+  std::vector<RenderImage8> layers = TwoOverlappingLayers<vigra::UInt8>(1200, 300);
+  std::vector<vigra::BasicImage<vigra::RGBValue<vigra::UInt8>>> images;
+  std::vector<vigra::BasicImage<vigra::UInt8>> alphas;
+  for (const RenderImage8& l : layers) {
+    images.push_back(MemoryCopy(l.image));
+    alphas.push_back(MemoryCopy(l.alpha));
+  }
+  const int resident = LayerTilesInMemory(layers);
+  ASSERT_GT(resident, 0);
+
+  CFImageManager& manager = CFImageManager::Instance();
+  VQ::Test::TempDir swap;
+  const std::string gone = swap.path() + "/gone";
+  ASSERT_TRUE(manager.SetSwapDirectory(gone.c_str()));
+  const Blend<vigra::UInt8> kept = RenderLayers<vigra::UInt8>(layers, &device_);
+  manager.SetSwapDirectory(VQ::Platform::ProgramTempDir().c_str());
+  ASSERT_TRUE(kept.ok) << kept.console;
+  EXPECT_EQ(LayerTilesInMemory(layers), resident);
+
+  const Blend<vigra::UInt8> parked = RenderLayers<vigra::UInt8>(layers, &device_);
+  ASSERT_TRUE(parked.ok) << parked.console;
+  EXPECT_EQ(LayerTilesInMemory(layers), 0);
+  EXPECT_NE(parked.console.find("Read Pano_MASK...\n"), std::string::npos) << parked.console;
+  EXPECT_TRUE(SameImage(parked.image, kept.image));
+  EXPECT_TRUE(SameImage(parked.alpha, kept.alpha));
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    EXPECT_TRUE(SameImage(MemoryCopy(layers[i].image), images[i])) << i;
+    EXPECT_TRUE(SameImage(MemoryCopy(layers[i].alpha), alphas[i])) << i;
+  }
 }
 
 // ---- Failures and release, counted through the OpenCL table ----
