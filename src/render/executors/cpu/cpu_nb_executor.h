@@ -172,6 +172,9 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   void BlendPhotoInBoxes(int i, const PhotoPlan& plan, const Mask& seamMask, PhotoPart& part);
   // BlendUnassignedPixels over the photos' own boxes; `left` counts the pixels not taken.
   void HandOverSideBySide(long long& left);
+  // The box columns (plan box indices) and rows of the `taken` pixels of photo i and of the
+  // pole-view pixels in its box; empty (x1 < x0) when there are none.
+  IntRect HandOverExtent(int i, const std::vector<std::pair<int, int>>& taken) const;
   // Photo i handing over the `taken` pixels; `box` receives its level-0 box.
   void HandOverPhoto(int i, const std::vector<std::pair<int, int>>& taken, PhotoPart& part,
                      IntRect& box);
