@@ -486,6 +486,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
   const int w = coverageMask.width(), h = coverageMask.height();
   auto unassignedIn = [&](int x0, int y0, int x1, int y1) {
     long long count = 0;
+#pragma omp parallel for schedule(static) reduction(+ : count)
     for (int y = y0; y < y1; ++y) count += CountUnassignedRow(coverageMask[y] + x0, x1 - x0);
     return count;
   };
@@ -965,19 +966,19 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AllocatePlanBox(const Phot
 
 template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(
-    int i, BoxLevel& level0, const std::vector<char>* where) {
+    int i, BoxLevel& level0, const std::vector<char>* where, bool readPart) {
   Director& d = *this->director;
   RenderImage<T>& photo = (*d.images)[i];
   const int pw = photo.image.width(), ph = photo.image.height();
   const bool hasMask = d.GetUseMask(i);
   const VQ::Render::ColumnSpan& span = level0.columns;
   const std::vector<int> columns = span.Columns();
-  // At flagged pixels only the photo pixels their samples read: few for a hand-over.
+  // With `readPart` only the photo pixels the flagged pixels' samples read.
   const IntRect read =
-      where ? PhotoRectOfBox<T>(pw, ph, columns, level0.rows, level0.firstRow,
-                                d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams,
-                                d.GetCropInfo(), *where)
-            : IntRect{0, 0, pw - 1, ph - 1};
+      readPart && where ? PhotoRectOfBox<T>(pw, ph, columns, level0.rows, level0.firstRow,
+                                            d.panoTransforms[i], d.rotatedImageParams[i],
+                                            d.panoParams, d.GetCropInfo(), *where)
+                        : IntRect{0, 0, pw - 1, ph - 1};
   if (read.x1 < read.x0 || read.y1 < read.y0) return;
   RgbImage src(pw, ph, vigra::SkipInitialization);
   Mask alpha(hasMask ? pw : 1, hasMask ? ph : 1, vigra::SkipInitialization);
@@ -1175,6 +1176,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
   std::vector<BoxLevel> levels;
   std::vector<std::vector<char>> needs;
   int count = 1;
+  bool partOfBox = false;
   // Around pixels that hold most of the box the whole box is as good.
   const uint64_t heldPixels = cpu_nb_detail::Pixels(b - a + 1, bottom - top + 1);
   const bool wide = heldPixels * 4 > cpu_nb_detail::Pixels(span.count, plan.rows);
@@ -1182,6 +1184,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
     const int j0 = std::max(0, a - margin), j1 = std::min(span.count - 1, b + margin);
     const int y0 = std::max(plan.firstRow, top - margin), y1 = std::min(lastRow, bottom + margin);
     const bool wholeBox = j0 == 0 && j1 == span.count - 1 && y0 == plan.firstRow && y1 == lastRow;
+    partOfBox = !wholeBox;
     levels.assign(static_cast<std::size_t>(std::max(levelCount, 1)), BoxLevel());
     BoxLevel& level0 = levels[0];
     level0.Allocate(VQ::Render::ColumnSpan{span.Column(j0), j1 - j0 + 1, span.levelWidth, wrap},
@@ -1227,7 +1230,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
       if (row >= 0 && row < level0.rows && col >= 0)
         needs[0][static_cast<std::size_t>(row) * level0.columns.count + col] = 1;
     }
-  ProjectIntoBox(i, level0, &needs[0]);
+  ProjectIntoBox(i, level0, &needs[0], partOfBox);
   cpu_nb_detail::StopIfCancelled(cancelled);
   TakeViewSamples(level0, part);
   for (int k = 1; k < count; ++k) {
