@@ -72,8 +72,9 @@ void ProjectPhotoToBox(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLe
 // projects the same.
 template <class T>
 IntRect PhotoRectOfBox(int imageWidth, int imageHeight, const std::vector<int>& columns,
-                       int rows, int firstRow, const ProjParams& proj, const ImageParams& photo, const ImageParams& pano,
-                       const CropInfo& crop, const std::vector<char>& where);
+                       int rows, int firstRow, const ProjParams& proj, const ImageParams& photo,
+                       const ImageParams& pano, const CropInfo& crop,
+                       const std::vector<char>& where);
 
 // Where ProjectPhotoToWindow would set the mask inside `rect` (window coordinates, inclusive),
 // without sampling: coveredColumns[i] becomes 1 when window column rect.x0 + i has such a pixel

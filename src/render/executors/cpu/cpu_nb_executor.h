@@ -164,10 +164,10 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // Level 0 of the photo's boxes, all 0.
   void AllocatePlanBox(const PhotoPlan& plan, BoxLevel& level0) const;
   // Photo i projected into level 0 of its boxes (image and coverage), at the flagged pixels
-  // only with `where`; with `readPart` (and `where`) the photo is read only where those
+  // only with `where`; with `readSampled` (and `where`) the photo is read only where those
   // pixels sample it.
   void ProjectIntoBox(int i, BoxLevel& level0, const std::vector<char>* where,
-                      bool readPart = false);
+                      bool readSampled = false);
   // The photo's levels from level0 on, their Laplacians added into the shared levels; the top
   // level is left in `top` (empty when the blend mask fades out below it). level0 is used up.
   void AddBoxPyramid(BoxLevel& level0, BoxLevel& top);

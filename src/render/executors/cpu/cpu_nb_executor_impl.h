@@ -966,16 +966,16 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AllocatePlanBox(const Phot
 
 template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(
-    int i, BoxLevel& level0, const std::vector<char>* where, bool readPart) {
+    int i, BoxLevel& level0, const std::vector<char>* where, bool readSampled) {
   Director& d = *this->director;
   RenderImage<T>& photo = (*d.images)[i];
   const int pw = photo.image.width(), ph = photo.image.height();
   const bool hasMask = d.GetUseMask(i);
   const VQ::Render::ColumnSpan& span = level0.columns;
   const std::vector<int> columns = span.Columns();
-  // With `readPart` only the photo pixels the flagged pixels' samples read.
+  // With `readSampled` only the photo pixels the flagged pixels' samples read.
   const IntRect read =
-      readPart && where ? PhotoRectOfBox<T>(pw, ph, columns, level0.rows, level0.firstRow,
+      readSampled && where ? PhotoRectOfBox<T>(pw, ph, columns, level0.rows, level0.firstRow,
                                             d.panoTransforms[i], d.rotatedImageParams[i],
                                             d.panoParams, d.GetCropInfo(), *where)
                         : IntRect{0, 0, pw - 1, ph - 1};
@@ -1048,19 +1048,19 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotoInBoxes(int i,
 
 namespace cpu_nb_detail {
 
-// Whether blend levels built over part of a photo's box (from level 0 on, with the image
+// Whether blend levels built over a sub-box of a photo's box (from level 0 on, with the image
 // pixels `needs` flags) give the sums the whole box gives: every tap that a flagged pixel's
-// reduce or a blended pixel's expansion reads lies in the part's level wherever the whole
+// reduce or a blended pixel's expansion reads lies in the sub-box's level wherever the whole
 // box's level holds it. Then every value the sums read is the whole box's own.
 template <class T>
-bool PartKeepsEveryTap(const std::vector<VQ::Render::BoxLevel<T>>& levels,
+bool SubBoxKeepsEveryTap(const std::vector<VQ::Render::BoxLevel<T>>& levels,
                        const std::vector<VQ::Render::BoxExtent>& whole,
                        const std::vector<std::vector<char>>& needs, const uint32_t* widths,
                        const uint32_t* heights, bool wrap) {
   using VQ::Render::detail::Tap;
   const int m = static_cast<int>(levels.size());
   // Per column and row of level k: whether its taps into level `to` (reduce or expand) are all
-  // in the part there or out of the whole box there.
+  // in the sub-box there or out of the whole box there.
   auto complete = [&](int k, int to, bool reduce, std::vector<char>& columnsOk,
                       std::vector<char>& rowsOk) {
     const VQ::Render::BoxLevel<T>& l = levels[static_cast<std::size_t>(k)];
@@ -1085,9 +1085,9 @@ bool PartKeepsEveryTap(const std::vector<VQ::Render::BoxLevel<T>>& levels,
                            : VQ::Render::detail::ExpandRowTaps(y, 0, th, taps);
       for (int t = 0; t < n; ++t) {
         const int r = taps[t].index;
-        const bool inPart = r >= o.firstRow && r < o.firstRow + o.rows;
+        const bool inSub = r >= o.firstRow && r < o.firstRow + o.rows;
         const bool inWhole = r >= w.firstRow && r < w.firstRow + w.rows;
-        if (!inPart && inWhole) rowsOk[static_cast<std::size_t>(i)] = 0;
+        if (!inSub && inWhole) rowsOk[static_cast<std::size_t>(i)] = 0;
       }
     }
   };
@@ -1148,8 +1148,8 @@ IntRect CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverExtent(
 // One photo of the hand-over: its blend mask is the pixels it takes, known before its image,
 // so its blend levels come first, and the image is projected and reduced only where the sums
 // read it (NeededImagePixels) and where the pole views sample it. A photo takes few pixels,
-// so the levels are built over a part of its box around them and the pole-view pixels it
-// holds, grown until the part reads every tap the whole box would (PartKeepsEveryTap).
+// so the levels are built over a sub-box of its box around them and the pole-view pixels
+// it holds, grown until the sub-box reads every tap the whole box would (SubBoxKeepsEveryTap).
 template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
     int i, const std::vector<std::pair<int, int>>& taken, PhotoPart& part, IntRect& box) {
@@ -1162,7 +1162,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
   span.levelWidth = d.cropWidth;
   span.wraps = wrap;
   const int lastRow = plan.firstRow + plan.rows - 1;
-  // The photo box's own parts of the levels.
+  // The photo box at every level.
   std::vector<VQ::Render::BoxExtent> whole(static_cast<std::size_t>(std::max(levelCount, 1)));
   whole[0] = VQ::Render::BoxExtent{span, plan.firstRow, plan.rows};
   for (int k = 1; k < levelCount; ++k)
@@ -1176,7 +1176,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
   std::vector<BoxLevel> levels;
   std::vector<std::vector<char>> needs;
   int count = 1;
-  bool partOfBox = false;
+  bool subBox = false;
   // Around pixels that hold most of the box the whole box is as good.
   const uint64_t heldPixels = cpu_nb_detail::Pixels(b - a + 1, bottom - top + 1);
   const bool wide = heldPixels * 4 > cpu_nb_detail::Pixels(span.count, plan.rows);
@@ -1184,7 +1184,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
     const int j0 = std::max(0, a - margin), j1 = std::min(span.count - 1, b + margin);
     const int y0 = std::max(plan.firstRow, top - margin), y1 = std::min(lastRow, bottom + margin);
     const bool wholeBox = j0 == 0 && j1 == span.count - 1 && y0 == plan.firstRow && y1 == lastRow;
-    partOfBox = !wholeBox;
+    subBox = !wholeBox;
     levels.assign(static_cast<std::size_t>(std::max(levelCount, 1)), BoxLevel());
     BoxLevel& level0 = levels[0];
     level0.Allocate(VQ::Render::ColumnSpan{span.Column(j0), j1 - j0 + 1, span.levelWidth, wrap},
@@ -1206,13 +1206,13 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
       if (!blends) break;
     }
     levels.resize(static_cast<std::size_t>(count));
-    // The taps reach about 2^(levels + 1) level-0 pixels out: a part narrower is built again.
+    // The taps reach about 2^(levels + 1) level-0 pixels out: a narrower sub-box is built again.
     if (!wholeBox && margin < (2 << std::min(count, 20))) {
       margin = 2 << std::min(count, 20);
       continue;
     }
     VQ::Render::NeededImagePixels(levels, levelHeights.data(), levelCount, wrap, needs);
-    if (wholeBox || cpu_nb_detail::PartKeepsEveryTap(levels, whole, needs, levelWidths.data(),
+    if (wholeBox || cpu_nb_detail::SubBoxKeepsEveryTap(levels, whole, needs, levelWidths.data(),
                                                      levelHeights.data(), wrap))
       break;
     margin *= 2;
@@ -1230,7 +1230,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
       if (row >= 0 && row < level0.rows && col >= 0)
         needs[0][static_cast<std::size_t>(row) * level0.columns.count + col] = 1;
     }
-  ProjectIntoBox(i, level0, &needs[0], partOfBox);
+  ProjectIntoBox(i, level0, &needs[0], subBox);
   cpu_nb_detail::StopIfCancelled(cancelled);
   TakeViewSamples(level0, part);
   for (int k = 1; k < count; ++k) {
@@ -1305,8 +1305,8 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
     return photoPlans[static_cast<std::size_t>(a)].bytes >
            photoPlans[static_cast<std::size_t>(b)].bytes;
   });
-  // What each holds, about: its levels over the part of its box that seven levels' taps reach
-  // around what it takes, and the share of its photo that part reads.
+  // What each holds, about: its levels over the sub-box that seven levels' taps reach around
+  // what it takes, and the share of its photo that sub-box reads.
   std::vector<uint64_t> bytes(static_cast<std::size_t>(n), 0);
   for (const int i : order) {
     const PhotoPlan& plan = photoPlans[static_cast<std::size_t>(i)];

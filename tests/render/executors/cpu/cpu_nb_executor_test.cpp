@@ -428,11 +428,11 @@ TYPED_TEST(CpuNbExecutor, PhotosLeaveMemoryDuringTheBlend) {
 // covers them blends them over a box around them. The panorama must be the one a hand-over
 // over the whole window gives, bit for bit: with and without the wrap, cropped or not, with the
 // pole views (whose photos are checked against the views either way). In 8 bits the blend mask
-// fades within a few levels, so a photo handing over a few pixels builds a small part of its
-// box (below a twentieth of the window, where its own box is larger); in 16 bits it reaches the
-// coarse levels of these small panoramas and the boxes grow to the whole window, which must
-// give the same too, as must the twelve photos of the pole case, whose unassigned pixels lie
-// all over them.
+// fades within a few levels, so a photo handing over a few pixels builds a small sub-box of
+// its box (below a twentieth of the window, where its own box is larger); in 16 bits it
+// reaches the coarse levels of these small panoramas and the boxes grow to the whole window,
+// which must give the same too, as must the twelve photos of the pole case, whose unassigned
+// pixels lie all over them.
 struct HandOverCase {
   const char* name;
   int width, height;
