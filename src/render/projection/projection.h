@@ -66,6 +66,16 @@ void ProjectPhotoToBox(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLe
                        const ImageParams& pano, const CropInfo& crop, bool hasMask, float gainR,
                        float gainG, float gainB, const std::vector<char>* where = nullptr);
 
+// The pixels of a photo image of imageWidth x imageHeight that ProjectPhotoToBox reads for the
+// box pixels `where` flags (box of columns.size() x rows pixels): their bilinear cells and
+// exclusion-mask pixels, inclusive; x1 < x0 when it reads none. A photo read only there
+// projects the same.
+template <class T>
+IntRect PhotoRectOfBox(int imageWidth, int imageHeight, const std::vector<int>& columns,
+                       int rows, int firstRow, const ProjParams& proj, const ImageParams& photo,
+                       const ImageParams& pano, const CropInfo& crop,
+                       const std::vector<char>& where);
+
 // Where ProjectPhotoToWindow would set the mask inside `rect` (window coordinates, inclusive),
 // without sampling: coveredColumns[i] becomes 1 when window column rect.x0 + i has such a pixel
 // (0 otherwise; resized to the rect's width), firstRow .. lastRow the rows that have one.
@@ -111,6 +121,10 @@ void ProjectCoverageMask(
       VQ::Render::ConstMemIter<T>, vigra::BasicImage<vigra::RGBValue<T>>&, vigra::BasicImage<T>&, \
       const std::vector<int>&, int, const ProjParams&, const ImageParams&, const ImageParams&,  \
       const CropInfo&, bool, float, float, float, const std::vector<char>*);                  \
+  EXT template IntRect PhotoRectOfBox<T>(int, int, const std::vector<int>&, int, int,          \
+                                         const ProjParams&,                                     \
+                                         const ImageParams&, const ImageParams&,                \
+                                         const CropInfo&, const std::vector<char>&);            \
   EXT template bool FindPhotoCoverage<T>(VQ::Render::ConstMemIter<T>, const ProjParams&,       \
                                          const ImageParams&, const ImageParams&, const CropInfo&, \
                                          const IntRect&, bool, std::vector<char>&, int&, int&); \

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 #include <vigra/accessor.hxx>
@@ -114,6 +115,52 @@ void ProjectPhotoToBox(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLe
       photoUpperLeft, photoLowerRight, photoMask, map, bw, bh, baseY, hasMask, gainR, gainG,
       gainB, [&](int j) { return dest[j]; }, [&](int j) { return destMask[j]; },
       where ? where->data() : nullptr);
+}
+
+template <class T>
+IntRect PhotoRectOfBox(int imageWidth, int imageHeight, const std::vector<int>& columns,
+                       int rows, int firstRow,
+                       const ProjParams& proj, const ImageParams& photo, const ImageParams& pano,
+                       const CropInfo& crop, const std::vector<char>& where) {
+  using namespace VQ::Render;
+  const int bw = static_cast<int>(columns.size());
+  vigra_precondition(where.size() == static_cast<std::size_t>(bw) * std::max(rows, 0),
+                     "PhotoRectOfBox(): the flags differ from the box.");
+  detail::RequirePhotoRange(imageWidth, imageHeight, photo);
+  const int pw = imageWidth, ph = imageHeight;
+  IntRect all{pw, ph, -1, -1};
+  if (bw <= 0 || rows <= 0 || pw <= 0 || ph <= 0) return all;
+  // The mapping and cells of ProjectPhotoToBox and SampleBilinearRGBInside.
+  const double cx = crop.pano_width * 0.5 - 0.5;
+  const double baseY = static_cast<double>(crop.top + firstRow) - (crop.pano_height * 0.5 - 0.5);
+  const detail::WindowMapping map(proj, photo, pano, bw, [&](int i) {
+    return static_cast<double>(crop.left + columns[static_cast<std::size_t>(i)]) - cx;
+  });
+  std::mutex merge;
+  VQ::Platform::ForRowRanges(rows, VQ::Platform::RowsPerRange(bw), [&](int j0, int j1) {
+    IntRect mine{pw, ph, -1, -1};
+    for (int j = j0; j < j1; ++j) {
+      const char* wanted = where.data() + static_cast<std::size_t>(j) * bw;
+      if (std::none_of(wanted, wanted + bw, [](char c) { return c != 0; })) continue;
+      const detail::WindowMapping::Row row = map.MakeRow(baseY + j);
+      for (int i = 0; i < bw; ++i) {
+        double u, v;
+        if (!wanted[i] || !map.Map(row, i, u, v)) continue;
+        const int c = std::clamp(static_cast<int>(u), 0, pw - 1);
+        const int r = std::clamp(static_cast<int>(v), 0, ph - 1);
+        mine.x0 = std::min(mine.x0, c);
+        mine.x1 = std::max(mine.x1, std::min(c + 1, pw - 1));
+        mine.y0 = std::min(mine.y0, r);
+        mine.y1 = std::max(mine.y1, std::min(r + 1, ph - 1));
+      }
+    }
+    std::lock_guard<std::mutex> lock(merge);
+    all.x0 = std::min(all.x0, mine.x0);
+    all.y0 = std::min(all.y0, mine.y0);
+    all.x1 = std::max(all.x1, mine.x1);
+    all.y1 = std::max(all.y1, mine.y1);
+  });
+  return all;
 }
 
 template <class T>

@@ -1,7 +1,10 @@
 // The column spans of the photo boxes.
 #include "render/pyramid/box_pyramid.h"
 
+#include <algorithm>
 #include <cstddef>
+
+#include "render/pyramid/box_pyramid_impl.h"
 
 namespace VQ::Render {
 
@@ -44,6 +47,16 @@ ColumnSpan SpanOfMarkedColumns(const std::vector<char>& marked, bool wrap) {
     s.count = n - gapLength;
   }
   return s;
+}
+
+BoxExtent ReducedExtent(const BoxExtent& fine, int coarseWidth, int coarseHeight, bool wrap) {
+  if (fine.columns.count <= 0 || fine.rows <= 0)
+    return BoxExtent{ColumnSpan{0, 0, coarseWidth, wrap}, 0, 0};
+  ColumnSpan span = box_detail::ReduceSpan(fine.columns, coarseWidth, wrap);
+  span.wraps = wrap;
+  const int y0 = std::max(0, (fine.firstRow - 1) / 2);
+  const int y1 = std::min(coarseHeight - 1, (fine.firstRow + fine.rows - 1 + 2) / 2);
+  return BoxExtent{span, y0, y1 - y0 + 1};
 }
 
 }  // namespace VQ::Render

@@ -85,6 +85,20 @@ struct BoxLevel {
   static uint64_t Bytes(uint64_t w, uint64_t h) { return w * h * (3 + 2) * sizeof(T); }
 };
 
+// The columns and rows of a level that a box covers.
+struct BoxExtent {
+  ColumnSpan columns;
+  int firstRow = 0, rows = 0;
+  bool Holds(int column, int row) const {
+    return row >= firstRow && row < firstRow + rows && columns.Index(column) >= 0;
+  }
+};
+
+// The coarse columns and rows a reduce of `fine` can make non-zero, which ReduceBoxLevel and
+// ReduceBoxBlend allocate: every coarse column and row with a tap in it. Empty for an empty
+// fine box.
+BoxExtent ReducedExtent(const BoxExtent& fine, int coarseWidth, int coarseHeight, bool wrap);
+
 // The sums and weights of one level of the panorama's pyramid, shared by the photos that add
 // into it, with one lock per kLockRows rows.
 template <class T>

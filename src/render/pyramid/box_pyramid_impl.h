@@ -148,15 +148,9 @@ namespace box_detail {
 template <class T>
 void AllocateReducedBox(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int coarseWidth,
                         int coarseHeight, bool wrap) {
-  if (fine.Empty()) {
-    coarse.Allocate(ColumnSpan{0, 0, coarseWidth, wrap}, 0, 0);
-    return;
-  }
-  ColumnSpan span = ReduceSpan(fine.columns, coarseWidth, wrap);
-  span.wraps = wrap;
-  const int y0 = std::max(0, (fine.firstRow - 1) / 2);
-  const int y1 = std::min(coarseHeight - 1, (fine.firstRow + fine.rows - 1 + 2) / 2);
-  coarse.Allocate(span, y0, y1 - y0 + 1);
+  const BoxExtent e = ReducedExtent(BoxExtent{fine.columns, fine.firstRow, fine.rows},
+                                    coarseWidth, coarseHeight, wrap);
+  coarse.Allocate(e.columns, e.firstRow, e.rows);
 }
 
 // The reduce into an allocated coarse box: the blend mask (with `blend`) and the image with its

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "render/projection/projection.h"
@@ -125,6 +126,72 @@ TYPED_TEST(ProjectionT, CroppedWindowAtAnOffsetWithGainsAndExclusion) {
   // Outside the window the mask stays untouched.
   for (int y = 0; y < oy; ++y)
     for (int x = 0; x < 400; ++x) ASSERT_EQ(gotMask(x, y), 0);
+}
+
+// At flagged box pixels the projection reads only the photo pixels PhotoRectOfBox names: a photo
+// and exclusion mask spoilt outside that rect project the same. Boxes over the seam, flags
+// from one pixel to the whole box, every lens.
+TYPED_TEST(ProjectionT, FlaggedPixelsReadOnlyThePhotoRectTheyName) {
+  using T = TypeParam;
+  const T full = VQ::Render::FullValue<T>();
+  const ImageParams pano = MakeSphere(720, 360);
+  const CropInfo crop = WholeWindow(pano);
+  // Columns 560 .. 719 and 0 .. 199 (over the seam), rows 60 .. 299.
+  std::vector<int> columns;
+  for (int c = 560; c < 720 + 200; ++c) columns.push_back(c % 720);
+  const int bw = static_cast<int>(columns.size()), bh = 240, firstRow = 60;
+  struct Flags {
+    const char* name;
+    int step;  // every step-th pixel of the box in both directions, 0 for the middle one only
+  };
+  const Flags kFlags[] = {{"OnePixel", 0}, {"Sparse", 37}, {"Every", 1}};
+  int seed = 10;
+  for (const auto& c : kPhotos) {
+    const ImageParams params = PhotoParams(c);
+    const ProjParams proj = PanoToPhoto(pano, params);
+    const auto photo = MakePhotoImage<T>(c.w, c.h, ++seed);
+    const auto exclusion = MakeBoxMask<T>(c.w, c.h, c.w / 3, c.h / 4, c.w / 2, c.h / 2);
+    for (const Flags& f : kFlags) {
+      SCOPED_TRACE(std::string(c.name) + ", " + f.name);
+      std::vector<char> where(static_cast<std::size_t>(bw) * bh, 0);
+      for (int j = 0; j < bh; ++j)
+        for (int i = 0; i < bw; ++i)
+          where[static_cast<std::size_t>(j) * bw + i] =
+              f.step == 0 ? (i == bw / 2 && j == bh / 2) : (i % f.step == 0 && j % f.step == 0);
+      const IntRect rect =
+          PhotoRectOfBox<T>(c.w, c.h, columns, bh, firstRow, proj, params, pano, crop, where);
+      auto spoilt = photo;
+      auto spoiltExclusion = exclusion;
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+          if (x < rect.x0 || x > rect.x1 || y < rect.y0 || y > rect.y1) {
+            spoilt(x, y) = vigra::RGBValue<T>(full, T(0), full);
+            spoiltExclusion(x, y) = full;
+          }
+      auto project = [&](const RgbImg<T>& image, const MaskImg<T>& mask, RgbImg<T>& out,
+                         MaskImg<T>& outMask) {
+        ProjectPhotoToBox<T>(image.upperLeft(), image.lowerRight(), mask.upperLeft(), out,
+                             outMask, columns, firstRow, proj, params, pano, crop, true, 1.2f,
+                             1.0f, 0.9f, &where);
+      };
+      RgbImg<T> got(bw, bh), want(bw, bh);
+      MaskImg<T> gotMask(bw, bh, T(0)), wantMask(bw, bh, T(0));
+      project(photo, exclusion, want, wantMask);
+      project(spoilt, spoiltExclusion, got, gotMask);
+      EXPECT_TRUE(SameImage(gotMask, wantMask));
+      EXPECT_TRUE(SameImage(got, want));
+      const long covered = CountValue(wantMask, full);
+      if (covered == 0) {
+        EXPECT_LT(rect.x1, rect.x0) << "a rect for no sample";
+        continue;
+      }
+      // The one pixel reads one bilinear cell.
+      if (f.step == 0) {
+        EXPECT_LE(rect.x1 - rect.x0, 1);
+        EXPECT_LE(rect.y1 - rect.y0, 1);
+      }
+    }
+  }
 }
 
 TYPED_TEST(ProjectionT, ExcludedPixelsKeepTheirValuesAndTheFlagGatesTheMask) {

@@ -164,14 +164,19 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // Level 0 of the photo's boxes, all 0.
   void AllocatePlanBox(const PhotoPlan& plan, BoxLevel& level0) const;
   // Photo i projected into level 0 of its boxes (image and coverage), at the flagged pixels
-  // only with `where`.
-  void ProjectIntoBox(int i, BoxLevel& level0, const std::vector<char>* where);
+  // only with `where`; with `readSampled` (and `where`) the photo is read only where those
+  // pixels sample it.
+  void ProjectIntoBox(int i, BoxLevel& level0, const std::vector<char>* where,
+                      bool readSampled = false);
   // The photo's levels from level0 on, their Laplacians added into the shared levels; the top
   // level is left in `top` (empty when the blend mask fades out below it). level0 is used up.
   void AddBoxPyramid(BoxLevel& level0, BoxLevel& top);
   void BlendPhotoInBoxes(int i, const PhotoPlan& plan, const Mask& seamMask, PhotoPart& part);
   // BlendUnassignedPixels over the photos' own boxes; `left` counts the pixels not taken.
   void HandOverSideBySide(long long& left);
+  // The box columns (plan box indices) and rows of the `taken` pixels of photo i and of the
+  // pole-view pixels in its box; empty (x1 < x0) when there are none.
+  IntRect HandOverExtent(int i, const std::vector<std::pair<int, int>>& taken) const;
   // Photo i handing over the `taken` pixels; `box` receives its level-0 box.
   void HandOverPhoto(int i, const std::vector<std::pair<int, int>>& taken, PhotoPart& part,
                      IntRect& box);

@@ -26,6 +26,7 @@
 #include "render/projection/projection.h"
 #include "render/projection/zenith_nadir.h"
 #include "render/pyramid/pyramid.h"
+#include "render/pyramid/pyramid_taps.h"
 #include "render/records/render_records.h"
 
 namespace VigraPanoRender::cpu_nb_detail {
@@ -485,6 +486,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
   const int w = coverageMask.width(), h = coverageMask.height();
   auto unassignedIn = [&](int x0, int y0, int x1, int y1) {
     long long count = 0;
+#pragma omp parallel for schedule(static) reduction(+ : count)
     for (int y = y0; y < y1; ++y) count += CountUnassignedRow(coverageMask[y] + x0, x1 - x0);
     return count;
   };
@@ -964,21 +966,28 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::AllocatePlanBox(const Phot
 
 template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(
-    int i, BoxLevel& level0, const std::vector<char>* where) {
+    int i, BoxLevel& level0, const std::vector<char>* where, bool readSampled) {
   Director& d = *this->director;
   RenderImage<T>& photo = (*d.images)[i];
   const int pw = photo.image.width(), ph = photo.image.height();
   const bool hasMask = d.GetUseMask(i);
   const VQ::Render::ColumnSpan& span = level0.columns;
+  const std::vector<int> columns = span.Columns();
+  // With `readSampled` only the photo pixels the flagged pixels' samples read.
+  const IntRect read =
+      readSampled && where ? PhotoRectOfBox<T>(pw, ph, columns, level0.rows, level0.firstRow,
+                                            d.panoTransforms[i], d.rotatedImageParams[i],
+                                            d.panoParams, d.GetCropInfo(), *where)
+                        : IntRect{0, 0, pw - 1, ph - 1};
+  if (read.x1 < read.x0 || read.y1 < read.y0) return;
   RgbImage src(pw, ph, vigra::SkipInitialization);
-  Mask alpha(hasMask ? pw : 1, hasMask ? ph : 1, T(0));
+  Mask alpha(hasMask ? pw : 1, hasMask ? ph : 1, vigra::SkipInitialization);
   {
     // One photo read from the cache at a time, each leaving its last tile behind: the photos'
     // threads never hold more blocks than one reader does.
     std::lock_guard<std::mutex> lock(cacheReads);
-    const IntRect all{0, 0, pw - 1, ph - 1};
-    CopyCachedRectToImage(photo.image, src, all, all);
-    if (hasMask) CopyCachedRectToImage(photo.alpha, alpha, all, all);
+    CopyCachedRectToImage(photo.image, src, read, read);
+    if (hasMask) CopyCachedRectToImage(photo.alpha, alpha, read, read);
     vigra::cf_detail::LeaveLastTile();
     // Read again only by the hand-over, from its swap file.
     photo.image.SwapOut();
@@ -988,7 +997,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(
   const float gain = PhotoExposureGain(d, i, false);
   const auto ul = src.upperLeft();
   ProjectPhotoToBox<T>(ul, ul + vigra::Diff2D(pw, ph), alpha.upperLeft(), level0.image,
-                       level0.coverage, span.Columns(), level0.firstRow, d.panoTransforms[i],
+                       level0.coverage, columns, level0.firstRow, d.panoTransforms[i],
                        d.rotatedImageParams[i], d.panoParams, d.GetCropInfo(), hasMask, gain, gain,
                        gain, where);
 }
@@ -1037,9 +1046,110 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotoInBoxes(int i,
   AddBoxPyramid(level0, part.top);
 }
 
+namespace cpu_nb_detail {
+
+// Whether blend levels built over a sub-box of a photo's box (from level 0 on, with the image
+// pixels `needs` flags) give the sums the whole box gives: every tap that a flagged pixel's
+// reduce or a blended pixel's expansion reads lies in the sub-box's level wherever the whole
+// box's level holds it. Then every value the sums read is the whole box's own.
+template <class T>
+bool SubBoxKeepsEveryTap(const std::vector<VQ::Render::BoxLevel<T>>& levels,
+                       const std::vector<VQ::Render::BoxExtent>& whole,
+                       const std::vector<std::vector<char>>& needs, const uint32_t* widths,
+                       const uint32_t* heights, bool wrap) {
+  using VQ::Render::detail::Tap;
+  const int m = static_cast<int>(levels.size());
+  // Per column and row of level k: whether its taps into level `to` (reduce or expand) are all
+  // in the sub-box there or out of the whole box there.
+  auto complete = [&](int k, int to, bool reduce, std::vector<char>& columnsOk,
+                      std::vector<char>& rowsOk) {
+    const VQ::Render::BoxLevel<T>& l = levels[static_cast<std::size_t>(k)];
+    const VQ::Render::BoxLevel<T>& o = levels[static_cast<std::size_t>(to)];
+    const VQ::Render::BoxExtent& w = whole[static_cast<std::size_t>(to)];
+    const int tw = static_cast<int>(widths[to]), th = static_cast<int>(heights[to]);
+    columnsOk.assign(static_cast<std::size_t>(l.columns.count), 1);
+    rowsOk.assign(static_cast<std::size_t>(l.rows), 1);
+    for (int j = 0; j < l.columns.count; ++j) {
+      Tap taps[5];
+      const int c = l.columns.Column(j);
+      const int n = reduce ? VQ::Render::detail::ReduceColumnTaps(c, tw, wrap, taps)
+                           : VQ::Render::detail::ExpandColumnTaps(c, tw, wrap, taps);
+      for (int t = 0; t < n; ++t)
+        if (o.columns.Index(taps[t].index) < 0 && w.columns.Index(taps[t].index) >= 0)
+          columnsOk[static_cast<std::size_t>(j)] = 0;
+    }
+    for (int i = 0; i < l.rows; ++i) {
+      Tap taps[5];
+      const int y = l.firstRow + i;
+      const int n = reduce ? VQ::Render::detail::ReduceRowTaps(y, 0, th, taps)
+                           : VQ::Render::detail::ExpandRowTaps(y, 0, th, taps);
+      for (int t = 0; t < n; ++t) {
+        const int r = taps[t].index;
+        const bool inSub = r >= o.firstRow && r < o.firstRow + o.rows;
+        const bool inWhole = r >= w.firstRow && r < w.firstRow + w.rows;
+        if (!inSub && inWhole) rowsOk[static_cast<std::size_t>(i)] = 0;
+      }
+    }
+  };
+  std::vector<char> columnsOk, rowsOk;
+  for (int k = 0; k < m; ++k) {
+    const VQ::Render::BoxLevel<T>& l = levels[static_cast<std::size_t>(k)];
+    if (l.Empty()) continue;
+    const int w = l.columns.count;
+    if (k >= 1) {
+      complete(k, k - 1, true, columnsOk, rowsOk);
+      const std::vector<char>& need = needs[static_cast<std::size_t>(k)];
+      for (int i = 0; i < l.rows; ++i)
+        for (int j = 0; j < w; ++j)
+          if (need[static_cast<std::size_t>(i) * w + j] &&
+              !(rowsOk[static_cast<std::size_t>(i)] && columnsOk[static_cast<std::size_t>(j)]))
+            return false;
+    }
+    if (k + 1 < m && !levels[static_cast<std::size_t>(k) + 1].Empty()) {
+      complete(k, k + 1, false, columnsOk, rowsOk);
+      for (int i = 0; i < l.rows; ++i)
+        for (int j = 0; j < w; ++j)
+          if (l.blend(j, i) != 0 &&
+              !(rowsOk[static_cast<std::size_t>(i)] && columnsOk[static_cast<std::size_t>(j)]))
+            return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace cpu_nb_detail
+
+template <class ImageType, class AlphaType>
+IntRect CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverExtent(
+    int i, const std::vector<std::pair<int, int>>& taken) const {
+  const Director& d = *this->director;
+  const PhotoPlan& plan = photoPlans[static_cast<std::size_t>(i)];
+  VQ::Render::ColumnSpan span = plan.columns;
+  span.levelWidth = d.cropWidth;
+  span.wraps = d.wrapsAround;
+  const int lastRow = plan.firstRow + plan.rows - 1;
+  IntRect r{span.count, lastRow + 1, -1, plan.firstRow - 1};
+  auto include = [&](int column, int row) {
+    const int j = span.Index(column);
+    if (j < 0 || row < plan.firstRow || row > lastRow) return;
+    r.x0 = std::min(r.x0, j);
+    r.x1 = std::max(r.x1, j);
+    r.y0 = std::min(r.y0, row);
+    r.y1 = std::max(r.y1, row);
+  };
+  for (const auto& p : taken) include(p.first, p.second);
+  const int64_t pw = static_cast<int64_t>(d.equirectParams.width);
+  for (const std::vector<int64_t>& reads : viewReads)
+    for (const int64_t at : reads)
+      if (at >= 0) include(static_cast<int>(at % pw), static_cast<int>(at / pw));
+  return r;
+}
+
 // One photo of the hand-over: its blend mask is the pixels it takes, known before its image,
 // so its blend levels come first, and the image is projected and reduced only where the sums
-// read it (NeededImagePixels) and where the pole views sample it.
+// read it (NeededImagePixels) and where the pole views sample it. A photo takes few pixels,
+// so the levels are built over a sub-box of its box around them and the pole-view pixels
+// it holds, grown until the sub-box reads every tap the whole box would (SubBoxKeepsEveryTap).
 template <class ImageType, class AlphaType>
 void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
     int i, const std::vector<std::pair<int, int>>& taken, PhotoPart& part, IntRect& box) {
@@ -1047,33 +1157,71 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
   const T full = VQ::Render::FullValue<T>();
   const int levelCount = d.pyramidLevels;
   const bool wrap = d.wrapsAround;
-  std::vector<BoxLevel> levels(static_cast<std::size_t>(std::max(levelCount, 1)));
+  const PhotoPlan& plan = photoPlans[static_cast<std::size_t>(i)];
+  VQ::Render::ColumnSpan span = plan.columns;
+  span.levelWidth = d.cropWidth;
+  span.wraps = wrap;
+  const int lastRow = plan.firstRow + plan.rows - 1;
+  // The photo box at every level.
+  std::vector<VQ::Render::BoxExtent> whole(static_cast<std::size_t>(std::max(levelCount, 1)));
+  whole[0] = VQ::Render::BoxExtent{span, plan.firstRow, plan.rows};
+  for (int k = 1; k < levelCount; ++k)
+    whole[static_cast<std::size_t>(k)] = VQ::Render::ReducedExtent(
+        whole[static_cast<std::size_t>(k) - 1], static_cast<int>(levelWidths[k]),
+        static_cast<int>(levelHeights[k]), wrap);
+  const IntRect held = HandOverExtent(i, taken);
+  const int a = held.x0, b = held.x1, top = held.y0, bottom = held.y1;
+  const int64_t pw = static_cast<int64_t>(d.equirectParams.width);
+
+  std::vector<BoxLevel> levels;
+  std::vector<std::vector<char>> needs;
+  int count = 1;
+  bool subBox = false;
+  // Around pixels that hold most of the box the whole box is as good.
+  const uint64_t heldPixels = cpu_nb_detail::Pixels(b - a + 1, bottom - top + 1);
+  const bool wide = heldPixels * 4 > cpu_nb_detail::Pixels(span.count, plan.rows);
+  for (int margin = wide ? std::max(span.count, plan.rows) : 0;;) {
+    const int j0 = std::max(0, a - margin), j1 = std::min(span.count - 1, b + margin);
+    const int y0 = std::max(plan.firstRow, top - margin), y1 = std::min(lastRow, bottom + margin);
+    const bool wholeBox = j0 == 0 && j1 == span.count - 1 && y0 == plan.firstRow && y1 == lastRow;
+    subBox = !wholeBox;
+    levels.assign(static_cast<std::size_t>(std::max(levelCount, 1)), BoxLevel());
+    BoxLevel& level0 = levels[0];
+    level0.Allocate(VQ::Render::ColumnSpan{span.Column(j0), j1 - j0 + 1, span.levelWidth, wrap},
+                    y0, y1 - y0 + 1);
+    for (const auto& p : taken)
+      level0.blend(level0.columns.Index(p.first), p.second - level0.firstRow) = full;
+    // The blend levels, up to the first that is all zero.
+    count = 1;
+    for (int k = 1; k < levelCount; ++k) {
+      VQ::Render::ReduceBoxBlend(levels[k - 1], levels[k], static_cast<int>(levelWidths[k - 1]),
+                                 static_cast<int>(levelHeights[k - 1]),
+                                 static_cast<int>(levelWidths[k]),
+                                 static_cast<int>(levelHeights[k]), wrap);
+      count = k + 1;
+      const BoxLevel& l = levels[k];
+      bool blends = false;
+      for (int y = 0; y < l.rows && !blends; ++y)
+        blends = std::any_of(l.blend[y], l.blend[y] + l.columns.count, [](T v) { return v != 0; });
+      if (!blends) break;
+    }
+    levels.resize(static_cast<std::size_t>(count));
+    // The taps reach about 2^(levels + 1) level-0 pixels out: a narrower sub-box is built again.
+    if (!wholeBox && margin < (2 << std::min(count, 20))) {
+      margin = 2 << std::min(count, 20);
+      continue;
+    }
+    VQ::Render::NeededImagePixels(levels, levelHeights.data(), levelCount, wrap, needs);
+    if (wholeBox || cpu_nb_detail::SubBoxKeepsEveryTap(levels, whole, needs, levelWidths.data(),
+                                                     levelHeights.data(), wrap))
+      break;
+    margin *= 2;
+  }
   BoxLevel& level0 = levels[0];
-  AllocatePlanBox(photoPlans[static_cast<std::size_t>(i)], level0);
-  for (const auto& p : taken)
-    level0.blend(level0.columns.Index(p.first), p.second - level0.firstRow) = full;
   box = IntRect{level0.columns.first, level0.firstRow,
                 level0.columns.first + level0.columns.count - 1,
                 level0.firstRow + level0.rows - 1};
-  // The blend levels, up to the first that is all zero.
-  int count = 1;
-  for (int k = 1; k < levelCount; ++k) {
-    VQ::Render::ReduceBoxBlend(levels[k - 1], levels[k], static_cast<int>(levelWidths[k - 1]),
-                               static_cast<int>(levelHeights[k - 1]),
-                               static_cast<int>(levelWidths[k]),
-                               static_cast<int>(levelHeights[k]), wrap);
-    count = k + 1;
-    const BoxLevel& l = levels[k];
-    bool blends = false;
-    for (int y = 0; y < l.rows && !blends; ++y)
-      blends = std::any_of(l.blend[y], l.blend[y] + l.columns.count, [](T v) { return v != 0; });
-    if (!blends) break;
-  }
-  levels.resize(static_cast<std::size_t>(count));
-  std::vector<std::vector<char>> needs;
-  VQ::Render::NeededImagePixels(levels, levelHeights.data(), levelCount, wrap, needs);
   // The pole views take the photo's samples wherever it covers what they read.
-  const int64_t pw = static_cast<int64_t>(d.equirectParams.width);
   for (const std::vector<int64_t>& reads : viewReads)
     for (const int64_t at : reads) {
       if (at < 0) continue;
@@ -1082,7 +1230,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverPhoto(
       if (row >= 0 && row < level0.rows && col >= 0)
         needs[0][static_cast<std::size_t>(row) * level0.columns.count + col] = 1;
     }
-  ProjectIntoBox(i, level0, &needs[0]);
+  ProjectIntoBox(i, level0, &needs[0], subBox);
   cpu_nb_detail::StopIfCancelled(cancelled);
   TakeViewSamples(level0, part);
   for (int k = 1; k < count; ++k) {
@@ -1157,6 +1305,22 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
     return photoPlans[static_cast<std::size_t>(a)].bytes >
            photoPlans[static_cast<std::size_t>(b)].bytes;
   });
+  // What each holds, about: its levels over the sub-box that seven levels' taps reach around
+  // what it takes, and the share of its photo that sub-box reads.
+  std::vector<uint64_t> bytes(static_cast<std::size_t>(n), 0);
+  for (const int i : order) {
+    const PhotoPlan& plan = photoPlans[static_cast<std::size_t>(i)];
+    const IntRect r = HandOverExtent(i, takes[static_cast<std::size_t>(i)]);
+    constexpr int kReach = 2 << 7;
+    const uint64_t w = std::min(plan.columns.count, r.x1 - r.x0 + 1 + 2 * kReach);
+    const uint64_t h = std::min(plan.rows, r.y1 - r.y0 + 1 + 2 * kReach);
+    const uint64_t planPixels = cpu_nb_detail::Pixels(plan.columns.count, plan.rows);
+    const RenderImage<T>& photo = (*d.images)[i];
+    const uint64_t photoBytes =
+        cpu_nb_detail::Pixels(photo.image.width(), photo.image.height()) * 4 * sizeof(T);
+    bytes[static_cast<std::size_t>(i)] = PhotoBytes(i, w * h) - photoBytes +
+                                         (planPixels ? photoBytes * (w * h) / planPixels : 0);
+  }
   std::vector<PhotoPart> parts(static_cast<std::size_t>(n));
   std::vector<IntRect> boxes(static_cast<std::size_t>(n));
   auto check = [this] { CheckCancelOfPhotos(); };
@@ -1168,9 +1332,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
         HandOverPhoto(i, takes[static_cast<std::size_t>(i)], parts[static_cast<std::size_t>(i)],
                       boxes[static_cast<std::size_t>(i)]);
       },
-      [&](int k) {
-        return photoPlans[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])].bytes;
-      },
+      [&](int k) { return bytes[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]; },
       sideBySideBudget, check);
   check();
   std::sort(order.begin(), order.end());

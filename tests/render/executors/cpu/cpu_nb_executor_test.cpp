@@ -428,16 +428,18 @@ TYPED_TEST(CpuNbExecutor, PhotosLeaveMemoryDuringTheBlend) {
 // covers them blends them over a box around them. The panorama must be the one a hand-over
 // over the whole window gives, bit for bit: with and without the wrap, cropped or not, with the
 // pole views (whose photos are checked against the views either way). In 8 bits the blend mask
-// fades within a few levels, so some boxes are small; in 16 bits it reaches the coarse levels of
-// these small panoramas and the boxes grow to the whole window, which must give the same too,
-// as must the twelve photos of the pole case, whose unassigned pixels lie all over them.
+// fades within a few levels, so a photo handing over a few pixels builds a small sub-box of
+// its box (below a twentieth of the window, where its own box is larger); in 16 bits it
+// reaches the coarse levels of these small panoramas and the boxes grow to the whole window,
+// which must give the same too, as must the twelve photos of the pole case, whose unassigned
+// pixels lie all over them.
 struct HandOverCase {
   const char* name;
   int width, height;
   int photos;
   CropSpec crop;
   bool poles;
-  bool smallBox8 = true;  // some 8-bit box below half the window
+  bool smallBox8 = true;  // some 8-bit box below a twentieth of the window
 };
 const HandOverCase kHandOvers[] = {
     {"FourPhotosWrap", 2400, 1200, 4, {0, 0, 0, 0}, false},
@@ -485,7 +487,7 @@ void CheckHandOverBoxesEqualWholeWindow(const HandOverCase& c) {
              std::to_string(b.x1) + "," + std::to_string(b.y1) + "]";
   }
   if (sizeof(T) == 1 && c.smallBox8) {
-    EXPECT_LT(smallest, whole.window / 2) << "boxes:" << shown;
+    EXPECT_LT(smallest, whole.window / 20) << "boxes:" << shown;
   }
   EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(boxed.alpha, whole.alpha));
   EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(boxed.image, whole.image)) << "boxes:" << shown;
