@@ -11,7 +11,9 @@
 #include <vigra/resizeimage.hxx>
 #include <wx/log.h>
 
+#include "platform/threads.h"
 #include "render/director/pano_director.h"
+#include "render/pixels/region_copy.h"
 #include "render/records/console_text.h"
 
 namespace pano_director_detail {
@@ -236,15 +238,19 @@ void PanoDirector<T>::HandBackSeamMasks() {
   if (!computeSeamMasks || imageCount < 2 || !seamMasks) return;
   seamMasks->clear();
   for (unsigned int i = 0; i < imageCount; ++i) seamMasks->emplace_back(1, 1, T(0));
-  for (unsigned int i = 0; i < imageCount; ++i) {
-    MaskImageRef<T>& mask = (*seamMasks)[i];
+  // Each mask a cached image of its own: one thread each, copied a tile run at a time.
+  VQ::Platform::ForEachSideBySide(static_cast<int>(imageCount), [&](int i) {
+    MaskImageRef<T>& mask = (*seamMasks)[static_cast<std::size_t>(i)];
     if (mask.width() != zoomedWidth || mask.height() != zoomedHeight)
       mask.Resize(zoomedWidth, zoomedHeight, T(0));
     // A seam stage that left no working mask for this photo hands back an empty one.
-    if (i < zoomedSeamMasks.size() && zoomedSeamMasks[i].width() == zoomedWidth &&
-        zoomedSeamMasks[i].height() == zoomedHeight)
-      vigra::copyImage(vigra::srcImageRange(zoomedSeamMasks[i]), vigra::destImage(mask));
-  }
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (k < zoomedSeamMasks.size() && zoomedSeamMasks[k].width() == zoomedWidth &&
+        zoomedSeamMasks[k].height() == zoomedHeight) {
+      const IntRect all{0, 0, zoomedWidth - 1, zoomedHeight - 1};
+      CopyImageRectToCached(zoomedSeamMasks[k], mask, all, all);
+    }
+  });
 }
 
 template <class T>

@@ -192,25 +192,31 @@ bool PanoDirector<T>::ProjectZoomedImages() {
       CheckRenderCancelled(listener);
     }
   }
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i)
     std::printf("\t\t[timing] --- project zoomed-img%d cost %ld ms\n", i,
                 costs[static_cast<std::size_t>(i)]);
-    Mask& coverage = coverages[static_cast<std::size_t>(i)];
-    if (lensMasks) zoomedLensMasks.push_back(lenses[static_cast<std::size_t>(i)]);
-    if (computeSeamMasks) {
-      if (outputParams->seamMode != 0 && lensMasks)
-        zoomedSeamMasks.push_back(zoomedLensMasks.back());
-      else
-        zoomedSeamMasks.push_back(coverage);
-    }
-    zoomedOverlapMasks.push_back(coverage);
-    zoomedMaskCopiesA.push_back(coverage);
-    zoomedImageMasks.push_back(coverage);
-    zoomedImages.push_back(images[static_cast<std::size_t>(i)]);
-    lenses[static_cast<std::size_t>(i)].resize(0, 0);
-    coverage.resize(0, 0);
-    images[static_cast<std::size_t>(i)].resize(0, 0);
-  }
+  // Every photo's working images into the director's lists, photo i at the same place of each
+  // list: copies only where two lists keep their own, each photo on its own thread.
+  const bool seamLens = computeSeamMasks && outputParams->seamMode != 0 && lensMasks;
+  auto extend = [n](auto& list) {
+    const std::size_t at = list.size();
+    list.resize(at + static_cast<std::size_t>(n));
+    return at;
+  };
+  const std::size_t lensAt = lensMasks ? extend(zoomedLensMasks) : 0;
+  const std::size_t seamAt = computeSeamMasks ? extend(zoomedSeamMasks) : 0;
+  const std::size_t overlapAt = extend(zoomedOverlapMasks), copyAt = extend(zoomedMaskCopiesA);
+  const std::size_t maskAt = extend(zoomedImageMasks), imageAt = extend(zoomedImages);
+  VQ::Platform::ForEachSideBySide(n, [&](int i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    Mask& coverage = coverages[k];
+    if (computeSeamMasks) zoomedSeamMasks[seamAt + k] = seamLens ? lenses[k] : coverage;
+    if (lensMasks) zoomedLensMasks[lensAt + k].swap(lenses[k]);
+    zoomedOverlapMasks[overlapAt + k] = coverage;
+    zoomedMaskCopiesA[copyAt + k] = coverage;
+    zoomedImageMasks[maskAt + k].swap(coverage);
+    zoomedImages[imageAt + k].swap(images[k]);
+  });
   if (zoomedPanoMask.width() != w || zoomedPanoMask.height() != h)
     zoomedPanoMask = Mask(w, h, T(0));
   return true;
