@@ -290,8 +290,10 @@ class PanoDirector : public PanoDirectorBase {
   // Photo i's feather weights (working mask size) into the top-left of out; false, copying
   // nothing, when the job blends multi-band or has no feather mask for the photo.
   bool GetFeatherMask(int i, Mask& out);
-  // Colour samples of the pair i < j into the gain solver and the correspondences.
-  bool SampleColorPair(int i, int j);
+  // Colour samples of the pair i < j into the gain solver and `found`, its info line into
+  // `line`.
+  bool SampleColorPair(int i, int j, std::vector<VQ::Render::ColorCorrespondence>& found,
+                       std::string& line);
   // Seam masks wrapped by the centre shifts into zoomedImageMasks (forward), or back.
   void ShiftSeamMasks(bool forward);
   // One pair's seam: the cheapest path (stored, applied later) or the ordered cut (applied to
