@@ -205,7 +205,9 @@ bool PanoDirector<T>::Initialize() {
 
     if (doColorCorrection) {
       colorCorrected = false;
+      fitBesideSeams = true;
       colorCorrected = CorrectColorGains();
+      fitBesideSeams = false;
     }
     CheckRenderCancelled(listener);
     if (listener) listener->OnProgress(15);
@@ -227,6 +229,7 @@ bool PanoDirector<T>::Initialize() {
       CreateFeatherMasks();
       PrintTiming("\t[timing] --- create feather blend mask cost %f ms\n", clock);
     }
+    FinishExposureFit();
   }
 
   if (listener) listener->OnProgress(20);
@@ -274,6 +277,8 @@ void PanoDirector<T>::Release() {
   using pano_director_detail::FreeVector;
   if (released_) return;
   released_ = true;
+  // A fit still running beside the seams (an exception left Initialize) uses the optimiser.
+  if (exposureFit.valid()) exposureFit.wait();
   centerShifts.reset();
   rotatedImageParams.reset();
   seamPaths.reset();

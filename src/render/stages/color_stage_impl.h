@@ -4,8 +4,8 @@
 // against a reference photo, written back into the photo records when asked. Included only by
 // stages_impl.h.
 #include <cstdio>
-#include <chrono>
 #include <exception>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,11 +53,21 @@ inline void ColourLine(VQ::Render::ConsoleColour colour, const char* text) {
   VQ::Render::SetConsoleColour(VQ::Render::ConsoleColour::kBrightWhite);
 }
 
+// The gains scaled so that their reciprocals average one.
+inline void AverageExposureReference(std::vector<double>& gains, int n) {
+  float sum = 0.0f;
+  for (int k = 0; k < n; ++k) sum = static_cast<float>(sum + 1.0 / gains[std::size_t(k)]);
+  const float mean = sum / static_cast<float>(n);
+  const float inverse = 1.0f / mean;
+  for (int k = 0; k < n; ++k) gains[std::size_t(k)] = gains[std::size_t(k)] / inverse;
+}
+
 }  // namespace color_stage_detail
 
 template <class T>
 bool PanoDirector<T>::CorrectColorGains() {
   using VQ::Render::ConsoleColour;
+  using color_stage_detail::AverageExposureReference;
   using color_stage_detail::ColourLine;
   const int n = static_cast<int>(imageCount);
   if (n == 1) return true;
@@ -181,18 +191,29 @@ bool PanoDirector<T>::CorrectColorGains() {
   VQ::Render::SetConsoleColour(ConsoleColour::kBrightWhite);
   exposureOptimizer.referenceImage = reference;
   exposureOptimizer.correspondences = colorCorrespondences;
+  const bool recordsTakeGains = first.expos_correct && !first.expos_use_exif;
+  if (fitBesideSeams && !recordsTakeGains) {
+    // Only the executor uses these gains: the fit runs beside the seam stage.
+    const bool averaged = first.expos_correct_avg_ref;
+    exposureFit = std::async(std::launch::async, [this, n, averaged] {
+      std::string lines;
+      exposureOptimizer.transcript = &lines;
+      struct Detach {
+        VQ::Render::ExposureOptimizer& o;
+        ~Detach() { o.transcript = nullptr; }
+      } detach{exposureOptimizer};
+      exposureOptimizer.Optimize();
+      if (averaged) AverageExposureReference(exposureOptimizer.gains, n);
+      return lines;
+    });
+    return true;
+  }
   exposureOptimizer.Optimize();
 
   std::vector<double>& gains = exposureOptimizer.gains;
-  if (first.expos_correct_avg_ref) {
-    float sum = 0.0f;
-    for (int k = 0; k < n; ++k) sum = static_cast<float>(sum + 1.0 / gains[std::size_t(k)]);
-    const float mean = sum / static_cast<float>(n);
-    const float inverse = 1.0f / mean;
-    for (int k = 0; k < n; ++k) gains[std::size_t(k)] = gains[std::size_t(k)] / inverse;
-  }
+  if (first.expos_correct_avg_ref) AverageExposureReference(gains, n);
 
-  if (first.expos_correct && !first.expos_use_exif) {
+  if (recordsTakeGains) {
     std::printf(
         "\t\t[exposure correct]  no exif info, using exposure optimization result.\n");
     for (int k = 0; k < n; ++k) {

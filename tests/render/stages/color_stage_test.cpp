@@ -276,6 +276,13 @@ TEST_F(ColourStageEdges, PairsSampledSideBySideComeOutInPairOrderOnAnyThreadCoun
     ASSERT_LE(std::make_pair(one.found[k - 1].imageA, one.found[k - 1].imageB),
               std::make_pair(one.found[k].imageA, one.found[k].imageB));
   EXPECT_EQ(four.gains, one.gains);
+  // The exposure fit, run beside the seams, prints its lines once, after the pairs' lines.
+  for (const std::string& out : {one.out, four.out}) {
+    const std::size_t fit = out.find(" 1 th iter *using ");
+    ASSERT_NE(fit, std::string::npos);
+    EXPECT_EQ(out.find(" 1 th iter *using ", fit + 1), std::string::npos);
+    EXPECT_LT(out.rfind("sample ccpts in overlap["), fit);
+  }
 }
 
 TEST_F(ColourStageEdges, AReferenceThatIsNoPhotoIsChosenAutomatically) {
