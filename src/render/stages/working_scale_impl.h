@@ -235,7 +235,8 @@ bool PanoDirector<T>::ProjectZoomedImages() {
     std::printf("\t\t[timing] --- project zoomed-img%d cost %ld ms\n", i,
                 costs[static_cast<std::size_t>(i)]);
   // Every photo's working images into the director's lists, photo i at the same place of each
-  // list: copies only where two lists keep their own, each photo on its own thread.
+  // list: copies only where two lists keep their own, made on this thread so that their
+  // memory, freed before the blend, goes back to the heap the blend allocates from.
   const bool seamLens = computeSeamMasks && outputParams->seamMode != 0 && lensMasks;
   auto extend = [n](auto& list) {
     const std::size_t at = list.size();
@@ -246,7 +247,7 @@ bool PanoDirector<T>::ProjectZoomedImages() {
   const std::size_t seamAt = computeSeamMasks ? extend(zoomedSeamMasks) : 0;
   const std::size_t overlapAt = extend(zoomedOverlapMasks), copyAt = extend(zoomedMaskCopiesA);
   const std::size_t maskAt = extend(zoomedImageMasks), imageAt = extend(zoomedImages);
-  VQ::Platform::ForEachSideBySide(n, [&](int i) {
+  for (int i = 0; i < n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     Mask& coverage = coverages[k];
     if (computeSeamMasks) zoomedSeamMasks[seamAt + k] = seamLens ? lenses[k] : coverage;
@@ -255,7 +256,7 @@ bool PanoDirector<T>::ProjectZoomedImages() {
     zoomedMaskCopiesA[copyAt + k] = coverage;
     zoomedImageMasks[maskAt + k].swap(coverage);
     zoomedImages[imageAt + k].swap(images[k]);
-  });
+  }
   if (zoomedPanoMask.width() != w || zoomedPanoMask.height() != h)
     zoomedPanoMask = Mask(w, h, T(0));
   return true;
