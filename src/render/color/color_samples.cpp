@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <stdexcept>
 
 #include <vigra/numerictraits.hxx>
@@ -158,7 +159,7 @@ bool FilterSamplesByLine(std::vector<ColorSample>& samples, int bits) {
 
 template <class T>
 bool SampleColorPair(const ColorPairSource<T>& src, GainSolver& gainSolver,
-                     std::vector<ColorCorrespondence>& colorCorrespondences) {
+                     std::vector<ColorCorrespondence>& colorCorrespondences, std::string* line) {
   if (!src.imageI || !src.imageJ || !src.maskI || !src.maskJ || !src.transformI ||
       !src.transformJ)
     throw std::invalid_argument("SampleColorPair: missing image, mask or transform");
@@ -245,14 +246,19 @@ bool SampleColorPair(const ColorPairSource<T>& src, GainSolver& gainSolver,
     ++appended;
   }
 
-  std::printf("\t\t[info]sample ccpts in overlap[%d,%d],filter[%d->%d->%d]\n", src.i, src.j,
-              gridCount, filteredCount, appended);
+  char text[128];
+  std::snprintf(text, sizeof text, "\t\t[info]sample ccpts in overlap[%d,%d],filter[%d->%d->%d]\n",
+                src.i, src.j, gridCount, filteredCount, appended);
+  if (line)
+    *line = text;
+  else
+    std::fputs(text, stdout);
   return true;
 }
 
 template bool SampleColorPair<vigra::UInt8>(const ColorPairSource<vigra::UInt8>&, GainSolver&,
-                                            std::vector<ColorCorrespondence>&);
+                                            std::vector<ColorCorrespondence>&, std::string*);
 template bool SampleColorPair<vigra::UInt16>(const ColorPairSource<vigra::UInt16>&, GainSolver&,
-                                             std::vector<ColorCorrespondence>&);
+                                             std::vector<ColorCorrespondence>&, std::string*);
 
 }  // namespace VQ::Render

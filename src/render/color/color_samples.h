@@ -10,6 +10,7 @@
 // generator that lives in the call, so a filter's result depends on the samples alone, not on
 // the thread or on other filters running at the same time.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <vigra/basicimage.hxx>
@@ -90,17 +91,22 @@ struct ColorPairSource {
 // Samples the pair on a 6-pixel grid, filters by ratio, stores the pair's sample list in
 // gainSolver's table at (i, j) and appends the samples that lie safely inside both photos to
 // colorCorrespondences. False when the grid finds no sample or none survives the filter.
+// The pair's info line goes to stdout, or into *line when given (pairs sampled side by side
+// are printed in order by their caller). Different pairs may be sampled at the same time.
 // Throws std::invalid_argument for missing inputs, indices outside the solver or i >= j, and
 // std::out_of_range for an overlap rectangle outside the images or masks.
 template <class T>
 bool SampleColorPair(const ColorPairSource<T>& source, GainSolver& gainSolver,
-                     std::vector<ColorCorrespondence>& colorCorrespondences);
+                     std::vector<ColorCorrespondence>& colorCorrespondences,
+                     std::string* line = nullptr);
 
 extern template bool SampleColorPair<vigra::UInt8>(const ColorPairSource<vigra::UInt8>&,
                                                    GainSolver&,
-                                                   std::vector<ColorCorrespondence>&);
+                                                   std::vector<ColorCorrespondence>&,
+                                                   std::string*);
 extern template bool SampleColorPair<vigra::UInt16>(const ColorPairSource<vigra::UInt16>&,
                                                     GainSolver&,
-                                                    std::vector<ColorCorrespondence>&);
+                                                    std::vector<ColorCorrespondence>&,
+                                                    std::string*);
 
 }  // namespace VQ::Render

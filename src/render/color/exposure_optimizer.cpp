@@ -1,9 +1,11 @@
 #include "render/color/exposure_optimizer.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include <cminpack.h>
 
@@ -32,11 +34,29 @@ double Luma(const float c[3], double gain) {
   return 0.299 * (gain * c[0]) + 0.587 * (gain * c[1]) + 0.114 * (gain * c[2]);
 }
 
-// Restores the normal text colour on every way out.
+// Restores the normal text colour on every way out; nothing for a transcript.
 struct GreenText {
-  GreenText() { SetConsoleColour(ConsoleColour::kBrightGreen); }
-  ~GreenText() { SetConsoleColour(ConsoleColour::kBrightWhite); }
+  explicit GreenText(bool on) : on(on) {
+    if (on) SetConsoleColour(ConsoleColour::kBrightGreen);
+  }
+  ~GreenText() {
+    if (on) SetConsoleColour(ConsoleColour::kBrightWhite);
+  }
+  bool on;
 };
+
+// One line of the fit, to stdout or onto the transcript.
+__attribute__((format(printf, 2, 3))) void Say(std::string* transcript, const char* format, ...) {
+  char text[160];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (transcript)
+    *transcript += text;
+  else
+    std::fputs(text, stdout);
+}
 
 }  // namespace
 
@@ -58,7 +78,7 @@ bool ExposureOptimizer::Optimize() {
     if (cc.imageA < 0 || cc.imageA >= imageCount || cc.imageB < 0 || cc.imageB >= imageCount)
       throw std::invalid_argument("ExposureOptimizer: correspondence names an unknown photo");
 
-  GreenText colour;
+  GreenText colour(transcript == nullptr);
   const std::size_t photos = static_cast<std::size_t>(imageCount);
   const std::size_t m0 = correspondences.size();
   const std::size_t k = photos - 1;
@@ -87,7 +107,7 @@ bool ExposureOptimizer::Optimize() {
         if (int(p) == referenceImage) continue;
         const double g = x[v++];
         if (g > kMaxGain || g < kMinGain) {
-          std::printf("\t\t\t *bad gain %f*\n", g);
+          Say(transcript, "\t\t\t *bad gain %f*\n", g);
           bad = true;
           break;
         }
@@ -139,10 +159,10 @@ bool ExposureOptimizer::Optimize() {
     if (iteration == kMaxIterations - 1) done = true;
 
     ++iteration;
-    std::printf("\t\t %d th iter *using %d cpts in total %d cpts*\n", iteration, int(kept),
-                int(m0));
-    std::printf("\t\t %d th iter *[exposure correction opt std and mean_error][%f,%f]*\n",
-                iteration, double(stdError), double(meanError));
+    Say(transcript, "\t\t %d th iter *using %d cpts in total %d cpts*\n", iteration, int(kept),
+        int(m0));
+    Say(transcript, "\t\t %d th iter *[exposure correction opt std and mean_error][%f,%f]*\n",
+        iteration, double(stdError), double(meanError));
   }
   return true;
 }

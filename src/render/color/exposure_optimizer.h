@@ -7,6 +7,7 @@
 //
 // Threads: an optimiser is used by one thread at a time; it touches only its own members.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "render/color/color_samples.h"
@@ -31,6 +32,8 @@ class ExposureOptimizer {
   int32_t referenceImage = -1;
   float meanError = -1.0f;
   float stdError = -1.0f;
+  // When set, the fit's lines go here, without colour, instead of to stdout.
+  std::string* transcript = nullptr;
 };
 
 }  // namespace VQ::Render

@@ -9,6 +9,7 @@
 // Threads: one director serves one job on one thread (the job's thread); the stages parallelise
 // inside with OpenMP. The listener is called from that thread only.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -214,6 +215,11 @@ class PanoDirectorBase {
   Listener* listener = nullptr;
   VQ::Render::ExposureOptimizer exposureOptimizer;  // its gains are the exposure gains
   std::vector<VQ::Render::ColorCorrespondence> colorCorrespondences;
+  // Set by Initialize: an exposure fit whose gains the seams do not use runs on a thread of
+  // its own beside the seam stage; exposureFit then gives its lines, printed when it is
+  // collected (FinishExposureFit) before the hand-over to the executor.
+  bool fitBesideSeams = false;
+  std::future<std::string> exposureFit;
   GpuDeviceInfo* renderGpu = nullptr;
   Listener* renderListener = nullptr;
   int forcedMode = -1;
@@ -223,6 +229,9 @@ class PanoDirectorBase {
  protected:
   // Progress p, then the cancellation check.
   void Report(int p);
+  // Waits for an exposure fit running beside the seams and prints its lines; its failure
+  // comes out here. Nothing when none runs.
+  void FinishExposureFit();
 };
 
 template <class T>
@@ -290,8 +299,10 @@ class PanoDirector : public PanoDirectorBase {
   // Photo i's feather weights (working mask size) into the top-left of out; false, copying
   // nothing, when the job blends multi-band or has no feather mask for the photo.
   bool GetFeatherMask(int i, Mask& out);
-  // Colour samples of the pair i < j into the gain solver and the correspondences.
-  bool SampleColorPair(int i, int j);
+  // Colour samples of the pair i < j into the gain solver and `found`, its info line into
+  // `line`.
+  bool SampleColorPair(int i, int j, std::vector<VQ::Render::ColorCorrespondence>& found,
+                       std::string& line);
   // Seam masks wrapped by the centre shifts into zoomedImageMasks (forward), or back.
   void ShiftSeamMasks(bool forward);
   // One pair's seam: the cheapest path (stored, applied later) or the ordered cut (applied to

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "render/director/pano_director.h"
+#include "render/records/console_text.h"
 
 PanoDirectorBase::PanoDirectorBase(std::vector<ImageRenderParams>* renderParams,
                                    PanoOutputParams* outputParams, Listener* listener,
@@ -21,6 +24,14 @@ PanoDirectorBase::PanoDirectorBase(std::vector<ImageRenderParams>* renderParams,
 }
 
 PanoDirectorBase::~PanoDirectorBase() = default;
+
+void PanoDirectorBase::FinishExposureFit() {
+  if (!exposureFit.valid()) return;
+  const std::string lines = exposureFit.get();
+  VQ::Render::SetConsoleColour(VQ::Render::ConsoleColour::kBrightGreen);
+  std::fputs(lines.c_str(), stdout);
+  VQ::Render::SetConsoleColour(VQ::Render::ConsoleColour::kBrightWhite);
+}
 
 void PanoDirectorBase::Report(int p) {
   if (!listener) return;

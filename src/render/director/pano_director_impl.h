@@ -11,7 +11,9 @@
 #include <vigra/resizeimage.hxx>
 #include <wx/log.h>
 
+#include "platform/threads.h"
 #include "render/director/pano_director.h"
+#include "render/pixels/region_copy.h"
 #include "render/records/console_text.h"
 
 namespace pano_director_detail {
@@ -203,7 +205,9 @@ bool PanoDirector<T>::Initialize() {
 
     if (doColorCorrection) {
       colorCorrected = false;
+      fitBesideSeams = true;
       colorCorrected = CorrectColorGains();
+      fitBesideSeams = false;
     }
     CheckRenderCancelled(listener);
     if (listener) listener->OnProgress(15);
@@ -225,6 +229,7 @@ bool PanoDirector<T>::Initialize() {
       CreateFeatherMasks();
       PrintTiming("\t[timing] --- create feather blend mask cost %f ms\n", clock);
     }
+    FinishExposureFit();
   }
 
   if (listener) listener->OnProgress(20);
@@ -236,15 +241,19 @@ void PanoDirector<T>::HandBackSeamMasks() {
   if (!computeSeamMasks || imageCount < 2 || !seamMasks) return;
   seamMasks->clear();
   for (unsigned int i = 0; i < imageCount; ++i) seamMasks->emplace_back(1, 1, T(0));
-  for (unsigned int i = 0; i < imageCount; ++i) {
-    MaskImageRef<T>& mask = (*seamMasks)[i];
+  // Each mask a cached image of its own: one thread each, copied a tile run at a time.
+  VQ::Platform::ForEachSideBySide(static_cast<int>(imageCount), [&](int i) {
+    MaskImageRef<T>& mask = (*seamMasks)[static_cast<std::size_t>(i)];
     if (mask.width() != zoomedWidth || mask.height() != zoomedHeight)
       mask.Resize(zoomedWidth, zoomedHeight, T(0));
     // A seam stage that left no working mask for this photo hands back an empty one.
-    if (i < zoomedSeamMasks.size() && zoomedSeamMasks[i].width() == zoomedWidth &&
-        zoomedSeamMasks[i].height() == zoomedHeight)
-      vigra::copyImage(vigra::srcImageRange(zoomedSeamMasks[i]), vigra::destImage(mask));
-  }
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (k < zoomedSeamMasks.size() && zoomedSeamMasks[k].width() == zoomedWidth &&
+        zoomedSeamMasks[k].height() == zoomedHeight) {
+      const IntRect all{0, 0, zoomedWidth - 1, zoomedHeight - 1};
+      CopyImageRectToCached(zoomedSeamMasks[k], mask, all, all);
+    }
+  });
 }
 
 template <class T>
@@ -268,6 +277,8 @@ void PanoDirector<T>::Release() {
   using pano_director_detail::FreeVector;
   if (released_) return;
   released_ = true;
+  // A fit still running beside the seams (an exception left Initialize) uses the optimiser.
+  if (exposureFit.valid()) exposureFit.wait();
   centerShifts.reset();
   rotatedImageParams.reset();
   seamPaths.reset();

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/threads.h"
 #include "render/director/pano_director.h"
 
 using VQ::Camera::DegToRad;
@@ -115,9 +116,13 @@ void PanoDirectorBase::ComputeImageBounds() {
   equirectRois.reset(new IntRect[imageCount]);
   minX = minY = 1000000;
   maxX = maxY = -1000000;
-  for (unsigned int i = 0; i < imageCount; ++i) {
+  const int n = static_cast<int>(imageCount);
+  // The photos' outlines side by side: each is too short to share out well on its own.
+  VQ::Platform::ForEachSideBySide(n, [&](int i) {
     rotatedImageParams[i].ComputePanoRoi(panoParams, panoRois[i]);
     imageParams[i].ComputePanoRoi(equirectParams, equirectRois[i]);
+  });
+  for (unsigned int i = 0; i < imageCount; ++i) {
     const IntRect& r = panoRois[i];
     minX = std::min({minX, r.x0, r.x1});
     maxX = std::max({maxX, r.x0, r.x1});

@@ -5,10 +5,14 @@
 // stages_impl.h.
 #include <cstdio>
 #include <exception>
+#include <future>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/log.h>
 
+#include "platform/threads.h"
 #include "render/director/pano_director.h"
 #include "render/records/console_text.h"
 
@@ -18,7 +22,9 @@ void PanoDirector<T>::SetupGainSolver() {
 }
 
 template <class T>
-bool PanoDirector<T>::SampleColorPair(int i, int j) {
+bool PanoDirector<T>::SampleColorPair(int i, int j,
+                                      std::vector<VQ::Render::ColorCorrespondence>& found,
+                                      std::string& line) {
   VQ::Render::ColorPairSource<T> source;
   source.i = i;
   source.j = j;
@@ -35,7 +41,7 @@ bool PanoDirector<T>::SampleColorPair(int i, int j) {
   source.srcHeightI = static_cast<int32_t>(imageParams[i].height);
   source.srcWidthJ = static_cast<int32_t>(imageParams[j].width);
   source.srcHeightJ = static_cast<int32_t>(imageParams[j].height);
-  return VQ::Render::SampleColorPair<T>(source, gainSolver, colorCorrespondences);
+  return VQ::Render::SampleColorPair<T>(source, gainSolver, found, &line);
 }
 
 namespace color_stage_detail {
@@ -47,11 +53,21 @@ inline void ColourLine(VQ::Render::ConsoleColour colour, const char* text) {
   VQ::Render::SetConsoleColour(VQ::Render::ConsoleColour::kBrightWhite);
 }
 
+// The gains scaled so that their reciprocals average one.
+inline void AverageExposureReference(std::vector<double>& gains, int n) {
+  float sum = 0.0f;
+  for (int k = 0; k < n; ++k) sum = static_cast<float>(sum + 1.0 / gains[std::size_t(k)]);
+  const float mean = sum / static_cast<float>(n);
+  const float inverse = 1.0f / mean;
+  for (int k = 0; k < n; ++k) gains[std::size_t(k)] = gains[std::size_t(k)] / inverse;
+}
+
 }  // namespace color_stage_detail
 
 template <class T>
 bool PanoDirector<T>::CorrectColorGains() {
   using VQ::Render::ConsoleColour;
+  using color_stage_detail::AverageExposureReference;
   using color_stage_detail::ColourLine;
   const int n = static_cast<int>(imageCount);
   if (n == 1) return true;
@@ -59,40 +75,71 @@ bool PanoDirector<T>::CorrectColorGains() {
   pairScratch.reset(new int[nn]());
   colorPairFlags.reset(new int[nn]());
 
-  bool ok = true;
-  for (int i = 0; i < n; ++i) {
+  // The pairs are sampled side by side, each into its own list; then, in pair order, their
+  // lines are printed and their correspondences kept up to a photo's first failed pair.
+  struct Pair {
+    Pair(int a, int b) : i(a), j(b) {}
+    int i, j;
+    bool sampled = false;
+    std::vector<VQ::Render::ColorCorrespondence> found;
+    std::string line;
+    std::exception_ptr failure;  // thrown where the pair comes in order, if it does
+  };
+  std::vector<Pair> pairs;
+  for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j) {
-      if (overlapFlags[std::size_t(i) * n + j] == 0) continue;
       int t = 0;
-      if (!CheckSeamPair(i, j, t)) {
-        colorPairFlags[std::size_t(i) * n + j] = 0;
-        continue;
-      }
-      colorPairFlags[std::size_t(i) * n + j] = 1;
-      if (!SampleColorPair(i, j)) {
-        ok = false;
-        break;  // the next photo's pairs still add exposure correspondences
-      }
+      if (overlapFlags[std::size_t(i) * n + j] != 0 && CheckSeamPair(i, j, t))
+        pairs.emplace_back(i, j);
+    }
+  VQ::Platform::ForEachSideBySide(static_cast<int>(pairs.size()), [&](int k) {
+    Pair& p = pairs[std::size_t(k)];
+    try {
+      p.sampled = SampleColorPair(p.i, p.j, p.found, p.line);
+    } catch (...) {
+      p.failure = std::current_exception();
+    }
+  });
+  bool ok = true;
+  int failedPhoto = -1;
+  for (Pair& p : pairs) {
+    if (p.i == failedPhoto) {
+      // Not sampled after its photo's failed pair: as if never looked at.
+      gainSolver.pairSamples[p.i][p.j].reset();
+      continue;
+    }
+    colorPairFlags[std::size_t(p.i) * n + p.j] = 1;
+    if (p.failure) std::rethrow_exception(p.failure);
+    std::fputs(p.line.c_str(), stdout);
+    colorCorrespondences.insert(colorCorrespondences.end(), p.found.begin(), p.found.end());
+    if (!p.sampled) {
+      ok = false;
+      failedPhoto = p.i;  // the next photo's pairs still add exposure correspondences
     }
   }
 
   const int bits = static_cast<int>(bitsPerSample);
   if (ok) {
+    // Each pair's statistics are its own: the pairs, not the photos, are shared out, as the
+    // first photos have the most pairs.
+    std::vector<std::pair<int, int>> flagged;
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j)
+        if (colorPairFlags[std::size_t(i) * n + j]) flagged.emplace_back(i, j);
+    const int flaggedCount = static_cast<int>(flagged.size());
     for (unsigned int iteration = 0; iteration < maxGainIterations; ++iteration) {
       std::fill(pairScratch.get(), pairScratch.get() + nn, 0);
       std::exception_ptr failure;
-#pragma omp parallel for schedule(static)
-      for (int i = 0; i < n; ++i) {
+#pragma omp parallel for schedule(dynamic, 1)
+      for (int k = 0; k < flaggedCount; ++k) {
         try {
-          for (int j = i + 1; j < n; ++j)
-            if (colorPairFlags[std::size_t(i) * n + j]) UpdatePairStatistics(i, j);
+          UpdatePairStatistics(flagged[std::size_t(k)].first, flagged[std::size_t(k)].second);
         } catch (...) {
 #pragma omp critical(vq_color_stage_failure)
           if (!failure) failure = std::current_exception();
         }
       }
       if (failure) std::rethrow_exception(failure);
-
       if (!gainSolver.Solve(bits)) {
         ColourLine(ConsoleColour::kBrightRed,
                    "\t\t fail to do color correction due to bad value...\n");
@@ -144,18 +191,29 @@ bool PanoDirector<T>::CorrectColorGains() {
   VQ::Render::SetConsoleColour(ConsoleColour::kBrightWhite);
   exposureOptimizer.referenceImage = reference;
   exposureOptimizer.correspondences = colorCorrespondences;
+  const bool recordsTakeGains = first.expos_correct && !first.expos_use_exif;
+  if (fitBesideSeams && !recordsTakeGains) {
+    // Only the executor uses these gains: the fit runs beside the seam stage.
+    const bool averaged = first.expos_correct_avg_ref;
+    exposureFit = std::async(std::launch::async, [this, n, averaged] {
+      std::string lines;
+      exposureOptimizer.transcript = &lines;
+      struct Detach {
+        VQ::Render::ExposureOptimizer& o;
+        ~Detach() { o.transcript = nullptr; }
+      } detach{exposureOptimizer};
+      exposureOptimizer.Optimize();
+      if (averaged) AverageExposureReference(exposureOptimizer.gains, n);
+      return lines;
+    });
+    return true;
+  }
   exposureOptimizer.Optimize();
 
   std::vector<double>& gains = exposureOptimizer.gains;
-  if (first.expos_correct_avg_ref) {
-    float sum = 0.0f;
-    for (int k = 0; k < n; ++k) sum = static_cast<float>(sum + 1.0 / gains[std::size_t(k)]);
-    const float mean = sum / static_cast<float>(n);
-    const float inverse = 1.0f / mean;
-    for (int k = 0; k < n; ++k) gains[std::size_t(k)] = gains[std::size_t(k)] / inverse;
-  }
+  if (first.expos_correct_avg_ref) AverageExposureReference(gains, n);
 
-  if (first.expos_correct && !first.expos_use_exif) {
+  if (recordsTakeGains) {
     std::printf(
         "\t\t[exposure correct]  no exif info, using exposure optimization result.\n");
     for (int k = 0; k < n; ++k) {

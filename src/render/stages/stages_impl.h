@@ -23,7 +23,7 @@
   template bool PanoDirector<T>::GetZoomedImageMask(int, Mask&);                               \
   template bool PanoDirector<T>::GetFeatherMask(int, Mask&);                                   \
   template bool PanoDirector<T>::GetZoomedMask(int, const std::vector<Mask>&, bool, Mask&);    \
-  template bool PanoDirector<T>::SampleColorPair(int, int);                                    \
+  template bool PanoDirector<T>::SampleColorPair(int, int, std::vector<VQ::Render::ColorCorrespondence>&, std::string&);                              \
   template bool PanoDirector<T>::CorrectColorGains();                                          \
   template void PanoDirector<T>::FindSmartSeams();                                             \
   template void PanoDirector<T>::ShiftSeamMasks(bool);                                         \

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <vector>
 
 #include <omp.h>
@@ -151,34 +154,70 @@ bool PanoDirector<T>::ProjectZoomedImages() {
         if (coverage(x, y) == 0) lens(x, y) = T(0);
   };
   if (allWhole) {
-    // The photos read on this thread a group at a time (the cached photos stay with one
-    // thread), and each group projected side by side: about 64 MiB of photos at once.
+    // The calling thread reads the photos one after another (the cached photos stay with one
+    // thread) into a ring of buffers while the other threads project those read: about 64 MiB
+    // of photos at once, and a buffer read again once its photo is projected.
     const uint64_t most = *std::max_element(bytes.begin(), bytes.end());
     const int group = static_cast<int>(std::clamp<uint64_t>(
         (uint64_t(64) << 20) / std::max<uint64_t>(most, 1), 1,
         static_cast<uint64_t>(std::max(omp_get_max_threads(), 1))));
     std::vector<RgbImage> buffers(static_cast<std::size_t>(group));
     std::vector<Mask> alphas(static_cast<std::size_t>(group));
-    for (int first = 0; first < n; first += group) {
-      const int count = std::min(group, n - first);
-      for (int k = 0; k < count; ++k) {
-        const auto start = std::chrono::steady_clock::now();
-        ReadZoomedSource(first + k, buffers[static_cast<std::size_t>(k)],
-                         alphas[static_cast<std::size_t>(k)]);
-        costs[static_cast<std::size_t>(first + k)] = static_cast<long>(ElapsedMs(start));
+    std::vector<char> projected(static_cast<std::size_t>(n), 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int read = 0, claimed = 0, finished = 0;
+    std::exception_ptr failure;
+#pragma omp parallel
+    {
+      omp_set_num_threads(1);  // the projections' own loops: this thread only
+      const bool reader = omp_get_thread_num() == 0;
+      std::unique_lock<std::mutex> lock(mutex);
+      while (!failure && finished < n) {
+        // Photo `read` takes the buffer of photo read - group, once that one is projected.
+        const bool slotFree = read < n && (read < group || projected[std::size_t(read - group)]);
+        if (reader && slotFree) {
+          const int i = read;
+          lock.unlock();
+          std::exception_ptr e;
+          try {
+            const auto start = std::chrono::steady_clock::now();
+            ReadZoomedSource(i, buffers[std::size_t(i % group)], alphas[std::size_t(i % group)]);
+            costs[std::size_t(i)] = static_cast<long>(ElapsedMs(start));
+            CheckRenderCancelled(listener);
+          } catch (...) {
+            e = std::current_exception();
+          }
+          lock.lock();
+          if (e && !failure) failure = e;
+          ++read;
+        } else if (claimed < read) {
+          const int i = claimed++;
+          lock.unlock();
+          std::exception_ptr e;
+          try {
+            const auto start = std::chrono::steady_clock::now();
+            const std::size_t at = static_cast<std::size_t>(i);
+            ProjectZoomedSource(i, buffers[std::size_t(i % group)], alphas[std::size_t(i % group)],
+                                images[at], coverages[at]);
+            lensMask(i);
+            costs[at] += static_cast<long>(ElapsedMs(start));
+          } catch (...) {
+            e = std::current_exception();
+          }
+          lock.lock();
+          if (e && !failure) failure = e;
+          projected[std::size_t(i)] = 1;
+          ++finished;
+        } else {
+          changed.wait(lock);
+          continue;
+        }
+        changed.notify_all();
       }
-      CheckRenderCancelled(listener);
-      VQ::Platform::ForEachSideBySide(count, [&](int k) {
-        const auto start = std::chrono::steady_clock::now();
-        const int i = first + k;
-        const std::size_t at = static_cast<std::size_t>(i);
-        ProjectZoomedSource(i, buffers[static_cast<std::size_t>(k)],
-                            alphas[static_cast<std::size_t>(k)], images[at], coverages[at]);
-        lensMask(i);
-        costs[static_cast<std::size_t>(i)] += static_cast<long>(ElapsedMs(start));
-      });
-      CheckRenderCancelled(listener);
     }
+    if (failure) std::rethrow_exception(failure);
+    CheckRenderCancelled(listener);
   } else {
     for (int i = 0; i < n; ++i) {
       const auto start = std::chrono::steady_clock::now();
@@ -192,24 +231,31 @@ bool PanoDirector<T>::ProjectZoomedImages() {
       CheckRenderCancelled(listener);
     }
   }
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i)
     std::printf("\t\t[timing] --- project zoomed-img%d cost %ld ms\n", i,
                 costs[static_cast<std::size_t>(i)]);
-    Mask& coverage = coverages[static_cast<std::size_t>(i)];
-    if (lensMasks) zoomedLensMasks.push_back(lenses[static_cast<std::size_t>(i)]);
-    if (computeSeamMasks) {
-      if (outputParams->seamMode != 0 && lensMasks)
-        zoomedSeamMasks.push_back(zoomedLensMasks.back());
-      else
-        zoomedSeamMasks.push_back(coverage);
-    }
-    zoomedOverlapMasks.push_back(coverage);
-    zoomedMaskCopiesA.push_back(coverage);
-    zoomedImageMasks.push_back(coverage);
-    zoomedImages.push_back(images[static_cast<std::size_t>(i)]);
-    lenses[static_cast<std::size_t>(i)].resize(0, 0);
-    coverage.resize(0, 0);
-    images[static_cast<std::size_t>(i)].resize(0, 0);
+  // Every photo's working images into the director's lists, photo i at the same place of each
+  // list: copies only where two lists keep their own, made on this thread so that their
+  // memory, freed before the blend, goes back to the heap the blend allocates from.
+  const bool seamLens = computeSeamMasks && outputParams->seamMode != 0 && lensMasks;
+  auto extend = [n](auto& list) {
+    const std::size_t at = list.size();
+    list.resize(at + static_cast<std::size_t>(n));
+    return at;
+  };
+  const std::size_t lensAt = lensMasks ? extend(zoomedLensMasks) : 0;
+  const std::size_t seamAt = computeSeamMasks ? extend(zoomedSeamMasks) : 0;
+  const std::size_t overlapAt = extend(zoomedOverlapMasks), copyAt = extend(zoomedMaskCopiesA);
+  const std::size_t maskAt = extend(zoomedImageMasks), imageAt = extend(zoomedImages);
+  for (int i = 0; i < n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    Mask& coverage = coverages[k];
+    if (computeSeamMasks) zoomedSeamMasks[seamAt + k] = seamLens ? lenses[k] : coverage;
+    if (lensMasks) zoomedLensMasks[lensAt + k].swap(lenses[k]);
+    zoomedOverlapMasks[overlapAt + k] = coverage;
+    zoomedMaskCopiesA[copyAt + k] = coverage;
+    zoomedImageMasks[maskAt + k].swap(coverage);
+    zoomedImages[imageAt + k].swap(images[k]);
   }
   if (zoomedPanoMask.width() != w || zoomedPanoMask.height() != h)
     zoomedPanoMask = Mask(w, h, T(0));

@@ -108,6 +108,25 @@ TEST(ExposureOptimizer, BadGainFallsBackWithThreePhotos) {
       << "the statistics still run after a bad gain";
 }
 
+// A fit with a transcript prints nothing and writes there what it would have printed,
+// bad gain line included.
+TEST(ExposureOptimizer, TranscriptTakesTheLinesInsteadOfStdout) {
+  auto fit = [](std::string* transcript) {
+    ExposureOptimizer opt;
+    opt.imageCount = 3;
+    opt.referenceImage = 0;
+    AddMatches(opt.correspondences, 0, 1, {1.0, 0.5, 0.04}, 50, 0.0, 4);
+    AddMatches(opt.correspondences, 0, 2, {1.0, 0.5, 0.04}, 50, 0.0, 5);
+    opt.transcript = transcript;
+    return RunQuietly(opt);
+  };
+  const std::string printed = fit(nullptr);
+  std::string transcript;
+  EXPECT_EQ(fit(&transcript), "");
+  EXPECT_NE(printed.find("\t\t\t *bad gain "), std::string::npos);
+  EXPECT_EQ(transcript, printed);
+}
+
 TEST(ExposureOptimizer, TwoPhotosTakeAnyGain) {
   ExposureOptimizer opt;
   opt.imageCount = 2;

@@ -1,12 +1,17 @@
 // The director's colour and exposure stage: photos of one scene taken at known exposure
-// gains come out balanced against the reference photo, and the gains reach the records.
+// gains come out balanced against the reference photo, and the gains reach the records; the
+// pairs sampled side by side come out in pair order whatever the thread count.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/director/pano_director.h"
+#include "support/image_fixtures.h"
 #include "support/log_capture.h"
 #include "tests/render/support/stage_test_support.h"
 
@@ -221,6 +226,63 @@ TEST_F(ColourStageEdges, APhotoWithoutAnAcceptedPairFailsTheSolve) {
   EXPECT_EQ(d.colorPairFlags[0 * 3 + 1], 1);
   EXPECT_EQ(d.colorPairFlags[0 * 3 + 2], 0);
   EXPECT_EQ(d.colorPairFlags[1 * 3 + 2], 0);
+}
+
+// The (i, j) of every "sample ccpts in overlap[i,j]" line, in the order printed.
+std::vector<std::pair<int, int>> SampledPairs(const std::string& out) {
+  std::vector<std::pair<int, int>> pairs;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    int i = 0, j = 0;
+    const std::size_t at = line.find("sample ccpts in overlap[");
+    if (at != std::string::npos && std::sscanf(line.c_str() + at, "sample ccpts in overlap[%d,%d]", &i, &j) == 2)
+      pairs.emplace_back(i, j);
+  }
+  return pairs;
+}
+
+TEST_F(ColourStageEdges, PairsSampledSideBySideComeOutInPairOrderOnAnyThreadCount) {
+  struct Result {
+    std::string out;
+    std::vector<VQ::Render::ColorCorrespondence> found;
+    std::vector<double> gains;
+  };
+  auto run = [](int threads) {
+    VQ::Test::ThreadCountScope scope(threads);
+    StageJob<vigra::UInt8> job;
+    for (int k = 0; k < 6; ++k) job.AddPhoto(-150 + 60 * k, 0, 100, k % 2 ? 0.8 : 1.1);
+    job.params[0].expos_correct = true;
+    StageDirector<vigra::UInt8> d(job, false);
+    Result r;
+    EXPECT_TRUE(InitializeQuietly(d, &r.out));
+    r.found = d.colorCorrespondences;
+    r.gains = d.exposureOptimizer.gains;
+    return r;
+  };
+  const Result one = run(1), four = run(4);
+  const auto pairs = SampledPairs(one.out);
+  ASSERT_GE(pairs.size(), 5u);
+  for (std::size_t k = 1; k < pairs.size(); ++k) EXPECT_LT(pairs[k - 1], pairs[k]);
+  EXPECT_EQ(SampledPairs(four.out), pairs);
+  ASSERT_FALSE(one.found.empty());
+  ASSERT_EQ(four.found.size(), one.found.size());
+  for (std::size_t k = 0; k < one.found.size(); ++k) {
+    const auto &a = one.found[k], &b = four.found[k];
+    ASSERT_EQ(std::make_pair(a.imageA, a.imageB), std::make_pair(b.imageA, b.imageB)) << k;
+    ASSERT_EQ(std::make_pair(a.panoX, a.panoY), std::make_pair(b.panoX, b.panoY)) << k;
+    ASSERT_EQ(a.colorA[1], b.colorA[1]) << k;
+  }
+  for (std::size_t k = 1; k < one.found.size(); ++k)
+    ASSERT_LE(std::make_pair(one.found[k - 1].imageA, one.found[k - 1].imageB),
+              std::make_pair(one.found[k].imageA, one.found[k].imageB));
+  EXPECT_EQ(four.gains, one.gains);
+  // The exposure fit, run beside the seams, prints its lines once, after the pairs' lines.
+  for (const std::string& out : {one.out, four.out}) {
+    const std::size_t fit = out.find(" 1 th iter *using ");
+    ASSERT_NE(fit, std::string::npos);
+    EXPECT_EQ(out.find(" 1 th iter *using ", fit + 1), std::string::npos);
+    EXPECT_LT(out.rfind("sample ccpts in overlap["), fit);
+  }
 }
 
 TEST_F(ColourStageEdges, AReferenceThatIsNoPhotoIsChosenAutomatically) {

@@ -10,6 +10,7 @@
 #include "render/director/pano_director.h"
 #include "render/projection/projection.h"
 #include "tests/render/support/render_fixtures.h"
+#include "support/image_fixtures.h"
 #include "tests/render/support/stage_test_support.h"
 
 namespace {
@@ -123,6 +124,28 @@ TYPED_TEST(ZoomedProjection, WholeAndStripModesGiveTheSameWorkingImages) {
   }
   EXPECT_EQ(d.zoomStripImage.width(), 800);
   EXPECT_EQ(d.zoomStripImage.height(), 400);
+}
+
+// Seven photos through the few buffers of one, two or three threads: the buffers are read
+// again while other photos are projected, and every photo keeps its own working images.
+TYPED_TEST(ZoomedProjection, EveryPhotoGetsItsOwnWorkingImagesOnAnyThreadCount) {
+  using T = TypeParam;
+  for (int threads : {1, 2, 3}) {
+    SCOPED_TRACE(threads);
+    VQ::Test::ThreadCountScope scope(threads);
+    StageJob<T> job;
+    for (int k = 0; k < 7; ++k) job.AddPhoto(-170 + 50 * k, k % 2 ? 20 : -20, 80);
+    StageDirector<T> d(job, false);
+    ASSERT_TRUE(InitializeQuietly(d));
+    ASSERT_EQ(d.zoomedImages.size(), 7u);
+    for (int i = 0; i < 7; ++i) {
+      vigra::BasicImage<vigra::RGBValue<T>> alone;
+      Mask<T> aloneMask;
+      d.ProjectZoomedPhoto(i, true, alone, aloneMask);
+      EXPECT_TRUE(SameImage(alone, d.zoomedImages[i])) << i;
+      EXPECT_TRUE(SameImage(aloneMask, d.zoomedImageMasks[i])) << i;
+    }
+  }
 }
 
 TYPED_TEST(ZoomedProjection, AnExcludedAreaOfThePhotoIsNotProjected) {

@@ -4,12 +4,14 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <utility>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace velquin {
@@ -143,74 +145,94 @@ void WriteStripTiff(const std::string& path, const TiffLayout& l, const TiffRowS
   std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, TIFFClose);
   SetFields(tif, l, code, l.height, rowsPerStrip);
 
-  // A pipeline of batches of strips: while the workers compress batch b, the one thread that
-  // reads rows writes batch b - 1 and fetches batch b + 1. Two sets of buffers take turns.
-  const int batch = std::max(1, 2 * omp_get_max_threads());
-  const int batches = (strips + batch - 1) / batch;
-  const std::size_t batchBytes = rowBytes * rowsPerStrip * std::min(batch, strips);
-  std::vector<char> raw[2] = {std::vector<char>(batchBytes),
-                              std::vector<char>(batches > 1 ? batchBytes : 0)};
-  std::vector<std::vector<char>> packed[2] = {std::vector<std::vector<char>>(batch),
-                                              std::vector<std::vector<char>>(batch)};
-  std::vector<std::string> errors[2] = {std::vector<std::string>(batch),
-                                        std::vector<std::string>(batch)};
-  std::vector<char> done[2] = {std::vector<char>(batch), std::vector<char>(batch)};
-  auto rowsOf = [&](int b) {
-    const int y0 = b * batch * rowsPerStrip;
-    return std::make_pair(y0, std::min(l.height - y0, batch * rowsPerStrip));
+  // A ring of strips: the calling thread fetches rows strip by strip while the workers
+  // compress the strips fetched and whichever thread finds the next strip in file order ready
+  // writes it, so that compressing starts after one strip and no thread waits for a batch.
+  const int slots = std::max(2, 2 * omp_get_max_threads());
+  struct Slot {
+    std::vector<char> raw, packed;
+    std::string error;
+    bool ok = false, ready = false;
   };
-  auto write = [&](int b) {
-    const int count = std::min(batch, strips - b * batch);
-    for (int k = 0; k < count; ++k) {
-      if (!done[b % 2][k])
-        throw std::runtime_error(errors[b % 2][k].empty() ? "TIFF strip compression failed"
-                                                          : errors[b % 2][k]);
-      const std::vector<char>& bytes = packed[b % 2][k];
-      if (TIFFWriteRawStrip(tif, static_cast<uint32_t>(b * batch + k),
-                            const_cast<char*>(bytes.data()),
-                            static_cast<tmsize_t>(bytes.size())) < 0)
+  std::vector<Slot> ring(static_cast<std::size_t>(std::max(1, std::min(slots, strips))));
+  const int ringSize = static_cast<int>(ring.size());
+  std::mutex mutex;
+  std::condition_variable changed;
+  int fetched = 0, claimed = 0, written = 0;
+  bool writing = false;
+  std::exception_ptr failure;
+  auto rowsOf = [&](int k) { return std::min(rowsPerStrip, l.height - k * rowsPerStrip); };
+  // Strips [from, to) into the file, in order; throws on the first that failed.
+  auto writeStrips = [&](int from, int to) {
+    for (int k = from; k < to; ++k) {
+      const Slot& slot = ring[k % ringSize];
+      if (!slot.ok)
+        throw std::runtime_error(slot.error.empty() ? "TIFF strip compression failed" : slot.error);
+      if (TIFFWriteRawStrip(tif, static_cast<uint32_t>(k), const_cast<char*>(slot.packed.data()),
+                            static_cast<tmsize_t>(slot.packed.size())) < 0)
         throw std::runtime_error(error.empty() ? "cannot write " + path : error);
     }
   };
-  std::exception_ptr failure;
-  {
-    const auto first = rowsOf(0);
-    source(first.first, first.second, raw[0].data());
-  }
 #pragma omp parallel
-#pragma omp single
   {
-    for (int b = 0; b < batches && !failure; ++b) {
-      const int rows = rowsOf(b).second;
-      const int count = std::min(batch, strips - b * batch);
-      for (int k = 0; k < count; ++k) {
-#pragma omp task firstprivate(b, k, rows)
-        {
-          const int stripRows = std::min(rowsPerStrip, rows - k * rowsPerStrip);
-          char* data = raw[b % 2].data() + rowBytes * rowsPerStrip * k;
-          try {
-            done[b % 2][k] = CompressStrip(l, code, stripRows, data, rowBytes * stripRows,
-                                           packed[b % 2][k], errors[b % 2][k]);
-          } catch (const std::exception& e) {  // no exception may leave a task
-            done[b % 2][k] = 0;
-            errors[b % 2][k] = e.what();
-          }
+    // Cached images take one thread at a time: only the calling thread fetches rows.
+    const bool fetcher = omp_get_thread_num() == 0;
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!failure && written < strips) {
+      if (!writing && written < fetched && ring[written % ringSize].ready) {
+        writing = true;
+        const int from = written;
+        int to = from;
+        while (to < fetched && ring[to % ringSize].ready) ++to;
+        lock.unlock();
+        std::exception_ptr e;
+        try {
+          writeStrips(from, to);
+        } catch (...) {
+          e = std::current_exception();
         }
-      }
-      try {
-        if (b > 0) write(b - 1);
-        if (b + 1 < batches) {
-          const auto next = rowsOf(b + 1);
-          source(next.first, next.second, raw[(b + 1) % 2].data());
+        lock.lock();
+        for (int k = from; k < to; ++k) ring[k % ringSize].ready = false;
+        if (e) failure = e;
+        written = to;
+        writing = false;
+      } else if (fetcher && fetched < strips && fetched - written < ringSize) {
+        const int k = fetched;
+        lock.unlock();
+        std::exception_ptr e;
+        try {
+          std::vector<char>& raw = ring[k % ringSize].raw;
+          raw.resize(rowBytes * rowsPerStrip);
+          source(k * rowsPerStrip, rowsOf(k), raw.data());
+        } catch (...) {
+          e = std::current_exception();
         }
-      } catch (...) {
-        failure = std::current_exception();
+        lock.lock();
+        if (e) failure = e;
+        ++fetched;
+      } else if (claimed < fetched) {
+        const int k = claimed++;
+        Slot& slot = ring[k % ringSize];
+        lock.unlock();
+        bool ok = false;
+        slot.error.clear();
+        try {
+          ok = CompressStrip(l, code, rowsOf(k), slot.raw.data(), rowBytes * rowsOf(k),
+                             slot.packed, slot.error);
+        } catch (const std::exception& e) {  // nothing may leave the parallel region
+          slot.error = e.what();
+        }
+        lock.lock();
+        slot.ok = ok;
+        slot.ready = true;
+      } else {
+        changed.wait(lock);
+        continue;
       }
-#pragma omp taskwait
+      changed.notify_all();
     }
   }
   if (failure) std::rethrow_exception(failure);
-  write(batches - 1);
   if (TIFFFlush(tif) != 1) throw std::runtime_error(error.empty() ? "cannot write " + path : error);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// A strip TIFF writer that compresses its strips side by side: the rows of a batch of strips
-// are fetched on the calling thread (cached images take one thread at a time), each strip is
-// compressed on its own OpenMP worker with the TIFF library's own codec, and the compressed
-// strips are written in order. The file equals one written strip by strip.
+// A strip TIFF writer that compresses its strips side by side: the rows are fetched strip by
+// strip on the calling thread (cached images take one thread at a time), each strip is
+// compressed on an OpenMP worker with the TIFF library's own codec, and the compressed strips
+// are written in order as they are ready. The file equals one written strip by strip.
 //
 // Compressions: "NONE" and "" uncompressed, "LZW", "DEFLATE", "PACKBITS". Any other text is
 // refused (TiffCompressionRefused) before the file is touched. Files whose samples exceed
