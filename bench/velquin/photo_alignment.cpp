@@ -211,7 +211,14 @@ bool LoadPhotos(DataModel& model, const WorkFolder& work, const std::vector<std:
   return true;
 }
 
+void AlignmentRun::FinishPoolStop() {
+  if (!pool_stop.joinable()) return;
+  pool_stop.join();
+  VQ::ThreadPool::ThreadPool::DestroyInstance();
+}
+
 bool RunAlignment(DataModel& model, AlignmentRun& run) {
+  run.FinishPoolStop();
   Receiver receiver;
   receiver.Bind(vqEVT_OPTIMIZE_OVER, &Receiver::OnOver, &receiver);
   VQ::ThreadPool::ThreadPool* pool = VQ::ThreadPool::ThreadPool::Instance();
@@ -229,7 +236,7 @@ bool RunAlignment(DataModel& model, AlignmentRun& run) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  VQ::ThreadPool::ThreadPool::DestroyInstance();
+  run.pool_stop = std::thread([pool] { pool->Stop(); });
   run.result = receiver.result;
   run.message = receiver.message;
   return true;

@@ -4,8 +4,10 @@
 // programs report.
 //
 // Threads: call from the program's main thread, after wx base is initialised; RunAlignment
-// starts and destroys the process's job pool.
+// starts the process's job pool; the pool is stopped on a thread of its own and destroyed
+// when the AlignmentRun goes (or runs again).
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/init.h>
@@ -59,6 +61,15 @@ struct AlignmentRun {
   std::string message;
   double seconds = 0;
   AlignmentStageTimes times;
+  // The pool's thread ends only after its current pass (up to 200 ms of sleep), so the pool
+  // is stopped beside whatever the program does next.
+  std::thread pool_stop;
+
+  AlignmentRun() = default;
+  AlignmentRun(const AlignmentRun&) = delete;
+  AlignmentRun& operator=(const AlignmentRun&) = delete;
+  ~AlignmentRun() { FinishPoolStop(); }
+  void FinishPoolStop();
 };
 
 // Runs the alignment job over the model on the job pool and waits for its end, dispatching
