@@ -73,11 +73,11 @@ inline IntRect ReduceLevelRegion(const IntRect& r, int fineWidth, int /*fineHeig
 
 // Adds one photo whose level 0 is in set A, as AccumulatePhotoPyramid does. N <= 1 adds
 // nothing. Band buffers too small for their rows (see above) throw vigra::PreconditionViolation.
-// blendRegion: the level-0 rectangle outside which the blend mask is zero as well, taken as
-// zero there without being read (it need not lie inside region). The blend levels and the sums
-// are walked only where it reaches, so a photo that adds a few pixels touches the sums around
-// them alone; the image levels still take the whole region, so the sums are those of the whole
-// photo's Laplacian.
+// blendRegion: the level-0 rectangle outside which the blend mask is zero as well (region
+// itself when the mask may be anything inside it), taken as zero there without being read (it
+// need not lie inside region). The blend levels and the sums are walked only where it reaches,
+// so a photo that adds a few pixels touches the sums around them alone; the image levels still
+// take the whole region, so the sums are those of the whole photo's Laplacian.
 template <class RgbLevel, class MaskLevel, class AccumLevel, class WeightLevel>
 void UpdatePyramidStripwise(
     RgbLevel& imageA, RgbLevel& imageB,
@@ -92,23 +92,6 @@ void UpdatePyramidStripwise(
     const uint32_t* widths, const uint32_t* heights, bool wrap, const IntRect& region,
     const IntRect& blendRegion);
 
-template <class RgbLevel, class MaskLevel, class AccumLevel, class WeightLevel>
-void UpdatePyramidStripwise(
-    RgbLevel& imageA, RgbLevel& imageB,
-    vigra::BasicImage<typename RgbLevel::value_type>& coarseImageBand,
-    vigra::BasicImage<typename RgbLevel::value_type>& fineImageBand, MaskLevel& coverageA,
-    MaskLevel& coverageB, MaskLevel& blendA, MaskLevel& blendB,
-    vigra::BasicImage<typename MaskLevel::value_type>& coarseMaskBand,
-    vigra::BasicImage<typename MaskLevel::value_type>& fineMaskBand,
-    std::vector<AccumLevel>& accumulators, std::vector<WeightLevel>& weights,
-    vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
-    vigra::BasicImage<typename WeightLevel::value_type>& weightBand, int levels,
-    const uint32_t* widths, const uint32_t* heights, bool wrap, const IntRect& region) {
-  UpdatePyramidStripwise(imageA, imageB, coarseImageBand, fineImageBand, coverageA, coverageB,
-                         blendA, blendB, coarseMaskBand, fineMaskBand, accumulators, weights,
-                         accumulatorBand, weightBand, levels, widths, heights, wrap, region,
-                         region);
-}
 
 // One level of a mask pyramid: fine (fw x fh, non-zero only inside fineRegion) reduced into
 // coarse (cw x ch), band by band.

@@ -276,7 +276,7 @@ TEST(StripUpdateLevels, EmptyRegionAddsNothing) {
   const std::string out = CaptureOutput([&] {
     UpdatePyramidStripwise(a, b, coarse, fine, ca, cb, ba, bb, coarseMask, fineMask, acc, weights,
                            accBand, weightBand, levels, w.data(), h.data(), true,
-                           VQ::Render::NoRegion());
+                           VQ::Render::NoRegion(), VQ::Render::NoRegion());
   });
   for (int k = 0; k < levels; ++k) {
     EXPECT_EQ(CountValue(ToMemory(acc[k]), AccumRgbOf<T>(7, 7, 7)), long(w[k]) * h[k]);
@@ -339,14 +339,16 @@ TEST(StripUpdateLevels, TooSmallBandsAreRefused) {
   CaptureOutput([&] {
     EXPECT_NO_THROW(UpdatePyramidStripwise(a, b, coarse, fine, ca, cb, ba, bb, coarseMask,
                                            fineMask, acc, weights, accBand, weightBand, 3,
-                                           w.data(), h.data(), false, IntRect{0, 0, W - 1, H - 1}));
+                                           w.data(), h.data(), false, IntRect{0, 0, W - 1, H - 1},
+                                           IntRect{0, 0, W - 1, H - 1}));
   });
   RgbImg<T> none(W, 2);
   MaskImg<T> noneMask(W, 2);
   CaptureOutput([&] {
     EXPECT_THROW(UpdatePyramidStripwise(a, b, coarse, none, ca, cb, ba, bb, coarseMask, noneMask,
                                         acc, weights, accBand, weightBand, 3, w.data(), h.data(),
-                                        false, IntRect{0, 0, W - 1, H - 1}),
+                                        false, IntRect{0, 0, W - 1, H - 1},
+                                        IntRect{0, 0, W - 1, H - 1}),
                  vigra::PreconditionViolation);
   });
 }

@@ -477,6 +477,7 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateViewPyramid(bool zen
                          zenith ? zenithWeights : nadirWeights, virtualUpStripLevel,
                          virtualUpStripWeights, d.virtualPyramidLevels, virtualLevelWidths.data(),
                          virtualLevelHeights.data(), false,
+                         VQ::Render::WholeLevel(d.virtualViewWidth, d.virtualViewHeight),
                          VQ::Render::WholeLevel(d.virtualViewWidth, d.virtualViewHeight));
 }
 

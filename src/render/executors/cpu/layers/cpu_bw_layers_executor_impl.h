@@ -240,7 +240,7 @@ bool CPUBWLayersPanoCreationExecutor<ImageType, AlphaType>::BlendLayer(int i) {
   UpdatePyramidStripwise(image, halfImage, stripImage, upStripImage, alpha, halfMask, blendMask,
                          halfBlendMask, stripMask, upStripMask, pyramid, pyramidWeights,
                          upStripLevel, upStripWeights, e.PyramidLevels(), levelWidths.data(),
-                         levelHeights.data(), true, box);
+                         levelHeights.data(), true, box, box);
   CheckCancel();
   return true;
 }
