@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "cached_file_image/cf_opaque.h"
+#include "cached_file_image/pixel_runs.h"
 #include "platform/tempdir.h"
 
 namespace vigra {
@@ -113,7 +114,14 @@ char* CFOpaqueInterface<T, Alloc>::FetchTile(std::int32_t n, bool pinned) {
   CheckUsable();
   char* block = manager.AllocBlock(this);
   try {
-    LoadTile(n, block);
+    // Filling or reading a block takes a good part of a millisecond; other threads' misses
+    // go on meanwhile. Nothing else reaches tile n: it is neither published nor queued, and
+    // only this thread uses this image.
+    {
+      CFManagerMutex::SetAside aside(manager.Mutex());
+      LoadTile(n, block);
+    }
+    CheckUsable();
   } catch (...) {
     manager.FreeBlock(block);
     throw;
@@ -139,7 +147,11 @@ void CFOpaqueInterface<T, Alloc>::LoadTile(std::int32_t n, char* block) const {
       ThrowSwapError(errno, "ruvudiv: error reading from image swap file.\n", __LINE__);
     return;
   }
-  std::uninitialized_fill_n(reinterpret_cast<T*>(block), pixels, fill_);
+  T* const first = reinterpret_cast<T*>(block);
+  if constexpr (cf_detail::PlainPixel<T>::value)
+    cf_detail::FillPixels(first, pixels, fill_);
+  else
+    std::uninitialized_fill_n(first, pixels, fill_);
 }
 
 template <class T, class Alloc>

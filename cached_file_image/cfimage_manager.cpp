@@ -89,6 +89,18 @@ void CFManagerMutex::WaitUntil(std::condition_variable& cv,
   depth_ = depth;
 }
 
+CFManagerMutex::SetAside::SetAside(CFManagerMutex& m) : m_(m), depth_(m.depth_) {
+  m_.depth_ = 0;
+  m_.owner_.store(std::thread::id(), std::memory_order_relaxed);
+  m_.mutex_.unlock();
+}
+
+CFManagerMutex::SetAside::~SetAside() {
+  m_.mutex_.lock();
+  m_.owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  m_.depth_ = depth_;
+}
+
 // Unregisters a thread's slot when the thread ends.
 class ThreadSlotOwner {
  public:

@@ -73,6 +73,20 @@ class CFManagerMutex {
   // wait and restored after it. The caller holds the lock.
   void WaitUntil(std::condition_variable& cv, std::chrono::steady_clock::time_point until);
 
+  // The caller's whole hold set aside for the scope and restored after it, for work on a
+  // tile that no other thread can reach yet. The caller holds the lock.
+  class SetAside {
+   public:
+    explicit SetAside(CFManagerMutex& m);
+    ~SetAside();
+    SetAside(const SetAside&) = delete;
+    SetAside& operator=(const SetAside&) = delete;
+
+   private:
+    CFManagerMutex& m_;
+    int depth_;
+  };
+
  private:
   std::mutex mutex_;
   std::atomic<std::thread::id> owner_{};

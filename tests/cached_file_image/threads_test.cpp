@@ -259,4 +259,30 @@ TEST(CFThreads, TileInUseIsNotTakenByAnotherThread) {
   EXPECT_EQ(foreignPixels.load(), 0);
 }
 
+// A tile is filled with the manager's lock set aside, however deep its thread holds it: other
+// threads lock meanwhile, and the whole hold comes back afterwards.
+TEST(CFThreads, SetAsideLetsOtherThreadsLockAndRestoresTheWholeHold) {
+  vigra::CFManagerMutex& mutex = CFImageManager::Instance().Mutex();
+  auto otherThreadLocks = [&mutex] {
+    bool locked = false;
+    std::thread other([&] {
+      locked = mutex.try_lock();
+      if (locked) mutex.unlock();
+    });
+    other.join();
+    return locked;
+  };
+  mutex.lock();
+  mutex.lock();
+  {
+    vigra::CFManagerMutex::SetAside aside(mutex);
+    EXPECT_TRUE(otherThreadLocks());
+  }
+  EXPECT_FALSE(otherThreadLocks());
+  mutex.unlock();
+  EXPECT_FALSE(otherThreadLocks()) << "one level of the hold was lost";
+  mutex.unlock();
+  EXPECT_TRUE(otherThreadLocks());
+}
+
 }  // namespace

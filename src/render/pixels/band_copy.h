@@ -8,9 +8,11 @@
 // Rectangles are inclusive; an empty one (x1 < x0 or y1 < y0) copies nothing. Copies go through
 // the rectangle copies of region_copy.h and throw their precondition errors.
 //
-// Threads: the calling thread only (cached images are touched).
+// Threads: the calling thread only (cached images are touched); zeroing a wide band shares its
+// rows among OpenMP threads.
 #include <algorithm>
 
+#include "cached_file_image/pixel_runs.h"
 #include "render/pixels/region_copy.h"
 
 namespace VQ::Render {
@@ -52,13 +54,17 @@ void LoadBandZeroOutside(const Image& image, vigra::BasicImage<P>& band, const I
   const P zero = vigra::NumericTraits<P>::zero();
   const IntRect part = BandPart(region, top, bottom);
   const bool copy = !EmptyRect(part);
+  // A panorama-wide band is megabytes of zeros: memory-bound work worth sharing.
+  const long long bytes = static_cast<long long>(bottom - top + 1) * width *
+                          static_cast<long long>(sizeof(P));
+#pragma omp parallel for schedule(static) if (bytes >= (1LL << 21))
   for (int y = top; y <= bottom; ++y) {
     P* row = band[y - top];
     if (!copy || y < part.y0 || y > part.y1) {
-      std::fill(row, row + width, zero);
+      vigra::cf_detail::FillPixels(row, width, zero);
     } else {
-      std::fill(row, row + std::min(part.x0, width), zero);
-      if (part.x1 + 1 < width) std::fill(row + part.x1 + 1, row + width, zero);
+      vigra::cf_detail::FillPixels(row, std::min(part.x0, width), zero);
+      if (part.x1 + 1 < width) vigra::cf_detail::FillPixels(row + part.x1 + 1, width - part.x1 - 1, zero);
     }
   }
   if (copy)

@@ -7,6 +7,7 @@
 
 #include <vigra/error.hxx>
 
+#include "cached_file_image/pixel_runs.h"
 #include "render/pixels/region_copy.h"
 
 namespace VQ::Render::detail {
@@ -73,15 +74,15 @@ template <class SrcView, class DstView>
 void CopyRows(const SrcView& src, const DstView& dul, int w, int h) {
   if (w <= 0) return;
   if constexpr (kAllInMemory<SrcView, DstView>) {
-    for (int i = 0; i < h; ++i) std::copy(src[i], src[i] + w, dul[i]);
+    for (int i = 0; i < h; ++i) vigra::cf_detail::MovePixels(&*src[i], w, &*dul[i]);
   } else if constexpr (kAllInMemory<DstView>) {
     ForEachTileRun<false>(*src.image, src.x, src.y, w, h,
                           [&dul](const auto* p, int dx, int dy, int n) {
-                            std::copy(p, p + n, dul[dy] + dx);
+                            vigra::cf_detail::MovePixels(p, n, &*(dul[dy] + dx));
                           });
   } else if constexpr (kAllInMemory<SrcView>) {
     ForEachTileRun(*dul.image, dul.x, dul.y, w, h, [&src](auto* p, int dx, int dy, int n) {
-      std::copy(src[dy] + dx, src[dy] + dx + n, p);
+      vigra::cf_detail::MovePixels(&*(src[dy] + dx), n, p);
     });
   } else {
     for (int i = 0; i < h; ++i)
@@ -147,14 +148,16 @@ void ClearCachedRect(VQ::Render::CachedView<T> ul, VQ::Render::CachedView<T> end
   const T zero = vigra::NumericTraits<T>::zero();
   const int w = end.x - ul.x, h = end.y - ul.y;
   VQ::Render::detail::ForEachTileRun(*ul.image, ul.x, ul.y, w, h,
-                                     [zero](T* p, int, int, int n) { std::fill(p, p + n, zero); });
+                                     [zero](T* p, int, int, int n) {
+                                       vigra::cf_detail::FillPixels(p, n, zero);
+                                     });
 }
 
 template <class T>
 void ClearImage(VQ::Render::MemIter<T> ul, VQ::Render::MemIter<T> lr) {
   const T zero = vigra::NumericTraits<T>::zero();
   const int w = lr.x - ul.x, h = lr.y - ul.y;
-  for (int i = 0; i < h; ++i) std::fill(ul[i], ul[i] + std::max(w, 0), zero);
+  for (int i = 0; i < h; ++i) vigra::cf_detail::FillPixels(&*ul[i], w, zero);
 }
 
 template <class T>
@@ -162,7 +165,7 @@ void ClearImageParallel(VQ::Render::MemIter<T> ul, VQ::Render::MemIter<T> lr) {
   const T zero = vigra::NumericTraits<T>::zero();
   const int w = lr.x - ul.x, h = lr.y - ul.y;
 #pragma omp parallel for schedule(static)
-  for (int i = 0; i < h; ++i) std::fill(ul[i], ul[i] + std::max(w, 0), zero);
+  for (int i = 0; i < h; ++i) vigra::cf_detail::FillPixels(&*ul[i], w, zero);
 }
 
 template <class Pixel, class Mask, class DstImage, class DstMask>
@@ -184,8 +187,8 @@ void PasteBlockRowsClamped(VQ::Render::ConstMemIter<Pixel> src,
   if constexpr (VQ::Render::kAllInMemory<DstImage, DstMask>) {
     for (int i = 0; i < rows; ++i) {
       const int r = destRow(i);
-      std::copy(src[i], src[i] + std::max(width, 0), dst[r]);
-      std::copy(srcMask[i], srcMask[i] + std::max(width, 0), dstMask[r]);
+      vigra::cf_detail::MovePixels(&*src[i], width, &*dst[r]);
+      vigra::cf_detail::MovePixels(&*srcMask[i], width, &*dstMask[r]);
     }
   } else if constexpr (!VQ::Render::kAllInMemory<DstImage> &&
                        !VQ::Render::kAllInMemory<DstMask>) {
@@ -197,12 +200,12 @@ void PasteBlockRowsClamped(VQ::Render::ConstMemIter<Pixel> src,
       const int r0 = destRow(i);
       VQ::Render::detail::ForEachTileRun(*dst.image, dst.x, dst.y + r0, width, j - i,
                                          [&](Pixel* p, int dx, int dy, int n) {
-                                           std::copy(src[i + dy] + dx, src[i + dy] + dx + n, p);
+                                           vigra::cf_detail::MovePixels(&*(src[i + dy] + dx), n, p);
                                          });
       VQ::Render::detail::ForEachTileRun(*dstMask.image, dstMask.x, dstMask.y + r0, width, j - i,
                                          [&](Mask* p, int dx, int dy, int n) {
-                                           std::copy(srcMask[i + dy] + dx,
-                                                     srcMask[i + dy] + dx + n, p);
+                                           vigra::cf_detail::MovePixels(
+                                               &*(srcMask[i + dy] + dx), n, p);
                                          });
       i = j;
     }

@@ -13,14 +13,22 @@
 //
 // Strips: block lines = min(H, floor(F / (3 W))) with F the strip budget (blockMB MiB, half of it
 // for 16-bit samples), at least 1; up lines = min(H, 2 x block lines + 5). Memory held beyond the
-// cached images' budget: W x block lines and W x up lines strips, the pole strips, one band of
-// photo rows and the collapse's band buffers. Work per photo is limited to its bounding box.
+// cached images' budget: W x block lines and W x up lines strips, the projection ahead's strips
+// (below), the pole strips, one band of photo rows and the collapse's band buffers. Work per photo is limited to its bounding box.
 //
 // Nothing is caught: a cancellation ("PanoRender cancelled!"), an allocation failure or an image
 // precondition leaves initialize or execute as an exception.
 //
 // Threads: as every executor (pano_executor.h); OpenMP loops run over in-memory strips only.
+// With two threads or more, the next photo is projected on a thread of its own (its loops on
+// half the threads) while the current one is added: the projection is mostly serial tile
+// copies, and so is the pyramid update. Only the render thread talks to the listener: the
+// projection ahead stops when the render leaves, and a cancellation is seen by the render
+// thread. That projection has strips of its own (W x half the
+// block lines, image and mask) and its targets are cached images like the current photo's.
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 #include <vigra/basicimage.hxx>
@@ -55,7 +63,8 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // The strip budget is the director's CPU block size.
   CPUBWPanoCreationExecutor(Director* director, ImageType* panoImage, AlphaType* panoAlpha,
                             Listener* listener);
-  ~CPUBWPanoCreationExecutor() override = default;
+  // Waits for a projection still running ahead.
+  ~CPUBWPanoCreationExecutor() override;
 
   bool initialize() override;
   bool execute() override;
@@ -126,9 +135,20 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   void DropPhotoLayers();
   // Photo i strip by strip into the targets (output-sized), with its exposure gain; false when
   // the photo misses the render window. `box` receives its box (inclusive); with `part` only
-  // the box's pixels inside it are projected.
+  // the box's pixels inside it are projected. With `through` the strips go through its
+  // buffers, on the host.
+  struct Ahead;
   bool ProjectStrips(int i, CachedRgb& image, CachedMask& mask, IntRect& box, bool announce,
-                     const IntRect* part = nullptr);
+                     const IntRect* part = nullptr, Ahead* through = nullptr);
+  // Photo i's projection into fresh targets: the one started ahead for it, or its own now.
+  // Then photo i + 1's starts ahead, when this render projects on the host.
+  bool TakeProjection(int i, CachedRgb& image, CachedMask& mask);
+  // Stops a projection running ahead and waits for its thread; what it met is dropped.
+  void FinishAhead() noexcept;
+  // The host projection of one strip through the given strip buffers.
+  void ProjectStripThrough(int i, CachedRgb& image, CachedMask& mask, const IntRect& strip,
+                           const IntRect& box, bool hasAlpha, float gain, RgbStrip& bufferImage,
+                           MaskStrip& bufferMask);
   // Adds the projected photo, weighted by blendMask, to the pole views and the pyramid; the
   // pyramid overwrites the level-0 images. `report` sends the photo's two-thirds progress.
   void BlendProjected(CachedRgb& projected, CachedMask& projectedMask, const IntRect& box,
@@ -174,6 +194,20 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   AccumStrip upStripLevel;
   WeightStrip upStripWeights;
 
+  // False for a render whose strip projection runs elsewhere (the protected constructor).
+  bool projectAhead = true;
+  struct Ahead {
+    int photo = -1;
+    bool overlaps = false;
+    IntRect box{0, 0, -1, -1};
+    CachedRgb image;
+    CachedMask mask;
+    RgbStrip stripImage;
+    MaskStrip stripMask;
+    std::atomic<bool> stop{false};
+    std::future<void> done;
+  };
+
   int virtualBlockLines = 0;
   int virtualUpLines = 0;
   RgbStrip virtualStripImage;
@@ -186,6 +220,9 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // Level sizes in the form the pyramid operations take.
   std::vector<uint32_t> levelWidths, levelHeights;
   std::vector<uint32_t> virtualLevelWidths, virtualLevelHeights;
+
+  // Last, so that it goes first: its thread uses the members above.
+  Ahead ahead;
 };
 
 template <class T>

@@ -1,9 +1,16 @@
 #pragma once
 // Bodies of cpu_bw_executor.h; included only by cpu_bw_executor_rgb8.cpp and _rgb16.cpp.
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <future>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
+#include "platform/threads.h"
 #include "render/director/strip_rows.h"
 #include "render/executors/cpu/cpu_bw_executor.h"
 #include "render/executors/cpu/executor_steps.h"
@@ -65,9 +72,18 @@ constexpr int kRunGap = 512;
 template <class M, class F>
 void ForEachCoveredRun(const vigra::BasicImage<M>& mask, int c0, int c1, int rows, F&& f) {
   std::vector<unsigned char> used(static_cast<std::size_t>(c1 - c0 + 1), 0);
-  for (int r = 0; r < rows; ++r) {
-    const M* row = mask[r];
-    for (int x = c0; x <= c1; ++x) used[static_cast<std::size_t>(x - c0)] |= row[x] != 0;
+  // Blocks of columns side by side, each over every row: a strip is megabytes of mask.
+  constexpr int kBlock = 512;
+  const int blocks = (c1 - c0 + kBlock) / kBlock;
+  const long long samples = static_cast<long long>(rows) * (c1 - c0 + 1);
+#pragma omp parallel for schedule(static) if (samples >= (1LL << 20))
+  for (int k = 0; k < blocks; ++k) {
+    const int a = c0 + k * kBlock, b = std::min(c1, a + kBlock - 1);
+    unsigned char* u = used.data() + (a - c0);
+    for (int r = 0; r < rows; ++r) {
+      const M* row = mask[r];
+      for (int x = a; x <= b; ++x) u[x - a] |= row[x] != 0;
+    }
   }
   int a = -1, b = -1;
   for (int x = c0; x <= c1; ++x) {
@@ -96,7 +112,25 @@ CPUBWPanoCreationExecutor<ImageType, AlphaType>::CPUBWPanoCreationExecutor(
     : Base(director, panoImage, panoAlpha),
       listener(listener),
       label(label),
-      blockMB(stripBudgetMB) {}
+      blockMB(stripBudgetMB),
+      projectAhead(false) {}
+
+template <class ImageType, class AlphaType>
+CPUBWPanoCreationExecutor<ImageType, AlphaType>::~CPUBWPanoCreationExecutor() {
+  FinishAhead();
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishAhead() noexcept {
+  if (!ahead.done.valid()) return;
+  ahead.stop = true;
+  try {
+    ahead.done.get();
+  } catch (...) {
+    // The render is leaving already; what the projection ahead met no longer counts.
+  }
+  ahead.stop = false;
+}
 
 template <class ImageType, class AlphaType>
 void CPUBWPanoCreationExecutor<ImageType, AlphaType>::Report(int percent) {
@@ -230,6 +264,11 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
   const VQ::Render::ConsoleLineEnd endLine;  // after the in-place progress texts
   Director& d = *this->director;
   const unsigned int n = d.imageCount;
+  // However the render leaves, no projection ahead outlives it.
+  struct AheadGuard {
+    CPUBWPanoCreationExecutor* e;
+    ~AheadGuard() { e->FinishAhead(); }
+  } aheadGuard{this};
   progressStep = CpuProgressStep(n);
   if (!RunPhotoSteps(listener, n, progress, progressStep,
                      [this](int i) { return ProjectAndBlendImage(i); }))
@@ -280,6 +319,13 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrip(int i, Cached
                                                                     const IntRect& strip,
                                                                     const IntRect& box,
                                                                     bool hasAlpha, float gain) {
+  ProjectStripThrough(i, image, mask, strip, box, hasAlpha, gain, stripImage, stripMask);
+}
+
+template <class ImageType, class AlphaType>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStripThrough(
+    int i, CachedRgb& image, CachedMask& mask, const IntRect& strip, const IntRect& box,
+    bool hasAlpha, float gain, RgbStrip& stripImage, MaskStrip& stripMask) {
   Director& d = *this->director;
   const RenderImage<T>& photo = (*d.images)[i];
   const CropInfo crop = d.GetCropInfo();
@@ -314,11 +360,18 @@ template <class ImageType, class AlphaType>
 bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, CachedRgb& image,
                                                                      CachedMask& mask,
                                                                      IntRect& box, bool announce,
-                                                                     const IntRect* part) {
+                                                                     const IntRect* part,
+                                                                     Ahead* through) {
   using cpu_bw_detail::kProjText;
   Director& d = *this->director;
+  // Ahead, the render thread sees the cancellations; this one only learns to stop.
+  auto check = [this, through] {
+    if (!through) CheckCancel();
+    else if (through->stop.load(std::memory_order_relaxed))
+      throw std::runtime_error("projection ahead stopped");
+  };
   const bool overlaps = PhotoBoxInWindow(d, i, box);
-  CheckCancel();
+  check();
   if (!overlaps) return false;
   const float gain = PhotoExposureGain(d, i, announce);
   if (announce) std::printf("[PROJ][%6d-%6d]", 0, 0);
@@ -332,16 +385,21 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, Cache
     // Strips of block lines rows from the box's first row; the last one ends at its last row.
     // Only the box's columns are projected and pasted: the targets are 0 elsewhere.
     const int top = work.y0 + crop.top, bottom = work.y1 + crop.top;
-    for (int s0 = top; s0 <= bottom; s0 += blockLines) {
-      const int s1 = std::min(s0 + blockLines - 1, bottom);
-      CheckCancel();
+    const int lines = through ? through->stripImage.height() : blockLines;
+    for (int s0 = top; s0 <= bottom; s0 += lines) {
+      const int s1 = std::min(s0 + lines - 1, bottom);
+      check();
       if (announce) {
         VQ::Render::EraseConsoleText(kProjText);
         std::printf("[PROJ][%6d-%6d]", s0, s1);
       }
       const IntRect strip{crop.left + work.x0, s0, crop.left + work.x1, s1};
-      ProjectStrip(i, image, mask, strip, box, hasAlpha, gain);
-      CheckCancel();
+      if (through)
+        ProjectStripThrough(i, image, mask, strip, box, hasAlpha, gain, through->stripImage,
+                            through->stripMask);
+      else
+        ProjectStrip(i, image, mask, strip, box, hasAlpha, gain);
+      check();
     }
   }
   if (announce) VQ::Render::EraseConsoleText(kProjText);
@@ -354,7 +412,6 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   Director& d = *this->director;
   CheckCancel();
   std::printf("[%s BLOCK-WISE] proj and blend img%d\n", label, i);
-  const int w = d.cropWidth, h = d.cropHeight;
   const unsigned int n = d.imageCount;
   bool projected = false;
   if (n == 1) {
@@ -362,11 +419,9 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
     if (projected) Report(static_cast<int>(progress + progressStep));
     return true;
   }
-  CachedRgb image(w, h, Rgb(T(0), T(0), T(0)));
-  CachedMask mask(w, h, T(0));
-  projected = ProjectStrips(i, image, mask, photoBox, true);
-  // Read again only by the hand-over, from its swap file.
-  SwapOutPhoto(i);
+  CachedRgb image;
+  CachedMask mask;
+  projected = TakeProjection(i, image, mask);
   if (!projected) return true;
   Report(LoopReport(progress + progressStep / 3));
 
@@ -383,6 +438,60 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int i
   BlendProjected(image, mask, photoBox, true);
   DropPhotoLayers();
   return true;
+}
+
+template <class ImageType, class AlphaType>
+bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::TakeProjection(int i, CachedRgb& image,
+                                                                      CachedMask& mask) {
+  Director& d = *this->director;
+  const int w = d.cropWidth, h = d.cropHeight;
+  bool projected = false;
+  if (ahead.done.valid() && ahead.photo != i) {
+    ahead.done.get();  // not this photo's: only waited for
+    ahead.done = std::future<void>();
+  }
+  if (ahead.done.valid()) {
+    ahead.done.get();  // what it met (a cancellation) leaves here
+    // The gains line the projection would have printed; its in-place strip texts are left.
+    projected = ahead.overlaps;
+    if (projected) PhotoExposureGain(d, i, true);
+    photoBox = ahead.box;
+    image = std::move(ahead.image);
+    mask = std::move(ahead.mask);
+  } else {
+    image.Resize(w, h, Rgb(T(0), T(0), T(0)));
+    mask.Resize(w, h, T(0));
+    projected = ProjectStrips(i, image, mask, photoBox, true);
+    // Read again only by the hand-over, from its swap file.
+    SwapOutPhoto(i);
+  }
+  const int threads = omp_get_max_threads();
+  const int next = i + 1;
+  if (!projectAhead || threads < 2 || next >= static_cast<int>(d.imageCount)) return projected;
+  // Half-height strips: the projection ahead is not in a hurry, and its strips are memory
+  // beyond the cache's budget.
+  const int lines = std::max(1, blockLines / 2);
+  if (ahead.stripImage.width() != w || ahead.stripImage.height() != lines) {
+    ahead.stripImage.resize(w, lines, Rgb(T(0), T(0), T(0)));
+    ahead.stripMask.resize(w, lines, T(0));
+  }
+  ahead.photo = next;
+  ahead.image = CachedRgb(w, h, Rgb(T(0), T(0), T(0)));
+  ahead.mask = CachedMask(w, h, T(0));
+  ahead.done = std::async(std::launch::async, [this, next, threads] {
+    VQ::Platform::AdoptProcessThreadCount();
+    omp_set_num_threads(std::max(1, threads / 2));
+    try {
+      ahead.overlaps = ProjectStrips(next, ahead.image, ahead.mask, ahead.box, false, nullptr,
+                                     &ahead);
+      SwapOutPhoto(next);
+    } catch (...) {
+      vigra::cf_detail::LeaveLastTile();
+      throw;
+    }
+    vigra::cf_detail::LeaveLastTile();
+  });
+  return projected;
 }
 
 template <class ImageType, class AlphaType>

@@ -1,6 +1,9 @@
 // CPU strip-wise multi-band executor: the whole-image executor's pixels, rendered out of core
 // under a cached-image budget far below the render's size, with one, three or many strips.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -297,6 +300,61 @@ TEST_P(CpuBwCancel, Throws) {
 }
 INSTANTIATE_TEST_SUITE_P(All, CpuBwCancel, ::testing::ValuesIn(kCancels),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// The next photo is projected on a thread of its own, but only the render thread talks to the
+// listener: a completed and a cancelled render, with several photos ahead of the render.
+class ThreadCheckingListener : public RecordingListener {
+ public:
+  using RecordingListener::RecordingListener;
+  void OnProgress(int percent) override {
+    Note();
+    RecordingListener::OnProgress(percent);
+  }
+  bool IsCancelled() override {
+    Note();
+    return RecordingListener::IsCancelled();
+  }
+  std::atomic<int> foreignCalls{0};
+
+ private:
+  void Note() {
+    if (std::this_thread::get_id() != renderThread_) ++foreignCalls;
+  }
+  std::thread::id renderThread_ = std::this_thread::get_id();
+};
+
+TEST(CpuBwProjectionAhead, OnlyTheRenderThreadTalksToTheListener) {
+  VQ::Test::RenderCpu::ThreadCountScope scope(4);
+  MemoryFigures memory(kPlentyOfMemory);
+  for (const int cancelAt : {-2, 45}) {
+    SCOPED_TRACE(cancelAt);
+    auto job = MakeJob<vigra::UInt8>(1600, 800, 12, CropSpec{0, 0, 0, 0});
+    PanoDirector<vigra::UInt8> d = job->MakeDirector();
+    CaptureOutput([&] { ASSERT_TRUE(d.Initialize()); });
+    d.cpuBlockMB = 1;
+    ThreadCheckingListener listener(cancelAt);
+    std::string message;
+    bool done = false;
+    {
+      CachedCPUBWPanoCreationExecutor<vigra::UInt8> e(&d, &job->pano.image, &job->pano.alpha,
+                                                      &listener);
+      CaptureOutput([&] {
+        try {
+          done = e.initialize() && e.execute();
+        } catch (const std::runtime_error& ex) {
+          message = ex.what();
+        }
+      });
+    }
+    EXPECT_EQ(listener.foreignCalls.load(), 0);
+    if (cancelAt < 0) {
+      EXPECT_TRUE(done) << message;
+      EXPECT_EQ(listener.reports.back(), 100);
+    } else {
+      EXPECT_EQ(message, "PanoRender cancelled!");
+    }
+  }
+}
 
 // Progress through the entry with mode 1 forced: the whole-image executor's sequence.
 class CpuBwProgress : public ::testing::TestWithParam<ProgressCase> {};
