@@ -129,7 +129,11 @@ class CFOpaqueInterface : public CFOpaqueBase {
   void SetOwner(Image* owner);
 
  private:
-  char* MissPath(std::int64_t n);
+  // The hit path of PixelRef and ReadRef; `loaded` tells whether this access brought the tile
+  // in (it is then as its copy or the fill is).
+  T* Locate(int x, int y, std::int64_t n, bool& loaded);
+  // Tile n under the mutex: the block another thread put back, or a new one (`loaded`).
+  char* MissPath(std::int64_t n, bool& loaded);
   bool InLockRect(std::int64_t n) const;
   void AllocateArrays(std::int64_t n);
   void WriteOut(std::int32_t n, char* block);
@@ -220,16 +224,27 @@ inline const T* CFOpaqueInterface<T, Alloc>::ReadRef(int x, int y) {
   const std::int64_t n = std::int64_t(y >> shiftY_) * tilesAcross_ + (x >> shiftX_);
   // A tile brought in by this access is as its copy (or the fill) is; one in memory already
   // keeps its state. Marking a tile modified is always safe, clean only when it is unchanged.
-  const bool resident = tiles_[n].load(std::memory_order_relaxed) != nullptr;
+  // Whether it was in memory is what the access itself met: a look beforehand can catch
+  // another thread's eviction hiding the tile for a moment and then putting it back.
   const std::uint8_t clean = clean_[n].load(std::memory_order_relaxed);
-  const T* p = PixelRef(x, y);
-  clean_[n].store(resident ? clean : 1, std::memory_order_relaxed);
+  bool loaded = false;
+  const T* p = Locate(x, y, n, loaded);
+  clean_[n].store(loaded ? 1 : clean, std::memory_order_relaxed);
   return p;
 }
 
 template <class T, class Alloc>
 inline T* CFOpaqueInterface<T, Alloc>::PixelRef(int x, int y) {
   const std::int64_t n = std::int64_t(y >> shiftY_) * tilesAcross_ + (x >> shiftX_);
+  bool loaded = false;
+  T* p = Locate(x, y, n, loaded);
+  // Every access counts as a write, so a tile that was only read is written back too.
+  clean_[n].store(0, std::memory_order_relaxed);
+  return p;
+}
+
+template <class T, class Alloc>
+inline T* CFOpaqueInterface<T, Alloc>::Locate(int x, int y, std::int64_t n, bool& loaded) {
   cf_detail::HazardSlot* const slot = cf_detail::ThisThreadSlot();
 #if defined(__SANITIZE_THREAD__)
   slot->store.store(this);
@@ -246,10 +261,8 @@ inline T* CFOpaqueInterface<T, Alloc>::PixelRef(int x, int y) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
   char* block = tiles_[n].load(std::memory_order_relaxed);
 #endif
-  if (!block) block = MissPath(n);
+  if (!block) block = MissPath(n, loaded);
   clock_.store(clock_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  // Every access counts as a write, so a tile that was only read is written back too.
-  clean_[n].store(0, std::memory_order_relaxed);
   return reinterpret_cast<T*>(block) +
          ((x & maskX_) + (static_cast<std::ptrdiff_t>(y & maskY_) << shiftX_));
 }

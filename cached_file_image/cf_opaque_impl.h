@@ -98,13 +98,15 @@ bool CFOpaqueInterface<T, Alloc>::InLockRect(std::int64_t n) const {
 }
 
 template <class T, class Alloc>
-char* CFOpaqueInterface<T, Alloc>::MissPath(std::int64_t n) {
+char* CFOpaqueInterface<T, Alloc>::MissPath(std::int64_t n, bool& loaded) {
   cf_detail::Lock lock(cf_detail::ManagerMutex());
   CheckUsable();
   // Another thread may have put the block back after finding it in use here.
   if (char* block = tiles_[n].load(std::memory_order_relaxed)) return block;
   // A tile of the locked region that is not in memory yet joins the pinned ones.
-  return FetchTile(static_cast<std::int32_t>(n), InLockRect(n));
+  char* block = FetchTile(static_cast<std::int32_t>(n), InLockRect(n));
+  loaded = true;
+  return block;
 }
 
 template <class T, class Alloc>
