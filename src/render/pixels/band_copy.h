@@ -64,7 +64,8 @@ void LoadBandZeroOutside(const Image& image, vigra::BasicImage<P>& band, const I
       vigra::cf_detail::FillPixels(row, width, zero);
     } else {
       vigra::cf_detail::FillPixels(row, std::min(part.x0, width), zero);
-      if (part.x1 + 1 < width) vigra::cf_detail::FillPixels(row + part.x1 + 1, width - part.x1 - 1, zero);
+      if (part.x1 + 1 < width)
+        vigra::cf_detail::FillPixels(row + part.x1 + 1, width - part.x1 - 1, zero);
     }
   }
   if (copy)

@@ -92,7 +92,6 @@ void UpdatePyramidStripwise(
     const uint32_t* widths, const uint32_t* heights, bool wrap, const IntRect& region,
     const IntRect& blendRegion);
 
-
 // One level of a mask pyramid: fine (fw x fh, non-zero only inside fineRegion) reduced into
 // coarse (cw x ch), band by band.
 template <class MaskLevel>

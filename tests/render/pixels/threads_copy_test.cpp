@@ -19,7 +19,8 @@ using CachedRgb = vigra::CachedFileImage<Rgb8>;
 using CachedMask = vigra::CachedFileImage<vigra::UInt8>;
 
 Rgb8 Colour(int x, int y, int seed) {
-  return Rgb8(vigra::UInt8(x * 7 + seed), vigra::UInt8(y * 3 + seed * 5), vigra::UInt8(x ^ y ^ seed));
+  return Rgb8(vigra::UInt8(x * 7 + seed), vigra::UInt8(y * 3 + seed * 5),
+              vigra::UInt8(x ^ y ^ seed));
 }
 
 // One worker, as the strip-wise render projects a photo: the photo copied band by band into

@@ -14,7 +14,8 @@
 // Strips: block lines = min(H, floor(F / (3 W))) with F the strip budget (blockMB MiB, half of it
 // for 16-bit samples), at least 1; up lines = min(H, 2 x block lines + 5). Memory held beyond the
 // cached images' budget: W x block lines and W x up lines strips, the projection ahead's strips
-// (below), the pole strips, one band of photo rows and the collapse's band buffers. Work per photo is limited to its bounding box.
+// (below), the pole strips, one band of photo rows and the collapse's band buffers. Work per
+// photo is limited to its bounding box.
 //
 // Nothing is caught: a cancellation ("PanoRender cancelled!"), an allocation failure or an image
 // precondition leaves initialize or execute as an exception.
@@ -24,8 +25,8 @@
 // half the threads) while the current one is added: the projection is mostly serial tile
 // copies, and so is the pyramid update. Only the render thread talks to the listener: the
 // projection ahead stops when the render leaves, and a cancellation is seen by the render
-// thread. That projection has strips of its own (W x half the
-// block lines, image and mask) and its targets are cached images like the current photo's.
+// thread. That projection has strips of its own (W x half the block lines, image and mask) and
+// its targets are cached images like the current photo's.
 #include <atomic>
 #include <cstdint>
 #include <future>
