@@ -25,10 +25,11 @@ inline vigra::Rect2D ReadRegion(const IntRect& src, const IntRect& dst) {
 
 // The rectangle [x, x + w) x [y, y + h) of a cached image, a tile at a time (tile rows top to
 // bottom, tiles left to right, then the rectangle's rows inside the tile): f(address, column
-// offset, row offset, count) for each run of a row that lies in one tile. Each tile is brought
-// in once however small the budget, where row-by-row access over several tiles would swap them
-// in and out for every row. An address is good until the next access to any cached image. The
-// image's access clock advances by one per pixel, as pixel-by-pixel access would advance it.
+// offset, row offset, count) for each run of a row that lies in one tile; f must not touch a
+// cached image. Each tile is brought in once however small the budget, where row-by-row access
+// over several tiles would swap them in and out for every row. An address is good until the
+// next access to any cached image. The image's access clock advances by one per pixel, as
+// pixel-by-pixel access would advance it.
 // With Write false the runs are only read: tiles that were clean stay clean, and a tile never
 // written is read as its fill without being brought in (a sparse image takes memory only for
 // what was written to it).
@@ -55,13 +56,15 @@ void ForEachTileRun(vigra::CachedFileImage<T, A>& image, int x, int y, int w, in
           continue;
         }
       }
-      for (int r = ty; r < rowEnd; ++r) {
-        std::conditional_t<Write, T*, const T*> p;
-        if constexpr (Write) p = store->PixelRef(tx, r);
-        else p = store->ReadRef(tx, r);
-        if (n > 1) store->SetClock(store->Clock() + static_cast<std::uint64_t>(n - 1));
-        f(p, tx - x, r - y, n);
-      }
+      // One access per tile: the tile stays this thread's latest, so its address holds for
+      // every row of it while f touches no cached image.
+      std::conditional_t<Write, T*, const T*> p;
+      if constexpr (Write) p = store->PixelRef(tx, ty);
+      else p = store->ReadRef(tx, ty);
+      const std::uint64_t pixels =
+          static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(rowEnd - ty);
+      if (pixels > 1) store->SetClock(store->Clock() + pixels - 1);
+      for (int r = ty; r < rowEnd; ++r, p += std::ptrdiff_t(1) << sx) f(p, tx - x, r - y, n);
       tx = colEnd;
     }
     ty = rowEnd;

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <limits>
 #include <vector>
 
 #include <vigra/basicimage.hxx>
@@ -186,6 +187,13 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // In memory, so that the extraction's scattered reads meet only the three panorama layers in
   // the cache.
   PoleViewImages<T> view;
+  // The panorama rows each pole view reads (zenith, nadir), found at its first photo.
+  struct PoleRows {
+    bool known = false;
+    int first = std::numeric_limits<int>::max();
+    int last = -1;
+  };
+  PoleRows poleRows[2];
 
   RgbStrip stripImage;
   MaskStrip stripMask;

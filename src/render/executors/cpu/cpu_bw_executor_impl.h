@@ -568,6 +568,25 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::AccumulateVirtualView(
   Director& d = *this->director;
   d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
   CheckCancel();
+  // Where the photo's blend mask is 0 it adds nothing to the view's pyramid (every blend
+  // level is 0 there, and the claim stays as it is), so a photo whose blend mask keeps off
+  // the rows the view reads is not extracted. The collapse writes every view pixel, so what
+  // an earlier photo left in the view layers is never seen.
+  PoleRows& rows = poleRows[zenith ? 0 : 1];
+  if (!rows.known) {
+    std::vector<int64_t> at;
+    MapViewToPano(d.virtualToPano, d.virtualViewParams, d.equirectParams, at);
+    const int64_t pw = std::max<int64_t>(1, static_cast<int64_t>(d.equirectParams.width));
+    for (const int64_t p : at) {
+      if (p < 0) continue;
+      const int row = static_cast<int>(p / pw);
+      rows.first = std::min(rows.first, row);
+      rows.last = std::max(rows.last, row);
+    }
+    rows.known = true;
+  }
+  if (VQ::Render::EmptyRect(blendBox) || blendBox.y1 < rows.first || blendBox.y0 > rows.last)
+    return;
   ExtractZenithNadirPatch(projected, projectedMask, blendMask, view.image, view.mask,
                           view.blendMask, view.Coverage(zenith), d.virtualToPano,
                           d.virtualViewParams, d.equirectParams);
