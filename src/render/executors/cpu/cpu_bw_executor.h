@@ -15,7 +15,8 @@
 // for 16-bit samples), at least 1; up lines = min(H, 2 x block lines + 5). Memory held beyond the
 // cached images' budget: W x block lines and W x up lines strips, the projection ahead's strips
 // (below), the pole strips, one band of photo rows and the collapse's band buffers. Work per
-// photo is limited to its bounding box.
+// photo is limited to its bounding box; a photo that takes over unassigned pixels is projected and
+// added only over the part of its box that decides what those pixels add.
 //
 // Nothing is caught: a cancellation ("PanoRender cancelled!"), an allocation failure or an image
 // precondition leaves initialize or execute as an exception.
@@ -162,6 +163,13 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   long long CountUnassigned(const IntRect& box, IntRect& where);
   // Unassigned output pixels inside `where` that the projected mask covers fully.
   long long CountTakable(const CachedMask& mask, const IntRect& where);
+  // The non-zero box of each blend level of a hand-over photo whose blend mask is zero
+  // outside `taken`, built as the pyramid update builds them, up to the last level that is
+  // not all zero (level 0: `taken`).
+  std::vector<IntRect> HandOverBlendSupports(const IntRect& taken);
+  // The part of photo box `box` that decides every sum the hand-over photo adds with its
+  // blend mask inside `taken`; `box` itself when a pole view reads the taken pixels.
+  IntRect HandOverRegion(const IntRect& box, const IntRect& taken);
 
   Listener* listener;
   const char* label = "CPU";

@@ -98,6 +98,46 @@ void ForEachCoveredRun(const vigra::BasicImage<M>& mask, int c0, int c1, int row
   if (a >= 0) f(a, b);
 }
 
+// The bounding box of the non-zero samples of `band` (band column 0 = column x0, band row 0 =
+// row y0); empty when there is none.
+template <class M>
+IntRect NonZeroBox(const vigra::BasicImage<M>& band, int x0, int y0) {
+  IntRect r = VQ::Render::NoRegion();
+  for (int y = 0; y < band.height(); ++y) {
+    const M* row = band[y];
+    int a = 0;
+    while (a < band.width() && row[a] == 0) ++a;
+    if (a == band.width()) continue;
+    int b = band.width() - 1;
+    while (row[b] == 0) --b;
+    if (VQ::Render::EmptyRect(r)) r = IntRect{x0 + a, y0 + y, x0 + b, y0 + y};
+    r.x0 = std::min(r.x0, x0 + a);
+    r.x1 = std::max(r.x1, x0 + b);
+    r.y1 = y0 + y;
+  }
+  return r;
+}
+
+// The level-0 box whose pixels decide a level-k Gaussian value inside `r`: each reduce reads
+// the fine samples 2c - 2 .. 2c + 2 of coarse sample c, so level k reaches 2^(k+1) - 2 level-0
+// samples beyond 2^k times its own.
+inline void AddGaussianCone(const IntRect& r, int k, long long& x0, long long& y0,
+                            long long& x1, long long& y1) {
+  const long long scale = 1LL << k, reach = (2LL << k) - 2;
+  x0 = std::min(x0, r.x0 * scale - reach);
+  y0 = std::min(y0, r.y0 * scale - reach);
+  x1 = std::max(x1, r.x1 * scale + reach);
+  y1 = std::max(y1, r.y1 * scale + reach);
+}
+
+// The coarse samples the expansion of fine box `r` reads (a sample more on each side than its
+// three taps reach).
+inline IntRect ExpansionReach(const IntRect& r) {
+  auto floorHalf = [](int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
+  return IntRect{floorHalf(r.x0 - 2) - 1, floorHalf(r.y0 - 2) - 1, floorHalf(r.x1 + 2) + 1,
+                 floorHalf(r.y1 + 2) + 1};
+}
+
 }  // namespace cpu_bw_detail
 
 template <class ImageType, class AlphaType>
@@ -670,6 +710,76 @@ long long CPUBWPanoCreationExecutor<ImageType, AlphaType>::CountTakable(const Ca
 }
 
 template <class ImageType, class AlphaType>
+std::vector<IntRect> CPUBWPanoCreationExecutor<ImageType, AlphaType>::HandOverBlendSupports(
+    const IntRect& taken) {
+  const Director& d = *this->director;
+  std::vector<IntRect> support{taken};
+  if (d.pyramidLevels < 2 || VQ::Render::EmptyRect(taken)) return support;
+  // Two scratch levels, alternately fine and coarse; they take blocks only where written.
+  const int w1 = static_cast<int>(levelWidths[1]), h1 = static_cast<int>(levelHeights[1]);
+  CachedMask scratch[2] = {CachedMask(w1, h1, T(0)), CachedMask(w1, h1, T(0))};
+  const CachedMask* fine = &blendMask;
+  for (int k = 1; k < d.pyramidLevels; ++k) {
+    const int fw = static_cast<int>(levelWidths[k - 1]);
+    const int fh = static_cast<int>(levelHeights[k - 1]);
+    const int cw = static_cast<int>(levelWidths[k]), ch = static_cast<int>(levelHeights[k]);
+    CachedMask& coarse = scratch[k % 2];
+    // Outside the support the fine level is zero, as the pyramid update takes it.
+    DownsampleMaskStep(*fine, coarse, upStripMask, stripMask, fw, fh, cw, ch, d.wrapsAround,
+                       support[static_cast<std::size_t>(k) - 1]);
+    const IntRect reach = VQ::Render::ReduceLevelRegion(support[static_cast<std::size_t>(k) - 1],
+                                                        fw, fh, cw, ch, d.wrapsAround);
+    if (VQ::Render::EmptyRect(reach)) break;
+    MaskStrip part(reach.x1 - reach.x0 + 1, reach.y1 - reach.y0 + 1);
+    CopyCachedRectToImage(coarse, part, reach,
+                          IntRect{0, 0, reach.x1 - reach.x0, reach.y1 - reach.y0});
+    const IntRect nonZero = cpu_bw_detail::NonZeroBox(part, reach.x0, reach.y0);
+    if (VQ::Render::EmptyRect(nonZero)) break;
+    support.push_back(nonZero);
+    fine = &coarse;
+  }
+  return support;
+}
+
+template <class ImageType, class AlphaType>
+IntRect CPUBWPanoCreationExecutor<ImageType, AlphaType>::HandOverRegion(const IntRect& box,
+                                                                        const IntRect& taken) {
+  const Director& d = *this->director;
+  if (!zenithPyramid.empty()) {
+    // A pole view that reads a taken pixel takes the photo wherever it reaches.
+    const bool need[2] = {d.needVirtualZenith, d.needVirtualNadir};
+    for (int z = 0; z < 2; ++z) {
+      if (!need[z]) continue;
+      const PoleRows& rows = poleRows[z];
+      if (!rows.known || (taken.y1 >= rows.first && taken.y0 <= rows.last)) return box;
+    }
+  }
+  const std::vector<IntRect> support = HandOverBlendSupports(taken);
+  // A level whose blend is zero adds nothing, and neither does any level above it. Level k
+  // adds its Gaussian value and the expansion of level k + 1 where its blend is not zero;
+  // every pixel those values read lies in the photo box and in the cones gathered here, so
+  // outside them the photo may be taken as zero.
+  long long x0 = taken.x0, y0 = taken.y0, x1 = taken.x1, y1 = taken.y1;
+  for (std::size_t k = 0; k < support.size(); ++k) {
+    cpu_bw_detail::AddGaussianCone(support[k], static_cast<int>(k), x0, y0, x1, y1);
+    if (static_cast<int>(k) + 1 < d.pyramidLevels)
+      cpu_bw_detail::AddGaussianCone(cpu_bw_detail::ExpansionReach(support[k]),
+                                     static_cast<int>(k) + 1, x0, y0, x1, y1);
+  }
+  const int w = d.cropWidth;
+  // Across the wrap the taps meet the other edge's columns: all of the box's columns count.
+  if (d.wrapsAround && (x0 < 0 || x1 > w - 1)) {
+    x0 = box.x0;
+    x1 = box.x1;
+  }
+  const IntRect r{static_cast<int>(std::max<long long>(x0, box.x0)),
+                  static_cast<int>(std::max<long long>(y0, box.y0)),
+                  static_cast<int>(std::min<long long>(x1, box.x1)),
+                  static_cast<int>(std::min<long long>(y1, box.y1))};
+  return r;
+}
+
+template <class ImageType, class AlphaType>
 void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
   Director& d = *this->director;
   if (unassigned == 0) return;
@@ -683,39 +793,45 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
         CountUnassigned(box, where) == 0)
       continue;
     // Most photos whose box holds such pixels cover none of them: projecting the pixels' own
-    // box first finds that out without projecting the whole photo.
+    // box first finds that out without projecting the whole photo. The unassigned pixels all
+    // lie in that box, so which of them the photo takes is settled there.
     image.Resize(w, h, Rgb(T(0), T(0), T(0)));
     mask.Resize(w, h, T(0));
     bool met = ProjectStrips(static_cast<int>(i), image, mask, box, false, &where);
     if (met && CountTakable(mask, where) == 0) met = false;
-    if (met) {
-      // The pyramid needs the whole photo.
-      image.Resize(w, h, Rgb(T(0), T(0), T(0)));
-      mask.Resize(w, h, T(0));
-      met = ProjectStrips(static_cast<int>(i), image, mask, box, false);
+    if (!met) {
+      SwapOutPhoto(static_cast<int>(i));
+      continue;
     }
-    SwapOutPhoto(static_cast<int>(i));
-    if (!met) continue;
-    const int bw = box.x1 - box.x0 + 1;
+    const int bw = where.x1 - where.x0 + 1;
     long long taken = 0;
     // The taken pixels' box: the only part of the blend mask that is not 0.
     IntRect takenBox = VQ::Render::NoRegion();
-    cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
-      const IntRect band{0, 0, bw - 1, rows - 1}, rect{box.x0, y, box.x1, y + rows - 1};
+    cpu_bw_detail::ForEachBand(where, blockLines, [&](int y, int rows) {
+      const IntRect band{0, 0, bw - 1, rows - 1}, rect{where.x0, y, where.x1, y + rows - 1};
       CopyCachedRectToImage(mask, stripMask, rect, band);
       CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
 #pragma omp parallel for schedule(static) reduction(+ : taken)
       for (int r = 0; r < rows; ++r)
         taken += TakeUnassignedRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
       for (int r = 0; r < rows; ++r)
-        cpu_bw_detail::GrowToNonZero(upStripMask[r], bw, box.x0, y + r, takenBox);
+        cpu_bw_detail::GrowToNonZero(upStripMask[r], bw, where.x0, y + r, takenBox);
       CopyImageRectToCached(upStripMask, blendMask, band, rect);
       CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
     });
-    if (taken == 0) continue;
+    if (taken == 0) {
+      SwapOutPhoto(static_cast<int>(i));
+      continue;
+    }
+    // The pyramid needs the photo only where its pixels decide what the taken ones add.
+    const IntRect region = HandOverRegion(box, takenBox);
+    image.Resize(w, h, Rgb(T(0), T(0), T(0)));
+    mask.Resize(w, h, T(0));
+    ProjectStrips(static_cast<int>(i), image, mask, box, false, &region);
+    SwapOutPhoto(static_cast<int>(i));
     std::printf("[CPU BLOCK-WISE] img%u blends %lld unassigned pixels\n", i, taken);
     blendBox = takenBox;
-    BlendProjected(image, mask, box, false);  // progress already at the loop's end
+    BlendProjected(image, mask, region, false);  // progress already at the loop's end
     DropPhotoLayers();
     unassigned -= taken;
   }
