@@ -98,26 +98,6 @@ void ForEachCoveredRun(const vigra::BasicImage<M>& mask, int c0, int c1, int row
   if (a >= 0) f(a, b);
 }
 
-// The bounding box of the non-zero samples of `band` (band column 0 = column x0, band row 0 =
-// row y0); empty when there is none.
-template <class M>
-IntRect NonZeroBox(const vigra::BasicImage<M>& band, int x0, int y0) {
-  IntRect r = VQ::Render::NoRegion();
-  for (int y = 0; y < band.height(); ++y) {
-    const M* row = band[y];
-    int a = 0;
-    while (a < band.width() && row[a] == 0) ++a;
-    if (a == band.width()) continue;
-    int b = band.width() - 1;
-    while (row[b] == 0) --b;
-    if (VQ::Render::EmptyRect(r)) r = IntRect{x0 + a, y0 + y, x0 + b, y0 + y};
-    r.x0 = std::min(r.x0, x0 + a);
-    r.x1 = std::max(r.x1, x0 + b);
-    r.y1 = y0 + y;
-  }
-  return r;
-}
-
 // The level-0 box whose pixels decide a level-k Gaussian value inside `r`: each reduce reads
 // the fine samples 2c - 2 .. 2c + 2 of coarse sample c, so level k reaches 2^(k+1) - 2 level-0
 // samples beyond 2^k times its own.
@@ -733,7 +713,7 @@ std::vector<IntRect> CPUBWPanoCreationExecutor<ImageType, AlphaType>::HandOverBl
     MaskStrip part(reach.x1 - reach.x0 + 1, reach.y1 - reach.y0 + 1);
     CopyCachedRectToImage(coarse, part, reach,
                           IntRect{0, 0, reach.x1 - reach.x0, reach.y1 - reach.y0});
-    const IntRect nonZero = cpu_bw_detail::NonZeroBox(part, reach.x0, reach.y0);
+    const IntRect nonZero = NonZeroBox(part, reach.x0, reach.y0);
     if (VQ::Render::EmptyRect(nonZero)) break;
     support.push_back(nonZero);
     fine = &coarse;

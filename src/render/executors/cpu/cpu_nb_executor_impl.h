@@ -548,26 +548,6 @@ inline int CeilShift(int v, int k) {
   return static_cast<int>((static_cast<int64_t>(v) + (int64_t(1) << k) - 1) >> k);
 }
 
-// The bounding box (inclusive, level coordinates) of the non-zero samples of a level part;
-// x1 < x0 when there is none.
-template <class T>
-IntRect NonZeroBox(const vigra::BasicImage<T>& part, const LevelBox& at) {
-  IntRect r{at.x1, at.y1, at.x0 - 1, at.y0 - 1};
-  for (int y = 0; y < part.height(); ++y) {
-    const T* row = part[y];
-    int a = 0;
-    while (a < part.width() && row[a] == 0) ++a;
-    if (a == part.width()) continue;
-    int b = part.width() - 1;
-    while (row[b] == 0) --b;
-    r.x0 = std::min(r.x0, at.x0 + a);
-    r.x1 = std::max(r.x1, at.x0 + b);
-    r.y0 = std::min(r.y0, at.y0 + y);
-    r.y1 = std::max(r.y1, at.y0 + y);
-  }
-  return r;
-}
-
 }  // namespace cpu_nb_detail
 
 // Level k of the box is the level-0 box scaled by 2^-k; its start is a multiple of 2^M at level
@@ -617,7 +597,7 @@ long long CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverInBox(int i,
     vigra::BasicImage<T> part(uw, u.y1 - u.y0 + 1);
     for (int y = u.y0; y <= u.y1; ++y)
       std::copy(blendMask[y] + u.x0, blendMask[y] + u.x1 + 1, part[y - u.y0]);
-    const IntRect t = cpu_nb_detail::NonZeroBox(part, LevelBox{u.x0, u.y0, u.x1 + 1, u.y1 + 1});
+    const IntRect t = NonZeroBox(part, u.x0, u.y0);
     u = t;  // the taken pixels' box: the blend mask is zero around it
   }
 
@@ -663,7 +643,7 @@ long long CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverInBox(int i,
       GaussianDownSampleMaskStrip<T>(fine.upperLeft(), blend[k].upperLeft(), fine.width(),
                                      fine.height(), blend[k].width(), blend[k].height(), 0, 0,
                                      wrapParts);
-      support[k] = cpu_nb_detail::NonZeroBox(blend[k], box[k]);
+      support[k] = NonZeroBox(blend[k], box[k].x0, box[k].y0);
       if (support[k].x1 < support[k].x0) break;
       top = k;
     }

@@ -12,6 +12,7 @@
 
 #include <vigra/basicimage.hxx>
 
+#include "panocoordstrans/panocoordstrans.h"
 #include "platform/shared_rows.h"
 #include "render/pixels/render_pixels.h"
 #include "render/pixels/rounding.h"
@@ -156,6 +157,28 @@ template <class T>
 void ClearUnassignedRow(T* c, int w) {
   for (int x = 0; x < w; ++x)
     if (c[x] == kUnassignedCoverage<T>) c[x] = T(0);
+}
+
+// The bounding box (inclusive) of the non-zero samples of `part`, whose column 0 and row 0 are
+// column x0 and row y0; x1 < x0 when there is none. The hand-over finds the support of each
+// blend level with it.
+template <class T>
+IntRect NonZeroBox(const vigra::BasicImage<T>& part, int x0, int y0) {
+  const int w = static_cast<int>(part.width()), h = static_cast<int>(part.height());
+  IntRect r{x0 + w, y0 + h, x0 - 1, y0 - 1};
+  for (int y = 0; y < h; ++y) {
+    const T* row = part[y];
+    int a = 0;
+    while (a < w && row[a] == 0) ++a;
+    if (a == w) continue;
+    int b = w - 1;
+    while (row[b] == 0) --b;
+    r.x0 = std::min(r.x0, x0 + a);
+    r.x1 = std::max(r.x1, x0 + b);
+    r.y0 = std::min(r.y0, y0 + y);
+    r.y1 = std::max(r.y1, y0 + y);
+  }
+  return r;
 }
 
 }  // namespace VigraPanoRender
