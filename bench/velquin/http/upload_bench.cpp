@@ -155,11 +155,13 @@ Upload UploadWithClient(int port, const std::string& path, const std::string& ta
         },
         120000);
     {
+      // Count and cancel under the sender's lock: a report that lands between them would
+      // charge this thread's scheduling to the client.
       std::lock_guard<std::mutex> hold(sender.mutex);
       out.reports_at_cancel = sender.progress.size();
+      cancelled_at = Clock::now();
+      sender.cancel = true;
     }
-    cancelled_at = Clock::now();
-    sender.cancel = true;
   }
   PumpUntil([&] { return sender.finished.load(); }, 600000);
   sender.Wait();
