@@ -1,9 +1,10 @@
 #pragma once
 // Bands of rows between a level-sized image (cached or in memory) and an in-memory band buffer,
-// as the strip-wise pyramid steps move them: band row 0 holds image row `top`, band column x
-// image column x. A region (inclusive rectangle) names the part of the image whose content
-// counts; the loads can take everything outside it as 0 without reading it, so whatever an
-// earlier photo left there is never seen.
+// as the strip-wise pyramid steps move them: band row 0 holds level row `top`, band column x
+// level column x, and the image keeps the level where its Shift says. A region (inclusive
+// rectangle, level coordinates) names the part whose content counts; the loads can take
+// everything outside it as 0 without reading it, so whatever an earlier photo left there is
+// never seen.
 //
 // Rectangles are inclusive; an empty one (x1 < x0 or y1 < y0) copies nothing. Copies go through
 // the rectangle copies of region_copy.h and throw their precondition errors.
@@ -41,35 +42,55 @@ void CopyBandToRect(const vigra::BasicImage<T>& band, vigra::BasicImage<T>& dst,
   CopyImageRect(band, dst, s, d);
 }
 
+// Where an image keeps a level's pixels: level pixel (x, y) at image pixel (x + dx, y + dy).
+// The pyramid's working sets keep each level's region near a fixed place, so that one photo's
+// levels land in the tiles the one before used.
+struct Shift {
+  int dx = 0, dy = 0;
+};
+
+inline IntRect Shifted(const IntRect& r, const Shift& at) {
+  return IntRect{r.x0 + at.dx, r.y0 + at.dy, r.x1 + at.dx, r.y1 + at.dy};
+}
+
 // The part of image rows top..bottom that lies inside `region`.
 inline IntRect BandPart(const IntRect& region, int top, int bottom) {
   return IntRect{region.x0, std::max(top, region.y0), region.x1, std::min(bottom, region.y1)};
 }
 
-// Image rows top..bottom into band rows 0..bottom - top over columns 0..width - 1: the pixels
-// inside `region` are copied, every other one becomes 0.
+// Image rows top..bottom into band rows 0..bottom - top over columns x0..x1: the pixels
+// inside `region` are copied, every other one becomes 0. The band's other columns are left.
 template <class Image, class P>
 void LoadBandZeroOutside(const Image& image, vigra::BasicImage<P>& band, const IntRect& region,
-                         int top, int bottom, int width) {
+                         int top, int bottom, int x0, int x1, const Shift& at = Shift()) {
   const P zero = vigra::NumericTraits<P>::zero();
-  const IntRect part = BandPart(region, top, bottom);
+  const IntRect rows = BandPart(region, top, bottom);
+  const IntRect part{std::max(rows.x0, x0), rows.y0, std::min(rows.x1, x1), rows.y1};
   const bool copy = !EmptyRect(part);
+  const int width = x1 - x0 + 1;
   // A panorama-wide band is megabytes of zeros: memory-bound work worth sharing.
-  const long long bytes = static_cast<long long>(bottom - top + 1) * width *
+  const long long bytes = static_cast<long long>(bottom - top + 1) * std::max(width, 0) *
                           static_cast<long long>(sizeof(P));
 #pragma omp parallel for schedule(static) if (bytes >= (1LL << 21))
   for (int y = top; y <= bottom; ++y) {
     P* row = band[y - top];
     if (!copy || y < part.y0 || y > part.y1) {
-      vigra::cf_detail::FillPixels(row, width, zero);
+      vigra::cf_detail::FillPixels(row + x0, width, zero);
     } else {
-      vigra::cf_detail::FillPixels(row, std::min(part.x0, width), zero);
-      if (part.x1 + 1 < width)
-        vigra::cf_detail::FillPixels(row + part.x1 + 1, width - part.x1 - 1, zero);
+      if (part.x0 > x0) vigra::cf_detail::FillPixels(row + x0, part.x0 - x0, zero);
+      if (part.x1 < x1) vigra::cf_detail::FillPixels(row + part.x1 + 1, x1 - part.x1, zero);
     }
   }
   if (copy)
-    CopyRectToBand(image, band, part, IntRect{part.x0, part.y0 - top, part.x1, part.y1 - top});
+    CopyRectToBand(image, band, Shifted(part, at),
+                   IntRect{part.x0, part.y0 - top, part.x1, part.y1 - top});
+}
+
+// The same over columns 0..width - 1.
+template <class Image, class P>
+void LoadBandZeroOutside(const Image& image, vigra::BasicImage<P>& band, const IntRect& region,
+                         int top, int bottom, int width) {
+  LoadBandZeroOutside(image, band, region, top, bottom, 0, width - 1);
 }
 
 // Only the pixels of rows top..bottom inside `region` are copied; the band's other pixels keep
@@ -85,10 +106,11 @@ void LoadBandInside(const Image& image, vigra::BasicImage<P>& band, const IntRec
 // Band rows 0..bottom - top back into image rows top..bottom, inside `region` only.
 template <class Image, class P>
 void StoreBandInside(const vigra::BasicImage<P>& band, Image& image, const IntRect& region,
-                     int top, int bottom) {
+                     int top, int bottom, const Shift& at = Shift()) {
   const IntRect part = BandPart(region, top, bottom);
   if (EmptyRect(part)) return;
-  CopyBandToRect(band, image, IntRect{part.x0, part.y0 - top, part.x1, part.y1 - top}, part);
+  CopyBandToRect(band, image, IntRect{part.x0, part.y0 - top, part.x1, part.y1 - top},
+                 Shifted(part, at));
 }
 
 }  // namespace VQ::Render

@@ -62,6 +62,12 @@ inline void ExpandPixel(const P* const* coarseRows, const Tap* rowTaps, int rowC
 
 // ---- Band kernels over row pointers; the whole-level forms call them with band = level. ----
 
+// Whether rows x width pixels are worth waking the team for: the small levels of a pyramid
+// take less than the wake-up itself.
+inline bool WorthATeam(int rows, int width) {
+  return static_cast<std::int64_t>(rows) * width >= VQ::Platform::kRangePixels;
+}
+
 // Whether reduced column x can see a non-zero source column in [lo, hi]; columns whose taps
 // wrap around the edge are always computed.
 inline bool ReduceTapsReach(int x, int lo, int hi, int srcWidth, bool wrap) {
@@ -75,7 +81,7 @@ void ReduceMaskRows(ConstMemIter<M> src, MemIter<M> dst, int srcWidth, int srcRo
   const ColumnTaps<5> cols = ReduceColumns(dstWidth, srcWidth, wrap);
   std::vector<int> first, last;
   NonZeroSpans<M>(src, srcWidth, srcRows, first, last);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthATeam(dstRows, dstWidth))
   for (int i = 0; i < dstRows; ++i) {
     Tap rowTaps[5];
     const int nr = ReduceRowTaps(dstTop + i, srcTop, srcRows, rowTaps);
@@ -114,7 +120,7 @@ void ReduceImageRows(ConstMemIter<Rgb<T>> src, ConstMemIter<T> srcMask, MemIter<
   const T full = FullValue<T>();
   std::vector<int> first, last;
   NonZeroSpans<T>(srcMask, srcWidth, srcRows, first, last);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthATeam(dstRows, dstWidth))
   for (int i = 0; i < dstRows; ++i) {
     Tap rowTaps[5];
     const int nr = ReduceRowTaps(dstTop + i, srcTop, srcRows, rowTaps);
@@ -169,7 +175,7 @@ void AddLaplacianRows(ConstMemIter<Rgb<T>> coarse, ConstMemIter<Rgb<T>> current,
   using Accum = typename SampleTraits<T>::Accum;
   using Weight = WeightOf<T>;
   const ColumnTaps<3> cols = ExpandColumns(currentWidth, coarseWidth, wrap);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (WorthATeam(currentRows, currentWidth))
   for (int i = 0; i < currentRows; ++i) {
     Tap rowTaps[3];
     const int nr = ExpandRowTaps(currentTop + i, coarseTop, coarseRows, rowTaps);

@@ -8,7 +8,9 @@
 //
 // Working levels: two sets used alternately, each an image, a coverage mask and a blend mask;
 // set A (level-0 size) holds level 0 on entry and the even levels, set B (at least half size)
-// the odd levels. Both are overwritten.
+// the odd levels. Both are overwritten. Above level 0 a set keeps a level's region shifted: set
+// A at the corner of the level-0 region, set B at its own corner, so that the levels land in
+// tiles the set already holds (level 0's, or the photo before's) instead of new ones.
 //
 // Band buffers (in-memory, at least level-0 wide): the coarse image and coarse mask bands of K
 // rows; the fine image, fine mask, accumulator and weight bands of U rows, U at least 2K + 5
@@ -20,7 +22,8 @@
 // Region: the level-0 rectangle (inclusive) outside which the three level-0 images are zero.
 // Each level only reads and writes the part of it that the region can reach, and takes the rest
 // as zero without reading it, so stale content there from an earlier photo is never seen. A
-// photo's bounding box thus limits the work to the photo; the whole level gives the same result.
+// photo's bounding box thus limits the work to the photo, its columns included unless their
+// taps cross the wrap; the whole level gives the same result.
 //
 // Progress: an in-place text on standard output ("UPDATE_PYRAMID_%2d:", then per step its name
 // and the band's fine rows), erased again at the end.
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "panocoordstrans/panocoordstrans.h"
+#include "render/pixels/band_copy.h"
 #include "render/pixels/render_pixels.h"
 #include "render/pyramid/pyramid.h"
 
@@ -93,15 +97,18 @@ void UpdatePyramidStripwise(
     const IntRect& blendRegion);
 
 // One level of a mask pyramid: fine (fw x fh, non-zero only inside fineRegion) reduced into
-// coarse (cw x ch), band by band.
+// coarse (cw x ch), band by band. fineAt and coarseAt: where the two images keep their levels.
 template <class MaskLevel>
 void DownsampleMaskStep(const MaskLevel& fine, MaskLevel& coarse,
                         vigra::BasicImage<typename MaskLevel::value_type>& fineMaskBand,
                         vigra::BasicImage<typename MaskLevel::value_type>& coarseMaskBand,
                         int fineWidth, int fineHeight, int coarseWidth, int coarseHeight,
-                        bool wrap, const IntRect& fineRegion);
+                        bool wrap, const IntRect& fineRegion,
+                        const VQ::Render::Shift& fineAt = {},
+                        const VQ::Render::Shift& coarseAt = {});
 
-// One level of the image pyramid and its coverage, band by band.
+// One level of the image pyramid and its coverage, band by band; a coverage lies where its
+// image does.
 template <class RgbLevel, class MaskLevel>
 void DownsampleImageStep(const RgbLevel& fine, RgbLevel& coarse, const MaskLevel& fineCoverage,
                          MaskLevel& coarseCoverage,
@@ -110,7 +117,9 @@ void DownsampleImageStep(const RgbLevel& fine, RgbLevel& coarse, const MaskLevel
                          vigra::BasicImage<typename RgbLevel::value_type>& coarseImageBand,
                          vigra::BasicImage<typename MaskLevel::value_type>& coarseMaskBand,
                          int fineWidth, int fineHeight, int coarseWidth, int coarseHeight,
-                         bool wrap, const IntRect& fineRegion);
+                         bool wrap, const IntRect& fineRegion,
+                         const VQ::Render::Shift& fineAt = {},
+                         const VQ::Render::Shift& coarseAt = {});
 
 // Adds the Laplacian of the fine level, weighted by the fine blend mask, into the fine level's
 // accumulator and weight, band by band: the fine bands take their rows from the fine image
@@ -126,18 +135,23 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
                            vigra::BasicImage<typename WeightLevel::value_type>& weightBand,
                            vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
                            int coarseWidth, int coarseHeight, int fineWidth, int fineHeight,
-                           bool wrap, const IntRect& fineRegion, const IntRect& blendRegion);
+                           bool wrap, const IntRect& fineRegion, const IntRect& blendRegion,
+                           const VQ::Render::Shift& coarseAt = {},
+                           const VQ::Render::Shift& fineAt = {},
+                           const VQ::Render::Shift& blendAt = {});
 
 // The reduce steps of one kind of level images, and the update with its Laplacian step for
 // one kind of level images and one kind of accumulation pyramid.
 #define VQ_STRIP_REDUCE_INSTANCES(EXT, RGBL, MASKL)                                            \
   EXT template void DownsampleMaskStep<MASKL>(                                                 \
       const MASKL&, MASKL&, vigra::BasicImage<MASKL::value_type>&,                             \
-      vigra::BasicImage<MASKL::value_type>&, int, int, int, int, bool, const IntRect&);        \
+      vigra::BasicImage<MASKL::value_type>&, int, int, int, int, bool, const IntRect&,         \
+      const VQ::Render::Shift&, const VQ::Render::Shift&);                                     \
   EXT template void DownsampleImageStep<RGBL, MASKL>(                                          \
       const RGBL&, RGBL&, const MASKL&, MASKL&, vigra::BasicImage<RGBL::value_type>&,          \
       vigra::BasicImage<MASKL::value_type>&, vigra::BasicImage<RGBL::value_type>&,             \
-      vigra::BasicImage<MASKL::value_type>&, int, int, int, int, bool, const IntRect&);
+      vigra::BasicImage<MASKL::value_type>&, int, int, int, int, bool, const IntRect&,         \
+      const VQ::Render::Shift&, const VQ::Render::Shift&);
 #define VQ_STRIP_UPDATE_INSTANCES(EXT, RGBL, MASKL, ACCL, WL)                                  \
   EXT template void UpdatePyramidStripwise<RGBL, MASKL, ACCL, WL>(                             \
       RGBL&, RGBL&, vigra::BasicImage<RGBL::value_type>&, vigra::BasicImage<RGBL::value_type>&, \
@@ -149,7 +163,8 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
       const RGBL&, const RGBL&, vigra::BasicImage<RGBL::value_type>&,                          \
       vigra::BasicImage<RGBL::value_type>&, const MASKL&, vigra::BasicImage<MASKL::value_type>&, \
       WL&, ACCL&, vigra::BasicImage<WL::value_type>&, vigra::BasicImage<ACCL::value_type>&,    \
-      int, int, int, int, bool, const IntRect&, const IntRect&);
+      int, int, int, int, bool, const IntRect&, const IntRect&, const VQ::Render::Shift&,      \
+      const VQ::Render::Shift&, const VQ::Render::Shift&);
 
 // Level images and accumulation pyramids of one sample depth, cached or in memory.
 #define VQ_CACHED_LEVEL_IMAGES(T)                                                              \

@@ -29,9 +29,65 @@ inline int LaplacianBandRows(int fineBandRows, int coarseBandRows, int fineHeigh
   return f;
 }
 
+// The columns a step works on: fine0..fine1 of the fine level are loaded and read, coarse
+// columns coarse0..coarse1 are computed. A photo covers a small part of a panorama-wide level,
+// so the bands are filled and walked over its columns alone; fine0 is even, which keeps the
+// coarse column of every tap where it is. Every pixel a step keeps has all its taps inside,
+// so the kernels, run without wrap on such a window, give it the whole level's value; where
+// its taps would cross the wrap, the whole width is walked with the wrap as before.
+struct StepColumns {
+  int fine0, fine1, coarse0, coarse1;
+  bool wrap;
+};
+
+inline StepColumns WholeColumns(int fineWidth, int coarseWidth, bool wrap) {
+  return StepColumns{0, fineWidth - 1, 0, coarseWidth - 1, wrap};
+}
+
+// A reduce computing coarse columns c.x0..c.x1 (2c - 2 .. 2c + 2 on the fine level).
+inline StepColumns ReduceStepColumns(const IntRect& c, int fineWidth, int coarseWidth,
+                                     bool wrap) {
+  int a = 2 * c.x0 - 2, b = 2 * c.x1 + 2;
+  if (a < 0 || b > fineWidth - 1) {
+    if (wrap) return WholeColumns(fineWidth, coarseWidth, wrap);
+    a = std::max(a, 0);
+    b = std::min(b, fineWidth - 1);
+  }
+  return StepColumns{a, b, a / 2, c.x1, false};
+}
+
+// A Laplacian over fine columns f.x0..f.x1, whose expansion of fine column x reads coarse
+// columns (x - 2) / 2 .. (x + 2) / 2.
+inline StepColumns LaplacianStepColumns(const IntRect& f, int fineWidth, int coarseWidth,
+                                        bool wrap) {
+  int a = f.x0 - 2, c1 = (f.x1 + 2) / 2;
+  if (a < 0 || c1 > coarseWidth - 1) {
+    if (wrap) return WholeColumns(fineWidth, coarseWidth, wrap);
+    a = std::max(a, 0);
+    c1 = std::min(c1, coarseWidth - 1);
+  }
+  a -= a % 2;
+  return StepColumns{a, f.x1, a / 2, c1, false};
+}
+
+// Where a working set keeps the level region `r`: at the corner of `anchor` (the corner of
+// the image for an empty one), moved in as far as the image's size asks.
+inline Shift LevelShift(const IntRect& r, const IntRect& anchor, int width, int height) {
+  if (EmptyRect(r)) return Shift();
+  const int ax = EmptyRect(anchor) ? 0 : anchor.x0, ay = EmptyRect(anchor) ? 0 : anchor.y0;
+  const int x = std::max(0, std::min(ax, width - (r.x1 - r.x0 + 1)));
+  const int y = std::max(0, std::min(ay, height - (r.y1 - r.y0 + 1)));
+  return Shift{x - r.x0, y - r.y0};
+}
+
 template <class P>
-VQ::Render::ConstMemIter<P> ConstUL(const vigra::BasicImage<P>& band) {
-  return band.upperLeft();
+VQ::Render::ConstMemIter<P> ConstAt(const vigra::BasicImage<P>& band, int x) {
+  return band.upperLeft() + vigra::Diff2D(x, 0);
+}
+
+template <class P>
+VQ::Render::MemIter<P> At(vigra::BasicImage<P>& band, int x) {
+  return band.upperLeft() + vigra::Diff2D(x, 0);
 }
 
 // The bands of a reduce: k coarse rows t..u at a time over the coarse region, with the fine
@@ -55,15 +111,16 @@ void AccumulateTopLevel(const RgbLevel& image, const MaskLevel& blend, AccumLeve
                         vigra::BasicImage<typename MaskLevel::value_type>& maskBand,
                         vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
                         vigra::BasicImage<typename WeightLevel::value_type>& weightBand,
-                        int width, const IntRect& region, const IntRect& blendRegion) {
+                        int width, const IntRect& region, const IntRect& blendRegion,
+                        const Shift& imageAt, const Shift& blendAt) {
   if (EmptyRect(region) || EmptyRect(blendRegion)) return;
   const int rows = std::min({imageBand.height(), maskBand.height(), accumulatorBand.height(),
                              weightBand.height()});
   vigra_precondition(rows >= 1, "strip-wise pyramid: empty band buffer.");
   for (int a = blendRegion.y0; a <= blendRegion.y1; a += rows) {
     const int b = std::min(a + rows - 1, blendRegion.y1);
-    LoadBandZeroOutside(image, imageBand, region, a, b, width);
-    LoadBandZeroOutside(blend, maskBand, blendRegion, a, b, width);
+    LoadBandZeroOutside(image, imageBand, region, a, b, 0, width - 1, imageAt);
+    LoadBandZeroOutside(blend, maskBand, blendRegion, a, b, 0, width - 1, blendAt);
     LoadBandInside(accumulator, accumulatorBand, blendRegion, a, b);
     LoadBandInside(weight, weightBand, blendRegion, a, b);
     // Outside the blend region the mask band is 0, which leaves the accumulator band as it is.
@@ -80,7 +137,8 @@ void DownsampleMaskStep(const MaskLevel& fine, MaskLevel& coarse,
                         vigra::BasicImage<typename MaskLevel::value_type>& fineMaskBand,
                         vigra::BasicImage<typename MaskLevel::value_type>& coarseMaskBand,
                         int fineWidth, int fineHeight, int coarseWidth, int coarseHeight,
-                        bool wrap, const IntRect& fineRegion) {
+                        bool wrap, const IntRect& fineRegion, const VQ::Render::Shift& fineAt,
+                        const VQ::Render::Shift& coarseAt) {
   using namespace VQ::Render;
   using namespace VQ::Render::detail;
   using M = typename MaskLevel::value_type;
@@ -90,11 +148,14 @@ void DownsampleMaskStep(const MaskLevel& fine, MaskLevel& coarse,
   if (coarseHeight <= 0 || EmptyRect(coarseRegion)) return;
   const int k =
       ReduceBandRows(coarseMaskBand.height(), fineMaskBand.height(), coarseHeight, fineHeight);
+  const StepColumns cols = ReduceStepColumns(coarseRegion, fineWidth, coarseWidth, wrap);
   ForEachReduceBand(coarseRegion, k, fineHeight, text, [&](int t, int u, int a, int b) {
-    LoadBandZeroOutside(fine, fineMaskBand, fineRegion, a, b, fineWidth);
-    GaussianDownSampleMaskStrip<M>(ConstUL(fineMaskBand), coarseMaskBand.upperLeft(), fineWidth,
-                                   b - a + 1, coarseWidth, u - t + 1, a, t, wrap);
-    StoreBandInside(coarseMaskBand, coarse, coarseRegion, t, u);
+    LoadBandZeroOutside(fine, fineMaskBand, fineRegion, a, b, cols.fine0, cols.fine1, fineAt);
+    GaussianDownSampleMaskStrip<M>(ConstAt(fineMaskBand, cols.fine0),
+                                   At(coarseMaskBand, cols.coarse0), cols.fine1 - cols.fine0 + 1,
+                                   b - a + 1, cols.coarse1 - cols.coarse0 + 1, u - t + 1, a, t,
+                                   cols.wrap);
+    StoreBandInside(coarseMaskBand, coarse, coarseRegion, t, u, coarseAt);
   });
 }
 
@@ -106,7 +167,8 @@ void DownsampleImageStep(const RgbLevel& fine, RgbLevel& coarse, const MaskLevel
                          vigra::BasicImage<typename RgbLevel::value_type>& coarseImageBand,
                          vigra::BasicImage<typename MaskLevel::value_type>& coarseMaskBand,
                          int fineWidth, int fineHeight, int coarseWidth, int coarseHeight,
-                         bool wrap, const IntRect& fineRegion) {
+                         bool wrap, const IntRect& fineRegion, const VQ::Render::Shift& fineAt,
+                         const VQ::Render::Shift& coarseAt) {
   using namespace VQ::Render;
   using namespace VQ::Render::detail;
   using T = typename MaskLevel::value_type;
@@ -117,14 +179,18 @@ void DownsampleImageStep(const RgbLevel& fine, RgbLevel& coarse, const MaskLevel
   const int k = ReduceBandRows(std::min(coarseImageBand.height(), coarseMaskBand.height()),
                                std::min(fineImageBand.height(), fineMaskBand.height()),
                                coarseHeight, fineHeight);
+  const StepColumns cols = ReduceStepColumns(coarseRegion, fineWidth, coarseWidth, wrap);
   ForEachReduceBand(coarseRegion, k, fineHeight, text, [&](int t, int u, int a, int b) {
-    LoadBandZeroOutside(fineCoverage, fineMaskBand, fineRegion, a, b, fineWidth);
-    LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, fineWidth);
-    GaussianDownSampleImageStrip<T>(ConstUL(fineImageBand), ConstUL(fineMaskBand),
-                                    coarseImageBand.upperLeft(), coarseMaskBand.upperLeft(),
-                                    fineWidth, b - a + 1, coarseWidth, u - t + 1, a, t, wrap);
-    StoreBandInside(coarseMaskBand, coarseCoverage, coarseRegion, t, u);
-    StoreBandInside(coarseImageBand, coarse, coarseRegion, t, u);
+    LoadBandZeroOutside(fineCoverage, fineMaskBand, fineRegion, a, b, cols.fine0, cols.fine1,
+                        fineAt);
+    LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, cols.fine0, cols.fine1, fineAt);
+    GaussianDownSampleImageStrip<T>(
+        ConstAt(fineImageBand, cols.fine0), ConstAt(fineMaskBand, cols.fine0),
+        At(coarseImageBand, cols.coarse0), At(coarseMaskBand, cols.coarse0),
+        cols.fine1 - cols.fine0 + 1, b - a + 1, cols.coarse1 - cols.coarse0 + 1, u - t + 1, a, t,
+        cols.wrap);
+    StoreBandInside(coarseMaskBand, coarseCoverage, coarseRegion, t, u, coarseAt);
+    StoreBandInside(coarseImageBand, coarse, coarseRegion, t, u, coarseAt);
   });
 }
 
@@ -138,7 +204,9 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
                            vigra::BasicImage<typename WeightLevel::value_type>& weightBand,
                            vigra::BasicImage<typename AccumLevel::value_type>& accumulatorBand,
                            int coarseWidth, int coarseHeight, int fineWidth, int fineHeight,
-                           bool wrap, const IntRect& fineRegion, const IntRect& blendRegion) {
+                           bool wrap, const IntRect& fineRegion, const IntRect& blendRegion,
+                           const VQ::Render::Shift& coarseAt, const VQ::Render::Shift& fineAt,
+                           const VQ::Render::Shift& blendAt) {
   using namespace VQ::Render;
   using namespace VQ::Render::detail;
   using T = typename MaskLevel::value_type;
@@ -153,6 +221,7 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
         std::min({fineImageBand.height(), fineMaskBand.height(), weightBand.height(),
                   accumulatorBand.height()}),
         coarseImageBand.height(), fineHeight);
+    const StepColumns cols = LaplacianStepColumns(sumRegion, fineWidth, coarseWidth, wrap);
     for (int a = sumRegion.y0; a <= sumRegion.y1; a += f) {
       const int b = std::min(a + f - 1, sumRegion.y1);
       // Every coarse row a tap of rows a..b reaches; the division truncates toward zero.
@@ -160,16 +229,20 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
       vigra_precondition(c1 - c0 + 1 <= coarseImageBand.height(),
                          "strip-wise pyramid: coarse band too small for a Laplacian band.");
       text.Band(a, b);
-      LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, fineWidth);
-      LoadBandZeroOutside(fineBlend, fineMaskBand, sumRegion, a, b, fineWidth);
+      LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, cols.fine0, cols.fine1, fineAt);
+      LoadBandZeroOutside(fineBlend, fineMaskBand, sumRegion, a, b, cols.fine0, cols.fine1,
+                          blendAt);
       // Where the blend mask is 0 the kernel reads neither sum, so only the region is loaded.
       LoadBandInside(fineAccumulator, accumulatorBand, sumRegion, a, b);
       LoadBandInside(fineWeight, weightBand, sumRegion, a, b);
-      LoadBandZeroOutside(coarse, coarseImageBand, coarseRegion, c0, c1, coarseWidth);
-      AddLaplacianLayerStrip<T>(ConstUL(coarseImageBand), ConstUL(fineImageBand),
-                                ConstUL(fineMaskBand), weightBand.upperLeft(),
-                                accumulatorBand.upperLeft(), coarseWidth, c1 - c0 + 1, fineWidth,
-                                b - a + 1, c0, a, wrap);
+      LoadBandZeroOutside(coarse, coarseImageBand, coarseRegion, c0, c1, cols.coarse0,
+                          cols.coarse1, coarseAt);
+      AddLaplacianLayerStrip<T>(ConstAt(coarseImageBand, cols.coarse0),
+                                ConstAt(fineImageBand, cols.fine0),
+                                ConstAt(fineMaskBand, cols.fine0), At(weightBand, cols.fine0),
+                                At(accumulatorBand, cols.fine0),
+                                cols.coarse1 - cols.coarse0 + 1, c1 - c0 + 1,
+                                cols.fine1 - cols.fine0 + 1, b - a + 1, c0, a, cols.wrap);
       StoreBandInside(accumulatorBand, fineAccumulator, sumRegion, a, b);
       StoreBandInside(weightBand, fineWeight, sumRegion, a, b);
     }
@@ -209,6 +282,11 @@ void UpdatePyramidStripwise(
                                     std::min(blendRegion.y1, fineRegion.y1)},
                             w0, h0);
   }
+  // Level 0 lies where it is. Set A keeps its higher levels at the corner of level 0's region,
+  // in the tiles level 0 filled; set B keeps them at its own corner, in the tiles the photo
+  // before used there. Each level's pixels thus stay in tiles the working sets already hold.
+  const IntRect anchorImage = fineRegion, anchorBlend = fineBlend;
+  Shift imageAt, blendAt;
   for (int k = 1; k < levels; ++k) {
     EraseConsoleText(kLevelTextWidth);
     std::printf("UPDATE_PYRAMID_%2d:", k);
@@ -218,22 +296,31 @@ void UpdatePyramidStripwise(
     const int cw = static_cast<int>(widths[k]), ch = static_cast<int>(heights[k]);
     const IntRect coarseRegion = ReduceLevelRegion(fineRegion, fw, fh, cw, ch, wrap);
     const IntRect coarseBlend = ReduceLevelRegion(fineBlend, fw, fh, cw, ch, wrap);
+    const Shift coarseImageAt =
+        LevelShift(coarseRegion, d == 0 ? anchorImage : NoRegion(), image[d]->width(),
+                   image[d]->height());
+    const Shift coarseBlendAt =
+        LevelShift(coarseBlend, d == 0 ? anchorBlend : NoRegion(), blend[d]->width(),
+                   blend[d]->height());
     DownsampleMaskStep(*blend[s], *blend[d], fineMaskBand, coarseMaskBand, fw, fh, cw, ch, wrap,
-                       fineBlend);
+                       fineBlend, blendAt, coarseBlendAt);
     DownsampleImageStep(*image[s], *image[d], *coverage[s], *coverage[d], fineImageBand,
                         fineMaskBand, coarseImageBand, coarseMaskBand, fw, fh, cw, ch, wrap,
-                        fineRegion);
+                        fineRegion, imageAt, coarseImageAt);
     // The K-row bands take the fine rows of the Laplacian, the up-line image band its coarse
     // rows.
     AddLaplacianLayerStep(*image[d], *image[s], fineImageBand, coarseImageBand, *blend[s],
                           coarseMaskBand, weights[k - 1], accumulators[k - 1], weightBand,
-                          accumulatorBand, cw, ch, fw, fh, wrap, fineRegion, fineBlend);
+                          accumulatorBand, cw, ch, fw, fh, wrap, fineRegion, fineBlend,
+                          coarseImageAt, imageAt, blendAt);
     if (k == levels - 1)
       AccumulateTopLevel(*image[d], *blend[d], accumulators[k], weights[k], coarseImageBand,
                          coarseMaskBand, accumulatorBand, weightBand, cw, coarseRegion,
-                         coarseBlend);
+                         coarseBlend, coarseImageAt, coarseBlendAt);
     fineRegion = coarseRegion;
     fineBlend = coarseBlend;
+    imageAt = coarseImageAt;
+    blendAt = coarseBlendAt;
   }
   EraseConsoleText(kLevelTextWidth);
 }

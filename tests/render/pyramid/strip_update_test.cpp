@@ -201,11 +201,12 @@ void CheckStripsEqualWhole(const StripCase& c) {
   const int levels = VQ::Render::PanoramaPyramidLevels(W, H);
   std::vector<uint32_t> w, h;
   VQ::Render::PyramidLevelSizes(W, H, levels, w, h);
-  // Two photos in turn: the second finds the first one's levels in the working sets. One box
-  // touches the right edge, so with wrap it reaches the left edge's columns.
-  const IntRect boxes[2] = {{40, 20, 150, 90}, {120, 0, 202, 60}};
+  // Photos in turn: each finds the one before's levels in the working sets. One box touches
+  // the right edge, so with wrap it reaches the left edge's columns; the last starts at an odd
+  // column near the left edge, and the first and last keep off the wrap on every level.
+  const IntRect boxes[3] = {{40, 20, 150, 90}, {120, 0, 202, 60}, {7, 30, 61, 100}};
   Pyramid<T> want = StartedPyramid<T>(w, h, 11), got = want;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     Photo<T> photo = MakePhoto<T>(W, H, boxes[i], 20 + i);
     if (c.fewPixels) {
       // The reference sees the blend mask over those few pixels alone.

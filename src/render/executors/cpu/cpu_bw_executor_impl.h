@@ -255,12 +255,10 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::SwapOutPhotos() {
 template <class ImageType, class AlphaType>
 void CPUBWPanoCreationExecutor<ImageType, AlphaType>::DropPhotoLayers() {
   const Director& d = *this->director;
-  const int w = d.cropWidth, h = d.cropHeight, hw = (w + 1) / 2, hh = (h + 1) / 2;
-  // Emptied, not shrunk: the next photo finds them at their sizes, reading as 0.
-  blendMask.Resize(w, h, T(0));
-  halfBlendMask.Resize(hw, hh, T(0));
-  halfImage.Resize(hw, hh, Rgb(T(0), T(0), T(0)));
-  halfMask.Resize(hw, hh, T(0));
+  // Emptied, not shrunk: the next photo finds it at its size, reading as 0. The half-size
+  // working set keeps its tiles: the pyramid update puts the next photo's levels at the same
+  // corner and never reads outside what it wrote.
+  blendMask.Resize(d.cropWidth, d.cropHeight, T(0));
 }
 
 template <class ImageType, class AlphaType>
