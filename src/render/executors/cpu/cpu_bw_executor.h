@@ -23,8 +23,9 @@
 //
 // Threads: as every executor (pano_executor.h); OpenMP loops run over in-memory strips only.
 // With two threads or more, the next photo is projected on a thread of its own (its loops on
-// half the threads) while the current one is added: the projection is mostly serial tile
-// copies, and so is the pyramid update. Only the render thread talks to the listener: the
+// as many threads as the render's) while the current one is added: the projection is mostly
+// serial tile copies, and so is the pyramid update, so each leaves the other's team its cores
+// most of the time. Only the render thread talks to the listener: the
 // projection ahead stops when the render leaves, and a cancellation is seen by the render
 // thread. That projection has strips of its own (W x half the block lines, image and mask) and
 // its targets are cached images like the current photo's.

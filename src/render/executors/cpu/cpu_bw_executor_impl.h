@@ -498,7 +498,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::TakeProjection(int i, Cach
   ahead.mask = CachedMask(w, h, T(0));
   ahead.done = std::async(std::launch::async, [this, next, threads] {
     VQ::Platform::AdoptProcessThreadCount();
-    omp_set_num_threads(std::max(1, threads / 2));
+    omp_set_num_threads(threads);
     try {
       ahead.overlaps = ProjectStrips(next, ahead.image, ahead.mask, ahead.box, false, nullptr,
                                      &ahead);
