@@ -201,7 +201,7 @@ void ReduceInto(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineHeight, bo
                    static_cast<int32_t>(row[ct.taps[c].index]);
           }
           const int32_t s = rt.levelWeight * ct.levelWeight;
-          outBlend[j] = s ? static_cast<T>(v / s) : T(0);
+          outBlend[j] = s ? static_cast<T>(detail::ReduceQuotient(v, s)) : T(0);
         }
         // The image over its covered taps; taps outside the box are not covered.
         if (ct.hi >= coverLo && ct.lo <= coverHi && (!needed || needed[j])) {
@@ -221,8 +221,9 @@ void ReduceInto(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineHeight, bo
             }
           }
           if (s) {
-            out[j] = vigra::RGBValue<T>(static_cast<T>(v0 / s), static_cast<T>(v1 / s),
-                                        static_cast<T>(v2 / s));
+            out[j] = vigra::RGBValue<T>(static_cast<T>(detail::ReduceQuotient(v0, s)),
+                                        static_cast<T>(detail::ReduceQuotient(v1, s)),
+                                        static_cast<T>(detail::ReduceQuotient(v2, s)));
             outCover[j] = full;
           }
         }
@@ -390,9 +391,7 @@ void AddBoxLaplacian(const BoxLevel<T>& coarse, const BoxLevel<T>& fine, int coa
           const long long s = static_cast<long long>(rt.levelWeight) * ct.levelWeight;
           const double factor = detail::MaskFactor(bl[x]);
           for (int k = 0; k < 3; ++k) {
-            const T e = s ? detail::RoundToSample<T>(static_cast<double>(sum[k]) /
-                                                     static_cast<double>(s))
-                          : T(0);
+            const T e = s ? detail::RoundToSample<T>(detail::TapQuotient(sum[k], s)) : T(0);
             const long long d = static_cast<long long>(f[x][k]) - static_cast<long long>(e);
             inc[x][k] = detail::RoundToAccum<Accum>(static_cast<double>(d) * factor);
           }

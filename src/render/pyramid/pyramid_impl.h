@@ -107,7 +107,7 @@ void ReduceMaskRows(ConstMemIter<M> src, MemIter<M> dst, int srcWidth, int srcRo
           s += w;
           v += w * static_cast<int32_t>(rows[r][ct[c].index]);
         }
-      out[x] = s ? static_cast<M>(v / s) : M(0);
+      out[x] = s ? static_cast<M>(ReduceQuotient(v, s)) : M(0);
     }
   }
 }
@@ -156,7 +156,9 @@ void ReduceImageRows(ConstMemIter<Rgb<T>> src, ConstMemIter<T> srcMask, MemIter<
           v2 += w * static_cast<int32_t>(p[2]);
         }
       if (s) {
-        out[x] = Rgb<T>(static_cast<T>(v0 / s), static_cast<T>(v1 / s), static_cast<T>(v2 / s));
+        out[x] = Rgb<T>(static_cast<T>(ReduceQuotient(v0, s)),
+                        static_cast<T>(ReduceQuotient(v1, s)),
+                        static_cast<T>(ReduceQuotient(v2, s)));
         outMask[x] = full;
       } else {
         out[x] = Rgb<T>(T(0), T(0), T(0));
@@ -193,8 +195,7 @@ void AddLaplacianRows(ConstMemIter<Rgb<T>> coarse, ConstMemIter<Rgb<T>> current,
       ExpandPixel(rows, rowTaps, nr, &cols.taps[x * 3], cols.counts[x], sum, s);
       const double f = MaskFactor(b[x]);
       for (int k = 0; k < 3; ++k) {
-        const T e = s ? RoundToSample<T>(static_cast<double>(sum[k]) / static_cast<double>(s))
-                      : T(0);
+        const T e = s ? RoundToSample<T>(TapQuotient(sum[k], s)) : T(0);
         const long long d = static_cast<long long>(fine[x][k]) - static_cast<long long>(e);
         const Accum inc = RoundToAccum<Accum>(static_cast<double>(d) * f);
         acc[x][k] = Wrapped<Accum>(static_cast<long long>(acc[x][k]) + inc);
@@ -229,8 +230,7 @@ void ReconstructRows(ConstMemIter<AccumRgbOf<T>> coarse, MemIter<AccumRgbOf<T>> 
         Accum value[3];
         for (int k = 0; k < 3; ++k) {
           const Accum e =
-              s ? RoundToAccum<Accum>(static_cast<double>(sum[k]) / static_cast<double>(s))
-                : Accum(0);
+              s ? RoundToAccum<Accum>(TapQuotient(sum[k], s)) : Accum(0);
           value[k] = Wrapped<Accum>(static_cast<long long>(a[x][k]) + e);
         }
         if (level > 0) {

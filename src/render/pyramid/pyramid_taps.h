@@ -5,6 +5,7 @@
 // by the whole-level and band kernels and by the kernels over a photo's boxes, so that every
 // form weighs the same taps. Inline; re-entrant.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/shared_rows.h"
@@ -27,6 +28,10 @@ inline bool ResolveColumn(int& c, int n, bool wrap) {
   }
   return c >= 0 && c < n;
 }
+
+// A reduce's non-negative weighted sum over its weight. Inside a level, every tap counted, the
+// weight is 16 x 16: a shift gives the same quotient without a division.
+inline int32_t ReduceQuotient(int32_t v, int32_t s) { return s == 256 ? (v >> 8) : v / s; }
 
 // Reduce taps of destination column x over a source row of n pixels.
 inline int ReduceColumnTaps(int x, int n, bool wrap, Tap out[5]) {
