@@ -26,13 +26,6 @@ inline A RoundToAccum(double v) {
   return v <= lo ? std::numeric_limits<A>::min() : static_cast<A>(v - 0.5);
 }
 
-// A tap sum over its weight. Inside a level the weight is 64, a power of two: the product with
-// its exact inverse is then the quotient itself, to the bit, at a fraction of a division's cost.
-inline double TapQuotient(long long sum, long long weight) {
-  return weight == 64 ? static_cast<double>(sum) * (1.0 / 64.0)
-                      : static_cast<double>(sum) / static_cast<double>(weight);
-}
-
 // Stores an integer in A's width; a sum beyond it wraps around.
 template <class A>
 inline A Wrapped(long long v) {

@@ -33,6 +33,13 @@ inline bool ResolveColumn(int& c, int n, bool wrap) {
 // weight is 16 x 16: a shift gives the same quotient without a division.
 inline int32_t ReduceQuotient(int32_t v, int32_t s) { return s == 256 ? (v >> 8) : v / s; }
 
+// An expansion's tap sum over its weight. Inside a level the weight is 8 x 8, a power of two:
+// the product with its exact inverse is the quotient itself, to the bit, without a division.
+inline double TapQuotient(long long sum, long long weight) {
+  return weight == 64 ? static_cast<double>(sum) * (1.0 / 64.0)
+                      : static_cast<double>(sum) / static_cast<double>(weight);
+}
+
 // Reduce taps of destination column x over a source row of n pixels.
 inline int ReduceColumnTaps(int x, int n, bool wrap, Tap out[5]) {
   int count = 0;

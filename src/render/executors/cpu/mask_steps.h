@@ -16,6 +16,7 @@
 #include "platform/shared_rows.h"
 #include "render/pixels/render_pixels.h"
 #include "render/pixels/rounding.h"
+#include "render/pyramid/pyramid_taps.h"
 
 namespace VigraPanoRender {
 
@@ -165,16 +166,13 @@ void ClearUnassignedRow(T* c, int w) {
 template <class T>
 IntRect NonZeroBox(const vigra::BasicImage<T>& part, int x0, int y0) {
   const int w = static_cast<int>(part.width()), h = static_cast<int>(part.height());
+  std::vector<int> first, last;
+  VQ::Render::detail::NonZeroSpans<T>(part.upperLeft(), w, h, first, last);
   IntRect r{x0 + w, y0 + h, x0 - 1, y0 - 1};
   for (int y = 0; y < h; ++y) {
-    const T* row = part[y];
-    int a = 0;
-    while (a < w && row[a] == 0) ++a;
-    if (a == w) continue;
-    int b = w - 1;
-    while (row[b] == 0) --b;
-    r.x0 = std::min(r.x0, x0 + a);
-    r.x1 = std::max(r.x1, x0 + b);
+    if (first[y] > last[y]) continue;
+    r.x0 = std::min(r.x0, x0 + first[y]);
+    r.x1 = std::max(r.x1, x0 + last[y]);
     r.y0 = std::min(r.y0, y0 + y);
     r.y1 = std::max(r.y1, y0 + y);
   }
