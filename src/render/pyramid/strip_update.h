@@ -17,7 +17,9 @@
 // or the level-0 height. A reduce band holds K coarse rows and the 2K + 3 fine rows they read;
 // a Laplacian band holds K fine rows in the K-row bands (its accumulator and weight rows in
 // theirs) and in the fine image band the coarse rows that K fine rows expand from, so every
-// fine row is added by exactly one band, from every coarse row its taps reach.
+// fine row is added by exactly one band, from every coarse row its taps reach. The accumulator
+// and weight bands are thus read and written in their first K rows only, by the top level's
+// accumulation too.
 //
 // Region: the level-0 rectangle (inclusive) outside which the three level-0 images are zero.
 // Each level only reads and writes the part of it that the region can reach, and takes the rest

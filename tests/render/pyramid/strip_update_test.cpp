@@ -182,6 +182,14 @@ void RunStrips(const Photo<T>& photo, const IntRect& box, Pyramid<T>& pyr,
   MaskImg<T> coarseMask(w[0], K), fineMask(w[0], U);
   AccImg<T> accBand(w[0], U);
   WImg<T> weightBand(w[0], U);
+  // The bands come as the executor leaves them: nothing in them may be read before a step
+  // writes it, and the sum bands' rows below K are never cleared at all.
+  Scribble(coarseImage, 9);
+  Scribble(fineImage, 10);
+  Scribble(coarseMask, 11);
+  Scribble(fineMask, 12);
+  Scribble(accBand, 13);
+  Scribble(weightBand, 14);
   CaptureOutput([&] {
     UpdatePyramidStripwise(l.imageA, l.imageB, coarseImage, fineImage, l.coverageA, l.coverageB,
                            l.blendA, l.blendB, coarseMask, fineMask, l.acc, l.weights, accBand,

@@ -30,6 +30,15 @@ void SizeImage(vigra::CachedFileImage<P>& img, int w, int h, const P& fill) {
   img.Resize(w, h, fill);
 }
 
+// Sizes a strip to w x h of which only the first `used` rows are ever read or written: those
+// rows are set to `fill`, the pages of the others are never touched and take no memory.
+template <class P>
+void SizeStripUsingRows(vigra::BasicImage<P>& strip, int w, int h, int used, const P& fill) {
+  strip.resize(w, h, vigra::SkipInitialization);
+  const int rows = std::clamp(used, 0, h);
+  for (int y = 0; y < rows; ++y) std::fill_n(strip[y], static_cast<std::size_t>(w), fill);
+}
+
 // The first `count` entries of the director's level tables, as the pyramid operations take them.
 inline void CopyLevelSizes(const int* widths, const int* heights, int count,
                            std::vector<uint32_t>& w, std::vector<uint32_t>& h) {

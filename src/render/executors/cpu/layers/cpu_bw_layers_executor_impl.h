@@ -74,8 +74,9 @@ bool CPUBWLayersPanoCreationExecutor<ImageType, AlphaType>::initialize() {
   stripImage.resize(w, blockLines, black);
   stripMask.resize(w, blockLines, T(0));
   maskStrip.resize(w, blockLines, T(0));
-  upStripLevel.resize(w, upLines, Accum(0, 0, 0));
-  upStripWeights.resize(w, upLines, Weight(0));
+  // The pyramid update's sum bands hold as many rows as its coarse bands, the block lines.
+  SizeStripUsingRows(upStripLevel, w, upLines, blockLines, Accum(0, 0, 0));
+  SizeStripUsingRows(upStripWeights, w, upLines, blockLines, Weight(0));
   upStripImage.resize(w, upLines, black);
   upStripMask.resize(w, upLines, T(0));
   blendMask.Resize(w, h, T(0));
