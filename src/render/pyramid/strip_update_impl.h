@@ -2,6 +2,7 @@
 // Bodies of strip_update.h; included only by strip_update_rgb8.cpp and strip_update_rgb16.cpp.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <vigra/error.hxx>
 
@@ -88,6 +89,29 @@ VQ::Render::ConstMemIter<P> ConstAt(const vigra::BasicImage<P>& band, int x) {
 template <class P>
 VQ::Render::MemIter<P> At(vigra::BasicImage<P>& band, int x) {
   return band.upperLeft() + vigra::Diff2D(x, 0);
+}
+
+// The runs of columns c0..c1 in which some of the first `rows` rows of a mask band are not 0,
+// as regions over rows y0..y1; runs closer than kRunGap are merged (fewer, longer copies).
+template <class M>
+std::vector<IntRect> CoveredRuns(const vigra::BasicImage<M>& band, int c0, int c1, int rows,
+                                 int y0, int y1) {
+  constexpr int kRunGap = 64;
+  std::vector<IntRect> runs;
+  if (c1 < c0 || rows <= 0) return runs;
+  std::vector<unsigned char> used(static_cast<std::size_t>(c1 - c0 + 1), 0);
+  for (int r = 0; r < rows; ++r) {
+    const M* row = band[r] + c0;
+    for (int x = 0; x <= c1 - c0; ++x) used[static_cast<std::size_t>(x)] |= row[x] != 0;
+  }
+  for (int x = c0; x <= c1; ++x) {
+    if (!used[static_cast<std::size_t>(x - c0)]) continue;
+    if (!runs.empty() && x - runs.back().x1 <= kRunGap)
+      runs.back().x1 = x;
+    else
+      runs.push_back(IntRect{x, y0, x, y1});
+  }
+  return runs;
 }
 
 // The bands of a reduce: k coarse rows t..u at a time over the coarse region, with the fine
@@ -232,9 +256,15 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
       LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, cols.fine0, cols.fine1, fineAt);
       LoadBandZeroOutside(fineBlend, fineMaskBand, sumRegion, a, b, cols.fine0, cols.fine1,
                           blendAt);
-      // Where the blend mask is 0 the kernel reads neither sum, so only the region is loaded.
-      LoadBandInside(fineAccumulator, accumulatorBand, sumRegion, a, b);
-      LoadBandInside(fineWeight, weightBand, sumRegion, a, b);
+      // Where the blend mask is 0 the kernel neither reads nor changes the sums, so only the
+      // columns of the band that it reaches are loaded and stored again.
+      const std::vector<IntRect> runs =
+          CoveredRuns(fineMaskBand, std::max(sumRegion.x0, cols.fine0),
+                      std::min(sumRegion.x1, cols.fine1), b - a + 1, sumRegion.y0, sumRegion.y1);
+      for (const IntRect& run : runs) {
+        LoadBandInside(fineAccumulator, accumulatorBand, run, a, b);
+        LoadBandInside(fineWeight, weightBand, run, a, b);
+      }
       LoadBandZeroOutside(coarse, coarseImageBand, coarseRegion, c0, c1, cols.coarse0,
                           cols.coarse1, coarseAt);
       AddLaplacianLayerStrip<T>(ConstAt(coarseImageBand, cols.coarse0),
@@ -243,8 +273,10 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
                                 At(accumulatorBand, cols.fine0),
                                 cols.coarse1 - cols.coarse0 + 1, c1 - c0 + 1,
                                 cols.fine1 - cols.fine0 + 1, b - a + 1, c0, a, cols.wrap);
-      StoreBandInside(accumulatorBand, fineAccumulator, sumRegion, a, b);
-      StoreBandInside(weightBand, fineWeight, sumRegion, a, b);
+      for (const IntRect& run : runs) {
+        StoreBandInside(accumulatorBand, fineAccumulator, run, a, b);
+        StoreBandInside(weightBand, fineWeight, run, a, b);
+      }
     }
   }
 }
