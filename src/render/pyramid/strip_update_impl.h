@@ -253,15 +253,16 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
       vigra_precondition(c1 - c0 + 1 <= coarseImageBand.height(),
                          "strip-wise pyramid: coarse band too small for a Laplacian band.");
       text.Band(a, b);
-      LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, cols.fine0, cols.fine1, fineAt);
       LoadBandZeroOutside(fineBlend, fineMaskBand, sumRegion, a, b, cols.fine0, cols.fine1,
                           blendAt);
-      // Where the blend mask is 0 the kernel neither reads nor changes the sums, so only the
-      // columns of the band that it reaches are loaded and stored again.
+      // Where the blend mask is 0 the kernel reads neither the fine image nor the sums and
+      // changes no sum, so only the columns of the band that it reaches are loaded (and the
+      // sums stored again).
       const std::vector<IntRect> runs =
           CoveredRuns(fineMaskBand, std::max(sumRegion.x0, cols.fine0),
                       std::min(sumRegion.x1, cols.fine1), b - a + 1, sumRegion.y0, sumRegion.y1);
       for (const IntRect& run : runs) {
+        LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, run.x0, run.x1, fineAt);
         LoadBandInside(fineAccumulator, accumulatorBand, run, a, b);
         LoadBandInside(fineWeight, weightBand, run, a, b);
       }
