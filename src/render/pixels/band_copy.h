@@ -9,9 +9,10 @@
 // Rectangles are inclusive; an empty one (x1 < x0 or y1 < y0) copies nothing. Copies go through
 // the rectangle copies of region_copy.h and throw their precondition errors.
 //
-// Threads: the calling thread only (cached images are touched); zeroing a wide band shares its
-// rows among OpenMP threads.
+// Threads: the calling thread only (cached images are touched); zeroing a wide band, and the
+// scan of a large band for its covered columns, share the work among OpenMP threads.
 #include <algorithm>
+#include <vector>
 
 #include "cached_file_image/pixel_runs.h"
 #include "render/pixels/region_copy.h"
@@ -111,6 +112,39 @@ void StoreBandInside(const vigra::BasicImage<P>& band, Image& image, const IntRe
   if (EmptyRect(part)) return;
   CopyBandToRect(band, image, IntRect{part.x0, part.y0 - top, part.x1, part.y1 - top},
                  Shifted(part, at));
+}
+
+// Runs a..b of columns c0..c1 in which some of the first `rows` rows of a mask band are not 0,
+// runs at most `gap` columns apart merged: f(a, b). The columns are scanned in blocks side by
+// side, each over every row, once the band holds a megasample or more.
+template <class M, class F>
+void ForEachCoveredRun(const vigra::BasicImage<M>& mask, int c0, int c1, int rows, int gap,
+                       F&& f) {
+  if (c1 < c0 || rows <= 0) return;
+  std::vector<unsigned char> used(static_cast<std::size_t>(c1 - c0 + 1), 0);
+  constexpr int kBlock = 512;
+  const int blocks = (c1 - c0 + kBlock) / kBlock;
+  const long long samples = static_cast<long long>(rows) * (c1 - c0 + 1);
+#pragma omp parallel for schedule(static) if (samples >= (1LL << 20))
+  for (int k = 0; k < blocks; ++k) {
+    const int a = c0 + k * kBlock, b = std::min(c1, a + kBlock - 1);
+    unsigned char* u = used.data() + (a - c0);
+    for (int r = 0; r < rows; ++r) {
+      const M* row = mask[r];
+      for (int x = a; x <= b; ++x) u[x - a] |= row[x] != 0;
+    }
+  }
+  int a = -1, b = -1;
+  for (int x = c0; x <= c1; ++x) {
+    if (!used[static_cast<std::size_t>(x - c0)]) continue;
+    if (a >= 0 && x - b > gap) {
+      f(a, b);
+      a = -1;
+    }
+    if (a < 0) a = x;
+    b = x;
+  }
+  if (a >= 0) f(a, b);
 }
 
 }  // namespace VQ::Render

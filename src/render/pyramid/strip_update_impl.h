@@ -91,29 +91,6 @@ VQ::Render::MemIter<P> At(vigra::BasicImage<P>& band, int x) {
   return band.upperLeft() + vigra::Diff2D(x, 0);
 }
 
-// The runs of columns c0..c1 in which some of the first `rows` rows of a mask band are not 0,
-// as regions over rows y0..y1; runs closer than kRunGap are merged (fewer, longer copies).
-template <class M>
-std::vector<IntRect> CoveredRuns(const vigra::BasicImage<M>& band, int c0, int c1, int rows,
-                                 int y0, int y1) {
-  constexpr int kRunGap = 64;
-  std::vector<IntRect> runs;
-  if (c1 < c0 || rows <= 0) return runs;
-  std::vector<unsigned char> used(static_cast<std::size_t>(c1 - c0 + 1), 0);
-  for (int r = 0; r < rows; ++r) {
-    const M* row = band[r] + c0;
-    for (int x = 0; x <= c1 - c0; ++x) used[static_cast<std::size_t>(x)] |= row[x] != 0;
-  }
-  for (int x = c0; x <= c1; ++x) {
-    if (!used[static_cast<std::size_t>(x - c0)]) continue;
-    if (!runs.empty() && x - runs.back().x1 <= kRunGap)
-      runs.back().x1 = x;
-    else
-      runs.push_back(IntRect{x, y0, x, y1});
-  }
-  return runs;
-}
-
 // The bands of a reduce: k coarse rows t..u at a time over the coarse region, with the fine
 // rows a..b that they read; f(t, u, a, b).
 template <class F>
@@ -258,9 +235,13 @@ void AddLaplacianLayerStep(const RgbLevel& coarse, const RgbLevel& fine,
       // Where the blend mask is 0 the kernel reads neither the fine image nor the sums and
       // changes no sum, so only the columns of the band that it reaches are loaded (and the
       // sums stored again).
-      const std::vector<IntRect> runs =
-          CoveredRuns(fineMaskBand, std::max(sumRegion.x0, cols.fine0),
-                      std::min(sumRegion.x1, cols.fine1), b - a + 1, sumRegion.y0, sumRegion.y1);
+      constexpr int kRunGap = 64;  // closer runs go in one copy
+      std::vector<IntRect> runs;
+      ForEachCoveredRun(fineMaskBand, std::max(sumRegion.x0, cols.fine0),
+                        std::min(sumRegion.x1, cols.fine1), b - a + 1, kRunGap,
+                        [&](int x0, int x1) {
+                          runs.push_back(IntRect{x0, sumRegion.y0, x1, sumRegion.y1});
+                        });
       for (const IntRect& run : runs) {
         LoadBandZeroOutside(fine, fineImageBand, fineRegion, a, b, run.x0, run.x1, fineAt);
         LoadBandInside(fineAccumulator, accumulatorBand, run, a, b);

@@ -66,37 +66,8 @@ void GrowToMatches(const T* row, int w, int x0, int y, T value, IntRect& box) {
   GrowToHits(row, w, x0, y, box, [value](T v) { return v == value; });
 }
 
-// Runs a..b of columns c0..c1 in which some of the first `rows` rows of the mask are not 0,
-// runs closer than kRunGap merged (fewer, wider copies): f(a, b).
+// Column runs closer than this are merged into one copy (fewer, wider copies).
 constexpr int kRunGap = 512;
-template <class M, class F>
-void ForEachCoveredRun(const vigra::BasicImage<M>& mask, int c0, int c1, int rows, F&& f) {
-  std::vector<unsigned char> used(static_cast<std::size_t>(c1 - c0 + 1), 0);
-  // Blocks of columns side by side, each over every row: a strip is megabytes of mask.
-  constexpr int kBlock = 512;
-  const int blocks = (c1 - c0 + kBlock) / kBlock;
-  const long long samples = static_cast<long long>(rows) * (c1 - c0 + 1);
-#pragma omp parallel for schedule(static) if (samples >= (1LL << 20))
-  for (int k = 0; k < blocks; ++k) {
-    const int a = c0 + k * kBlock, b = std::min(c1, a + kBlock - 1);
-    unsigned char* u = used.data() + (a - c0);
-    for (int r = 0; r < rows; ++r) {
-      const M* row = mask[r];
-      for (int x = a; x <= b; ++x) u[x - a] |= row[x] != 0;
-    }
-  }
-  int a = -1, b = -1;
-  for (int x = c0; x <= c1; ++x) {
-    if (!used[static_cast<std::size_t>(x - c0)]) continue;
-    if (a >= 0 && x - b > kRunGap) {
-      f(a, b);
-      a = -1;
-    }
-    if (a < 0) a = x;
-    b = x;
-  }
-  if (a >= 0) f(a, b);
-}
 
 // The level-0 box whose pixels decide a level-k Gaussian value inside `r`: each reduce reads
 // the fine samples 2c - 2 .. 2c + 2 of coarse sample c, so level k reaches 2^(k+1) - 2 level-0
@@ -358,7 +329,8 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStripThrough(
   const int rows = strip.y1 - strip.y0 + 1;
   const int c0 = strip.x0 - crop.left, c1 = strip.x1 - crop.left;
   const int y0 = strip.y0 - crop.top;
-  cpu_bw_detail::ForEachCoveredRun(stripMask, c0, c1, rows, [&](int a, int b) {
+  const int gap = cpu_bw_detail::kRunGap;
+  VQ::Render::ForEachCoveredRun(stripMask, c0, c1, rows, gap, [&](int a, int b) {
     const IntRect from{a, 0, b, rows - 1}, to{a, y0, b, y0 + rows - 1};
     CopyImageRectToCached(stripImage, image, from, to);
     CopyImageRectToCached(stripMask, mask, from, to);
@@ -527,7 +499,8 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::CreateMask(int i) {
   cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
     ResizeMaskWindowLinear(working, stripMask.upperLeft(), bw, rows, d.outWidth, d.outHeight,
                            d.cropLeft + box.x0, d.cropTop + y);
-    cpu_bw_detail::ForEachCoveredRun(stripMask, 0, bw - 1, rows, [&](int a, int b) {
+    const int gap = cpu_bw_detail::kRunGap;
+    VQ::Render::ForEachCoveredRun(stripMask, 0, bw - 1, rows, gap, [&](int a, int b) {
       CopyImageRectToCached(stripMask, blendMask, IntRect{a, 0, b, rows - 1},
                             IntRect{box.x0 + a, y, box.x0 + b, y + rows - 1});
     });
@@ -548,7 +521,8 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const CachedMa
     // The cut only clears blend values, so the runs of the blend mask before it hold every
     // value that changes; outside them it stays 0.
     std::vector<IntRect> runs;
-    cpu_bw_detail::ForEachCoveredRun(upStripMask, 0, bw - 1, rows, [&](int a, int b) {
+    const int gap = cpu_bw_detail::kRunGap;
+    VQ::Render::ForEachCoveredRun(upStripMask, 0, bw - 1, rows, gap, [&](int a, int b) {
       runs.push_back(IntRect{a, 0, b, rows - 1});
     });
     long long change = 0;
