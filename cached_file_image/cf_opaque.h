@@ -88,8 +88,13 @@ class CFOpaqueInterface : public CFOpaqueBase {
   const T* ReadRef(int x, int y);
   // Brings tile n into memory in a new block; a pinned tile is not queued.
   char* FetchTile(std::int32_t n, bool pinned);
+  // For an image whose pixels are mostly read before they are written (sums that each photo
+  // adds to): its tiles are filled over the image's part when they come in, even in blocks of
+  // zero pages, since a zero page read first faults a second time when it is written.
+  void SetFilledOnFetch(bool on) { filledOnFetch_ = on; }
+  bool FilledOnFetch() const { return filledOnFetch_; }
   // Fills `block` with tile n: its swap-file copy, or the fill.
-  void LoadTile(std::int32_t n, char* block) const;
+  void LoadTile(std::int32_t n, char* block, bool zeroPages = false) const;
   // Takes tile n out of memory, writing it first when modified; returns its block.
   char* SwapOutTile(std::int32_t n);
   void CreateSwapFile();
@@ -157,6 +162,7 @@ class CFOpaqueInterface : public CFOpaqueBase {
   Image* owner_ = nullptr;
   // Content lost to a failed copy: every tile is out of memory and every access throws.
   bool unusable_ = false;
+  bool filledOnFetch_ = false;  // see SetFilledOnFetch
 };
 
 template <class T, class Alloc>

@@ -11,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "cached_file_image/cf_opaque.h"
 #include "cached_file_image/pixel_runs.h"
 #include "platform/tempdir.h"
@@ -114,14 +116,15 @@ char* CFOpaqueInterface<T, Alloc>::FetchTile(std::int32_t n, bool pinned) {
   CFImageManager& manager = CFImageManager::Instance();
   cf_detail::Lock lock(manager.Mutex());
   CheckUsable();
-  char* block = manager.AllocBlock(this);
+  bool zeroPages = false;
+  char* block = manager.AllocBlock(this, &zeroPages);
   try {
     // Filling or reading a block takes a good part of a millisecond; other threads' misses
     // go on meanwhile. Nothing else reaches tile n: it is neither published nor queued, and
     // only this thread uses this image.
     {
       CFManagerMutex::SetAside aside(manager.Mutex());
-      LoadTile(n, block);
+      LoadTile(n, block, zeroPages && !filledOnFetch_);
     }
     CheckUsable();
   } catch (...) {
@@ -139,7 +142,7 @@ char* CFOpaqueInterface<T, Alloc>::FetchTile(std::int32_t n, bool pinned) {
 }
 
 template <class T, class Alloc>
-void CFOpaqueInterface<T, Alloc>::LoadTile(std::int32_t n, char* block) const {
+void CFOpaqueInterface<T, Alloc>::LoadTile(std::int32_t n, char* block, bool zeroPages) const {
   const std::int64_t pixels = std::int64_t(1) << (shiftX_ + shiftY_);
   if (stored_[static_cast<std::size_t>(n)]) {
     if (!swapFile_.IsOpen())
@@ -150,10 +153,34 @@ void CFOpaqueInterface<T, Alloc>::LoadTile(std::int32_t n, char* block) const {
     return;
   }
   T* const first = reinterpret_cast<T*>(block);
-  if constexpr (cf_detail::PlainPixel<T>::value)
-    cf_detail::FillPixels(first, pixels, fill_);
-  else
+  if constexpr (cf_detail::PlainPixel<T>::value) {
+    // Only the pixels inside the image are ever read: the rest of an edge tile is not filled,
+    // so its pages take no memory. A zero fill leaves the zero pages of the block as they are
+    // and writes only the pixels that share a page with whatever lies around the block.
+    if (zeroPages && cf_detail::ZeroBytes(fill_)) {
+      const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+      const auto at = reinterpret_cast<std::uintptr_t>(block);
+      const std::int64_t head = static_cast<std::int64_t>(((at + page) & ~(page - 1)) - at);
+      const std::int64_t tail = static_cast<std::int64_t>(
+          ((at + static_cast<std::uintptr_t>(CFImageManager::kBlockSize)) & ~(page - 1)) - at);
+      const std::int64_t a = std::min(pixels, (head + std::int64_t(sizeof(T)) - 1) /
+                                                  std::int64_t(sizeof(T)));
+      const std::int64_t b = std::max(a, std::min(pixels, tail / std::int64_t(sizeof(T))));
+      cf_detail::FillPixels(first, a, fill_);
+      cf_detail::FillPixels(first + b, pixels - b, fill_);
+      return;
+    }
+    const std::int64_t tw = std::int64_t(1) << shiftX_, th = std::int64_t(1) << shiftY_;
+    const std::int64_t cols = std::min(tw, owner_->width_ - (n % tilesAcross_) * tw);
+    const std::int64_t rows = std::min(th, owner_->height_ - (n / tilesAcross_) * th);
+    if (cols == tw) {
+      cf_detail::FillPixels(first, rows * tw, fill_);
+    } else {
+      for (std::int64_t r = 0; r < rows; ++r) cf_detail::FillPixels(first + r * tw, cols, fill_);
+    }
+  } else {
     std::uninitialized_fill_n(first, pixels, fill_);
+  }
 }
 
 template <class T, class Alloc>
@@ -340,9 +367,10 @@ bool CFOpaqueInterface<T, Alloc>::LockRegion(const Rect2D& rect) {
       for (int tx = tileRect.left(); tx < tileRect.right(); ++tx) {
         const std::int32_t n = ty * tilesAcross_ + tx;
         if (tiles_[n].load(std::memory_order_relaxed)) continue;
-        char* block = manager.AllocBlock(this);
+        bool zeroPages = false;
+        char* block = manager.AllocBlock(this, &zeroPages);
         try {
-          LoadTile(n, block);
+          LoadTile(n, block, zeroPages && !filledOnFetch_);
         } catch (...) {
           manager.FreeBlock(block);
           throw;

@@ -196,6 +196,16 @@ CFRegionLock& CFRegionLock::operator=(CFRegionLock&& other) noexcept {
 namespace {
 constexpr const char* kSwapName = ".graph_tmp00XXXXXX";
 
+// The whole pages inside the block; the pool keeps its link in the first bytes, which stay.
+// True when they went back (they then read as zero until written).
+bool ReturnPages(char* block) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page) & ~(page - 1);
+  const auto end =
+      (reinterpret_cast<std::uintptr_t>(block) + CFImageManager::kBlockSize) & ~(page - 1);
+  return end <= begin || madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0;
+}
+
 std::int32_t BlocksFor(std::int64_t bytes) {
   if (bytes <= 0) return 0;
   const std::int64_t n = (bytes + CFImageManager::kBlockSize - 1) / CFImageManager::kBlockSize;
@@ -227,34 +237,48 @@ void CFImageManager::NewPool() {
   reserveBlock_ = nullptr;
   warm_.clear();
   warm_.reserve(kWarmBlocks);
+  zeroPaged_.clear();
+  issued_.clear();
   blockPool_.reset();
   blockPool_ = std::make_unique<boost::pool<boost::default_user_allocator_new_delete>>(
       static_cast<std::size_t>(kBlockSize), growth, growth);
   reserveBlock_ = static_cast<char*>(blockPool_->malloc());
 }
 
-char* CFImageManager::TakePoolBlock() {
-  std::lock_guard<CFManagerMutex> lock(mutex_);
-  if (!warm_.empty()) {
-    char* b = warm_.back();
-    warm_.pop_back();
-    return b;
-  }
-  if (reserveBlock_ && blockLimit_ == blocksInUse_ + 1) {
-    char* b = reserveBlock_;
-    reserveBlock_ = nullptr;
-    return b;
-  }
-  return static_cast<char*>(blockPool_->malloc());
+bool CFImageManager::HandOut(char* block) {
+  // What a pool chunk held before its blocks were first handed out is not known, so their
+  // pages go back then.
+  return zeroPaged_.erase(block) > 0 || (issued_.insert(block).second && ReturnPages(block));
 }
 
-char* CFImageManager::AllocBlock(CFOpaqueBase* requester) {
+char* CFImageManager::TakePoolBlock(bool* zeroPages) {
+  std::lock_guard<CFManagerMutex> lock(mutex_);
+  if (zeroPages) *zeroPages = false;
+  char* b = nullptr;
+  if (!warm_.empty()) {
+    b = warm_.back();
+    warm_.pop_back();
+  } else if (reserveBlock_ && blockLimit_ == blocksInUse_ + 1) {
+    b = reserveBlock_;
+    reserveBlock_ = nullptr;
+  } else {
+    b = static_cast<char*>(blockPool_->malloc());
+  }
+  if (b) {
+    const bool zero = HandOut(b);
+    if (zeroPages) *zeroPages = zero;
+  }
+  return b;
+}
+
+char* CFImageManager::AllocBlock(CFOpaqueBase* requester, bool* zeroPages) {
   std::lock_guard<CFManagerMutex> lock(mutex_);
   using Clock = std::chrono::steady_clock;
   Clock::time_point giveUp{};
+  if (zeroPages) *zeroPages = false;
   for (;;) {
     if (blocksInUse_ < blockLimit_) {
-      if (char* b = TakePoolBlock()) {
+      if (char* b = TakePoolBlock(zeroPages)) {
         ++blocksInUse_;
         return b;
       }
@@ -264,6 +288,8 @@ char* CFImageManager::AllocBlock(CFOpaqueBase* requester) {
         char* b = reserveBlock_;
         reserveBlock_ = nullptr;
         ++blocksInUse_;
+        const bool zero = HandOut(b);
+        if (zeroPages) *zeroPages = zero;
         return b;
       }
     }
@@ -359,19 +385,9 @@ void CFImageManager::FreeBlock(char* block) {
   WakeBlockWaiters();
 }
 
-namespace {
-// The whole pages inside the block; the pool keeps its link in the first bytes, which stay.
-void ReturnPages(char* block) {
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page) & ~(page - 1);
-  const auto end =
-      (reinterpret_cast<std::uintptr_t>(block) + CFImageManager::kBlockSize) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-}
-}  // namespace
-
 void CFImageManager::ReleaseBlock(char* block) {
-  if (block) ReturnPages(block);
+  std::lock_guard<CFManagerMutex> lock(mutex_);
+  if (block && ReturnPages(block)) zeroPaged_.insert(block);
   FreeBlock(block);
 }
 
@@ -389,7 +405,7 @@ void CFImageManager::RetireBlock(char* block) {
 void CFImageManager::ReturnWarmPages() {
   std::lock_guard<CFManagerMutex> lock(mutex_);
   for (char* b : warm_) {
-    ReturnPages(b);
+    if (ReturnPages(b)) zeroPaged_.insert(b);
     blockPool_->free(b);
   }
   warm_.clear();

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace vigra {
@@ -166,10 +167,12 @@ class CFImageManager {
   // image. When every queued tile is in use on another thread right now, waits (without the
   // mutex) for a tile or a block to come free, at most kBlockWait. Throws std::runtime_error
   // when no block can be had at all, or none came free in that time.
-  char* AllocBlock(CFOpaqueBase* requester);
+  // With `zeroPages`, tells whether the block's whole pages read as zero (their memory went
+  // back to the system and has not been written since): a zero fill may skip them.
+  char* AllocBlock(CFOpaqueBase* requester, bool* zeroPages = nullptr);
   // The pool branch alone (a warm block, the reserve or the pool), without counting the
-  // block; null on failure.
-  char* TakePoolBlock();
+  // block; null on failure. `zeroPages` as for AllocBlock.
+  char* TakePoolBlock(bool* zeroPages = nullptr);
   // Returns a block to the pool; the in-use count drops in every case.
   void FreeBlock(char* block);
   // FreeBlock, and the block's pages go back to the system: it takes no memory until it is
@@ -229,6 +232,8 @@ class CFImageManager {
   CFImageManager& operator=(const CFImageManager&) = delete;
 
   void NewPool();
+  // Books `block` as handed out; true when its whole pages read as zero.
+  bool HandOut(char* block);
   CFOpaqueBase* ChooseVictim(CFOpaqueBase* requester, const std::vector<CFOpaqueBase*>& refused);
   void RemoveFromLruLocked(CFOpaqueBase* store);
 
@@ -244,6 +249,10 @@ class CFImageManager {
   std::unique_ptr<boost::pool<boost::default_user_allocator_new_delete>> blockPool_;
   char* reserveBlock_ = nullptr;
   std::vector<char*> warm_;  // retired blocks with their pages, the latest last; of blockPool_
+  // Free blocks whose whole pages went back to the system since they were last handed out,
+  // and every block ever handed out (one never handed out has its pages returned first).
+  std::unordered_set<const char*> zeroPaged_;
+  std::unordered_set<const char*> issued_;
   std::vector<CFOpaqueBase*> images_;
   std::vector<CFOpaqueBase*> lruImages_;
   std::string swapTemplate_;

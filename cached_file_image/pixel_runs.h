@@ -34,14 +34,20 @@ inline void MovePixels(const T* from, std::ptrdiff_t n, T* to) {
     std::copy(from, from + n, to);
 }
 
+// True when every byte of a plain pixel is 0.
+template <class T>
+inline bool ZeroBytes(const T& value) {
+  unsigned char bytes[sizeof(T)];
+  std::memcpy(bytes, static_cast<const void*>(&value), sizeof(T));
+  return std::all_of(bytes, bytes + sizeof(T), [](unsigned char b) { return b == 0; });
+}
+
 // n pixels at `to` become `value`.
 template <class T>
 inline void FillPixels(T* to, std::ptrdiff_t n, const T& value) {
   if (n <= 0) return;
   if constexpr (PlainPixel<T>::value) {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, static_cast<const void*>(&value), sizeof(T));
-    if (std::all_of(bytes, bytes + sizeof(T), [](unsigned char b) { return b == 0; })) {
+    if (ZeroBytes(value)) {
       std::memset(static_cast<void*>(to), 0, static_cast<std::size_t>(n) * sizeof(T));
       return;
     }

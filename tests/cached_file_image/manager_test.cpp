@@ -1,7 +1,12 @@
 // The block manager: budget and pool figures, refusals while images live, the victim rule.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <climits>
 #include <deque>
 #include <memory>
@@ -263,6 +268,116 @@ TEST(CFManager, TheNextImageReadsItsFillInWarmBlocks) {
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(m.BlocksInUse(), held);
   EXPECT_EQ(m.WarmBlockCount(), 0u) << "the blocks of the image before were taken first";
+}
+
+// Every byte of `v` set to `byte`.
+template <class T>
+T Bytes(unsigned char byte) {
+  T v;
+  std::memset(static_cast<void*>(&v), byte, sizeof(T));
+  return v;
+}
+
+// Pixels of an image whose bytes are not those of `want`.
+template <class T>
+long long NotEqual(vigra::CachedFileImage<T>& img, const T& want) {
+  long long bad = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      bad += std::memcmp(img.GetStore()->ReadRef(x, y), &want, sizeof(T)) != 0;
+  return bad;
+}
+
+// An image's tiles come in blocks that the image before wrote in full: kWarmBlocks of them
+// kept their pages, the others went back to the system. A zero fill skips the zero pages of
+// the latter; a nonzero fill is written over the image's part of each tile. Both must read as
+// the new fill everywhere, the pool's links and the pages the block shares with its
+// neighbours included. The new image is smaller than its tiles, so its edge tiles are partly
+// outside it.
+template <class T>
+void ExpectNextImageReadsItsFill(const T& fill) {
+  BudgetScope budget(64 * kMiB);
+  const vigra::CFTileGeometry g = vigra::CFTileGeometryFor(CFImageManager::kBlockSize, sizeof(T));
+  const int tw = 1 << g.shiftX, th = 1 << g.shiftY;
+  const int across = 6, down = 4;  // more tiles than kWarmBlocks
+  static_assert(across * down > static_cast<int>(CFImageManager::kWarmBlocks));
+  {
+    vigra::CachedFileImage<T> before(across * tw, down * th, Bytes<T>(0xA5));
+    for (int ty = 0; ty < down; ++ty)
+      for (int tx = 0; tx < across; ++tx) before.PixelRef(tx * tw, ty * th) = Bytes<T>(0x5A);
+  }
+  ASSERT_EQ(CFImageManager::Instance().WarmBlockCount(), CFImageManager::kWarmBlocks);
+  vigra::CachedFileImage<T> next(across * tw - tw / 3, down * th - th / 5, fill);
+  for (int ty = 0; ty < down; ++ty)
+    for (int tx = 0; tx < across; ++tx) next.PixelRef(tx * tw + tw / 2, ty * th + th / 2) = fill;
+  EXPECT_EQ(NotEqual(next, fill), 0) << sizeof(T) << "-byte pixels";
+  EXPECT_EQ(CFImageManager::Instance().WarmBlockCount(), 0u) << "the warm blocks were used";
+}
+
+TEST(CFManager, TheNextImageReadsItsFillInWarmAndReturnedBlocks) {
+  ExpectNextImageReadsItsFill<unsigned char>(0);
+  ExpectNextImageReadsItsFill<unsigned char>(7);
+  ExpectNextImageReadsItsFill<unsigned short>(0);
+  ExpectNextImageReadsItsFill<float>(0.0f);
+  ExpectNextImageReadsItsFill<float>(-0.0f);  // not all zero bytes
+  ExpectNextImageReadsItsFill<vigra::RGBValue<unsigned char>>({0, 0, 0});
+  ExpectNextImageReadsItsFill<vigra::RGBValue<short>>({0, 0, 0});
+  ExpectNextImageReadsItsFill<vigra::RGBValue<short>>({0, 1, 0});
+}
+
+// Pages of the block behind pixel (0, 0) of a one-tile image that are in memory.
+template <class T>
+long ResidentPages(vigra::CachedFileImage<T>& img) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto at = reinterpret_cast<std::uintptr_t>(img.GetStore()->ReadRef(0, 0));
+  const std::uintptr_t first = at & ~(page - 1);
+  const std::uintptr_t end = at + CFImageManager::kBlockSize;
+  std::vector<unsigned char> in((end - first + page - 1) / page);
+  if (mincore(reinterpret_cast<void*>(first), end - first, in.data()) != 0) return -1;
+  return static_cast<long>(std::count_if(in.begin(), in.end(), [](unsigned char c) {
+    return (c & 1) != 0;
+  }));
+}
+
+// A tile takes memory only where it is written: a zero fill in a block whose pages went back
+// writes none of them but the ones it shares with its neighbours, unless the image is marked
+// as sums (read before written), and a nonzero fill writes only the image's rows and columns.
+// (Huge pages would bring in the whole block at once.)
+TEST(CFManager, AFetchedTileTakesPagesOnlyWhereItsPixelsAreWritten) {
+  ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+  const long page = sysconf(_SC_PAGESIZE);
+  struct Case {
+    int width, height;
+    bool zero, sums;
+    long least, most;  // pages
+  };
+  // 1-byte tiles are 1024 x 1024, 6-byte ones 512 x 256 (3072 bytes a row).
+  for (const Case c : {Case{1024, 1024, true, false, 1, 3}, Case{1000, 1000, true, false, 1, 3},
+                       Case{1024, 40, false, false, 40 * 1024 / page, 40 * 1024 / page + 2},
+                       Case{1024, 40, true, true, 40 * 1024 / page, 40 * 1024 / page + 2},
+                       Case{1024, 1024, true, true, 1024 * 1024 / page, 1024 * 1024 / page + 1}}) {
+    BudgetScope budget(16 * kMiB);
+    vigra::CachedFileImage<unsigned char> img(c.width, c.height, c.zero ? 0 : 3);
+    img.GetStore()->SetFilledOnFetch(c.sums);
+    EXPECT_EQ(img.PixelRef(0, 0), c.zero ? 0 : 3);
+    const long pages = ResidentPages(img);
+    EXPECT_GE(pages, c.least) << c.width << " x " << c.height << (c.sums ? ", sums" : "");
+    EXPECT_LE(pages, c.most) << c.width << " x " << c.height << (c.sums ? ", sums" : "");
+  }
+  for (const Case c : {Case{512, 256, true, false, 1, 3},
+                       Case{30, 20, false, false, 1, 20 * 3072 / page + 2}}) {
+    BudgetScope budget(16 * kMiB);
+    using Accum = vigra::RGBValue<short>;
+    const Accum fill = c.zero ? Accum(0, 0, 0) : Accum(1, 2, 3);
+    vigra::CachedFileImage<Accum> img(c.width, c.height, fill);
+    img.PixelRef(0, 0) = fill;
+    const long pages = ResidentPages(img);
+    EXPECT_GE(pages, c.least) << c.width << " x " << c.height;
+    EXPECT_LE(pages, c.most) << c.width << " x " << c.height;
+    // Read after the count: a read maps the system's zero page, which the count would take
+    // for one in memory.
+    EXPECT_EQ(NotEqual(img, fill), 0);
+  }
 }
 
 TEST(CFManager, MaxClockAndLruCount) {

@@ -30,6 +30,15 @@ void SizeImage(vigra::CachedFileImage<P>& img, int w, int h, const P& fill) {
   img.Resize(w, h, fill);
 }
 
+// Sums that every photo reads and then adds to. Their cached tiles are filled when they come
+// in, zero pages included: a page read before it is first written would fault twice.
+template <class P>
+void MarkAsSums(vigra::BasicImage<P>&) {}
+template <class P>
+void MarkAsSums(vigra::CachedFileImage<P>& img) {
+  img.GetStore()->SetFilledOnFetch(true);
+}
+
 // Sizes a strip to w x h of which only the first `used` rows are ever read or written: those
 // rows are set to `fill`, the pages of the others are never touched and take no memory.
 template <class P>
@@ -62,6 +71,8 @@ void SizeAccumulationPyramid(std::vector<AccumLevel>& accumulators,
     const int w = static_cast<int>(widths[k]), h = static_cast<int>(heights[k]);
     SizeImage(accumulators[k], w, h, AccPixel(0, 0, 0));
     SizeImage(weights[k], w, h, Weight(0));
+    MarkAsSums(accumulators[k]);
+    MarkAsSums(weights[k]);
   }
 }
 
