@@ -92,7 +92,6 @@ class CFOpaqueInterface : public CFOpaqueBase {
   // adds to): its tiles are filled over the image's part when they come in, even in blocks of
   // zero pages, since a zero page read first faults a second time when it is written.
   void SetFilledOnFetch(bool on) { filledOnFetch_ = on; }
-  bool FilledOnFetch() const { return filledOnFetch_; }
   // Fills `block` with tile n: its swap-file copy, or the fill.
   void LoadTile(std::int32_t n, char* block, bool zeroPages = false) const;
   // Takes tile n out of memory, writing it first when modified; returns its block.

@@ -11,8 +11,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include <unistd.h>
-
 #include "cached_file_image/cf_opaque.h"
 #include "cached_file_image/pixel_runs.h"
 #include "platform/tempdir.h"
@@ -158,14 +156,12 @@ void CFOpaqueInterface<T, Alloc>::LoadTile(std::int32_t n, char* block, bool zer
     // so its pages take no memory. A zero fill leaves the zero pages of the block as they are
     // and writes only the pixels that share a page with whatever lies around the block.
     if (zeroPages && cf_detail::ZeroBytes(fill_)) {
-      const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-      const auto at = reinterpret_cast<std::uintptr_t>(block);
-      const std::int64_t head = static_cast<std::int64_t>(((at + page) & ~(page - 1)) - at);
-      const std::int64_t tail = static_cast<std::int64_t>(
-          ((at + static_cast<std::uintptr_t>(CFImageManager::kBlockSize)) & ~(page - 1)) - at);
-      const std::int64_t a = std::min(pixels, (head + std::int64_t(sizeof(T)) - 1) /
-                                                  std::int64_t(sizeof(T)));
-      const std::int64_t b = std::max(a, std::min(pixels, tail / std::int64_t(sizeof(T))));
+      const cf_detail::BlockPages p = cf_detail::WholePagesOf(block);
+      const auto size = static_cast<std::int64_t>(sizeof(T));
+      const std::int64_t a =
+          std::min(pixels, (static_cast<std::int64_t>(p.begin) + size - 1) / size);
+      const std::int64_t b =
+          std::max(a, std::min(pixels, static_cast<std::int64_t>(p.end) / size));
       cf_detail::FillPixels(first, a, fill_);
       cf_detail::FillPixels(first + b, pixels - b, fill_);
       return;

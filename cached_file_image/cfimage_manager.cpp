@@ -46,6 +46,15 @@ void ProcessWideBarrier() {
 
 void Diagnostic(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
+BlockPages WholePagesOf(const char* block) {
+  static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t begin = ((at + page) & ~(page - 1)) - at;
+  const std::uintptr_t end =
+      ((at + static_cast<std::uintptr_t>(CFImageManager::kBlockSize)) & ~(page - 1)) - at;
+  return BlockPages{begin, std::max(begin, end)};
+}
+
 }  // namespace cf_detail
 
 void CFManagerMutex::lock() {
@@ -196,14 +205,11 @@ CFRegionLock& CFRegionLock::operator=(CFRegionLock&& other) noexcept {
 namespace {
 constexpr const char* kSwapName = ".graph_tmp00XXXXXX";
 
-// The whole pages inside the block; the pool keeps its link in the first bytes, which stay.
-// True when they went back (they then read as zero until written).
+// The block's whole pages go back to the system; true when they did (they then read as zero
+// until written).
 bool ReturnPages(char* block) {
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + page) & ~(page - 1);
-  const auto end =
-      (reinterpret_cast<std::uintptr_t>(block) + CFImageManager::kBlockSize) & ~(page - 1);
-  return end <= begin || madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED) == 0;
+  const cf_detail::BlockPages p = cf_detail::WholePagesOf(block);
+  return p.end <= p.begin || madvise(block + p.begin, p.end - p.begin, MADV_DONTNEED) == 0;
 }
 
 std::int32_t BlocksFor(std::int64_t bytes) {

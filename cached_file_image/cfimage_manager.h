@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,14 @@ extern std::atomic<bool> g_hitPathFence;
 
 // Diagnostics of the cached-image code; they do not stop the program.
 void Diagnostic(const char* text);
+
+// The bytes [begin, end) of a block, counted from its start, that its whole pages hold: the
+// pages that go back to the system when the block is released. The page the block starts in
+// keeps the pool's link, and the last one may hold the next block's first bytes.
+struct BlockPages {
+  std::size_t begin, end;
+};
+BlockPages WholePagesOf(const char* block);
 
 }  // namespace cf_detail
 
