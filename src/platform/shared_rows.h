@@ -137,9 +137,10 @@ void ForRowRanges(int rows, int rowsPerRange, const Body& body) {
   int per = std::max(rowsPerRange, 1);
   RangeBoard* board = shared_rows_detail::t_board;
   if (!board) {
-    // An OpenMP loop: enough ranges for its team.
+    // An OpenMP loop: enough ranges for its team, handed out one at a time since rows differ in
+    // work. Rows that make one range at most are not worth waking the team for.
     const int team = std::max(omp_in_parallel() ? 1 : omp_get_max_threads(), 1);
-    per = std::max(1, std::min(per, (rows + 4 * team - 1) / (4 * team)));
+    if (rows > per) per = std::max(1, std::min(per, (rows + 4 * team - 1) / (4 * team)));
   }
   const int ranges = (rows + per - 1) / per;
   if (ranges == 1) {
@@ -149,7 +150,7 @@ void ForRowRanges(int rows, int rowsPerRange, const Body& body) {
   const std::function<void(int, int)> call = [&](int a, int b) { body(a, b); };
   if (!board) {
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(ranges));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 1)
     for (int r = 0; r < ranges; ++r) {
       try {
         call(r * per, std::min(rows, (r + 1) * per));

@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's conversions of real values to samples and to signed accumulators, and the
 // mask factor. Inline; re-entrant.
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
@@ -11,19 +12,24 @@ namespace VQ::Render::detail {
 // Real value to sample: 0 at or below 0, full at or above full, else rounded half up.
 template <class T>
 inline T RoundToSample(double v) {
+  // Clamped first, without a branch: the pyramid kernels round values of any sign per pixel.
+  // The ends round to themselves, and a NaN counts as at or below 0.
   const double full = static_cast<double>(FullValue<T>());
-  if (!(v > 0.0)) return T(0);
-  if (v >= full) return FullValue<T>();
-  return static_cast<T>(v + 0.5);
+  double c = v > 0.0 ? v : 0.0;
+  c = c < full ? c : full;
+  return static_cast<T>(c + 0.5);
 }
 
 // Real value to accumulator: halves away from zero, saturating at the type's limits.
 template <class A>
 inline A RoundToAccum(double v) {
+  // As RoundToSample, without a branch: a Laplacian's sign changes from pixel to pixel. The
+  // limits lie half a unit inside the next integers, so they round to themselves.
   const double hi = static_cast<double>(std::numeric_limits<A>::max());
   const double lo = static_cast<double>(std::numeric_limits<A>::min());
-  if (v >= 0.0) return v >= hi ? std::numeric_limits<A>::max() : static_cast<A>(v + 0.5);
-  return v <= lo ? std::numeric_limits<A>::min() : static_cast<A>(v - 0.5);
+  double c = v < hi ? v : hi;
+  c = c > lo ? c : lo;
+  return static_cast<A>(c + std::copysign(0.5, c));
 }
 
 // Stores an integer in A's width; a sum beyond it wraps around.

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include <omp.h>
+
 #include <vigra/error.hxx>
 
 #include "platform/shared_rows.h"
@@ -39,23 +41,41 @@ inline ColumnTaps<3> ExpandColumns(int fineWidth, int coarseWidth, bool wrap) {
   return t;
 }
 
-// Expanded value at one fine pixel from the coarse band rows and column taps.
+// An expansion is separable: the coarse rows weighted by their row taps and summed per coarse
+// column, then those sums weighted by a fine column's taps, give the pixel's tap sums, in
+// integers and so to the bit. Each coarse column is weighted over the rows once per fine row
+// instead of once for each of the fine columns that read it.
 template <class P>
-inline void ExpandPixel(const P* const* coarseRows, const Tap* rowTaps, int rowCount,
-                        const Tap* colTaps, int colCount, long long sum[3], long long& weight) {
-  sum[0] = sum[1] = sum[2] = 0;
-  int rowWeight = 0, colWeight = 0;
-  for (int c = 0; c < colCount; ++c) colWeight += colTaps[c].weight;
-  for (int r = 0; r < rowCount; ++r) {
-    rowWeight += rowTaps[r].weight;
-    const P* row = coarseRows[r];
-    for (int c = 0; c < colCount; ++c) {
-      const long long w = static_cast<long long>(rowTaps[r].weight) * colTaps[c].weight;
-      const P& p = row[colTaps[c].index];
-      sum[0] += w * p[0];
-      sum[1] += w * p[1];
-      sum[2] += w * p[2];
+inline void ExpandRowSums(const P* const* coarseRows, const Tap* rowTaps, int rowCount, int lo,
+                          int hi, long long* sums) {
+  for (int c = lo; c <= hi; ++c) {
+    long long s0 = 0, s1 = 0, s2 = 0;
+    for (int r = 0; r < rowCount; ++r) {
+      const long long w = rowTaps[r].weight;
+      const P& p = coarseRows[r][c];
+      s0 += w * p[0];
+      s1 += w * p[1];
+      s2 += w * p[2];
     }
+    long long* o = sums + 3 * (c - lo);
+    o[0] = s0;
+    o[1] = s1;
+    o[2] = s2;
+  }
+}
+
+// The tap sums and weight of one fine column from the row sums of coarse columns lo and on.
+inline void ExpandFromRowSums(const long long* rowSums, int lo, int rowWeight, const Tap* colTaps,
+                              int colCount, long long sum[3], long long& weight) {
+  sum[0] = sum[1] = sum[2] = 0;
+  int colWeight = 0;
+  for (int c = 0; c < colCount; ++c) {
+    const long long w = colTaps[c].weight;
+    const long long* v = rowSums + 3 * (colTaps[c].index - lo);
+    colWeight += colTaps[c].weight;
+    sum[0] += w * v[0];
+    sum[1] += w * v[1];
+    sum[2] += w * v[2];
   }
   weight = static_cast<long long>(rowWeight) * colWeight;
 }
@@ -75,14 +95,144 @@ inline bool ReduceTapsReach(int x, int lo, int hi, int srcWidth, bool wrap) {
   return 2 * x + 2 >= lo && 2 * x - 2 <= hi;
 }
 
+// The reduce is separable: a destination pixel's sums are the row-weighted sums of its source
+// rows' column sums, in integers and so to the bit. Inside columns x0..x1 of SeparableReduce
+// every column tap lies in the row (no wrap, none dropped), so a source row's column sums are
+// worked out once for the destination rows that read it (five slots, by row modulo 5) instead
+// of once for each, and a blocked column range keeps them in the first cache levels. Columns
+// outside, where taps wrap or are dropped, take the per-pixel form.
+constexpr int kReduceBlockColumns = 256;
+
+// Column sums of source rows for one column block: N per destination column.
+template <int N>
+struct ReduceSlots {
+  struct Slot {
+    int row = -1;
+    int ca = 0, cb = -1;  // the row's reach: the columns whose sums may not be 0
+    int va = 0, vb = -1;  // the columns holding sums, 0 outside the reach
+    int32_t sums[N * kReduceBlockColumns];
+  };
+  Slot slot[5];
+};
+
+// Destination columns whose taps can reach source columns f..l of a row (empty for f > l).
+inline void ReduceReach(int f, int l, int& a, int& b) {
+  if (f > l) {
+    a = 1;
+    b = 0;
+    return;
+  }
+  a = f <= 2 ? 0 : (f - 1) / 2;
+  b = (l + 2) / 2;
+}
+
+// The driver over destination rows [0, dstRows) and columns [0, dstWidth):
+//  columnSums(r, a, b, sums): the N sums of band row r for destination columns a..b, at
+//    sums[(x - a) * N];
+//  perPixel(i, a, b): destination row i, columns a..b, the per-pixel form;
+//  emit(i, a, b, sums): row i, columns a..b from their N row-weighted sums (sums[(x - a) * N]);
+//  zero(i, a, b): row i, columns a..b that no covered source column reaches.
+// Rows are taken a chunk at a time, chunk and column block together one task.
+template <int N, class Sums, class PerPixel, class Emit, class Zero>
+void SeparableReduce(int srcWidth, int srcRows, int dstWidth, int dstRows, int srcTop, int dstTop,
+                     const std::vector<int>& first, const std::vector<int>& last,
+                     const Sums& columnSums, const PerPixel& perPixel, const Emit& emit,
+                     const Zero& zero) {
+  if (dstRows <= 0 || dstWidth <= 0) return;
+  constexpr int kB = kReduceBlockColumns;
+  const int x0 = 1, x1 = std::min(dstWidth - 1, (srcWidth - 3) / 2);
+  const int blocks = (dstWidth + kB - 1) / kB;
+  const bool team = WorthATeam(dstRows, dstWidth) && !omp_in_parallel();
+  const int threads = team ? std::max(1, omp_get_max_threads()) : 1;
+  // About two tasks per thread, in chunks of at least 8 rows: a chunk works out the source
+  // rows it shares with the chunk above again.
+  const long long spread = (static_cast<long long>(dstRows) * blocks + 2 * threads - 1) /
+                           (2 * threads);
+  const int chunkRows = static_cast<int>(std::max<long long>(8, spread));
+  const int chunks = (dstRows + chunkRows - 1) / chunkRows;
+  const int tasks = chunks * blocks;
+#pragma omp parallel for schedule(dynamic, 1) if (team)
+  for (int task = 0; task < tasks; ++task) {
+    const int i0 = (task / blocks) * chunkRows, i1 = std::min(dstRows, i0 + chunkRows);
+    const int b0 = (task % blocks) * kB, b1 = std::min(dstWidth, b0 + kB) - 1;
+    const int ia = std::max(b0, x0), ib = std::min(b1, x1);
+    ReduceSlots<N> slots;  // some 20 KB: on the stack, no heap arena per thread
+    int32_t rowSums[N * kB];
+    for (int i = i0; i < i1; ++i) {
+      if (b0 < x0) perPixel(i, b0, std::min(b1, x0 - 1));
+      if (b1 > std::max(x0 - 1, x1)) perPixel(i, std::max({b0, x0, x1 + 1}), b1);
+      if (ia > ib) continue;
+      Tap rowTaps[5];
+      const int nr = ReduceRowTaps(dstTop + i, srcTop, srcRows, rowTaps);
+      typename ReduceSlots<N>::Slot* used[5];
+      int ua = ib + 1, ub = ia - 1;
+      for (int r = 0; r < nr; ++r) {
+        const int row = rowTaps[r].index;
+        typename ReduceSlots<N>::Slot& sl = slots.slot[row % 5];
+        if (sl.row != row) {
+          int a, b;
+          ReduceReach(first[row], last[row], a, b);
+          a = std::max(a, ia);
+          b = std::min(b, ib);
+          sl.row = row;
+          sl.ca = sl.va = a;
+          sl.cb = sl.vb = b;
+          if (a <= b) columnSums(row, a, b, sl.sums + (a - b0) * N);
+        }
+        used[r] = &sl;
+        if (sl.ca <= sl.cb) {
+          ua = std::min(ua, sl.ca);
+          ub = std::max(ub, sl.cb);
+        }
+      }
+      if (ua > ub) {
+        zero(i, ia, ib);
+        continue;
+      }
+      if (ua > ia) zero(i, ia, ua - 1);
+      if (ub < ib) zero(i, ub + 1, ib);
+      // Every slot holds sums over ua..ub: outside its reach they are 0.
+      for (int r = 0; r < nr; ++r) {
+        typename ReduceSlots<N>::Slot& sl = *used[r];
+        auto clear = [&](int a, int b) {
+          std::fill(sl.sums + (a - b0) * N, sl.sums + (b + 1 - b0) * N, 0);
+        };
+        if (sl.va > sl.vb) {
+          clear(ua, ub);
+          sl.va = ua;
+          sl.vb = ub;
+          continue;
+        }
+        if (ua < sl.va) clear(ua, sl.va - 1);
+        if (ub > sl.vb) clear(sl.vb + 1, ub);
+        sl.va = std::min(sl.va, ua);
+        sl.vb = std::max(sl.vb, ub);
+      }
+      const int n = (ub - ua + 1) * N;
+      const int32_t* h[5];
+      for (int r = 0; r < nr; ++r) h[r] = used[r]->sums + (ua - b0) * N;
+      if (nr == 5) {  // every row inside the level: one pass, the taps known
+        for (int k = 0; k < n; ++k)
+          rowSums[k] = h[0][k] + 4 * h[1][k] + 6 * h[2][k] + 4 * h[3][k] + h[4][k];
+      } else {
+        std::fill(rowSums, rowSums + n, 0);
+        for (int r = 0; r < nr; ++r) {
+          const int32_t w = rowTaps[r].weight;
+          for (int k = 0; k < n; ++k) rowSums[k] += w * h[r][k];
+        }
+      }
+      emit(i, ua, ub, rowSums);
+    }
+  }
+}
+
 template <class M>
 void ReduceMaskRows(ConstMemIter<M> src, MemIter<M> dst, int srcWidth, int srcRows, int dstWidth,
                     int dstRows, int srcTop, int dstTop, bool wrap) {
   const ColumnTaps<5> cols = ReduceColumns(dstWidth, srcWidth, wrap);
   std::vector<int> first, last;
   NonZeroSpans<M>(src, srcWidth, srcRows, first, last);
-#pragma omp parallel for schedule(static) if (WorthATeam(dstRows, dstWidth))
-  for (int i = 0; i < dstRows; ++i) {
+  auto perPixel = [&](int i, int a, int b) {
     Tap rowTaps[5];
     const int nr = ReduceRowTaps(dstTop + i, srcTop, srcRows, rowTaps);
     const M* rows[5];
@@ -93,7 +243,7 @@ void ReduceMaskRows(ConstMemIter<M> src, MemIter<M> dst, int srcWidth, int srcRo
       hi = std::max(hi, last[rowTaps[r].index]);
     }
     M* out = dst[i];
-    for (int x = 0; x < dstWidth; ++x) {
+    for (int x = a; x <= b; ++x) {
       if (hi < lo || !ReduceTapsReach(x, lo, hi, srcWidth, wrap)) {
         out[x] = M(0);
         continue;
@@ -109,7 +259,29 @@ void ReduceMaskRows(ConstMemIter<M> src, MemIter<M> dst, int srcWidth, int srcRo
         }
       out[x] = s ? static_cast<M>(ReduceQuotient(v, s)) : M(0);
     }
-  }
+  };
+  // Inside, every column tap counts: a row's column weight is 16, the pixel's 16 x its row
+  // weights' sum.
+  auto columnSums = [&](int r, int a, int b, int32_t* sums) {
+    const M* m = src[r];
+    for (int x = a; x <= b; ++x) {
+      const M* t = m + 2 * x - 2;
+      sums[x - a] = int32_t(t[0]) + 4 * int32_t(t[1]) + 6 * int32_t(t[2]) + 4 * int32_t(t[3]) +
+                    int32_t(t[4]);
+    }
+  };
+  auto emit = [&](int i, int a, int b, const int32_t* sums) {
+    Tap rowTaps[5];
+    const int nr = ReduceRowTaps(dstTop + i, srcTop, srcRows, rowTaps);
+    int32_t rw = 0;
+    for (int r = 0; r < nr; ++r) rw += rowTaps[r].weight;
+    const int32_t s = 16 * rw;
+    M* out = dst[i];
+    for (int x = a; x <= b; ++x) out[x] = static_cast<M>(ReduceQuotient(sums[x - a], s));
+  };
+  auto zero = [&](int i, int a, int b) { std::fill(dst[i] + a, dst[i] + b + 1, M(0)); };
+  SeparableReduce<1>(srcWidth, srcRows, dstWidth, dstRows, srcTop, dstTop, first, last,
+                     columnSums, perPixel, emit, zero);
 }
 
 template <class T>
@@ -120,8 +292,7 @@ void ReduceImageRows(ConstMemIter<Rgb<T>> src, ConstMemIter<T> srcMask, MemIter<
   const T full = FullValue<T>();
   std::vector<int> first, last;
   NonZeroSpans<T>(srcMask, srcWidth, srcRows, first, last);
-#pragma omp parallel for schedule(static) if (WorthATeam(dstRows, dstWidth))
-  for (int i = 0; i < dstRows; ++i) {
+  auto perPixel = [&](int i, int a, int b) {
     Tap rowTaps[5];
     const int nr = ReduceRowTaps(dstTop + i, srcTop, srcRows, rowTaps);
     const Rgb<T>* rows[5];
@@ -135,7 +306,7 @@ void ReduceImageRows(ConstMemIter<Rgb<T>> src, ConstMemIter<T> srcMask, MemIter<
     }
     Rgb<T>* out = dst[i];
     T* outMask = dstMask[i];
-    for (int x = 0; x < dstWidth; ++x) {
+    for (int x = a; x <= b; ++x) {
       if (hi < lo || !ReduceTapsReach(x, lo, hi, srcWidth, wrap)) {
         out[x] = Rgb<T>(T(0), T(0), T(0));
         outMask[x] = T(0);
@@ -165,7 +336,56 @@ void ReduceImageRows(ConstMemIter<Rgb<T>> src, ConstMemIter<T> srcMask, MemIter<
         outMask[x] = T(0);
       }
     }
-  }
+  };
+  // Only covered taps count: per column the three weighted channels and the weight.
+  auto columnSums = [&](int r, int a, int b, int32_t* sums) {
+    const Rgb<T>* p = src[r];
+    const T* m = srcMask[r];
+    for (int x = a; x <= b; ++x) {
+      const int c = 2 * x - 2;
+      int32_t v0 = 0, v1 = 0, v2 = 0, s = 0;
+      // Without a branch: the coverage of a photo's edge is not predictable.
+      auto tap = [&](int k, int32_t weight) {
+        const int32_t w = static_cast<int32_t>(m[c + k] != 0) * weight;
+        s += w;
+        v0 += w * static_cast<int32_t>(p[c + k][0]);
+        v1 += w * static_cast<int32_t>(p[c + k][1]);
+        v2 += w * static_cast<int32_t>(p[c + k][2]);
+      };
+      tap(0, 1);
+      tap(1, 4);
+      tap(2, 6);
+      tap(3, 4);
+      tap(4, 1);
+      int32_t* o = sums + (x - a) * 4;
+      o[0] = v0;
+      o[1] = v1;
+      o[2] = v2;
+      o[3] = s;
+    }
+  };
+  auto emit = [&](int i, int a, int b, const int32_t* sums) {
+    Rgb<T>* out = dst[i];
+    T* outMask = dstMask[i];
+    for (int x = a; x <= b; ++x) {
+      const int32_t* v = sums + (x - a) * 4;
+      if (v[3]) {
+        out[x] = Rgb<T>(static_cast<T>(ReduceQuotient(v[0], v[3])),
+                        static_cast<T>(ReduceQuotient(v[1], v[3])),
+                        static_cast<T>(ReduceQuotient(v[2], v[3])));
+        outMask[x] = full;
+      } else {
+        out[x] = Rgb<T>(T(0), T(0), T(0));
+        outMask[x] = T(0);
+      }
+    }
+  };
+  auto zero = [&](int i, int a, int b) {
+    std::fill(dst[i] + a, dst[i] + b + 1, Rgb<T>(T(0), T(0), T(0)));
+    std::fill(dstMask[i] + a, dstMask[i] + b + 1, T(0));
+  };
+  SeparableReduce<4>(srcWidth, srcRows, dstWidth, dstRows, srcTop, dstTop, first, last,
+                     columnSums, perPixel, emit, zero);
 }
 
 template <class T>
@@ -177,32 +397,56 @@ void AddLaplacianRows(ConstMemIter<Rgb<T>> coarse, ConstMemIter<Rgb<T>> current,
   using Accum = typename SampleTraits<T>::Accum;
   using Weight = WeightOf<T>;
   const ColumnTaps<3> cols = ExpandColumns(currentWidth, coarseWidth, wrap);
-#pragma omp parallel for schedule(static) if (WorthATeam(currentRows, currentWidth))
-  for (int i = 0; i < currentRows; ++i) {
-    Tap rowTaps[3];
-    const int nr = ExpandRowTaps(currentTop + i, coarseTop, coarseRows, rowTaps);
-    const Rgb<T>* rows[3];
-    for (int r = 0; r < nr; ++r) rows[r] = coarse[rowTaps[r].index];
-    const Rgb<T>* fine = current[i];
-    const T* b = blend[i];
-    Weight* w = weight[i];
-    AccumRgbOf<T>* acc = accumulator[i];
-    for (int x = 0; x < currentWidth; ++x) {
+  const int perRange = WorthATeam(currentRows, currentWidth)
+                           ? VQ::Platform::RowsPerRange(currentWidth)
+                           : currentRows;
+  VQ::Platform::ForRowRanges(currentRows, perRange, [&](int i0, int i1) {
+    std::vector<long long> rowSums;
+    for (int i = i0; i < i1; ++i) {
       // An unblended pixel adds nothing to either sum; most of a panorama-wide level lies
       // outside one photo's seam mask.
-      if (b[x] == 0) continue;
-      long long sum[3], s;
-      ExpandPixel(rows, rowTaps, nr, &cols.taps[x * 3], cols.counts[x], sum, s);
-      const double f = MaskFactor(b[x]);
-      for (int k = 0; k < 3; ++k) {
-        const T e = s ? RoundToSample<T>(TapQuotient(sum[k], s)) : T(0);
-        const long long d = static_cast<long long>(fine[x][k]) - static_cast<long long>(e);
-        const Accum inc = RoundToAccum<Accum>(static_cast<double>(d) * f);
-        acc[x][k] = Wrapped<Accum>(static_cast<long long>(acc[x][k]) + inc);
+      const T* b = blend[i];
+      int xa = 0, xb = currentWidth - 1;
+      while (xa <= xb && b[xa] == 0) ++xa;
+      while (xb >= xa && b[xb] == 0) --xb;
+      if (xa > xb) continue;
+      Tap rowTaps[3];
+      const int nr = ExpandRowTaps(currentTop + i, coarseTop, coarseRows, rowTaps);
+      const Rgb<T>* rows[3];
+      int rowWeight = 0;
+      for (int r = 0; r < nr; ++r) {
+        rows[r] = coarse[rowTaps[r].index];
+        rowWeight += rowTaps[r].weight;
       }
-      w[x] = Wrapped<Weight>(static_cast<long long>(w[x]) + b[x]);
+      // The coarse columns that fine columns xa..xb read; a tap across the wrap may read any.
+      int lo = xa / 2 - 1, hi = xb / 2 + 1;
+      if (wrap && (lo < 0 || hi > coarseWidth - 1)) {
+        lo = 0;
+        hi = coarseWidth - 1;
+      }
+      lo = std::max(lo, 0);
+      hi = std::min(hi, coarseWidth - 1);
+      rowSums.resize(3 * static_cast<std::size_t>(std::max(hi - lo + 1, 1)));
+      if (lo <= hi) ExpandRowSums(rows, rowTaps, nr, lo, hi, rowSums.data());
+      const Rgb<T>* fine = current[i];
+      Weight* w = weight[i];
+      AccumRgbOf<T>* acc = accumulator[i];
+      for (int x = xa; x <= xb; ++x) {
+        if (b[x] == 0) continue;
+        long long sum[3], s;
+        ExpandFromRowSums(rowSums.data(), lo, rowWeight, &cols.taps[x * 3], cols.counts[x],
+                          sum, s);
+        const double f = MaskFactor(b[x]);
+        for (int k = 0; k < 3; ++k) {
+          const T e = s ? RoundToSample<T>(TapQuotient(sum[k], s)) : T(0);
+          const long long d = static_cast<long long>(fine[x][k]) - static_cast<long long>(e);
+          const Accum inc = RoundToAccum<Accum>(static_cast<double>(d) * f);
+          acc[x][k] = Wrapped<Accum>(static_cast<long long>(acc[x][k]) + inc);
+        }
+        w[x] = Wrapped<Weight>(static_cast<long long>(w[x]) + b[x]);
+      }
     }
-  }
+  });
 }
 
 // One collapse step over a band of fine rows [fineTop, fineTop + fineRows) from a band of
@@ -218,15 +462,22 @@ void ReconstructRows(ConstMemIter<AccumRgbOf<T>> coarse, MemIter<AccumRgbOf<T>> 
   const ColumnTaps<3> cols = ExpandColumns(fineWidth, coarseWidth, wrap);
   const T full = FullValue<T>();
   VQ::Platform::ForRowRanges(fineRows, VQ::Platform::RowsPerRange(fineWidth), [&](int y0, int y1) {
+    std::vector<long long> rowSums(3 * static_cast<std::size_t>(std::max(coarseWidth, 1)));
     for (int y = y0; y < y1; ++y) {
       Tap rowTaps[3];
       const int nr = ExpandRowTaps(fineTop + y, coarseTop, coarseRows, rowTaps);
       const AccPixel* rows[3];
-      for (int r = 0; r < nr; ++r) rows[r] = coarse[rowTaps[r].index];
+      int rowWeight = 0;
+      for (int r = 0; r < nr; ++r) {
+        rows[r] = coarse[rowTaps[r].index];
+        rowWeight += rowTaps[r].weight;
+      }
+      ExpandRowSums(rows, rowTaps, nr, 0, coarseWidth - 1, rowSums.data());
       AccPixel* a = fine[y];
       for (int x = 0; x < fineWidth; ++x) {
         long long sum[3], s;
-        ExpandPixel(rows, rowTaps, nr, &cols.taps[x * 3], cols.counts[x], sum, s);
+        ExpandFromRowSums(rowSums.data(), 0, rowWeight, &cols.taps[x * 3], cols.counts[x], sum,
+                          s);
         Accum value[3];
         for (int k = 0; k < 3; ++k) {
           const Accum e =

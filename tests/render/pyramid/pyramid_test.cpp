@@ -2,6 +2,7 @@
 // from their definitions, band kernels against whole levels, and the round trip of one photo.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -188,6 +189,50 @@ TYPED_TEST(PyramidT, ReducesOfSparseCoverageEqualTheirDefinition) {
         EXPECT_TRUE(SameImage(got, want));
         EXPECT_TRUE(SameImage(gotCov, wantCov));
       }
+}
+
+// Levels wide enough for several column blocks and tall enough for several row chunks per
+// thread, with soft coverage islands that start and end inside a block, on a block's edge
+// and across the wrap: every thread count gives the definition's pixels.
+TYPED_TEST(PyramidT, WideReducesEqualTheirDefinitionOnAnyThreadCount) {
+  using T = TypeParam;
+  struct Case {
+    int w, h;
+    bool wrap;
+    std::vector<std::array<int, 4>> islands;  // x0, y0, x1, y1 of the fine level
+  };
+  const std::vector<Case> cases = {
+      {1201, 231, false, {{300, 5, 900, 200}, {610, 210, 640, 230}}},
+      {1201, 231, true, {{0, 0, 40, 230}, {1150, 10, 1200, 60}}},
+      {1024, 64, false, {{509, 0, 515, 63}, {1021, 20, 1023, 22}}},
+      {1030, 41, true, {{0, 0, 1029, 40}}},
+      {1100, 50, false, {}},
+  };
+  for (const Case& c : cases)
+    for (int threads : {1, 3, 8}) {
+      SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.wrap ? " wrap" : "") +
+                   ", " + std::to_string(threads) + " threads");
+      ThreadCountScope scope(threads);
+      const int dw = (c.w + 1) / 2, dh = (c.h + 1) / 2;
+      const auto img = RandomImage<T>(c.w, c.h, 41);
+      const auto soft = RandomMask<T>(c.w, c.h, 42, 15);
+      MaskImg<T> cov(c.w, c.h, T(0));
+      for (const auto& is : c.islands)
+        for (int y = is[1]; y <= is[3]; ++y)
+          for (int x = is[0]; x <= is[2]; ++x) cov(x, y) = soft(x, y);
+      MaskImg<T> gotMask(dw, dh, T(99));
+      GaussianDownSampleMask(gotMask, cov, c.w, c.h, dw, dh, c.wrap);
+      EXPECT_TRUE(SameImage(gotMask, RefReduceMask(cov, c.w, c.h, c.wrap)));
+      MaskImg<T> gotSoft(dw, dh, T(99));
+      GaussianDownSampleMask(gotSoft, soft, c.w, c.h, dw, dh, c.wrap);
+      EXPECT_TRUE(SameImage(gotSoft, RefReduceMask(soft, c.w, c.h, c.wrap)));
+      RgbImg<T> got(dw, dh, vigra::RGBValue<T>(T(7), T(7), T(7))), want;
+      MaskImg<T> gotCov(dw, dh, T(99)), wantCov;
+      GaussianDownSampleImage(got, gotCov, img, cov, c.w, c.h, dw, dh, c.wrap);
+      RefReduceImage(img, cov, c.w, c.h, c.wrap, want, wantCov);
+      EXPECT_TRUE(SameImage(got, want));
+      EXPECT_TRUE(SameImage(gotCov, wantCov));
+    }
 }
 
 TEST(Pyramid, ReduceBorderRules) {
