@@ -391,7 +391,7 @@ void AddBoxLaplacian(const BoxLevel<T>& coarse, const BoxLevel<T>& fine, int coa
           const long long s = static_cast<long long>(rt.levelWeight) * ct.levelWeight;
           const double factor = detail::MaskFactor(bl[x]);
           for (int k = 0; k < 3; ++k) {
-            const T e = s ? detail::RoundToSample<T>(detail::TapQuotient(sum[k], s)) : T(0);
+            const T e = detail::TapQuotientToSample<T>(sum[k], s);
             const long long d = static_cast<long long>(f[x][k]) - static_cast<long long>(e);
             inc[x][k] = detail::RoundToAccum<Accum>(static_cast<double>(d) * factor);
           }

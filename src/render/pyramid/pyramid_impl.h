@@ -80,6 +80,27 @@ inline void ExpandFromRowSums(const long long* rowSums, int lo, int rowWeight, c
   weight = static_cast<long long>(rowWeight) * colWeight;
 }
 
+// Fine columns 2 .. 2 * coarseWidth - 4 (and below fineWidth) have every expand tap inside the
+// coarse row: 1-6-1 at an even column, 4-4 at an odd one, column weight 8.
+struct ExpandInterior {
+  int x0, x1;
+  ExpandInterior(int fineWidth, int coarseWidth)
+      : x0(2), x1(std::min(fineWidth - 1, 2 * coarseWidth - 4)) {}
+  bool Holds(int x) const { return x >= x0 && x <= x1; }
+};
+
+// ExpandFromRowSums at an interior column, the taps known.
+inline void ExpandInsideFromRowSums(const long long* rowSums, int lo, int rowWeight, int x,
+                                    long long sum[3], long long& weight) {
+  const long long* v = rowSums + 3 * (x / 2 - lo);
+  if (x % 2 == 0) {
+    for (int k = 0; k < 3; ++k) sum[k] = v[k - 3] + 6 * v[k] + v[k + 3];
+  } else {
+    for (int k = 0; k < 3; ++k) sum[k] = 4 * v[k] + 4 * v[k + 3];
+  }
+  weight = static_cast<long long>(rowWeight) * 8;
+}
+
 // ---- Band kernels over row pointers; the whole-level forms call them with band = level. ----
 
 // Whether rows x width pixels are worth waking the team for: the small levels of a pyramid
@@ -397,6 +418,7 @@ void AddLaplacianRows(ConstMemIter<Rgb<T>> coarse, ConstMemIter<Rgb<T>> current,
   using Accum = typename SampleTraits<T>::Accum;
   using Weight = WeightOf<T>;
   const ColumnTaps<3> cols = ExpandColumns(currentWidth, coarseWidth, wrap);
+  const ExpandInterior inside(currentWidth, coarseWidth);
   const int perRange = WorthATeam(currentRows, currentWidth)
                            ? VQ::Platform::RowsPerRange(currentWidth)
                            : currentRows;
@@ -434,11 +456,14 @@ void AddLaplacianRows(ConstMemIter<Rgb<T>> coarse, ConstMemIter<Rgb<T>> current,
       for (int x = xa; x <= xb; ++x) {
         if (b[x] == 0) continue;
         long long sum[3], s;
-        ExpandFromRowSums(rowSums.data(), lo, rowWeight, &cols.taps[x * 3], cols.counts[x],
-                          sum, s);
+        if (inside.Holds(x))
+          ExpandInsideFromRowSums(rowSums.data(), lo, rowWeight, x, sum, s);
+        else
+          ExpandFromRowSums(rowSums.data(), lo, rowWeight, &cols.taps[x * 3], cols.counts[x],
+                            sum, s);
         const double f = MaskFactor(b[x]);
         for (int k = 0; k < 3; ++k) {
-          const T e = s ? RoundToSample<T>(TapQuotient(sum[k], s)) : T(0);
+          const T e = TapQuotientToSample<T>(sum[k], s);
           const long long d = static_cast<long long>(fine[x][k]) - static_cast<long long>(e);
           const Accum inc = RoundToAccum<Accum>(static_cast<double>(d) * f);
           acc[x][k] = Wrapped<Accum>(static_cast<long long>(acc[x][k]) + inc);
@@ -460,6 +485,7 @@ void ReconstructRows(ConstMemIter<AccumRgbOf<T>> coarse, MemIter<AccumRgbOf<T>> 
   using AccPixel = AccumRgbOf<T>;
   using Accum = typename SampleTraits<T>::Accum;
   const ColumnTaps<3> cols = ExpandColumns(fineWidth, coarseWidth, wrap);
+  const ExpandInterior inside(fineWidth, coarseWidth);
   const T full = FullValue<T>();
   VQ::Platform::ForRowRanges(fineRows, VQ::Platform::RowsPerRange(fineWidth), [&](int y0, int y1) {
     std::vector<long long> rowSums(3 * static_cast<std::size_t>(std::max(coarseWidth, 1)));
@@ -476,12 +502,14 @@ void ReconstructRows(ConstMemIter<AccumRgbOf<T>> coarse, MemIter<AccumRgbOf<T>> 
       AccPixel* a = fine[y];
       for (int x = 0; x < fineWidth; ++x) {
         long long sum[3], s;
-        ExpandFromRowSums(rowSums.data(), 0, rowWeight, &cols.taps[x * 3], cols.counts[x], sum,
-                          s);
+        if (inside.Holds(x))
+          ExpandInsideFromRowSums(rowSums.data(), 0, rowWeight, x, sum, s);
+        else
+          ExpandFromRowSums(rowSums.data(), 0, rowWeight, &cols.taps[x * 3], cols.counts[x],
+                            sum, s);
         Accum value[3];
         for (int k = 0; k < 3; ++k) {
-          const Accum e =
-              s ? RoundToAccum<Accum>(TapQuotient(sum[k], s)) : Accum(0);
+          const Accum e = TapQuotientToAccum<Accum>(sum[k], s);
           value[k] = Wrapped<Accum>(static_cast<long long>(a[x][k]) + e);
         }
         if (level > 0) {

@@ -6,10 +6,12 @@
 // form weighs the same taps. Inline; re-entrant.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/shared_rows.h"
 #include "render/pixels/render_pixels.h"
+#include "render/pixels/rounding.h"
 
 namespace VQ::Render::detail {
 
@@ -38,6 +40,23 @@ inline int32_t ReduceQuotient(int32_t v, int32_t s) { return s == 256 ? (v >> 8)
 inline double TapQuotient(long long sum, long long weight) {
   return weight == 64 ? static_cast<double>(sum) * (1.0 / 64.0)
                       : static_cast<double>(sum) / static_cast<double>(weight);
+}
+
+// RoundToAccum and RoundToSample of TapQuotient (0 for weight 0). At weight 64 the quotient is
+// exact in a double, so its rounding (halves away from zero, or up for a sample) is the
+// integer one, the same value without the conversions.
+template <class A>
+inline A TapQuotientToAccum(long long sum, long long weight) {
+  if (weight != 64) return weight ? RoundToAccum<A>(TapQuotient(sum, weight)) : A(0);
+  const long long q = sum >= 0 ? (sum + 32) >> 6 : -((32 - sum) >> 6);
+  return static_cast<A>(std::clamp<long long>(q, std::numeric_limits<A>::min(),
+                                              std::numeric_limits<A>::max()));
+}
+
+template <class T>
+inline T TapQuotientToSample(long long sum, long long weight) {
+  if (weight != 64) return weight ? RoundToSample<T>(TapQuotient(sum, weight)) : T(0);
+  return static_cast<T>(std::clamp<long long>((sum + 32) >> 6, 0, FullValue<T>()));
 }
 
 // Reduce taps of destination column x over a source row of n pixels.
