@@ -17,30 +17,6 @@
 
 namespace VQ::Render::detail {
 
-// Column taps of a whole row, fixed-size slots per column.
-template <int Slots>
-struct ColumnTaps {
-  std::vector<Tap> taps;
-  std::vector<int> counts;
-};
-
-inline ColumnTaps<5> ReduceColumns(int dstWidth, int srcWidth, bool wrap) {
-  ColumnTaps<5> t;
-  t.taps.resize(static_cast<size_t>(std::max(dstWidth, 0)) * 5);
-  t.counts.resize(static_cast<size_t>(std::max(dstWidth, 0)));
-  for (int x = 0; x < dstWidth; ++x) t.counts[x] = ReduceColumnTaps(x, srcWidth, wrap, &t.taps[x * 5]);
-  return t;
-}
-
-inline ColumnTaps<3> ExpandColumns(int fineWidth, int coarseWidth, bool wrap) {
-  ColumnTaps<3> t;
-  t.taps.resize(static_cast<size_t>(std::max(fineWidth, 0)) * 3);
-  t.counts.resize(static_cast<size_t>(std::max(fineWidth, 0)));
-  for (int x = 0; x < fineWidth; ++x)
-    t.counts[x] = ExpandColumnTaps(x, coarseWidth, wrap, &t.taps[x * 3]);
-  return t;
-}
-
 // An expansion is separable: the coarse rows weighted by their row taps and summed per coarse
 // column, then those sums weighted by a fine column's taps, give the pixel's tap sums, in
 // integers and so to the bit. Each coarse column is weighted over the rows once per fine row
@@ -99,6 +75,20 @@ inline void ExpandInsideFromRowSums(const long long* rowSums, int lo, int rowWei
     for (int k = 0; k < 3; ++k) sum[k] = 4 * v[k] + 4 * v[k + 3];
   }
   weight = static_cast<long long>(rowWeight) * 8;
+}
+
+// The tap sums and weight of fine column x from the row sums: the known taps inside, the
+// column's own (dropped or across the wrap) at the few columns outside.
+inline void ExpandAt(const long long* rowSums, int lo, int rowWeight, int x,
+                     const ExpandInterior& inside, int coarseWidth, bool wrap, long long sum[3],
+                     long long& weight) {
+  if (inside.Holds(x)) {
+    ExpandInsideFromRowSums(rowSums, lo, rowWeight, x, sum, weight);
+    return;
+  }
+  Tap taps[3];
+  const int n = ExpandColumnTaps(x, coarseWidth, wrap, taps);
+  ExpandFromRowSums(rowSums, lo, rowWeight, taps, n, sum, weight);
 }
 
 // ---- Band kernels over row pointers; the whole-level forms call them with band = level. ----
@@ -250,7 +240,6 @@ void SeparableReduce(int srcWidth, int srcRows, int dstWidth, int dstRows, int s
 template <class M>
 void ReduceMaskRows(ConstMemIter<M> src, MemIter<M> dst, int srcWidth, int srcRows, int dstWidth,
                     int dstRows, int srcTop, int dstTop, bool wrap) {
-  const ColumnTaps<5> cols = ReduceColumns(dstWidth, srcWidth, wrap);
   std::vector<int> first, last;
   NonZeroSpans<M>(src, srcWidth, srcRows, first, last);
   auto perPixel = [&](int i, int a, int b) {
@@ -269,8 +258,8 @@ void ReduceMaskRows(ConstMemIter<M> src, MemIter<M> dst, int srcWidth, int srcRo
         out[x] = M(0);
         continue;
       }
-      const Tap* ct = &cols.taps[x * 5];
-      const int nc = cols.counts[x];
+      Tap ct[5];
+      const int nc = ReduceColumnTaps(x, srcWidth, wrap, ct);
       int32_t s = 0, v = 0;
       for (int r = 0; r < nr; ++r)
         for (int c = 0; c < nc; ++c) {
@@ -309,7 +298,6 @@ template <class T>
 void ReduceImageRows(ConstMemIter<Rgb<T>> src, ConstMemIter<T> srcMask, MemIter<Rgb<T>> dst,
                      MemIter<T> dstMask, int srcWidth, int srcRows, int dstWidth, int dstRows,
                      int srcTop, int dstTop, bool wrap) {
-  const ColumnTaps<5> cols = ReduceColumns(dstWidth, srcWidth, wrap);
   const T full = FullValue<T>();
   std::vector<int> first, last;
   NonZeroSpans<T>(srcMask, srcWidth, srcRows, first, last);
@@ -333,8 +321,8 @@ void ReduceImageRows(ConstMemIter<Rgb<T>> src, ConstMemIter<T> srcMask, MemIter<
         outMask[x] = T(0);
         continue;
       }
-      const Tap* ct = &cols.taps[x * 5];
-      const int nc = cols.counts[x];
+      Tap ct[5];
+      const int nc = ReduceColumnTaps(x, srcWidth, wrap, ct);
       int32_t s = 0, v0 = 0, v1 = 0, v2 = 0;
       for (int r = 0; r < nr; ++r)
         for (int c = 0; c < nc; ++c) {
@@ -417,11 +405,8 @@ void AddLaplacianRows(ConstMemIter<Rgb<T>> coarse, ConstMemIter<Rgb<T>> current,
                       bool wrap) {
   using Accum = typename SampleTraits<T>::Accum;
   using Weight = WeightOf<T>;
-  const ColumnTaps<3> cols = ExpandColumns(currentWidth, coarseWidth, wrap);
   const ExpandInterior inside(currentWidth, coarseWidth);
-  const int perRange = WorthATeam(currentRows, currentWidth)
-                           ? VQ::Platform::RowsPerRange(currentWidth)
-                           : currentRows;
+  const int perRange = VQ::Platform::RowsPerRange(currentWidth);
   VQ::Platform::ForRowRanges(currentRows, perRange, [&](int i0, int i1) {
     std::vector<long long> rowSums;
     for (int i = i0; i < i1; ++i) {
@@ -456,11 +441,7 @@ void AddLaplacianRows(ConstMemIter<Rgb<T>> coarse, ConstMemIter<Rgb<T>> current,
       for (int x = xa; x <= xb; ++x) {
         if (b[x] == 0) continue;
         long long sum[3], s;
-        if (inside.Holds(x))
-          ExpandInsideFromRowSums(rowSums.data(), lo, rowWeight, x, sum, s);
-        else
-          ExpandFromRowSums(rowSums.data(), lo, rowWeight, &cols.taps[x * 3], cols.counts[x],
-                            sum, s);
+        ExpandAt(rowSums.data(), lo, rowWeight, x, inside, coarseWidth, wrap, sum, s);
         const double f = MaskFactor(b[x]);
         for (int k = 0; k < 3; ++k) {
           const T e = TapQuotientToSample<T>(sum[k], s);
@@ -484,7 +465,6 @@ void ReconstructRows(ConstMemIter<AccumRgbOf<T>> coarse, MemIter<AccumRgbOf<T>> 
                      bool wrap) {
   using AccPixel = AccumRgbOf<T>;
   using Accum = typename SampleTraits<T>::Accum;
-  const ColumnTaps<3> cols = ExpandColumns(fineWidth, coarseWidth, wrap);
   const ExpandInterior inside(fineWidth, coarseWidth);
   const T full = FullValue<T>();
   VQ::Platform::ForRowRanges(fineRows, VQ::Platform::RowsPerRange(fineWidth), [&](int y0, int y1) {
@@ -502,11 +482,7 @@ void ReconstructRows(ConstMemIter<AccumRgbOf<T>> coarse, MemIter<AccumRgbOf<T>> 
       AccPixel* a = fine[y];
       for (int x = 0; x < fineWidth; ++x) {
         long long sum[3], s;
-        if (inside.Holds(x))
-          ExpandInsideFromRowSums(rowSums.data(), 0, rowWeight, x, sum, s);
-        else
-          ExpandFromRowSums(rowSums.data(), 0, rowWeight, &cols.taps[x * 3], cols.counts[x],
-                            sum, s);
+        ExpandAt(rowSums.data(), 0, rowWeight, x, inside, coarseWidth, wrap, sum, s);
         Accum value[3];
         for (int k = 0; k < 3; ++k) {
           const Accum e = TapQuotientToAccum<Accum>(sum[k], s);
