@@ -144,6 +144,8 @@ constexpr int kMaxMoves = 5;
 constexpr int kOrientationBins = 36;
 // Keypoints per chunk of the orientation loop (the descriptor loop takes half as many).
 constexpr int kKeypointChunk = 32;
+// Side of the square blocks in which the gradients are computed where keypoints read them.
+constexpr int kGradientBlock = 32;
 
 struct Candidate {
   long scan;  // scan position, for the occupancy order
@@ -160,9 +162,10 @@ class Detector {
  public:
   // The grey image becomes the first Gaussian level; the other images come from `workspace`
   // when there is one, and go back there with the grey image at the end.
-  Detector(SiftImage grey, unsigned lensType, SiftWorkspace* workspace)
+  Detector(SiftImage grey, unsigned lensType, SiftWorkspace* workspace,
+           bool wholeGradients = false)
       : lensType_(lensType), threshold_(lensType < 2 ? kPeakFisheye : kPeakNormal),
-        workspace_(workspace) {
+        workspace_(workspace), wholeGradients_(wholeGradients) {
     const int rows = grey.rows, cols = grey.cols;
     G_[0] = std::move(grey);
     SiftImage* const* made = Images();
@@ -245,12 +248,31 @@ class Detector {
   const SiftImage& Magnitudes() const { return G_[kLevels - 2]; }
   const SiftImage& Angles() const { return G_[kLevels - 1]; }
 
-  void Gradients(const SiftImage& g) {
+  // Gradients of g in the blocks that the keypoints' windows reach (every block with
+  // wholeGradients_). Each pixel's values are those of a whole-image pass; the pixels left out
+  // keep what the top levels held and are never read.
+  void Gradients(const SiftImage& g, const std::vector<Candidate>& found, int s) {
     const int rows = g.rows, cols = g.cols;
     SiftImage& mag_ = Magnitudes();
     SiftImage& ori_ = Angles();
     mag_.Shrink(rows, cols);
     ori_.Shrink(rows, cols);
+    const int blockRows = (rows + kGradientBlock - 1) / kGradientBlock;
+    const int blockCols = (cols + kGradientBlock - 1) / kGradientBlock;
+    blocks_.assign(static_cast<std::size_t>(blockRows) * blockCols, wholeGradients_ ? 1 : 0);
+    if (!wholeGradients_)
+      for (const Candidate& c : found) {
+        const float sigma = CandidateSigma(c, s);
+        const int reach = detail::KeypointGradientReach(sigma);
+        const int yi = static_cast<int>(static_cast<float>(c.r) + c.orow + 0.5f);
+        const int xi = static_cast<int>(static_cast<float>(c.c) + c.ocol + 0.5f);
+        const int r0 = std::max(0, yi - reach), r1 = std::min(rows - 1, yi + reach);
+        const int c0 = std::max(0, xi - reach), c1 = std::min(cols - 1, xi + reach);
+        for (int br = r0 / kGradientBlock; br <= r1 / kGradientBlock; ++br)
+          std::fill(blocks_.begin() + static_cast<std::ptrdiff_t>(br) * blockCols + c0 / kGradientBlock,
+                    blocks_.begin() + static_cast<std::ptrdiff_t>(br) * blockCols + c1 / kGradientBlock + 1,
+                    1);
+      }
     VQ::Platform::ForChunks(0, rows, detail::RowChunk(rows), [&](int r0, int r1) {
       for (int r = r0; r < r1; ++r) {
         const float* row = g.Row(r);
@@ -258,19 +280,35 @@ class Detector {
         const float* down = g.Row(r < rows - 1 ? r + 1 : rows - 1);
         float* m = mag_.Row(r);
         float* o = ori_.Row(r);
-        for (int c = 0; c < cols; ++c) {
-          float dx, dy;
-          if (c == 0) dx = 2.0f * (row[1] - row[0]);
-          else if (c == cols - 1) dx = 2.0f * (row[c] - row[c - 1]);
-          else dx = row[c + 1] - row[c - 1];
-          if (r == 0) dy = 2.0f * (row[c] - down[c]);
-          else if (r == rows - 1) dy = 2.0f * (up[c] - row[c]);
-          else dy = up[c] - down[c];
-          m[c] = std::sqrt(dx * dx + dy * dy);
-          o[c] = std::atan2(dy, dx);
+        const unsigned char* marked =
+            blocks_.data() + static_cast<std::size_t>(r / kGradientBlock) * blockCols;
+        for (int b = 0; b < blockCols;) {
+          if (!marked[b]) {
+            ++b;
+            continue;
+          }
+          int e = b + 1;
+          while (e < blockCols && marked[e]) ++e;
+          const int cEnd = std::min(cols, e * kGradientBlock);
+          for (int c = b * kGradientBlock; c < cEnd; ++c) {
+            float dx, dy;
+            if (c == 0) dx = 2.0f * (row[1] - row[0]);
+            else if (c == cols - 1) dx = 2.0f * (row[c] - row[c - 1]);
+            else dx = row[c + 1] - row[c - 1];
+            if (r == 0) dy = 2.0f * (row[c] - down[c]);
+            else if (r == rows - 1) dy = 2.0f * (up[c] - row[c]);
+            else dy = up[c] - down[c];
+            m[c] = std::sqrt(dx * dx + dy * dy);
+            o[c] = std::atan2(dy, dx);
+          }
+          b = e;
         }
       }
     });
+  }
+
+  static float CandidateSigma(const Candidate& c, int s) {
+    return kInitSigma * std::pow(2.0f, (static_cast<float>(s) + c.oscale) / 3.0f);
   }
 
   bool IsExtremum(int s, int r, int c) const {
@@ -561,14 +599,14 @@ class Detector {
       }
       found.resize(kept);
       if (found.empty()) continue;
-      Gradients(G_[s]);
+      Gradients(G_[s], found, s);
 
       const int n = static_cast<int>(found.size());
       peaks.resize(found.size());
       VQ::Platform::ForChunks(0, n, kKeypointChunk, [&](int i0, int i1) {
         for (int i = i0; i < i1; ++i) {
           const Candidate& c = found[static_cast<std::size_t>(i)];
-          const float sigma = kInitSigma * std::pow(2.0f, (static_cast<float>(s) + c.oscale) / 3.0f);
+          const float sigma = CandidateSigma(c, s);
           Orientations(sigma, static_cast<float>(c.r) + c.orow, static_cast<float>(c.c) + c.ocol,
                        peaks[static_cast<std::size_t>(i)]);
         }
@@ -580,7 +618,7 @@ class Detector {
       VQ::Platform::ForChunks(0, n, kKeypointChunk / 2, [&](int i0, int i1) {
         for (int i = i0; i < i1; ++i) {
           const Candidate& c = found[static_cast<std::size_t>(i)];
-          const float sigma = kInitSigma * std::pow(2.0f, (static_cast<float>(s) + c.oscale) / 3.0f);
+          const float sigma = CandidateSigma(c, s);
           const float y = static_cast<float>(c.r) + c.orow, x = static_cast<float>(c.c) + c.ocol;
           const Peaks& pk = peaks[static_cast<std::size_t>(i)];
           for (int q = 0; q < pk.count; ++q) {
@@ -608,6 +646,8 @@ class Detector {
   unsigned lensType_;
   float threshold_;
   SiftWorkspace* workspace_;
+  bool wholeGradients_;
+  std::vector<unsigned char> blocks_;  // the gradient blocks to compute, row-major
   SiftImage G_[kLevels];
   SiftImage D_[kDiffLevels];
   SiftImage work_;
@@ -634,6 +674,20 @@ std::vector<SiftKeypoint> DetectSiftKeypoints(SiftImage&& grey, unsigned lensTyp
   Detector d(std::move(grey), lensType, &workspace);
   return d.Run();
 }
+
+namespace detail {
+
+std::vector<SiftKeypoint> DetectSiftKeypointsWholeGradients(const SiftImage& grey,
+                                                            unsigned lensType) {
+  if (grey.rows <= 12 || grey.cols <= 12) return {};
+  SiftImage copy(grey.rows, grey.cols);
+  for (int r = 0; r < grey.rows; ++r)
+    std::memcpy(copy.Row(r), grey.Row(r), sizeof(float) * static_cast<std::size_t>(grey.cols));
+  Detector d(std::move(copy), lensType, nullptr, true);
+  return d.Run();
+}
+
+}  // namespace detail
 
 // ---- SiftWorkspace ----
 

@@ -37,4 +37,18 @@ inline bool InDescriptorCells(float fk, float fj, float st, float ct, float fy, 
 void DescriptorColumns(float fj, float st, float ct, float fy, float fx, float spacing, int& first,
                        int& last);
 
+// The reach, in pixels from its rounded position, of the gradients a keypoint of scale sigma
+// reads: the larger of its orientation histogram's and its descriptor's window.
+inline int KeypointGradientReach(float sigma) {
+  const int orientation = static_cast<int>(sigma * 1.5f * 3.0f);
+  const float spacing = 3.0f * sigma;
+  const int descriptor = static_cast<int>(spacing * 1.4142137f * 5.0f * 0.5f + 0.5f);
+  return std::max(orientation, descriptor);
+}
+
+// Keypoints whose gradients must be computed over the whole image (every pixel), the
+// reference for the detection that computes them only where its keypoints read.
+std::vector<SiftKeypoint> DetectSiftKeypointsWholeGradients(const SiftImage& grey,
+                                                            unsigned lensType);
+
 }  // namespace VQ::Features::detail

@@ -286,6 +286,45 @@ TEST_F(SiftScene, ResultDoesNotDependOnThreadCount) {
   }
 }
 
+// Gradients are worked out only where some keypoint's window reads them; the keypoints must be
+// those of gradients over the whole image, to the bit.
+struct GradientCase {
+  unsigned seed;
+  int w, h;
+  unsigned lens;
+};
+
+class SiftGradientBlocks : public ::testing::TestWithParam<GradientCase> {};
+
+TEST_P(SiftGradientBlocks, SameKeypointsAsWholeImageGradients) {
+  const GradientCase c = GetParam();
+  const SiftImage g = GreyView(c.w, c.h, [](int x, int y, double& a, double& b) { a = x; b = y; },
+                               Scene(c.seed, c.w, c.h));
+  const auto blocks = DetectSiftKeypoints(g, c.lens);
+  const auto whole = detail::DetectSiftKeypointsWholeGradients(g, c.lens);
+  ASSERT_GT(whole.size(), 20u);
+  ASSERT_EQ(blocks.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(blocks[i].row, whole[i].row);
+    EXPECT_EQ(blocks[i].col, whole[i].col);
+    EXPECT_EQ(blocks[i].scale, whole[i].scale);
+    EXPECT_EQ(blocks[i].orientation, whole[i].orientation);
+    ASSERT_EQ(std::vector<float>(blocks[i].descriptor, blocks[i].descriptor + 128),
+              std::vector<float>(whole[i].descriptor, whole[i].descriptor + 128));
+  }
+}
+
+// Sizes that are no multiple of the block, and a fisheye lens whose centre disc is skipped.
+INSTANTIATE_TEST_SUITE_P(Table, SiftGradientBlocks,
+                         ::testing::Values(GradientCase{7, 640, 480, 3},
+                                           GradientCase{21, 1279, 957, 3},
+                                           GradientCase{22, 701, 903, 1}),
+                         [](const auto& i) {
+                           return std::to_string(i.param.w) + "x" + std::to_string(i.param.h) +
+                                  "Lens" + std::to_string(i.param.lens);
+                         });
+
 // The fisheye lens types skip a disc of 0.2 x the width around the centre in every octave.
 TEST_F(SiftScene, FisheyeSkipsTheCentreDisc) {
   constexpr int n = 512;
