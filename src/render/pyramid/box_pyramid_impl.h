@@ -360,32 +360,61 @@ void AddBoxLaplacian(const BoxLevel<T>& coarse, const BoxLevel<T>& fine, int coa
   // its lock.
   const int firstBand = fine.firstRow / band, lastBand = (fine.firstRow + fine.rows - 1) / band;
   const int bandsPerRange = std::max(1, RowsPerRange(int64_t(fw)) / band);
+  const int cwBox = coarse.Empty() ? 0 : coarse.columns.count;
   ForRowRanges(lastBand - firstBand + 1, bandsPerRange, [&](int r0, int r1) {
     vigra::BasicImage<AccPixel> increments(fw, band, vigra::SkipInitialization);
+    // One fine row's coarse rows summed over their row taps, column by column: the column
+    // taps then read these sums, the same integers as the products taken one by one.
+    std::vector<long long> rowSums(static_cast<std::size_t>(cwBox) * 3);
     for (int b = firstBand + r0; b < firstBand + r1; ++b) {
       const int a0 = std::max(b * band, fine.firstRow) - fine.firstRow;
       const int a1 = std::min((b + 1) * band, fine.firstRow + fine.rows) - fine.firstRow;
       bool any = false;
       for (int i = a0; i < a1; ++i) {
         const BoxTaps& rt = rows[static_cast<std::size_t>(i)];
-        const vigra::RGBValue<T>* coarseRows[3];
-        for (int r = 0; r < rt.count; ++r) coarseRows[r] = coarse.image[rt.taps[r].index];
         const vigra::RGBValue<T>* f = fine.image[i];
         const T* bl = fine.blend[i];
         AccPixel* inc = increments[i - a0];
+        int lo = cwBox, hi = -1;
+        for (int x = 0; x < fw; ++x) {
+          if (bl[x] == 0) continue;
+          const BoxTaps& ct = cols[static_cast<std::size_t>(x)];
+          if (ct.count == 0) continue;
+          lo = std::min(lo, ct.lo);
+          hi = std::max(hi, ct.hi);
+        }
+        if (rt.count > 0 && hi >= lo) {
+          const vigra::RGBValue<T>* c0 = coarse.image[rt.taps[0].index];
+          const long long w0 = rt.taps[0].weight;
+          for (int c = lo; c <= hi; ++c) {
+            long long* q = &rowSums[static_cast<std::size_t>(c) * 3];
+            q[0] = w0 * c0[c][0];
+            q[1] = w0 * c0[c][1];
+            q[2] = w0 * c0[c][2];
+          }
+          for (int r = 1; r < rt.count; ++r) {
+            const vigra::RGBValue<T>* cr = coarse.image[rt.taps[r].index];
+            const long long w = rt.taps[r].weight;
+            for (int c = lo; c <= hi; ++c) {
+              long long* q = &rowSums[static_cast<std::size_t>(c) * 3];
+              q[0] += w * cr[c][0];
+              q[1] += w * cr[c][1];
+              q[2] += w * cr[c][2];
+            }
+          }
+        }
         for (int x = 0; x < fw; ++x) {
           if (bl[x] == 0) continue;
           any = true;
           const BoxTaps& ct = cols[static_cast<std::size_t>(x)];
           long long sum[3] = {0, 0, 0};
-          for (int r = 0; r < rt.count; ++r) {
-            const vigra::RGBValue<T>* row = coarseRows[r];
+          if (rt.count > 0) {
             for (int c = 0; c < ct.count; ++c) {
-              const long long w = static_cast<long long>(rt.taps[r].weight) * ct.taps[c].weight;
-              const vigra::RGBValue<T>& p = row[ct.taps[c].index];
-              sum[0] += w * p[0];
-              sum[1] += w * p[1];
-              sum[2] += w * p[2];
+              const long long w = ct.taps[c].weight;
+              const long long* q = &rowSums[static_cast<std::size_t>(ct.taps[c].index) * 3];
+              sum[0] += w * q[0];
+              sum[1] += w * q[1];
+              sum[2] += w * q[2];
             }
           }
           const long long s = static_cast<long long>(rt.levelWeight) * ct.levelWeight;
