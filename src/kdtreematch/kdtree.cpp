@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kdtreematch/minpq.h"
 #include "platform/threads.h"
 
@@ -60,24 +64,60 @@ struct BuildContext {
   int* order;                // order[i] = original index of the record at final position i
 };
 
+}  // namespace
+
+namespace detail {
+
 // Means and variances of descriptor values [j0, j1) over the run, each a sum in run order.
-void AddMomentsOf(const BuildContext& ctx, const int* run, int count, int j0, int j1,
+// Eight columns at a time are summed in registers, two per instruction: each column still adds
+// its values one record after the other, so the sums are those of the plain loops.
+void AddMomentsOf(const KdFeature* records, const int* run, int count, int j0, int j1,
                   double* mean, double* var) {
-  for (int j = j0; j < j1; ++j) mean[j] = 0.0;
-  for (int i = 0; i < count; ++i) {
-    const double* v = ctx.records[run[i]].descriptor;
-    for (int j = j0; j < j1; ++j) mean[j] += v[j];
+  int j = j0;
+#if defined(__SSE2__)
+  const __m128d n = _mm_set1_pd(static_cast<double>(count));
+  for (; j + 8 <= j1; j += 8) {
+    __m128d s[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    for (int i = 0; i < count; ++i) {
+      const double* v = records[run[i]].descriptor + j;
+      for (int p = 0; p < 4; ++p) s[p] = _mm_add_pd(s[p], _mm_loadu_pd(v + 2 * p));
+    }
+    __m128d m[4], q[4];
+    for (int p = 0; p < 4; ++p) {
+      m[p] = _mm_div_pd(s[p], n);
+      q[p] = _mm_setzero_pd();
+      _mm_storeu_pd(mean + j + 2 * p, m[p]);
+    }
+    for (int i = 0; i < count; ++i) {
+      const double* v = records[run[i]].descriptor + j;
+      for (int p = 0; p < 4; ++p) {
+        const __m128d e = _mm_sub_pd(_mm_loadu_pd(v + 2 * p), m[p]);
+        q[p] = _mm_add_pd(q[p], _mm_mul_pd(e, e));
+      }
+    }
+    for (int p = 0; p < 4; ++p) _mm_storeu_pd(var + j + 2 * p, q[p]);
   }
-  for (int j = j0; j < j1; ++j) mean[j] /= count;
-  for (int j = j0; j < j1; ++j) var[j] = 0.0;
+#endif
+  const int rest = j;
+  for (j = rest; j < j1; ++j) mean[j] = 0.0;
   for (int i = 0; i < count; ++i) {
-    const double* v = ctx.records[run[i]].descriptor;
-    for (int j = j0; j < j1; ++j) {
+    const double* v = records[run[i]].descriptor;
+    for (j = rest; j < j1; ++j) mean[j] += v[j];
+  }
+  for (j = rest; j < j1; ++j) mean[j] /= count;
+  for (j = rest; j < j1; ++j) var[j] = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const double* v = records[run[i]].descriptor;
+    for (j = rest; j < j1; ++j) {
       const double e = v[j] - mean[j];
       var[j] += e * e;
     }
   }
 }
+
+}  // namespace detail
+
+namespace {
 
 double SplitValueOf(const BuildContext& ctx, const int* run, int count, int& dimension) {
   const int d = ctx.records[run[0]].length;
@@ -89,10 +129,10 @@ double SplitValueOf(const BuildContext& ctx, const int* run, int count, int& dim
     double* m = mean.data();
     double* v = var.data();
     VQ::Platform::ForChunks(0, d, kValuesPerLine, [&](int j0, int j1) {
-      AddMomentsOf(ctx, run, count, j0, j1, m, v);
+      detail::AddMomentsOf(ctx.records, run, count, j0, j1, m, v);
     });
   } else {
-    AddMomentsOf(ctx, run, count, 0, d, mean.data(), var.data());
+    detail::AddMomentsOf(ctx.records, run, count, 0, d, mean.data(), var.data());
   }
   int sd = 0;
   double largest = 0.0;

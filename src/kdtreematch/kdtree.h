@@ -56,4 +56,11 @@ double feature_distance(const KdFeature* a, const KdFeature* b);
 // The lower median (rank (n-1)/2 when rank is that) by median of medians; reorders `values`.
 double select_kth_smallest(double* values, int n, int rank);
 
+namespace detail {
+// Per column j in [j0, j1): mean and sum of squared deviations of descriptor[j] over the
+// records run[0..count), summed in run order (the build's split choice).
+void AddMomentsOf(const KdFeature* records, const int* run, int count, int j0, int j1,
+                  double* mean, double* var);
+}  // namespace detail
+
 }  // namespace VQ::KdTree

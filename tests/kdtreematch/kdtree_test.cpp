@@ -115,6 +115,49 @@ TEST(KdTreeNearest, AgreesWithBruteForceWithLargeBudget) {
   kdtree_free(root);
 }
 
+// The split statistics are summed per column in run order, to the bit, whatever columns the
+// range holds: whole register blocks, a tail, or fewer than one block.
+TEST(KdTreeBuild, ColumnMomentsAreThoseOfThePlainRunOrderSums) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(0, 255);
+  const int n = 1001;
+  std::vector<KdFeature> records(static_cast<std::size_t>(n));
+  for (KdFeature& r : records) {
+    r.length = kDescriptorCapacity;
+    for (double& v : r.descriptor) v = u(rng);
+  }
+  std::vector<int> run(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) run[static_cast<std::size_t>(i)] = i;
+  std::shuffle(run.begin(), run.end(), rng);
+  const struct { int count, j0, j1; } cases[] = {{n, 0, 128}, {n, 3, 125}, {7, 8, 16},
+                                                {1, 0, 5}, {n, 120, 128}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " records, columns " + std::to_string(c.j0) + ".." +
+                 std::to_string(c.j1));
+    std::vector<double> mean(128, -1.0), var(128, -1.0);
+    detail::AddMomentsOf(records.data(), run.data(), c.count, c.j0, c.j1, mean.data(),
+                         var.data());
+    for (int j = 0; j < 128; ++j) {
+      if (j < c.j0 || j >= c.j1) {  // columns outside the range are left alone
+        EXPECT_EQ(mean[static_cast<std::size_t>(j)], -1.0) << j;
+        continue;
+      }
+      const auto value = [&](int i) {
+        return records[static_cast<std::size_t>(run[static_cast<std::size_t>(i)])].descriptor[j];
+      };
+      double m = 0.0, q = 0.0;
+      for (int i = 0; i < c.count; ++i) m += value(i);
+      m /= c.count;
+      for (int i = 0; i < c.count; ++i) {
+        const double e = value(i) - m;
+        q += e * e;
+      }
+      EXPECT_EQ(mean[static_cast<std::size_t>(j)], m) << j;
+      EXPECT_EQ(var[static_cast<std::size_t>(j)], q) << j;
+    }
+  }
+}
+
 TEST(KdTreeBuild, IdenticalDescriptorsMakeTheRootALeaf) {
   std::vector<KdFeature> recs(10);
   for (auto& r : recs) {
