@@ -268,10 +268,10 @@ class Detector {
         const int xi = static_cast<int>(static_cast<float>(c.c) + c.ocol + 0.5f);
         const int r0 = std::max(0, yi - reach), r1 = std::min(rows - 1, yi + reach);
         const int c0 = std::max(0, xi - reach), c1 = std::min(cols - 1, xi + reach);
-        for (int br = r0 / kGradientBlock; br <= r1 / kGradientBlock; ++br)
-          std::fill(blocks_.begin() + static_cast<std::ptrdiff_t>(br) * blockCols + c0 / kGradientBlock,
-                    blocks_.begin() + static_cast<std::ptrdiff_t>(br) * blockCols + c1 / kGradientBlock + 1,
-                    1);
+        for (int br = r0 / kGradientBlock; br <= r1 / kGradientBlock; ++br) {
+          unsigned char* line = blocks_.data() + static_cast<std::size_t>(br) * blockCols;
+          std::fill(line + c0 / kGradientBlock, line + c1 / kGradientBlock + 1, 1);
+        }
       }
     VQ::Platform::ForChunks(0, rows, detail::RowChunk(rows), [&](int r0, int r1) {
       for (int r = r0; r < r1; ++r) {
@@ -657,6 +657,13 @@ class Detector {
   std::vector<SiftKeypoint> keypoints_;
 };
 
+SiftImage CopyOf(const SiftImage& grey) {
+  SiftImage copy(grey.rows, grey.cols);
+  for (int r = 0; r < grey.rows; ++r)
+    std::memcpy(copy.Row(r), grey.Row(r), sizeof(float) * static_cast<std::size_t>(grey.cols));
+  return copy;
+}
+
 }  // namespace
 
 std::vector<SiftKeypoint> DetectSiftKeypoints(SiftImage&& grey, unsigned lensType) {
@@ -680,10 +687,7 @@ namespace detail {
 std::vector<SiftKeypoint> DetectSiftKeypointsWholeGradients(const SiftImage& grey,
                                                             unsigned lensType) {
   if (grey.rows <= 12 || grey.cols <= 12) return {};
-  SiftImage copy(grey.rows, grey.cols);
-  for (int r = 0; r < grey.rows; ++r)
-    std::memcpy(copy.Row(r), grey.Row(r), sizeof(float) * static_cast<std::size_t>(grey.cols));
-  Detector d(std::move(copy), lensType, nullptr, true);
+  Detector d(CopyOf(grey), lensType, nullptr, true);
   return d.Run();
 }
 
@@ -707,10 +711,7 @@ void SiftWorkspace::GiveBackColumns(std::vector<double>&& columns) {
 
 std::vector<SiftKeypoint> DetectSiftKeypoints(const SiftImage& grey, unsigned lensType) {
   if (grey.rows <= 12 || grey.cols <= 12) return {};
-  SiftImage copy(grey.rows, grey.cols);
-  for (int r = 0; r < grey.rows; ++r)
-    std::memcpy(copy.Row(r), grey.Row(r), sizeof(float) * static_cast<std::size_t>(grey.cols));
-  return DetectSiftKeypoints(std::move(copy), lensType);
+  return DetectSiftKeypoints(CopyOf(grey), lensType);
 }
 
 void AppendSiftFeatures(const std::vector<SiftKeypoint>& keypoints, float factor,

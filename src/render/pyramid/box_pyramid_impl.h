@@ -363,9 +363,7 @@ void AddBoxLaplacian(const BoxLevel<T>& coarse, const BoxLevel<T>& fine, int coa
   const int cwBox = coarse.Empty() ? 0 : coarse.columns.count;
   ForRowRanges(lastBand - firstBand + 1, bandsPerRange, [&](int r0, int r1) {
     vigra::BasicImage<AccPixel> increments(fw, band, vigra::SkipInitialization);
-    // One fine row's coarse rows summed over their row taps, column by column: the column
-    // taps then read these sums, the same integers as the products taken one by one.
-    std::vector<long long> rowSums(static_cast<std::size_t>(cwBox) * 3);
+    std::vector<long long> rowSums;
     for (int b = firstBand + r0; b < firstBand + r1; ++b) {
       const int a0 = std::max(b * band, fine.firstRow) - fine.firstRow;
       const int a1 = std::min((b + 1) * band, fine.firstRow + fine.rows) - fine.firstRow;
@@ -383,40 +381,20 @@ void AddBoxLaplacian(const BoxLevel<T>& coarse, const BoxLevel<T>& fine, int coa
           lo = std::min(lo, ct.lo);
           hi = std::max(hi, ct.hi);
         }
-        if (rt.count > 0 && hi >= lo) {
-          const vigra::RGBValue<T>* c0 = coarse.image[rt.taps[0].index];
-          const long long w0 = rt.taps[0].weight;
-          for (int c = lo; c <= hi; ++c) {
-            long long* q = &rowSums[static_cast<std::size_t>(c) * 3];
-            q[0] = w0 * c0[c][0];
-            q[1] = w0 * c0[c][1];
-            q[2] = w0 * c0[c][2];
-          }
-          for (int r = 1; r < rt.count; ++r) {
-            const vigra::RGBValue<T>* cr = coarse.image[rt.taps[r].index];
-            const long long w = rt.taps[r].weight;
-            for (int c = lo; c <= hi; ++c) {
-              long long* q = &rowSums[static_cast<std::size_t>(c) * 3];
-              q[0] += w * cr[c][0];
-              q[1] += w * cr[c][1];
-              q[2] += w * cr[c][2];
-            }
-          }
-        }
+        // Each coarse column weighed over the row taps once; the column taps read the sums.
+        const vigra::RGBValue<T>* coarseRows[3];
+        for (int r = 0; r < rt.count; ++r) coarseRows[r] = coarse.image[rt.taps[r].index];
+        rowSums.resize(3 * static_cast<std::size_t>(std::max(hi - lo + 1, 1)));
+        if (lo <= hi)
+          detail::ExpandRowSums(coarseRows, rt.taps, rt.count, lo, hi, rowSums.data());
         for (int x = 0; x < fw; ++x) {
           if (bl[x] == 0) continue;
           any = true;
           const BoxTaps& ct = cols[static_cast<std::size_t>(x)];
-          long long sum[3] = {0, 0, 0};
-          if (rt.count > 0) {
-            for (int c = 0; c < ct.count; ++c) {
-              const long long w = ct.taps[c].weight;
-              const long long* q = &rowSums[static_cast<std::size_t>(ct.taps[c].index) * 3];
-              sum[0] += w * q[0];
-              sum[1] += w * q[1];
-              sum[2] += w * q[2];
-            }
-          }
+          long long sum[3], tapsInBox;
+          detail::ExpandFromRowSums(rowSums.data(), lo, rt.levelWeight, ct.taps, ct.count, sum,
+                                    tapsInBox);
+          // The level's weight, which counts the taps outside the box too.
           const long long s = static_cast<long long>(rt.levelWeight) * ct.levelWeight;
           const double factor = detail::MaskFactor(bl[x]);
           for (int k = 0; k < 3; ++k) {

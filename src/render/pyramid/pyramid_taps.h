@@ -22,6 +22,45 @@ struct Tap {
   int weight;
 };
 
+// An expansion is separable: the coarse rows weighted by their row taps and summed per coarse
+// column, then those sums weighted by a fine column's taps, give the pixel's tap sums, in
+// integers and so to the bit. Each coarse column is weighted over the rows once per fine row
+// instead of once for each of the fine columns that read it.
+template <class P>
+inline void ExpandRowSums(const P* const* coarseRows, const Tap* rowTaps, int rowCount, int lo,
+                          int hi, long long* sums) {
+  for (int c = lo; c <= hi; ++c) {
+    long long s0 = 0, s1 = 0, s2 = 0;
+    for (int r = 0; r < rowCount; ++r) {
+      const long long w = rowTaps[r].weight;
+      const P& p = coarseRows[r][c];
+      s0 += w * p[0];
+      s1 += w * p[1];
+      s2 += w * p[2];
+    }
+    long long* o = sums + 3 * (c - lo);
+    o[0] = s0;
+    o[1] = s1;
+    o[2] = s2;
+  }
+}
+
+// The tap sums and weight of one fine column from the row sums of coarse columns lo and on.
+inline void ExpandFromRowSums(const long long* rowSums, int lo, int rowWeight, const Tap* colTaps,
+                              int colCount, long long sum[3], long long& weight) {
+  sum[0] = sum[1] = sum[2] = 0;
+  int colWeight = 0;
+  for (int c = 0; c < colCount; ++c) {
+    const long long w = colTaps[c].weight;
+    const long long* v = rowSums + 3 * (colTaps[c].index - lo);
+    colWeight += colTaps[c].weight;
+    sum[0] += w * v[0];
+    sum[1] += w * v[1];
+    sum[2] += w * v[2];
+  }
+  weight = static_cast<long long>(rowWeight) * colWeight;
+}
+
 // Column rule: one wrap step with wrap on; dropped when outside [0, n).
 inline bool ResolveColumn(int& c, int n, bool wrap) {
   if (wrap) {
