@@ -58,7 +58,8 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
       proj, photo, noPano, rect.x1 - rect.x0 + 1, [&](int i) { return (rect.x0 + i) - cx; },
       false);
 
-#pragma omp parallel for schedule(static)
+  // Rows differ in cost (those past the photo's edge end early): a few at a time.
+#pragma omp parallel for schedule(dynamic, 2)
   for (int r = 0; r < rows; ++r) {
     const int y = rect.y0 + r;
     const detail::WindowMapping::Row row = map.MakeRow(y - cy);

@@ -27,7 +27,7 @@
 // serial tile copies, and so is the pyramid update, so each leaves the other's team its cores
 // most of the time. Only the render thread talks to the listener: the
 // projection ahead stops when the render leaves, and a cancellation is seen by the render
-// thread. That projection has strips of its own (W x half the block lines, image and mask) and
+// thread. That projection has strips of its own (W x block lines, image and mask) and
 // its targets are cached images like the current photo's.
 #include <atomic>
 #include <cstdint>

@@ -459,9 +459,10 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::TakeProjection(int i, Cach
   const int threads = omp_get_max_threads();
   const int next = i + 1;
   if (!projectAhead || threads < 2 || next >= static_cast<int>(d.imageCount)) return projected;
-  // Half-height strips: the projection ahead is not in a hurry, and its strips are memory
-  // beyond the cache's budget.
-  const int lines = std::max(1, blockLines / 2);
+  // Strips as tall as the render's: the render waits for this projection as often as the
+  // other way round, and each strip costs serial work (its photo rows, its tile copies) that
+  // shorter strips would repeat.
+  const int lines = blockLines;
   if (ahead.stripImage.width() != w || ahead.stripImage.height() != lines) {
     ahead.stripImage.resize(w, lines, Rgb(T(0), T(0), T(0)));
     ahead.stripMask.resize(w, lines, T(0));
@@ -618,9 +619,23 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
   CollapseViewPyramid(zenith);
   CheckCancel();
   d.SetupVirtualZenithNadirView(zenith ? 1 : 0);
-  CreateVirtualZenithNadir(view.image, *this->panoImage, d.virtualViewParams, d.equirectParams,
-                           d.panoToVirtual, d.virtualViewQuarterFov, d.virtualBandRows, zenith);
-  CheckCancel();
+  // Band by band through the strip, whose rows the blend shares out among the threads; on
+  // the cached panorama itself it would run on this thread alone.
+  int first = 0, last = -1;
+  VirtualZenithNadirRows(d.equirectParams, d.virtualViewQuarterFov, d.virtualBandRows, zenith,
+                         first, last);
+  const int w = static_cast<int>(stripImage.width());
+  const int lines = static_cast<int>(stripImage.height());
+  for (int top = first; top <= last && w > 0 && lines > 0; top += lines) {
+    const int rows = std::min(lines, last - top + 1);
+    const IntRect band{0, 0, w - 1, rows - 1}, rect{0, top, w - 1, top + rows - 1};
+    CopyCachedRectToImage(*this->panoImage, stripImage, rect, band);
+    CreateVirtualZenithNadirInRows<T>(view.image, stripImage, top, d.virtualViewParams,
+                                      d.equirectParams, d.panoToVirtual,
+                                      d.virtualViewQuarterFov, d.virtualBandRows, zenith);
+    CopyImageRectToCached(stripImage, *this->panoImage, band, rect);
+    CheckCancel();
+  }
 }
 
 template <class ImageType, class AlphaType>
