@@ -264,6 +264,11 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
                      [this](int i) { return ProjectAndBlendImage(i); }))
     return false;
   if (n == 1) return true;
+  // Every photo is projected: the projection ahead's strips go before the hand-over and the
+  // collapse take their buffers.
+  FinishAhead();
+  ahead.stripImage.resize(0, 0);
+  ahead.stripMask.resize(0, 0);
 
   CheckCancel();
   BlendUnassignedPixels();
