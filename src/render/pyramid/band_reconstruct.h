@@ -35,13 +35,17 @@ void ReconstructPyramidBandwise(std::vector<AccumLevel>& levels, OutImage& outpu
 // NormalizeAccumulatedPyramid and ReconstructPyramidBandwise in one pass over the levels: each
 // band is divided by its weights as it is read, so every level is read and written once instead
 // of twice. The same output; the weights are only read, and level 0 keeps its sums. Memory: one
-// weight band of w_0 x B besides the collapse's buffers.
+// weight band of w_0 x B besides the collapse's buffers. With `releasePassed`, for a caller that
+// reads none of them afterwards, each level and weight level is emptied (1 x 1) as soon as the
+// collapse has passed it, so that the output fills while only levels 0 and 1 and the weights of
+// level 0 are held.
 template <class AccumLevel, class WeightLevel, class OutImage, class OutMask>
 void NormalizeAndReconstructPyramidBandwise(
-    std::vector<AccumLevel>& levels, const std::vector<WeightLevel>& weights, OutImage& output,
+    std::vector<AccumLevel>& levels, std::vector<WeightLevel>& weights, OutImage& output,
     vigra::BasicImage<typename OutImage::value_type>& outputBand, const OutMask& outputMask,
     vigra::BasicImage<typename OutMask::value_type>& maskBand, int levelCount,
-    const uint32_t* widths, const uint32_t* heights, bool wrap, int bandRows);
+    const uint32_t* widths, const uint32_t* heights, bool wrap, int bandRows,
+    bool releasePassed = false);
 
 // One collapse step from level n + 1 (coarse) to level n (fine), in bands of the fine buffer's
 // height.
@@ -58,9 +62,9 @@ void ReconstructLevelBandwise(const AccumLevel& coarse, AccumLevel& fine,
 
 #define VQ_BAND_RECONSTRUCT_INSTANCES(EXT, ACCL, WL, OUTI, OUTM)                               \
   EXT template void NormalizeAndReconstructPyramidBandwise<ACCL, WL, OUTI, OUTM>(              \
-      std::vector<ACCL>&, const std::vector<WL>&, OUTI&, vigra::BasicImage<OUTI::value_type>&, \
+      std::vector<ACCL>&, std::vector<WL>&, OUTI&, vigra::BasicImage<OUTI::value_type>&,       \
       const OUTM&, vigra::BasicImage<OUTM::value_type>&, int, const uint32_t*,                 \
-      const uint32_t*, bool, int);                                                             \
+      const uint32_t*, bool, int, bool);                                                       \
   EXT template void ReconstructPyramidBandwise<ACCL, OUTI, OUTM>(                              \
       std::vector<ACCL>&, OUTI&, vigra::BasicImage<OUTI::value_type>&, const OUTM&,            \
       vigra::BasicImage<OUTM::value_type>&, int, const uint32_t*, const uint32_t*, bool, int); \

@@ -58,6 +58,16 @@ void ReconstructLevelBands(const AccumLevel& coarse, AccumLevel& fine,
   }
 }
 
+// A level the collapse is done with, emptied: its tiles (or pixels) go.
+template <class P>
+void EmptyLevel(vigra::CachedFileImage<P>& level) {
+  level.Resize(1, 1, vigra::NumericTraits<P>::zero());
+}
+template <class P>
+void EmptyLevel(vigra::BasicImage<P>& level) {
+  level.resize(1, 1);
+}
+
 // The collapse of levels N - 1 .. 0, each step handed to `step(n, coarseBuffer, fineBuffer)`.
 template <class Accum, class Step>
 void ReconstructLevels(int levelCount, const uint32_t* widths, int bandRows, Step&& step) {
@@ -114,10 +124,11 @@ void ReconstructPyramidBandwise(std::vector<AccumLevel>& levels, OutImage& outpu
 
 template <class AccumLevel, class WeightLevel, class OutImage, class OutMask>
 void NormalizeAndReconstructPyramidBandwise(
-    std::vector<AccumLevel>& levels, const std::vector<WeightLevel>& weights, OutImage& output,
+    std::vector<AccumLevel>& levels, std::vector<WeightLevel>& weights, OutImage& output,
     vigra::BasicImage<typename OutImage::value_type>& outputBand, const OutMask& outputMask,
     vigra::BasicImage<typename OutMask::value_type>& maskBand, int levelCount,
-    const uint32_t* widths, const uint32_t* heights, bool wrap, int bandRows) {
+    const uint32_t* widths, const uint32_t* heights, bool wrap, int bandRows,
+    bool releasePassed) {
   using Accum = typename AccumLevel::value_type;
   using Weight = typename WeightLevel::value_type;
   vigra_precondition(static_cast<int>(levels.size()) >= levelCount &&
@@ -146,5 +157,14 @@ void NormalizeAndReconstructPyramidBandwise(
               normalise(fineBand, weights[n], fineRect);
               if (n + 1 == levelCount - 1) normalise(coarseBand, weights[n + 1], coarseRect);
             });
+        if (!releasePassed) return;
+        // Level n + 1 was read for the last time, and the weights of n and n + 1 too.
+        VQ::Render::detail::EmptyLevel(levels[n + 1]);
+        VQ::Render::detail::EmptyLevel(weights[n + 1]);
+        if (n > 0) VQ::Render::detail::EmptyLevel(weights[n]);
       });
+  if (releasePassed && levelCount >= 2) {
+    VQ::Render::detail::EmptyLevel(levels[0]);
+    VQ::Render::detail::EmptyLevel(weights[0]);
+  }
 }

@@ -150,9 +150,10 @@ TEST(BandReconstructRows, BandHeightBelowOneIsRefused) {
 }
 
 // Normalising each band as the collapse reads it gives what the normalisation and the collapse
-// give in turn, zero weights included.
+// give in turn, zero weights included; releasing the levels it has passed changes nothing of the
+// output and leaves every level empty.
 template <class T>
-void CheckFusedNormalisation(bool wrap) {
+void CheckFusedNormalisation(bool wrap, bool release) {
   BudgetScope budget(4 * kMiB);
   const int W = 1300, H = 651;
   const int levels = VQ::Render::PanoramaPyramidLevels(W, H);
@@ -185,18 +186,31 @@ void CheckFusedNormalisation(bool wrap) {
   MaskImg<T> maskBand(W, 9);
   CaptureOutput([&] {
     NormalizeAndReconstructPyramidBandwise(levelsC, weightsC, out, outBand, maskC, maskBand,
-                                           levels, w.data(), h.data(), wrap, 9);
+                                           levels, w.data(), h.data(), wrap, 9, release);
   });
   EXPECT_TRUE(SameImage(ToMemory(out), wantImage));
+  if (release) {
+    for (int k = 0; k < levels; ++k) {
+      EXPECT_EQ(levelsC[k].width() * levelsC[k].height(), 1) << k;
+      EXPECT_EQ(weightsC[k].width() * weightsC[k].height(), 1) << k;
+    }
+    return;
+  }
   for (int k = 1; k + 1 < levels; ++k)
     EXPECT_TRUE(SameImage(ToMemory(levelsC[k]), want.levels[k])) << k;
   for (int k = 0; k < levels; ++k) EXPECT_TRUE(SameImage(ToMemory(weightsC[k]), weights[k])) << k;
 }
 TEST(BandReconstructRows, FusedNormalisationEqualsTheTwoSteps8) {
-  CheckFusedNormalisation<vigra::UInt8>(true);
+  CheckFusedNormalisation<vigra::UInt8>(true, false);
 }
 TEST(BandReconstructRows, FusedNormalisationEqualsTheTwoSteps16) {
-  CheckFusedNormalisation<vigra::UInt16>(false);
+  CheckFusedNormalisation<vigra::UInt16>(false, false);
+}
+TEST(BandReconstructRows, FusedNormalisationReleasingPassedLevels8) {
+  CheckFusedNormalisation<vigra::UInt8>(false, true);
+}
+TEST(BandReconstructRows, FusedNormalisationReleasingPassedLevels16) {
+  CheckFusedNormalisation<vigra::UInt16>(true, true);
 }
 
 }  // namespace

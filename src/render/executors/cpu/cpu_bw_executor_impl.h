@@ -302,10 +302,12 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::CollapseMainPyramid() {
   upStripWeights.resize(0, 0);
   upStripImage.resize(0, 0);
   upStripMask.resize(0, 0);
+  // Nothing reads the pyramid after its collapse: each level goes once the collapse is past it,
+  // so the output fills while only the two finest are held.
   NormalizeAndReconstructPyramidBandwise(pyramid, pyramidWeights, *this->panoImage, stripImage,
                                          *this->panoAlpha, stripMask, d.pyramidLevels,
                                          levelWidths.data(), levelHeights.data(), d.wrapsAround,
-                                         blockLines);
+                                         blockLines, true);
 }
 
 template <class ImageType, class AlphaType>
