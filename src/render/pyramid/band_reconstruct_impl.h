@@ -158,13 +158,11 @@ void NormalizeAndReconstructPyramidBandwise(
               if (n + 1 == levelCount - 1) normalise(coarseBand, weights[n + 1], coarseRect);
             });
         if (!releasePassed) return;
-        // Level n + 1 was read for the last time, and the weights of n and n + 1 too.
+        // Level n + 1 and the weights of level n were read for the last time (the top level's
+        // weights with it).
         VQ::Render::detail::EmptyLevel(levels[n + 1]);
-        VQ::Render::detail::EmptyLevel(weights[n + 1]);
-        if (n > 0) VQ::Render::detail::EmptyLevel(weights[n]);
+        VQ::Render::detail::EmptyLevel(weights[n]);
+        if (n + 1 == levelCount - 1) VQ::Render::detail::EmptyLevel(weights[n + 1]);
       });
-  if (releasePassed && levelCount >= 2) {
-    VQ::Render::detail::EmptyLevel(levels[0]);
-    VQ::Render::detail::EmptyLevel(weights[0]);
-  }
+  if (releasePassed && levelCount >= 2) VQ::Render::detail::EmptyLevel(levels[0]);
 }

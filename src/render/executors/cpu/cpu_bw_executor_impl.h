@@ -631,10 +631,8 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
   int first = 0, last = -1;
   VirtualZenithNadirRows(d.equirectParams, d.virtualViewQuarterFov, d.virtualBandRows, zenith,
                          first, last);
-  const int w = static_cast<int>(stripImage.width());
-  const int lines = static_cast<int>(stripImage.height());
-  for (int top = first; top <= last && w > 0 && lines > 0; top += lines) {
-    const int rows = std::min(lines, last - top + 1);
+  const int w = stripImage.width();
+  cpu_bw_detail::ForEachBand(IntRect{0, first, w - 1, last}, blockLines, [&](int top, int rows) {
     const IntRect band{0, 0, w - 1, rows - 1}, rect{0, top, w - 1, top + rows - 1};
     CopyCachedRectToImage(*this->panoImage, stripImage, rect, band);
     CreateVirtualZenithNadirInRows<T>(view.image, stripImage, top, d.virtualViewParams,
@@ -642,7 +640,7 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
                                       d.virtualViewQuarterFov, d.virtualBandRows, zenith);
     CopyImageRectToCached(stripImage, *this->panoImage, band, rect);
     CheckCancel();
-  }
+  });
 }
 
 template <class ImageType, class AlphaType>
