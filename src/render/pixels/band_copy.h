@@ -12,6 +12,9 @@
 // Threads: the calling thread only (cached images are touched); zeroing a wide band, and the
 // scan of a large band for its covered columns, share the work among OpenMP threads.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "cached_file_image/pixel_runs.h"
@@ -114,12 +117,31 @@ void StoreBandInside(const vigra::BasicImage<P>& band, Image& image, const IntRe
                  Shifted(part, at));
 }
 
+namespace detail {
+
+// acc[i] |= src[i] for len bytes, eight at a time.
+inline void OrBytes(unsigned char* acc, const unsigned char* src, std::size_t len) {
+  std::size_t i = 0;
+  for (; i + 8 <= len; i += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, acc + i, 8);
+    std::memcpy(&b, src + i, 8);
+    a |= b;
+    std::memcpy(acc + i, &a, 8);
+  }
+  for (; i < len; ++i) acc[i] |= src[i];
+}
+
+}  // namespace detail
+
 // Runs a..b of columns c0..c1 in which some of the first `rows` rows of a mask band are not 0,
 // runs at most `gap` columns apart merged: f(a, b). The columns are scanned in blocks side by
-// side, each over every row, once the band holds a megasample or more.
+// side, each over every row, once the band holds a megasample or more; a block ORs the rows'
+// bytes together, so a column is covered when any byte of it is not 0.
 template <class M, class F>
 void ForEachCoveredRun(const vigra::BasicImage<M>& mask, int c0, int c1, int rows, int gap,
                        F&& f) {
+  static_assert(std::is_integral<M>::value, "covered runs of integer mask samples");
   if (c1 < c0 || rows <= 0) return;
   std::vector<unsigned char> used(static_cast<std::size_t>(c1 - c0 + 1), 0);
   constexpr int kBlock = 512;
@@ -128,10 +150,15 @@ void ForEachCoveredRun(const vigra::BasicImage<M>& mask, int c0, int c1, int row
 #pragma omp parallel for schedule(static) if (samples >= (1LL << 20))
   for (int k = 0; k < blocks; ++k) {
     const int a = c0 + k * kBlock, b = std::min(c1, a + kBlock - 1);
+    const std::size_t n = static_cast<std::size_t>(b - a + 1), bytes = n * sizeof(M);
+    unsigned char acc[kBlock * sizeof(M)] = {};
+    for (int r = 0; r < rows; ++r)
+      detail::OrBytes(acc, reinterpret_cast<const unsigned char*>(mask[r] + a), bytes);
     unsigned char* u = used.data() + (a - c0);
-    for (int r = 0; r < rows; ++r) {
-      const M* row = mask[r];
-      for (int x = a; x <= b; ++x) u[x - a] |= row[x] != 0;
+    for (std::size_t x = 0; x < n; ++x) {
+      unsigned char any = 0;
+      for (std::size_t j = 0; j < sizeof(M); ++j) any |= acc[x * sizeof(M) + j];
+      u[x] = any != 0;
     }
   }
   int a = -1, b = -1;

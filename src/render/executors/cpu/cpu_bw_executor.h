@@ -12,7 +12,8 @@
 // mapping of a tilted photo reaches, comes out differently.
 //
 // Strips: block lines = min(H, floor(F / (3 W))) with F the strip budget (blockMB MiB, half of it
-// for 16-bit samples), at least 1; up lines = min(H, 2 x block lines + 5). Memory held beyond the
+// for 16-bit samples), at least 1, and at most the plan's most rows (kMaxPlannedStripRows) when
+// the render projects on the host; up lines = min(H, 2 x block lines + 5). Memory held beyond the
 // cached images' budget: W x block lines and W x up lines strips, the projection ahead's strips
 // (below), the pole strips, one band of photo rows and the collapse's band buffers. Work per
 // photo is limited to its bounding box; a photo that takes over unassigned pixels is projected and
@@ -27,8 +28,8 @@
 // serial tile copies, and so is the pyramid update, so each leaves the other's team its cores
 // most of the time. Only the render thread talks to the listener: the
 // projection ahead stops when the render leaves, and a cancellation is seen by the render
-// thread. That projection has strips of its own (W x block lines, image and mask) and
-// its targets are cached images like the current photo's.
+// thread. That projection has strips of its own (image and mask, W x the budget's block lines
+// before the cap) and its targets are cached images like the current photo's.
 #include <atomic>
 #include <cstdint>
 #include <future>
@@ -39,6 +40,7 @@
 
 #include "cached_file_image/cachedfileimage.h"
 #include "render/executors/cpu/executor_buffers.h"
+#include "render/director/strip_rows.h"
 #include "render/executors/pano_executor.h"
 #include "render/pixels/render_pixels.h"
 #include "render/pyramid/pyramid.h"
@@ -76,10 +78,11 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // Projects photo i strip by strip and adds it into the pyramids (a single photo goes straight
   // into the outputs). True, also for a photo that misses the render area.
   bool ProjectAndBlendImage(int i);
-  // blendMask := photo i's seam mask stretched to the full panorama, over the photo's box.
+  // seamMask := photo i's working-scale seam mask.
   bool CreateMask(int i);
-  // Cuts blendMask to the projected coverage and marks the output alpha, over the box of the
-  // photo projected last.
+  // blendMask := the seam mask stretched to the full panorama and cut to the projected
+  // coverage, and the output alpha marked, over the box of the photo projected last; band by
+  // band, so the stretched values go straight into the cut.
   bool UpdateMasks(const CachedMask& projectedMask);
   // Sizes the pole view's strips from the strip budget (not halved for 16-bit samples).
   bool AllocatePoleStrips();
@@ -91,6 +94,9 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // samples: {block lines, up lines}.
   static void StripRows(int64_t blockMB, int width, int height, unsigned bytesPerSample,
                         int& blockLines, int& upLines);
+
+  // Strips as tall as the budget gives, past the plan's most rows (before initialize).
+  void LiftStripRowCap() { stripRowCap = std::numeric_limits<int>::max(); }
 
   // Read access for tests and diagnostics.
   int Progress() const { return static_cast<int>(progress); }
@@ -162,6 +168,9 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   void FinishVirtualView(bool zenith);
   // Unassigned output pixels inside the box; `where` receives their box.
   long long CountUnassigned(const IntRect& box, IntRect& where);
+  // f(run) for each run of the box's rows that holds unassigned pixels (the box's columns).
+  template <class F>
+  void ForEachUnassignedRowRun(const IntRect& box, F&& f) const;
   // Unassigned output pixels inside `where` that the projected mask covers fully.
   long long CountTakable(const CachedMask& mask, const IntRect& where);
   // The non-zero box of each blend level of a hand-over photo whose blend mask is zero
@@ -179,12 +188,18 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   int blockMB = 0;
   int blockLines = 0;
   int upLines = 0;
+  int aheadLines = 0;  // rows of the projection ahead's strips
+  // The most rows a main strip is given (the plan's most; none for a render on a device).
+  int stripRowCap = static_cast<int>(VQ::Render::kMaxPlannedStripRows);
   long long unassigned = 0;  // output alpha pixels marked unassigned
+  // The same per panorama row: the hand-over reads only the rows that hold any.
+  std::vector<long long> unassignedInRow;
   IntRect photoBox{0, 0, -1, -1};  // of the photo projected last
   // Where the blend mask of the photo being added is not 0 (inside its box); the hand-over's
   // few pixels make it far smaller than the box.
   IntRect blendBox{0, 0, -1, -1};
 
+  MaskStrip seamMask;  // working scale, from CreateMask to UpdateMasks
   CachedMask blendMask;
   CachedRgb halfImage;
   CachedMask halfMask;

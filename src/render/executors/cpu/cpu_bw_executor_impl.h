@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <future>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -104,6 +105,7 @@ CPUBWPanoCreationExecutor<ImageType, AlphaType>::CPUBWPanoCreationExecutor(
       listener(listener),
       label(label),
       blockMB(stripBudgetMB),
+      stripRowCap(std::numeric_limits<int>::max()),
       projectAhead(false) {}
 
 template <class ImageType, class AlphaType>
@@ -163,6 +165,15 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::initialize() {
   CheckCancel();
 
   StripRows(blockMB, w, h, sizeof(T), blockLines, upLines);
+  // The projection ahead keeps the budget's strips: each strip costs it serial work (its
+  // photo rows, its tile copies) that shorter ones would repeat.
+  aheadLines = blockLines;
+  // The plan's budget grows in 5 MiB steps, so a narrow render gets strips far taller than the
+  // plan's most rows: memory beside the pyramid that buys no speed.
+  if (blockLines > stripRowCap) {
+    blockLines = stripRowCap;
+    upLines = std::min(h, 2 * blockLines + 5);
+  }
   VQ::Render::SetConsoleColour(ConsoleColour::kBrightGreen);
   std::printf("[%s BLOCK-WISE INFO]:block_lines = %d,up_lines = %d\n", label, blockLines,
               upLines);
@@ -176,6 +187,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::initialize() {
   upStripImage.resize(w, upLines, black);
   upStripMask.resize(w, upLines, T(0));
   blendMask.Resize(w, h, T(0));
+  unassignedInRow.assign(static_cast<std::size_t>(h), 0);
   // The photos are read one at a time from here on: until then their pixels wait in their
   // swap files and their memory serves the pyramid.
   if (d.imageCount >= 2) SwapOutPhotos();
@@ -466,10 +478,8 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::TakeProjection(int i, Cach
   const int threads = omp_get_max_threads();
   const int next = i + 1;
   if (!projectAhead || threads < 2 || next >= static_cast<int>(d.imageCount)) return projected;
-  // Strips as tall as the render's: the render waits for this projection as often as the
-  // other way round, and each strip costs serial work (its photo rows, its tile copies) that
-  // shorter strips would repeat.
-  const int lines = blockLines;
+  // Strips of the budget's rows, however short the render's own (initialize).
+  const int lines = aheadLines;
   if (ahead.stripImage.width() != w || ahead.stripImage.height() != lines) {
     ahead.stripImage.resize(w, lines, Rgb(T(0), T(0), T(0)));
     ahead.stripMask.resize(w, lines, T(0));
@@ -500,31 +510,28 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::CreateMask(int i) {
   if (!PhotoBoxInWindow(d, i, box) || VQ::Render::EmptyRect(box)) return true;
   int wm = 0, hm = 0;
   d.GetZoomedMaskSize(wm, hm);
-  MaskStrip working(std::max(wm, 1), std::max(hm, 1), T(0));
-  d.GetZoomedSeamMask(i, working);
-  const int bw = box.x1 - box.x0 + 1;
-  // blendMask is 0 outside the runs the seam mask reaches (DropPhotoLayers).
-  cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
-    ResizeMaskWindowLinear(working, stripMask.upperLeft(), bw, rows, d.outWidth, d.outHeight,
-                           d.cropLeft + box.x0, d.cropTop + y);
-    const int gap = cpu_bw_detail::kRunGap;
-    VQ::Render::ForEachCoveredRun(stripMask, 0, bw - 1, rows, gap, [&](int a, int b) {
-      CopyImageRectToCached(stripMask, blendMask, IntRect{a, 0, b, rows - 1},
-                            IntRect{box.x0 + a, y, box.x0 + b, y + rows - 1});
-    });
-  });
+  seamMask.resize(std::max(wm, 1), std::max(hm, 1), T(0));
+  d.GetZoomedSeamMask(i, seamMask);
   return true;
 }
 
 template <class ImageType, class AlphaType>
 bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const CachedMask& projectedMask) {
+  const Director& d = *this->director;
   const IntRect& box = photoBox;
   if (VQ::Render::EmptyRect(box)) return true;
   const int bw = box.x1 - box.x0 + 1;
   cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
     const IntRect band{0, 0, bw - 1, rows - 1}, rect{box.x0, y, box.x1, y + rows - 1};
+    // The band's blend values stretched straight from the seam mask: blendMask holds nothing
+    // of this photo before its cut.
+    if (seamMask.width() > 0)
+      ResizeMaskWindowLinear(seamMask, upStripMask.upperLeft(), bw, rows, d.outWidth,
+                             d.outHeight, d.cropLeft + box.x0, d.cropTop + y);
+    else
+      VQ::Render::LoadBandZeroOutside(blendMask, upStripMask, VQ::Render::NoRegion(), 0,
+                                      rows - 1, 0, bw - 1);
     CopyCachedRectToImage(projectedMask, stripMask, rect, band);
-    CopyCachedRectToImage(blendMask, upStripMask, rect, band);
     CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
     // The cut only clears blend values, so the runs of the blend mask before it hold every
     // value that changes; outside them it stays 0.
@@ -534,15 +541,21 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const CachedMa
       runs.push_back(IntRect{a, 0, b, rows - 1});
     });
     long long change = 0;
+    long long* inRow = unassignedInRow.data() + y;
 #pragma omp parallel for schedule(static) reduction(+ : change)
-    for (int r = 0; r < rows; ++r)
-      change += UpdateMaskRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
+    for (int r = 0; r < rows; ++r) {
+      const long long c = UpdateMaskRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
+      inRow[r] += c;
+      change += c;
+    }
     unassigned += change;
+    // blendMask is 0 outside these runs (DropPhotoLayers).
     for (const IntRect& run : runs)
       CopyImageRectToCached(upStripMask, blendMask, run,
                             IntRect{box.x0 + run.x0, y, box.x0 + run.x1, y + rows - 1});
     CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
   });
+  seamMask.resize(0, 0);
   return true;
 }
 
@@ -644,22 +657,42 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::FinishVirtualView(bool zen
 }
 
 template <class ImageType, class AlphaType>
+template <class F>
+void CPUBWPanoCreationExecutor<ImageType, AlphaType>::ForEachUnassignedRowRun(const IntRect& box,
+                                                                              F&& f) const {
+  const int last = std::min(box.y1, static_cast<int>(unassignedInRow.size()) - 1);
+  for (int y = std::max(box.y0, 0); y <= last;) {
+    if (unassignedInRow[static_cast<std::size_t>(y)] == 0) {
+      ++y;
+      continue;
+    }
+    int end = y;
+    while (end < last && unassignedInRow[static_cast<std::size_t>(end) + 1] != 0) ++end;
+    f(IntRect{box.x0, y, box.x1, end});
+    y = end + 1;
+  }
+}
+
+template <class ImageType, class AlphaType>
 long long CPUBWPanoCreationExecutor<ImageType, AlphaType>::CountUnassigned(const IntRect& box,
                                                                           IntRect& where) {
   where = VQ::Render::NoRegion();
   if (VQ::Render::EmptyRect(box)) return 0;
   const int bw = box.x1 - box.x0 + 1;
   long long count = 0;
-  cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
-    CopyCachedRectToImage(*this->panoAlpha, maskStrip, IntRect{box.x0, y, box.x1, y + rows - 1},
-                          IntRect{0, 0, bw - 1, rows - 1});
-    for (int r = 0; r < rows; ++r) {
-      const long long n = CountUnassignedRow(maskStrip[r], bw);
-      if (n == 0) continue;
-      count += n;
-      cpu_bw_detail::GrowToMatches(maskStrip[r], bw, box.x0, y + r,
-                                   kUnassignedCoverage<T>, where);
-    }
+  ForEachUnassignedRowRun(box, [&](const IntRect& run) {
+    cpu_bw_detail::ForEachBand(run, blockLines, [&](int y, int rows) {
+      CopyCachedRectToImage(*this->panoAlpha, maskStrip,
+                            IntRect{box.x0, y, box.x1, y + rows - 1},
+                            IntRect{0, 0, bw - 1, rows - 1});
+      for (int r = 0; r < rows; ++r) {
+        const long long n = CountUnassignedRow(maskStrip[r], bw);
+        if (n == 0) continue;
+        count += n;
+        cpu_bw_detail::GrowToMatches(maskStrip[r], bw, box.x0, y + r,
+                                     kUnassignedCoverage<T>, where);
+      }
+    });
   });
   return count;
 }
@@ -784,9 +817,13 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
       const IntRect band{0, 0, bw - 1, rows - 1}, rect{where.x0, y, where.x1, y + rows - 1};
       CopyCachedRectToImage(mask, stripMask, rect, band);
       CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
+      long long* inRow = unassignedInRow.data() + y;
 #pragma omp parallel for schedule(static) reduction(+ : taken)
-      for (int r = 0; r < rows; ++r)
-        taken += TakeUnassignedRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
+      for (int r = 0; r < rows; ++r) {
+        const long long t = TakeUnassignedRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
+        inRow[r] -= t;
+        taken += t;
+      }
       for (int r = 0; r < rows; ++r)
         cpu_bw_detail::GrowToNonZero(upStripMask[r], bw, where.x0, y + r, takenBox);
       CopyImageRectToCached(upStripMask, blendMask, band, rect);
@@ -814,13 +851,16 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::BlendUnassignedPixels() {
     IntRect box;
     if (!PhotoBoxInWindow(d, static_cast<int>(i), box) || VQ::Render::EmptyRect(box)) continue;
     const int bw = box.x1 - box.x0 + 1;
-    cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
-      const IntRect band{0, 0, bw - 1, rows - 1}, rect{box.x0, y, box.x1, y + rows - 1};
-      CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
-      for (int r = 0; r < rows; ++r) ClearUnassignedRow(maskStrip[r], bw);
-      CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
+    ForEachUnassignedRowRun(box, [&](const IntRect& run) {
+      cpu_bw_detail::ForEachBand(run, blockLines, [&](int y, int rows) {
+        const IntRect band{0, 0, bw - 1, rows - 1}, rect{box.x0, y, box.x1, y + rows - 1};
+        CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
+        for (int r = 0; r < rows; ++r) ClearUnassignedRow(maskStrip[r], bw);
+        CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
+      });
     });
   }
+  std::fill(unassignedInRow.begin(), unassignedInRow.end(), 0);
   unassigned = 0;
 }
 

@@ -78,15 +78,17 @@ struct StripFacts {
   std::size_t openSwapFiles = 0;
 };
 
-// One render of the job by the strip-wise executor with a strip budget of blockMB.
+// One render of the job by the strip-wise executor with a strip budget of blockMB; `uncapped`
+// lets the strips grow past the plan's most rows, as tall as the budget makes them.
 template <class T>
 Result<T> RenderStrips(SceneJob<T>& job, int blockMB, StripFacts& facts,
-                       RecordingListener* listener = nullptr) {
+                       RecordingListener* listener = nullptr, bool uncapped = false) {
   Result<T> r;
   PanoDirector<T> director = job.MakeDirector();
   CaptureOutput([&] { EXPECT_TRUE(director.Initialize()); });
   director.cpuBlockMB = blockMB;
   CachedCPUBWPanoCreationExecutor<T> e(&director, &job.pano.image, &job.pano.alpha, listener);
+  if (uncapped) e.LiftStripRowCap();
   r.console = CaptureOutput([&] { r.ok = e.initialize() && e.execute(); });
   facts.blockLines = e.BlockLines();
   facts.poleViews = e.HasVirtualViewBuffers();
@@ -132,7 +134,8 @@ void CheckStripsEqualWhole(const BwCase& c) {
     auto job = MakeJob<T>(c.width, c.height, c.photos, c.crop);
     const int blockMB = BlockMBFor(c.strips, job->output.cropRight - job->output.cropLeft,
                                    job->output.cropBottom - job->output.cropTop, sizeof(T));
-    const Result<T> got = RenderStrips(*job, blockMB, facts);
+    // One or three strips are taller than the cap allows.
+    const Result<T> got = RenderStrips(*job, blockMB, facts, nullptr, c.strips > 0);
     ASSERT_TRUE(got.ok) << got.console;
     const int h = got.alpha.height();
     const int strips = (h + facts.blockLines - 1) / facts.blockLines;
@@ -194,11 +197,11 @@ INSTANTIATE_TEST_SUITE_P(All, CpuBwSizing, ::testing::ValuesIn(kSizing),
                          [](const auto& i) { return std::string(i.param.name); });
 
 // initialize sizes the strips and prints them; the 16-bit instance halves the main strips for
-// the same budget, not the pole strips.
+// the same budget, not the pole strips. Past the plan's most rows the main strips stop growing.
 TEST(CpuBwStrips, SixteenBitHalvesTheMainStripsNotThePoleStrips) {
   MemoryFigures memory(kPlentyOfMemory);
-  int block8 = 0, block16 = 0, pole8 = 0, pole16 = 0;
-  std::string out8;
+  int block8 = 0, block16 = 0, pole8 = 0, pole16 = 0, capped8 = 0, cappedPole8 = 0;
+  std::string out8, outCapped8;
   {
     auto job = MakeJob<vigra::UInt8>(1600, 800, 12, CropSpec{0, 0, 0, 0});
     PanoDirector<vigra::UInt8> d = job->MakeDirector();
@@ -206,6 +209,19 @@ TEST(CpuBwStrips, SixteenBitHalvesTheMainStripsNotThePoleStrips) {
     d.cpuBlockMB = 1;
     CachedCPUBWPanoCreationExecutor<vigra::UInt8> e(&d, &job->pano.image, &job->pano.alpha,
                                                     nullptr);
+    outCapped8 = CaptureOutput([&] { ASSERT_TRUE(e.initialize()); });
+    capped8 = e.BlockLines();
+    cappedPole8 = e.PoleBlockLines();
+    EXPECT_EQ(e.UpLines(), 2 * capped8 + 5);
+  }
+  {
+    auto job = MakeJob<vigra::UInt8>(1600, 800, 12, CropSpec{0, 0, 0, 0});
+    PanoDirector<vigra::UInt8> d = job->MakeDirector();
+    CaptureOutput([&] { ASSERT_TRUE(d.Initialize()); });
+    d.cpuBlockMB = 1;
+    CachedCPUBWPanoCreationExecutor<vigra::UInt8> e(&d, &job->pano.image, &job->pano.alpha,
+                                                    nullptr);
+    e.LiftStripRowCap();
     out8 = CaptureOutput([&] { ASSERT_TRUE(e.initialize()); });
     block8 = e.BlockLines();
     pole8 = e.PoleBlockLines();
@@ -218,6 +234,7 @@ TEST(CpuBwStrips, SixteenBitHalvesTheMainStripsNotThePoleStrips) {
     d.cpuBlockMB = 1;
     CachedCPUBWPanoCreationExecutor<vigra::UInt16> e(&d, &job->pano.image, &job->pano.alpha,
                                                      nullptr);
+    e.LiftStripRowCap();
     CaptureOutput([&] { ASSERT_TRUE(e.initialize()); });
     block16 = e.BlockLines();
     pole16 = e.PoleBlockLines();
@@ -228,6 +245,11 @@ TEST(CpuBwStrips, SixteenBitHalvesTheMainStripsNotThePoleStrips) {
   EXPECT_NE(out8.find("[CPU BLOCK-WISE INFO]:block_lines = 218,up_lines = 441\n"),
             std::string::npos)
       << out8;
+  EXPECT_EQ(capped8, static_cast<int>(VQ::Render::kMaxPlannedStripRows));
+  EXPECT_EQ(cappedPole8, pole8);
+  EXPECT_NE(outCapped8.find("[CPU BLOCK-WISE INFO]:block_lines = 128,up_lines = 261\n"),
+            std::string::npos)
+      << outCapped8;
 }
 
 // A single photo goes straight into the outputs: they are its projection, and pixels of its

@@ -62,6 +62,8 @@ class GpuBwRender : public VQ::Test::Ocl::DeviceTest {
       director.cpuBlockMB = blockMB;
       CachedCPUBWPanoCreationExecutor<T> e(&director, &job->pano.image, &job->pano.alpha,
                                            nullptr);
+      // The device render's strips are not capped: the reference takes the same strips.
+      e.LiftStripRowCap();
       r.console = CaptureOutput([&] { r.ok = e.initialize() && e.execute(); });
       r.blockLines = e.BlockLines();
     }
