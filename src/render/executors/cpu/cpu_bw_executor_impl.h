@@ -520,39 +520,33 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::UpdateMasks(const CachedMa
   const Director& d = *this->director;
   const IntRect& box = photoBox;
   if (VQ::Render::EmptyRect(box)) return true;
+  vigra_precondition(seamMask.width() > 0 && seamMask.height() > 0,
+                     "UpdateMasks(): no seam mask; CreateMask comes first.");
   const int bw = box.x1 - box.x0 + 1;
+  const auto columns = StretchColumns(seamMask.width(), d.outWidth, d.cropLeft + box.x0, bw);
   cpu_bw_detail::ForEachBand(box, blockLines, [&](int y, int rows) {
     const IntRect band{0, 0, bw - 1, rows - 1}, rect{box.x0, y, box.x1, y + rows - 1};
-    // The band's blend values stretched straight from the seam mask: blendMask holds nothing
-    // of this photo before its cut.
-    if (seamMask.width() > 0)
-      ResizeMaskWindowLinear(seamMask, upStripMask.upperLeft(), bw, rows, d.outWidth,
-                             d.outHeight, d.cropLeft + box.x0, d.cropTop + y);
-    else
-      VQ::Render::LoadBandZeroOutside(blendMask, upStripMask, VQ::Render::NoRegion(), 0,
-                                      rows - 1, 0, bw - 1);
     CopyCachedRectToImage(projectedMask, stripMask, rect, band);
     CopyCachedRectToImage(*this->panoAlpha, maskStrip, rect, band);
-    // The cut only clears blend values, so the runs of the blend mask before it hold every
-    // value that changes; outside them it stays 0.
-    std::vector<IntRect> runs;
-    const int gap = cpu_bw_detail::kRunGap;
-    VQ::Render::ForEachCoveredRun(upStripMask, 0, bw - 1, rows, gap, [&](int a, int b) {
-      runs.push_back(IntRect{a, 0, b, rows - 1});
-    });
     long long change = 0;
     long long* inRow = unassignedInRow.data() + y;
+    // Each row's blend values are stretched from the seam mask and cut at once: blendMask
+    // holds nothing of this photo before its cut.
 #pragma omp parallel for schedule(static) reduction(+ : change)
     for (int r = 0; r < rows; ++r) {
+      StretchMaskRow(seamMask, columns, d.outHeight, d.cropTop + y + r, upStripMask[r]);
       const long long c = UpdateMaskRow(stripMask[r], upStripMask[r], maskStrip[r], bw);
       inRow[r] += c;
       change += c;
     }
     unassigned += change;
-    // blendMask is 0 outside these runs (DropPhotoLayers).
-    for (const IntRect& run : runs)
-      CopyImageRectToCached(upStripMask, blendMask, run,
-                            IntRect{box.x0 + run.x0, y, box.x0 + run.x1, y + rows - 1});
+    // Only the runs the cut blend values reach go in: blendMask is 0 elsewhere
+    // (DropPhotoLayers).
+    const int gap = cpu_bw_detail::kRunGap;
+    VQ::Render::ForEachCoveredRun(upStripMask, 0, bw - 1, rows, gap, [&](int a, int b) {
+      CopyImageRectToCached(upStripMask, blendMask, IntRect{a, 0, b, rows - 1},
+                            IntRect{box.x0 + a, y, box.x0 + b, y + rows - 1});
+    });
     CopyImageRectToCached(maskStrip, *this->panoAlpha, band, rect);
   });
   seamMask.resize(0, 0);

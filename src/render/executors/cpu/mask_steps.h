@@ -61,23 +61,37 @@ inline T StretchedValue(const T* r0, const T* r1, const StretchTap& x, const Str
 // The dw x dh window at (left, top) of src stretched to fullW x fullH by bilinear interpolation
 // that maps corner pixels onto corner pixels, into dst. Computing only the window gives a
 // cropped render, or a band of rows, exactly the pixels of the whole stretched mask.
+// Where full-size columns left .. left + dw - 1 read a source sw columns wide, stretched to fullW.
+inline std::vector<mask_steps_detail::StretchTap> StretchColumns(int sw, int fullW, int left,
+                                                                 int dw) {
+  using namespace mask_steps_detail;
+  const double rx = StretchRatio(sw, fullW);
+  std::vector<StretchTap> columns(static_cast<std::size_t>(std::max(dw, 0)));
+  for (int x = 0; x < dw; ++x) columns[static_cast<std::size_t>(x)] = MakeStretchTap(left + x, rx, sw);
+  return columns;
+}
+
+// Full-size row `row` of src stretched to fullH rows, over the columns of `columns`, into out.
+template <class T>
+void StretchMaskRow(const vigra::BasicImage<T>& src, const std::vector<mask_steps_detail::StretchTap>& columns,
+                    int fullH, int row, T* out) {
+  using namespace mask_steps_detail;
+  const int sh = src.height();
+  const StretchTap ty = MakeStretchTap(row, StretchRatio(sh, fullH), sh);
+  const T* r0 = src[ty.a];
+  const T* r1 = src[ty.b];
+  const int dw = static_cast<int>(columns.size());
+  for (int x = 0; x < dw; ++x) out[x] = StretchedValue(r0, r1, columns[static_cast<std::size_t>(x)], ty);
+}
+
 template <class T>
 void ResizeMaskWindowLinear(const vigra::BasicImage<T>& src, VQ::Render::MemIter<T> dst, int dw,
                             int dh, int fullW, int fullH, int left, int top) {
-  using namespace mask_steps_detail;
   const int sw = src.width(), sh = src.height();
   if (sw <= 0 || sh <= 0 || dw <= 0) return;
-  const double rx = StretchRatio(sw, fullW), ry = StretchRatio(sh, fullH);
-  std::vector<StretchTap> columns(static_cast<std::size_t>(dw));
-  for (int x = 0; x < dw; ++x) columns[static_cast<std::size_t>(x)] = MakeStretchTap(left + x, rx, sw);
+  const auto columns = StretchColumns(sw, fullW, left, dw);
 #pragma omp parallel for schedule(static)
-  for (int y = 0; y < dh; ++y) {
-    const StretchTap ty = MakeStretchTap(top + y, ry, sh);
-    const T* r0 = src[ty.a];
-    const T* r1 = src[ty.b];
-    T* out = dst[y];
-    for (int x = 0; x < dw; ++x) out[x] = StretchedValue(r0, r1, columns[static_cast<std::size_t>(x)], ty);
-  }
+  for (int y = 0; y < dh; ++y) StretchMaskRow(src, columns, fullH, top + y, dst[y]);
 }
 
 // The same stretch for a photo's box: box column i is full-size column columns[i], box row j
