@@ -58,9 +58,6 @@ inline T StretchedValue(const T* r0, const T* r1, const StretchTap& x, const Str
 
 }  // namespace mask_steps_detail
 
-// The dw x dh window at (left, top) of src stretched to fullW x fullH by bilinear interpolation
-// that maps corner pixels onto corner pixels, into dst. Computing only the window gives a
-// cropped render, or a band of rows, exactly the pixels of the whole stretched mask.
 // Where full-size columns left .. left + dw - 1 read a source sw columns wide, stretched to fullW.
 inline std::vector<mask_steps_detail::StretchTap> StretchColumns(int sw, int fullW, int left,
                                                                  int dw) {
@@ -84,6 +81,9 @@ void StretchMaskRow(const vigra::BasicImage<T>& src, const std::vector<mask_step
   for (int x = 0; x < dw; ++x) out[x] = StretchedValue(r0, r1, columns[static_cast<std::size_t>(x)], ty);
 }
 
+// The dw x dh window at (left, top) of src stretched to fullW x fullH by bilinear interpolation
+// that maps corner pixels onto corner pixels, into dst. Computing only the window gives a
+// cropped render, or a band of rows, exactly the pixels of the whole stretched mask.
 template <class T>
 void ResizeMaskWindowLinear(const vigra::BasicImage<T>& src, VQ::Render::MemIter<T> dst, int dw,
                             int dh, int fullW, int fullH, int left, int top) {

@@ -196,60 +196,47 @@ TEST_P(CpuBwSizing, BlockAndUpLines) {
 INSTANTIATE_TEST_SUITE_P(All, CpuBwSizing, ::testing::ValuesIn(kSizing),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// What initialize of a 1600 x 800 job with a 1 MiB strip budget plans and prints.
+struct StripPlan {
+  int block = 0, up = 0, pole = 0;
+  std::string console;
+};
+template <class T>
+StripPlan PlanStripsOf1600(bool capped) {
+  StripPlan p;
+  auto job = MakeJob<T>(1600, 800, 12, CropSpec{0, 0, 0, 0});
+  PanoDirector<T> d = job->MakeDirector();
+  CaptureOutput([&] { EXPECT_TRUE(d.Initialize()); });
+  d.cpuBlockMB = 1;
+  CachedCPUBWPanoCreationExecutor<T> e(&d, &job->pano.image, &job->pano.alpha, nullptr);
+  if (!capped) e.LiftStripRowCap();
+  p.console = CaptureOutput([&] { EXPECT_TRUE(e.initialize()); });
+  p.block = e.BlockLines();
+  p.up = e.UpLines();
+  p.pole = e.PoleBlockLines();
+  return p;
+}
+
 // initialize sizes the strips and prints them; the 16-bit instance halves the main strips for
 // the same budget, not the pole strips. Past the plan's most rows the main strips stop growing.
 TEST(CpuBwStrips, SixteenBitHalvesTheMainStripsNotThePoleStrips) {
   MemoryFigures memory(kPlentyOfMemory);
-  int block8 = 0, block16 = 0, pole8 = 0, pole16 = 0, capped8 = 0, cappedPole8 = 0;
-  std::string out8, outCapped8;
-  {
-    auto job = MakeJob<vigra::UInt8>(1600, 800, 12, CropSpec{0, 0, 0, 0});
-    PanoDirector<vigra::UInt8> d = job->MakeDirector();
-    CaptureOutput([&] { ASSERT_TRUE(d.Initialize()); });
-    d.cpuBlockMB = 1;
-    CachedCPUBWPanoCreationExecutor<vigra::UInt8> e(&d, &job->pano.image, &job->pano.alpha,
-                                                    nullptr);
-    outCapped8 = CaptureOutput([&] { ASSERT_TRUE(e.initialize()); });
-    capped8 = e.BlockLines();
-    cappedPole8 = e.PoleBlockLines();
-    EXPECT_EQ(e.UpLines(), 2 * capped8 + 5);
-  }
-  {
-    auto job = MakeJob<vigra::UInt8>(1600, 800, 12, CropSpec{0, 0, 0, 0});
-    PanoDirector<vigra::UInt8> d = job->MakeDirector();
-    CaptureOutput([&] { ASSERT_TRUE(d.Initialize()); });
-    d.cpuBlockMB = 1;
-    CachedCPUBWPanoCreationExecutor<vigra::UInt8> e(&d, &job->pano.image, &job->pano.alpha,
-                                                    nullptr);
-    e.LiftStripRowCap();
-    out8 = CaptureOutput([&] { ASSERT_TRUE(e.initialize()); });
-    block8 = e.BlockLines();
-    pole8 = e.PoleBlockLines();
-    EXPECT_EQ(e.UpLines(), 2 * block8 + 5);
-  }
-  {
-    auto job = MakeJob<vigra::UInt16>(1600, 800, 12, CropSpec{0, 0, 0, 0});
-    PanoDirector<vigra::UInt16> d = job->MakeDirector();
-    CaptureOutput([&] { ASSERT_TRUE(d.Initialize()); });
-    d.cpuBlockMB = 1;
-    CachedCPUBWPanoCreationExecutor<vigra::UInt16> e(&d, &job->pano.image, &job->pano.alpha,
-                                                     nullptr);
-    e.LiftStripRowCap();
-    CaptureOutput([&] { ASSERT_TRUE(e.initialize()); });
-    block16 = e.BlockLines();
-    pole16 = e.PoleBlockLines();
-  }
-  EXPECT_EQ(block8, 218);  // floor(2^20 / 4800)
-  EXPECT_EQ(block16, 109);
-  EXPECT_EQ(pole8, pole16);
-  EXPECT_NE(out8.find("[CPU BLOCK-WISE INFO]:block_lines = 218,up_lines = 441\n"),
+  const StripPlan capped8 = PlanStripsOf1600<vigra::UInt8>(true);
+  EXPECT_EQ(capped8.up, 2 * capped8.block + 5);
+  const StripPlan plan8 = PlanStripsOf1600<vigra::UInt8>(false);
+  EXPECT_EQ(plan8.up, 2 * plan8.block + 5);
+  const StripPlan plan16 = PlanStripsOf1600<vigra::UInt16>(false);
+  EXPECT_EQ(plan8.block, 218);  // floor(2^20 / 4800)
+  EXPECT_EQ(plan16.block, 109);
+  EXPECT_EQ(plan8.pole, plan16.pole);
+  EXPECT_NE(plan8.console.find("[CPU BLOCK-WISE INFO]:block_lines = 218,up_lines = 441\n"),
             std::string::npos)
-      << out8;
-  EXPECT_EQ(capped8, static_cast<int>(VQ::Render::kMaxPlannedStripRows));
-  EXPECT_EQ(cappedPole8, pole8);
-  EXPECT_NE(outCapped8.find("[CPU BLOCK-WISE INFO]:block_lines = 128,up_lines = 261\n"),
+      << plan8.console;
+  EXPECT_EQ(capped8.block, static_cast<int>(VQ::Render::kMaxPlannedStripRows));
+  EXPECT_EQ(capped8.pole, plan8.pole);
+  EXPECT_NE(capped8.console.find("[CPU BLOCK-WISE INFO]:block_lines = 128,up_lines = 261\n"),
             std::string::npos)
-      << outCapped8;
+      << capped8.console;
 }
 
 // A single photo goes straight into the outputs: they are its projection, and pixels of its
