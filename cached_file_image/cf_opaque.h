@@ -206,6 +206,7 @@ class CachedFileImage {
   const T& PixelRef(int x, int y) const { return *store_->PixelRef(x, y); }
   // Pins the tiles of a pixel rectangle until the guard goes; see CFRegionLock::Locked.
   CFRegionLock LockScoped(const Rect2D& rect) { return store_->LockScoped(rect); }
+  CFRegionLock LockScopedAsRecent(const Rect2D& rect) { return store_->LockScopedAsRecent(rect); }
 
   // The tile store; null only after the content was moved away.
   Store* GetStore() const { return store_; }

@@ -342,6 +342,7 @@ bool CFOpaqueInterface<T, Alloc>::LockRegion(const Rect2D& rect) {
   UnlockRegion();
   lockedTiles_ = 0;
   lockRect_ = Rect2D(0, 0, 0, 0);
+  unlockAsRecent_ = false;
   CheckUsable();
   const int w = owner_->width_, h = owner_->height_;
   const int l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
@@ -407,7 +408,9 @@ void CFOpaqueInterface<T, Alloc>::UnlockRegion() {
     for (int tx = lockRect_.left(); tx < lockRect_.right(); ++tx) {
       const std::int32_t n = ty * tilesAcross_ + tx;
       // Only tiles in memory are pinned; a lock cut short by an error may have left gaps.
-      if (tiles_[n].load(std::memory_order_relaxed)) tileQueue_.push_front(n);
+      if (!tiles_[n].load(std::memory_order_relaxed)) continue;
+      if (unlockAsRecent_) tileQueue_.push_back(n);
+      else tileQueue_.push_front(n);
     }
   if (wasEmpty && !tileQueue_.empty()) CFImageManager::Instance().AddToLru(this);
   CFImageManager::Instance().TilesMayBeFree();

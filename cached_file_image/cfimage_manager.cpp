@@ -171,10 +171,18 @@ void CFOpaqueBase::EndLock() {
   UnlockRegion();
   lockedTiles_ = 0;
   lockRect_ = Rect2D(0, 0, 0, 0);
+  unlockAsRecent_ = false;
 }
 
 CFRegionLock CFOpaqueBase::LockScoped(const Rect2D& rect) {
   const bool locked = LockRegion(rect);
+  return CFRegionLock(this, locked);
+}
+
+CFRegionLock CFOpaqueBase::LockScopedAsRecent(const Rect2D& rect) {
+  std::lock_guard<CFManagerMutex> lock(CFImageManager::Instance().Mutex());
+  const bool locked = LockRegion(rect);
+  if (locked) unlockAsRecent_ = true;
   return CFRegionLock(this, locked);
 }
 

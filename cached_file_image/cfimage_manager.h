@@ -120,13 +120,17 @@ class CFOpaqueBase {
   virtual std::int64_t PixelsPerResidentTile() const = 0;
   // Pins the tiles covering a pixel rectangle (right and bottom exclusive); false if refused.
   virtual bool LockRegion(const Rect2D& rect) = 0;
-  // Returns the pinned tiles to the front of the queue; the lock state is reset by the caller.
+  // Returns the pinned tiles to the front of the queue (to its back, as the latest used, under
+  // LockScopedAsRecent); the lock state is reset by the caller.
   virtual void UnlockRegion() = 0;
 
   // UnlockRegion, then no region locked and lockRect (0, 0, 0, 0).
   void EndLock();
   // LockRegion with a guard that ends the lock; the guard tells whether the lock was taken.
   CFRegionLock LockScoped(const Rect2D& rect);
+  // The same for a region that is being worked on: when the lock ends its tiles are the
+  // image's latest used, not its first to go, as tiles met by pixel access would be.
+  CFRegionLock LockScopedAsRecent(const Rect2D& rect);
 
   std::uint64_t Clock() const { return clock_.load(std::memory_order_relaxed); }
   void SetClock(std::uint64_t value) { clock_.store(value, std::memory_order_relaxed); }
@@ -138,6 +142,7 @@ class CFOpaqueBase {
   std::atomic<std::uint64_t> clock_{0};  // pixel accesses, raised by the manager and by copies
   std::int32_t lockedTiles_ = 0;         // tiles pinned by the region lock; 0 = none
   Rect2D lockRect_{-1, -1, -1, -1};      // pinned tile rectangle, right/bottom exclusive
+  bool unlockAsRecent_ = false;          // the lock's tiles go to the back of the queue
   std::int32_t blockPixels_ = 1;         // clock spread tolerated when this store asks
 };
 

@@ -43,6 +43,22 @@ TEST(CFRegionLock, PinsTheTilesOfTheRectangleAndRequeuesThemInReverse) {
   EXPECT_EQ(img.PixelRef(999, 599), Rgb8(1, 2, 3));
 }
 
+TEST(CFRegionLock, AsRecentRequeuesTheTilesAtTheBackInOrder) {
+  Rgb8Image img(2048, 512);  // 4 x 1 tiles of 512 x 512
+  auto* s = img.GetStore();
+  for (int x = 0; x < 2048; x += 512) img.PixelRef(x, 0) = Rgb8(1, 1, 1);
+  ASSERT_EQ(s->TileQueue(), Queue({0, 1, 2, 3}));
+  {
+    vigra::CFRegionLock lock = img.LockScopedAsRecent(vigra::Rect2D(0, 0, 1024, 10));
+    ASSERT_TRUE(lock.Locked());
+    EXPECT_EQ(s->TileQueue(), Queue({2, 3}));
+  }
+  EXPECT_EQ(s->TileQueue(), Queue({2, 3, 0, 1})) << "the latest used, in row order";
+  // The next lock is a plain one again.
+  { vigra::CFRegionLock lock = img.LockScoped(vigra::Rect2D(1024, 0, 2048, 10)); }
+  EXPECT_EQ(s->TileQueue(), Queue({3, 2, 0, 1}));
+}
+
 TEST(CFRegionLock, FreshStoreStartsWithNoRegion) {
   ByteImage img(10, 10, 0);
   EXPECT_EQ(img.GetStore()->LockedTiles(), 0);

@@ -9,8 +9,9 @@
 // Rectangles are inclusive; an empty one (x1 < x0 or y1 < y0) copies nothing. Copies go through
 // the rectangle copies of region_copy.h and throw their precondition errors.
 //
-// Threads: the calling thread only (cached images are touched); zeroing a wide band, and the
-// scan of a large band for its covered columns, share the work among OpenMP threads.
+// Threads: cached images are touched from the calling thread only; a copy of a megabyte or
+// more between resident tiles and a band, zeroing a wide band and the scan of a large band for
+// its covered columns share the work among OpenMP threads.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -24,11 +25,14 @@ namespace VQ::Render {
 
 inline bool EmptyRect(const IntRect& r) { return r.x1 < r.x0 || r.y1 < r.y0; }
 
+// A band copy of a cached image that moves this much or more shares its rows among threads.
+constexpr long long kSharedBandCopyBytes = 1LL << 20;
+
 // The rectangle copies by image kind: image rectangle s to band rectangle d, and back.
 template <class T>
 void CopyRectToBand(const vigra::CachedFileImage<T>& src, vigra::BasicImage<T>& band,
                     const IntRect& s, const IntRect& d) {
-  CopyCachedRectToImage(src, band, s, d);
+  CopyCachedRectToImageShared(src, band, s, d, kSharedBandCopyBytes);
 }
 template <class T>
 void CopyRectToBand(const vigra::BasicImage<T>& src, vigra::BasicImage<T>& band, const IntRect& s,
@@ -38,7 +42,7 @@ void CopyRectToBand(const vigra::BasicImage<T>& src, vigra::BasicImage<T>& band,
 template <class T>
 void CopyBandToRect(const vigra::BasicImage<T>& band, vigra::CachedFileImage<T>& dst,
                     const IntRect& s, const IntRect& d) {
-  CopyImageRectToCached(band, dst, s, d);
+  CopyImageRectToCachedShared(band, dst, s, d, kSharedBandCopyBytes);
 }
 template <class T>
 void CopyBandToRect(const vigra::BasicImage<T>& band, vigra::BasicImage<T>& dst, const IntRect& s,

@@ -9,7 +9,8 @@
 // The range copies, clears and pastes test nothing: callers pass ranges inside the images.
 //
 // Threads: everything touching a cached image runs on the calling thread only (cached images
-// take no locks). ClearImageParallel and PasteMaskWithShift share rows among OpenMP threads.
+// take no locks); the shared copies pin their tiles first. ClearImageParallel and
+// PasteMaskWithShift share rows among OpenMP threads.
 #include <cstdint>
 
 #include "cached_file_image/cachedfileimage.h"
@@ -28,6 +29,22 @@ void CopyImageRectToCached(const vigra::BasicImage<T>& src, vigra::CachedFileIma
 template <class T>
 void CopyImageRect(const vigra::BasicImage<T>& src, vigra::BasicImage<T>& dst,
                    const IntRect& srcRect, const IntRect& dstRect);
+
+// The same two copies between a cached image and an in-memory one, with the rows shared among
+// OpenMP threads once the copy moves `minBytes` or more and every tile of the cached rectangle
+// is in memory: the tiles are pinned for the copy (and are then the image's latest used), so
+// the threads copy at their addresses. Otherwise, when the tiles would hold more than a quarter
+// of the block pool, and when the image holds a region lock of its own, the copy runs on the
+// calling thread as above, which brings tiles in without holding up other threads. The call
+// itself comes from one thread, as every cached-image access does.
+template <class T>
+void CopyCachedRectToImageShared(const vigra::CachedFileImage<T>& src, vigra::BasicImage<T>& dst,
+                                 const IntRect& srcRect, const IntRect& dstRect,
+                                 long long minBytes);
+template <class T>
+void CopyImageRectToCachedShared(const vigra::BasicImage<T>& src, vigra::CachedFileImage<T>& dst,
+                                 const IntRect& srcRect, const IntRect& dstRect,
+                                 long long minBytes);
 
 // Range copies: the destination range [ul, lr) is filled from the source view at the same
 // offsets, rows top to bottom.
@@ -89,6 +106,12 @@ void CountMaskExtremes(VQ::Render::ConstMemIter<T> mask, int width, int height,
                                              const IntRect&);                                  \
   EXT template void CopyImageRect<T>(const vigra::BasicImage<T>&, vigra::BasicImage<T>&,      \
                                      const IntRect&, const IntRect&);                          \
+  EXT template void CopyCachedRectToImageShared<T>(const vigra::CachedFileImage<T>&,          \
+                                                   vigra::BasicImage<T>&, const IntRect&,      \
+                                                   const IntRect&, long long);                 \
+  EXT template void CopyImageRectToCachedShared<T>(const vigra::BasicImage<T>&,               \
+                                                   vigra::CachedFileImage<T>&, const IntRect&, \
+                                                   const IntRect&, long long);                 \
   EXT template void CopyCachedToImage<T>(VQ::Render::CachedView<T>, VQ::Render::MemIter<T>,   \
                                          VQ::Render::MemIter<T>);                              \
   EXT template void CopyImageToCached<T>(VQ::Render::ConstMemIter<T>,                         \

@@ -71,6 +71,63 @@ void ForEachTileRun(vigra::CachedFileImage<T, A>& image, int x, int y, int w, in
   }
 }
 
+// ForEachTileRun with the rows shared among OpenMP threads: the rectangle's tiles are pinned,
+// their addresses taken on this thread, then f runs on the threads in pieces of a few rows.
+// False, with nothing done, unless every tile of the rectangle is in memory, the tiles take at
+// most a quarter of the block pool, the image holds no region lock and the pin is granted.
+template <bool Write, class T, class A, class F>
+bool ForEachTileRunShared(vigra::CachedFileImage<T, A>& image, int x, int y, int w, int h,
+                          F&& f) {
+  using Ptr = std::conditional_t<Write, T*, const T*>;
+  if (w <= 0 || h <= 0) return true;
+  auto* store = image.GetStore();
+  // A region lock the caller holds stays as it is.
+  if (!store || !store->HasTiles() || store->LockedTiles() != 0) return false;
+  const int sx = store->ShiftX(), sy = store->ShiftY();
+  const int tx0 = x >> sx, tx1 = (x + w - 1) >> sx, ty0 = y >> sy, ty1 = (y + h - 1) >> sy;
+  const std::uint64_t tiles = std::uint64_t(tx1 - tx0 + 1) * std::uint64_t(ty1 - ty0 + 1);
+  if (tiles * 4 > vigra::CFImageManager::Instance().BlockLimit()) return false;
+  for (int ty = ty0; ty <= ty1; ++ty)
+    for (int tx = tx0; tx <= tx1; ++tx)
+      if (!store->TileInMemory(
+              static_cast<std::int32_t>(std::int64_t(ty) * store->TilesAcross() + tx)))
+        return false;
+  const auto lock = image.LockScopedAsRecent(vigra::Rect2D(x, y, x + w, y + h));
+  if (!lock) return false;
+  // A piece is a tile's run over a few rows: enough pieces for every thread, each a good
+  // stretch of memory.
+  constexpr int kPieceRows = 16;
+  struct Piece {
+    Ptr p;
+    int dx, dy, n, rows;
+  };
+  std::vector<Piece> pieces;
+  for (int ty = ty0; ty <= ty1; ++ty) {
+    const int r0 = std::max(y, ty << sy), r1 = std::min(y + h, (ty + 1) << sy);
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      const int c0 = std::max(x, tx << sx), c1 = std::min(x + w, (tx + 1) << sx);
+      Ptr p;
+      if constexpr (Write) p = store->PixelRef(c0, r0);
+      else p = store->ReadRef(c0, r0);
+      // The access clock goes on by one per pixel, as pixel access would move it.
+      const std::uint64_t pixels =
+          static_cast<std::uint64_t>(c1 - c0) * static_cast<std::uint64_t>(r1 - r0);
+      if (pixels > 1) store->SetClock(store->Clock() + pixels - 1);
+      for (int r = r0; r < r1; r += kPieceRows)
+        pieces.push_back(Piece{p + (std::ptrdiff_t(r - r0) << sx), c0 - x, r - y, c1 - c0,
+                               std::min(kPieceRows, r1 - r)});
+    }
+  }
+  const int count = static_cast<int>(pieces.size());
+#pragma omp parallel for schedule(static)
+  for (int i = 0; i < count; ++i) {
+    const Piece& q = pieces[static_cast<std::size_t>(i)];
+    Ptr p = q.p;
+    for (int r = 0; r < q.rows; ++r, p += std::ptrdiff_t(1) << sx) f(p, q.dx, q.dy + r, q.n);
+  }
+  return true;
+}
+
 // Walks the destination range [dul, dlr) row by row, reading the source at the same offsets.
 // A cached side is read or written a tile at a time.
 template <class SrcView, class DstView>
@@ -116,6 +173,44 @@ void CopyImageRectToCached(const vigra::BasicImage<T>& src, vigra::CachedFileIma
   vigra::srcImageRange(src, ReadRegion(srcRect, dstRect));
   const auto d = vigra::destImageRange(dst, HalfOpen(dstRect));
   CopyRows(s.first, d.first, d.second.x - d.first.x, d.second.y - d.first.y);
+}
+
+template <class T>
+void CopyCachedRectToImageShared(const vigra::CachedFileImage<T>& src, vigra::BasicImage<T>& dst,
+                                 const IntRect& srcRect, const IntRect& dstRect,
+                                 long long minBytes) {
+  using namespace VQ::Render::detail;
+  const auto d = vigra::destImageRange(dst, HalfOpen(dstRect));
+  vigra::srcImageRange(src, HalfOpen(srcRect));
+  vigra::srcImageRange(src, ReadRegion(srcRect, dstRect));
+  const int w = d.second.x - d.first.x, h = d.second.y - d.first.y;
+  const auto to = d.first;
+  if (static_cast<long long>(w) * h * static_cast<long long>(sizeof(T)) >= minBytes &&
+      ForEachTileRunShared<false>(const_cast<vigra::CachedFileImage<T>&>(src), srcRect.x0,
+                                  srcRect.y0, w, h, [to](const T* p, int dx, int dy, int n) {
+                                    vigra::cf_detail::MovePixels(p, n, &*(to[dy] + dx));
+                                  }))
+    return;
+  CopyCachedRectToImage(src, dst, srcRect, dstRect);
+}
+
+template <class T>
+void CopyImageRectToCachedShared(const vigra::BasicImage<T>& src, vigra::CachedFileImage<T>& dst,
+                                 const IntRect& srcRect, const IntRect& dstRect,
+                                 long long minBytes) {
+  using namespace VQ::Render::detail;
+  const auto s = vigra::srcImageRange(src, HalfOpen(srcRect));
+  vigra::srcImageRange(src, ReadRegion(srcRect, dstRect));
+  const auto d = vigra::destImageRange(dst, HalfOpen(dstRect));
+  const int w = d.second.x - d.first.x, h = d.second.y - d.first.y;
+  const auto from = s.first;
+  if (static_cast<long long>(w) * h * static_cast<long long>(sizeof(T)) >= minBytes &&
+      ForEachTileRunShared<true>(dst, dstRect.x0, dstRect.y0, w, h,
+                                 [from](T* p, int dx, int dy, int n) {
+                                   vigra::cf_detail::MovePixels(&*(from[dy] + dx), n, p);
+                                 }))
+    return;
+  CopyImageRectToCached(src, dst, srcRect, dstRect);
 }
 
 template <class T>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "render/pixels/region_copy.h"
 #include "tests/render/support/render_fixtures.h"
@@ -35,7 +36,13 @@ const RectCase kRects[] = {
     {"DestLargerThanSourceReadsOutside", {30, 25, 34, 29}, {0, 0, 9, 9}, kSrc},
 };
 
-enum class Direction { CachedToMemory, MemoryToCached, MemoryToMemory };
+enum class Direction {
+  CachedToMemory,
+  MemoryToCached,
+  MemoryToMemory,
+  CachedToMemoryShared,
+  MemoryToCachedShared
+};
 
 template <class Fn>
 std::string MessageOf(Fn&& fn) {
@@ -58,9 +65,17 @@ void CheckRectCopy(const RectCase& c, Direction d) {
       case Direction::CachedToMemory: CopyCachedRectToImage(srcCached, dstMem, c.src, c.dst); break;
       case Direction::MemoryToCached: CopyImageRectToCached(srcMem, dstCached, c.src, c.dst); break;
       case Direction::MemoryToMemory: CopyImageRect(srcMem, dstMem, c.src, c.dst); break;
+      // Every tile is in memory and any size will do: the rows go to the threads.
+      case Direction::CachedToMemoryShared:
+        CopyCachedRectToImageShared(srcCached, dstMem, c.src, c.dst, 0);
+        break;
+      case Direction::MemoryToCachedShared:
+        CopyImageRectToCachedShared(srcMem, dstCached, c.src, c.dst, 0);
+        break;
     }
   });
-  const auto out = d == Direction::MemoryToCached ? ToMemory(dstCached) : dstMem;
+  const bool toCached = d == Direction::MemoryToCached || d == Direction::MemoryToCachedShared;
+  const auto out = toCached ? ToMemory(dstCached) : dstMem;
   if (*c.message) {
     EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
     EXPECT_EQ(CountValue(out, Rgb16(1, 1, 1)), 200L) << "nothing written";
@@ -83,6 +98,12 @@ class RectCopy : public ::testing::TestWithParam<RectCase> {};
 TEST_P(RectCopy, CachedToMemory) { CheckRectCopy(GetParam(), Direction::CachedToMemory); }
 TEST_P(RectCopy, MemoryToCached) { CheckRectCopy(GetParam(), Direction::MemoryToCached); }
 TEST_P(RectCopy, MemoryToMemory) { CheckRectCopy(GetParam(), Direction::MemoryToMemory); }
+TEST_P(RectCopy, CachedToMemoryShared) {
+  CheckRectCopy(GetParam(), Direction::CachedToMemoryShared);
+}
+TEST_P(RectCopy, MemoryToCachedShared) {
+  CheckRectCopy(GetParam(), Direction::MemoryToCachedShared);
+}
 INSTANTIATE_TEST_SUITE_P(All, RectCopy, ::testing::ValuesIn(kRects),
                          [](const auto& i) { return std::string(i.param.name); });
 
@@ -132,6 +153,106 @@ TEST(RegionCopy, BandsRoundTripThroughACachedImageOverEvictedTiles) {
       }
   }
 }
+
+// The shared copies against the plain ones on a 1200 x 600 RGB 16-bit image (3 x 3 tiles of
+// 512 x 256), the rectangle 100..1099 x 100..499 (2.4 MB over tiles 0 to 5): the same pixels
+// on either road, and the road shows in the tile queue, since the shared copy pins the tiles
+// and they come back as the latest used, while a plain copy leaves tiles in memory where they
+// were queued.
+struct SharedCase {
+  const char* name;
+  long long minBytes;
+  std::int64_t budget;  // 0: the default budget
+  bool swapOut;         // the image's tiles are in the swap file before the copy
+  bool locked;          // the image holds a lock on tile 8 during the copy
+  bool shared;          // the rows go to the threads
+};
+const SharedCase kShared[] = {
+    {"TilesInMemory", 1 << 20, 0, false, false, true},
+    {"SmallerThanTheThreshold", 4 << 20, 0, false, false, false},
+    {"TilesInTheSwapFile", 1 << 20, 0, true, false, false},
+    {"PoolTooSmallForTheTiles", 1 << 20, 16 << 20, false, false, false},
+    {"ImageHoldsALock", 1 << 20, 0, false, true, false},
+};
+
+class SharedRectCopy : public ::testing::TestWithParam<SharedCase> {
+ protected:
+  static constexpr int kW = 1200, kH = 600;
+  const IntRect image_{100, 100, 1099, 499}, band_{0, 0, 999, 399};
+  using Queue = std::vector<std::int32_t>;
+
+  // Written row by row, so its tiles are queued 0 to 8; then swapped out when the case says.
+  static void Fill(vigra::CachedFileImage<Rgb16>& img, bool swapOut) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) img.PixelRef(x, y) = Pattern16(x, y);
+    if (swapOut) img.SwapOut();
+  }
+  // What the queue holds after the copy.
+  Queue Expected(const Queue& before, bool tilesComeBack) const {
+    if (!tilesComeBack) return before;
+    Queue q;
+    for (std::int32_t n : before)
+      if (n > 5) q.push_back(n);
+    for (std::int32_t n = 0; n <= 5; ++n) q.push_back(n);
+    return q;
+  }
+};
+
+TEST_P(SharedRectCopy, Read) {
+  const SharedCase& c = GetParam();
+  BudgetScope budget(c.budget ? c.budget : vigra::CFImageManager::kDefaultBudget);
+  vigra::CachedFileImage<Rgb16> img(kW, kH, Rgb16(0, 0, 0));
+  Fill(img, c.swapOut);
+  auto* s = img.GetStore();
+  vigra::CFRegionLock lock;
+  if (c.locked) lock = img.LockScoped(vigra::Rect2D(1100, 520, 1101, 521));
+  ASSERT_EQ(c.locked, lock.Locked());
+  const Queue before = s->TileQueue();
+  vigra::BasicImage<Rgb16> band(1000, 400, Rgb16(1, 1, 1));
+  CopyCachedRectToImageShared(img, band, image_, band_, c.minBytes);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 1000; ++x)
+      ASSERT_EQ(band(x, y), Pattern16(x + 100, y + 100)) << x << "," << y;
+  if (!c.swapOut) {
+    EXPECT_EQ(s->TileQueue(), Expected(before, c.shared));
+    for (std::int32_t n = 0; n <= 5; ++n) EXPECT_FALSE(s->TileClean(n)) << "written before";
+  } else {
+    for (std::int32_t n = 0; n <= 5; ++n) EXPECT_TRUE(s->TileClean(n)) << "only read since";
+  }
+  EXPECT_EQ(s->LockedTiles(), c.locked ? 1 : 0) << "a lock of the caller's stays";
+}
+
+TEST_P(SharedRectCopy, Write) {
+  const SharedCase& c = GetParam();
+  BudgetScope budget(c.budget ? c.budget : vigra::CFImageManager::kDefaultBudget);
+  vigra::CachedFileImage<Rgb16> img(kW, kH, Rgb16(0, 0, 0));
+  Fill(img, c.swapOut);
+  auto* s = img.GetStore();
+  vigra::CFRegionLock lock;
+  if (c.locked) lock = img.LockScoped(vigra::Rect2D(1100, 520, 1101, 521));
+  const Queue before = s->TileQueue();
+  vigra::BasicImage<Rgb16> band(1000, 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 1000; ++x) band(x, y) = Rgb16(vigra::UInt16(x), vigra::UInt16(y), 7);
+  CopyImageRectToCachedShared(band, img, band_, image_, c.minBytes);
+  if (!c.swapOut) {
+    EXPECT_EQ(s->TileQueue(), Expected(before, c.shared));
+  }
+  EXPECT_EQ(s->LockedTiles(), c.locked ? 1 : 0);
+  lock = vigra::CFRegionLock();
+  // Written tiles go to the swap file and come back as written.
+  img.SwapOut();
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const bool inside = x >= 100 && x <= 1099 && y >= 100 && y <= 499;
+      const Rgb16 want = inside ? Rgb16(vigra::UInt16(x - 100), vigra::UInt16(y - 100), 7)
+                                : Pattern16(x, y);
+      ASSERT_EQ(img.PixelRef(x, y), want) << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SharedRectCopy, ::testing::ValuesIn(kShared),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // A cached image written in one corner only: reading all of it gives the fill elsewhere and
 // brings no unwritten tile into memory, while the written tiles read back as written, also
