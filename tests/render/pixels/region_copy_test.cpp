@@ -1,4 +1,5 @@
-// Region copies between cached and in-memory images, clears, block pastes and mask pastes.
+// Region copies between cached and in-memory images (also with the rows shared among threads),
+// clears, block pastes and mask pastes.
 #include <gtest/gtest.h>
 
 #include <string>
