@@ -73,13 +73,15 @@ void ForEachTileRun(vigra::CachedFileImage<T, A>& image, int x, int y, int w, in
 
 // ForEachTileRun with the rows shared among OpenMP threads: the rectangle's tiles are pinned,
 // their addresses taken on this thread, then f runs on the threads in pieces of a few rows.
-// False, with nothing done, unless every tile of the rectangle is in memory, the tiles take at
-// most a quarter of the block pool, the image holds no region lock and the pin is granted.
+// False, with nothing done, unless the rectangle holds minBytes or more, every tile of it is in
+// memory, the tiles take at most a quarter of the block pool, the image holds no region lock
+// and the pin is granted.
 template <bool Write, class T, class A, class F>
 bool ForEachTileRunShared(vigra::CachedFileImage<T, A>& image, int x, int y, int w, int h,
-                          F&& f) {
+                          long long minBytes, F&& f) {
   using Ptr = std::conditional_t<Write, T*, const T*>;
   if (w <= 0 || h <= 0) return true;
+  if (static_cast<long long>(w) * h * static_cast<long long>(sizeof(T)) < minBytes) return false;
   auto* store = image.GetStore();
   // A region lock the caller holds stays as it is.
   if (!store || !store->HasTiles() || store->LockedTiles() != 0) return false;
@@ -181,17 +183,15 @@ void CopyCachedRectToImageShared(const vigra::CachedFileImage<T>& src, vigra::Ba
                                  long long minBytes) {
   using namespace VQ::Render::detail;
   const auto d = vigra::destImageRange(dst, HalfOpen(dstRect));
-  vigra::srcImageRange(src, HalfOpen(srcRect));
+  const auto s = vigra::srcImageRange(src, HalfOpen(srcRect));
   vigra::srcImageRange(src, ReadRegion(srcRect, dstRect));
   const int w = d.second.x - d.first.x, h = d.second.y - d.first.y;
-  const auto to = d.first;
-  if (static_cast<long long>(w) * h * static_cast<long long>(sizeof(T)) >= minBytes &&
-      ForEachTileRunShared<false>(const_cast<vigra::CachedFileImage<T>&>(src), srcRect.x0,
-                                  srcRect.y0, w, h, [to](const T* p, int dx, int dy, int n) {
-                                    vigra::cf_detail::MovePixels(p, n, &*(to[dy] + dx));
-                                  }))
-    return;
-  CopyCachedRectToImage(src, dst, srcRect, dstRect);
+  if (!ForEachTileRunShared<false>(const_cast<vigra::CachedFileImage<T>&>(src), srcRect.x0,
+                                   srcRect.y0, w, h, minBytes,
+                                   [to = d.first](const T* p, int dx, int dy, int n) {
+                                     vigra::cf_detail::MovePixels(p, n, &*(to[dy] + dx));
+                                   }))
+    CopyRows(s.first, d.first, w, h);
 }
 
 template <class T>
@@ -203,14 +203,11 @@ void CopyImageRectToCachedShared(const vigra::BasicImage<T>& src, vigra::CachedF
   vigra::srcImageRange(src, ReadRegion(srcRect, dstRect));
   const auto d = vigra::destImageRange(dst, HalfOpen(dstRect));
   const int w = d.second.x - d.first.x, h = d.second.y - d.first.y;
-  const auto from = s.first;
-  if (static_cast<long long>(w) * h * static_cast<long long>(sizeof(T)) >= minBytes &&
-      ForEachTileRunShared<true>(dst, dstRect.x0, dstRect.y0, w, h,
-                                 [from](T* p, int dx, int dy, int n) {
-                                   vigra::cf_detail::MovePixels(&*(from[dy] + dx), n, p);
-                                 }))
-    return;
-  CopyImageRectToCached(src, dst, srcRect, dstRect);
+  if (!ForEachTileRunShared<true>(dst, dstRect.x0, dstRect.y0, w, h, minBytes,
+                                  [from = s.first](T* p, int dx, int dy, int n) {
+                                    vigra::cf_detail::MovePixels(&*(from[dy] + dx), n, p);
+                                  }))
+    CopyRows(s.first, d.first, w, h);
 }
 
 template <class T>

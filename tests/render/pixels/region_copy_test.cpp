@@ -188,6 +188,21 @@ class SharedRectCopy : public ::testing::TestWithParam<SharedCase> {
       for (int x = 0; x < kW; ++x) img.PixelRef(x, y) = Pattern16(x, y);
     if (swapOut) img.SwapOut();
   }
+  // The image of a case under its budget, with the caller's lock when the case has one, and its
+  // tile queue before the copy.
+  struct Scene {
+    explicit Scene(const SharedCase& c)
+        : budget(c.budget ? c.budget : vigra::CFImageManager::kDefaultBudget),
+          img(kW, kH, Rgb16(0, 0, 0)) {
+      Fill(img, c.swapOut);
+      if (c.locked) lock = img.LockScoped(vigra::Rect2D(1100, 520, 1101, 521));
+      before = img.GetStore()->TileQueue();
+    }
+    BudgetScope budget;
+    vigra::CachedFileImage<Rgb16> img;
+    vigra::CFRegionLock lock;
+    Queue before;
+  };
   // What the queue holds after the copy.
   Queue Expected(const Queue& before, bool tilesComeBack) const {
     if (!tilesComeBack) return before;
@@ -201,21 +216,17 @@ class SharedRectCopy : public ::testing::TestWithParam<SharedCase> {
 
 TEST_P(SharedRectCopy, Read) {
   const SharedCase& c = GetParam();
-  BudgetScope budget(c.budget ? c.budget : vigra::CFImageManager::kDefaultBudget);
-  vigra::CachedFileImage<Rgb16> img(kW, kH, Rgb16(0, 0, 0));
-  Fill(img, c.swapOut);
+  Scene scene(c);
+  auto& img = scene.img;
   auto* s = img.GetStore();
-  vigra::CFRegionLock lock;
-  if (c.locked) lock = img.LockScoped(vigra::Rect2D(1100, 520, 1101, 521));
-  ASSERT_EQ(c.locked, lock.Locked());
-  const Queue before = s->TileQueue();
+  ASSERT_EQ(c.locked, scene.lock.Locked());
   vigra::BasicImage<Rgb16> band(1000, 400, Rgb16(1, 1, 1));
   CopyCachedRectToImageShared(img, band, image_, band_, c.minBytes);
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 1000; ++x)
       ASSERT_EQ(band(x, y), Pattern16(x + 100, y + 100)) << x << "," << y;
   if (!c.swapOut) {
-    EXPECT_EQ(s->TileQueue(), Expected(before, c.shared));
+    EXPECT_EQ(s->TileQueue(), Expected(scene.before, c.shared));
     for (std::int32_t n = 0; n <= 5; ++n) EXPECT_FALSE(s->TileClean(n)) << "written before";
   } else {
     for (std::int32_t n = 0; n <= 5; ++n) EXPECT_TRUE(s->TileClean(n)) << "only read since";
@@ -225,22 +236,18 @@ TEST_P(SharedRectCopy, Read) {
 
 TEST_P(SharedRectCopy, Write) {
   const SharedCase& c = GetParam();
-  BudgetScope budget(c.budget ? c.budget : vigra::CFImageManager::kDefaultBudget);
-  vigra::CachedFileImage<Rgb16> img(kW, kH, Rgb16(0, 0, 0));
-  Fill(img, c.swapOut);
+  Scene scene(c);
+  auto& img = scene.img;
   auto* s = img.GetStore();
-  vigra::CFRegionLock lock;
-  if (c.locked) lock = img.LockScoped(vigra::Rect2D(1100, 520, 1101, 521));
-  const Queue before = s->TileQueue();
   vigra::BasicImage<Rgb16> band(1000, 400);
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 1000; ++x) band(x, y) = Rgb16(vigra::UInt16(x), vigra::UInt16(y), 7);
   CopyImageRectToCachedShared(band, img, band_, image_, c.minBytes);
   if (!c.swapOut) {
-    EXPECT_EQ(s->TileQueue(), Expected(before, c.shared));
+    EXPECT_EQ(s->TileQueue(), Expected(scene.before, c.shared));
   }
   EXPECT_EQ(s->LockedTiles(), c.locked ? 1 : 0);
-  lock = vigra::CFRegionLock();
+  scene.lock = vigra::CFRegionLock();
   // Written tiles go to the swap file and come back as written.
   img.SwapOut();
   for (int y = 0; y < kH; ++y)
