@@ -405,6 +405,14 @@ void CFImageManager::ReleaseBlock(char* block) {
   FreeBlock(block);
 }
 
+bool CFImageManager::ReturnBlockPages(char* block) { return block && ReturnPages(block); }
+
+void CFImageManager::ReleaseReturnedBlock(char* block, bool pagesReturned) {
+  std::lock_guard<CFManagerMutex> lock(mutex_);
+  if (block && pagesReturned) zeroPaged_.insert(block);
+  FreeBlock(block);
+}
+
 void CFImageManager::RetireBlock(char* block) {
   std::lock_guard<CFManagerMutex> lock(mutex_);
   if (!block || warm_.size() >= kWarmBlocks) {

@@ -192,6 +192,10 @@ class CFImageManager {
   // FreeBlock, and the block's pages go back to the system: it takes no memory until it is
   // used again, then starts from zero pages.
   void ReleaseBlock(char* block);
+  // ReleaseBlock in two steps, for a block no one else can reach: its pages go back without the
+  // mutex (ReturnBlockPages, true when they did), then the block goes back to the pool.
+  static bool ReturnBlockPages(char* block);
+  void ReleaseReturnedBlock(char* block, bool pagesReturned);
   // The block of an image that is dropped. Up to kWarmBlocks such blocks wait with their
   // pages for the next requests, which take them first; beyond that, ReleaseBlock. An image
   // read and dropped after another (photos described one by one) thus reuses the memory of

@@ -248,6 +248,66 @@ TEST(CFStore, ShortWriteIsAnErrorAndTheTileStaysInMemory) {
   EXPECT_EQ(img.PixelRef(3072, 0), 4);
 }
 
+// A swap-out writes its tiles without the cache's mutex. One that cannot write a tile stops
+// there with the error: the tiles it wrote are in the swap file, the rest keep their blocks,
+// and a later swap-out finishes. One that cannot make its swap file writes nothing.
+TEST(CFStore, FailedSwapOutKeepsTheTilesItDidNotWrite) {
+  VQ::Test::TempDir dir;
+  SwapDirScope swapDir(dir.path());
+  BudgetScope budget(8 * kMiB);
+  auto& m = CFImageManager::Instance();
+  auto check = [](ByteImage& img, const char* when) {
+    for (int t = 0; t < 4; ++t)
+      EXPECT_EQ(img.PixelRef(t * 1024, 0), t + 1) << when << ", tile " << t;
+  };
+  {
+    ByteImage img(4 * 1024, 1, 0);
+    auto* s = img.GetStore();
+    for (int t = 0; t < 4; ++t) img.PixelRef(t * 1024, 0) = static_cast<unsigned char>(t + 1);
+    VQ::Platform::SetSwapNameTakenCheck([](const std::string&) { return true; });
+    try {
+      img.SwapOut();
+      ADD_FAILURE() << "a swap-out without a swap file must fail";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("Unable to seek within temporary file.\n"),
+                std::string::npos)
+          << e.what();
+    }
+    VQ::Platform::SetSwapNameTakenCheck({});
+    for (int t = 0; t < 4; ++t) EXPECT_TRUE(s->TileInMemory(t)) << "tile " << t;
+    EXPECT_EQ(m.BlocksInUse(), 4u);
+    check(img, "after the missing file");
+  }
+  {
+    ByteImage img(4 * 1024, 1, 0);
+    auto* s = img.GetStore();
+    for (int t = 0; t < 4; ++t) img.PixelRef(t * 1024, 0) = static_cast<unsigned char>(t + 1);
+    {
+      // Tile 0 fits in the file, tile 1 stops half way.
+      FileSizeLimit limit(kMiB + kMiB / 2);
+      try {
+        img.SwapOut();
+        ADD_FAILURE() << "a short write must fail the swap-out";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("ruvudiv: error writing to image swap file.\n"),
+                  std::string::npos)
+            << e.what();
+      }
+    }
+    EXPECT_FALSE(s->TileInMemory(0));
+    EXPECT_TRUE(s->TileStored(0));
+    for (int t = 1; t < 4; ++t) EXPECT_TRUE(s->TileInMemory(t)) << "tile " << t;
+    EXPECT_FALSE(s->TileStored(1));
+    EXPECT_EQ(m.BlocksInUse(), 3u);
+    check(img, "after the short write");
+    img.SwapOut();
+    EXPECT_EQ(m.BlocksInUse(), 0u);
+    EXPECT_EQ(m.LruImageCount(), 0);
+    check(img, "after the second swap-out");
+  }
+  EXPECT_EQ(m.BlocksInUse(), 0u);
+}
+
 TEST(CFStore, ShortReadIsAnErrorEveryTime) {
   VQ::Test::TempDir dir;
   SwapDirScope swapDir(dir.path());

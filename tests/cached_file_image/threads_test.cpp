@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -65,6 +66,45 @@ TEST(CFThreads, TwoThreadsTwoImages) {
   RunOnThreads(2, [&](int i) { bad[static_cast<std::size_t>(i)] = WriteAndVerify(1600, 1100, i * 50, 2); });
   EXPECT_EQ(bad[0], 0);
   EXPECT_EQ(bad[1], 0);
+  EXPECT_EQ(CFImageManager::Instance().BlocksInUse(), 0u);
+}
+
+// Images swapped out side by side while two other threads keep the budget full: their misses
+// evict tiles of the images being swapped out, whose writes run without the mutex. Every
+// image ends with no tile in memory and every pixel as it was written.
+TEST(CFThreads, SwapOutsSideBySideBesideEvictingThreads) {
+  VQ::Test::TempDir dir;
+  cf_test::SwapDirScope swapDir(dir.path());
+  BudgetScope budget(20 * kMiB);
+  constexpr int kImages = 6, kWriters = 2;
+  constexpr int kW = 1024, kH = 1024;
+  auto pattern = [](int x, int y, int seed) {
+    return Rgb8(PatternByte(x, y, 0, seed), PatternByte(x, y, 1, seed), PatternByte(x, y, 2, seed));
+  };
+  std::vector<std::unique_ptr<vigra::CachedFileImage<Rgb8>>> images;
+  for (int i = 0; i < kImages; ++i) {
+    images.push_back(std::make_unique<vigra::CachedFileImage<Rgb8>>(kW, kH));
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) images.back()->PixelRef(x, y) = pattern(x, y, i);
+  }
+  std::vector<long long> bad(kWriters, -1);
+  RunOnThreads(kImages + kWriters, [&](int i) {
+    if (i < kImages) {
+      images[static_cast<std::size_t>(i)]->SwapOut();
+    } else {
+      bad[static_cast<std::size_t>(i - kImages)] = WriteAndVerify(1200, 900, 100 + i * 50, 1);
+    }
+  });
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(bad[static_cast<std::size_t>(w)], 0) << "writer " << w;
+  for (int i = 0; i < kImages; ++i) {
+    auto& img = *images[static_cast<std::size_t>(i)];
+    EXPECT_EQ(img.GetStore()->ResidentTileCount(), 0) << "image " << i;
+    long long wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) wrong += img.PixelRef(x, y) != pattern(x, y, i);
+    EXPECT_EQ(wrong, 0) << "image " << i;
+  }
+  images.clear();
   EXPECT_EQ(CFImageManager::Instance().BlocksInUse(), 0u);
 }
 

@@ -232,8 +232,7 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::SwapOutPhoto(int i) {
 
 template <class ImageType, class AlphaType>
 void CPUBWPanoCreationExecutor<ImageType, AlphaType>::SwapOutPhotos() {
-  for (unsigned int i = 0; i < this->director->imageCount; ++i)
-    SwapOutPhoto(static_cast<int>(i));
+  SwapOutAllPhotos(*this->director);
 }
 
 template <class ImageType, class AlphaType>

@@ -130,11 +130,7 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::initialize() {
     if (!sideBySide || d.imageCount < 2) AllocateWindowBuffers();
     // The photos are read one at a time from here on: until then their pixels wait in their
     // swap files and their memory serves the pyramid.
-    if (sideBySide && d.imageCount >= 2)
-      for (RenderImage<T>& photo : *d.images) {
-        photo.image.SwapOut();
-        photo.alpha.SwapOut();
-      }
+    if (sideBySide && d.imageCount >= 2) SwapOutAllPhotos(d);
     // A single photo goes straight into the outputs: no coverage, pyramid or pole views.
     const bool blends = d.imageCount >= 2;
     if (blends) SizeImage(coverageMask, w, h, T(0));

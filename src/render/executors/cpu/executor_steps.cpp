@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cached_file_image/cfimage_manager.h"
+#include "platform/threads.h"
 #include "render/pixels/region_copy.h"
 #include "render/projection/projection.h"
 
@@ -41,6 +43,17 @@ void LargestPhotoSize(const PanoDirector<T>& d, int& width, int& height) {
     width = std::max(width, photo.image.width());
     height = std::max(height, photo.image.height());
   }
+}
+
+template <class T>
+void SwapOutAllPhotos(PanoDirector<T>& d) {
+  // Each photo has swap files of its own, and their writes leave the cache's mutex to others.
+  VQ::Platform::ForEachSideBySide(static_cast<int>(d.imageCount), [&d](int i) {
+    RenderImage<T>& photo = (*d.images)[static_cast<std::size_t>(i)];
+    vigra::cf_detail::LeaveLastTile();
+    photo.image.SwapOut();
+    photo.alpha.SwapOut();
+  });
 }
 
 namespace {

@@ -29,6 +29,12 @@ float PhotoExposureGain(const PanoDirectorBase& d, int i, bool announce);
 template <class T>
 void LargestPhotoSize(const PanoDirector<T>& d, int& width, int& height);
 
+// Every photo's pixels and alpha go to their swap files, photos side by side: the render reads
+// them one at a time from here on, and their memory serves the pyramid meanwhile. Only while no
+// other thread reads the photos.
+template <class T>
+void SwapOutAllPhotos(PanoDirector<T>& d);
+
 // Photo i projected with its exposure gain (printed with `announce`) into its box of
 // `projected` and `projectedMask` (both render-window sized), the box cleared first; pixels
 // outside the box are left as they are. The photo is read whole, at its own size, into srcImage
@@ -83,6 +89,7 @@ bool RunPhotoSteps(zedadudazev::PanoRender::PanoRenderProgressListener* listener
 
 #define VQ_WINDOW_PROJECTION_INSTANCE(EXT, T)                                                  \
   EXT template void VigraPanoRender::LargestPhotoSize<T>(const PanoDirector<T>&, int&, int&);  \
+  EXT template void VigraPanoRender::SwapOutAllPhotos<T>(PanoDirector<T>&);                    \
   EXT template bool VigraPanoRender::ProjectPhotoIntoWindow<T>(                                \
       PanoDirector<T>&, int, zedadudazev::PanoRender::PanoRenderProgressListener*,             \
       vigra::BasicImage<vigra::RGBValue<T>>&, vigra::BasicImage<T>&,                           \
