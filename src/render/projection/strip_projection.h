@@ -28,6 +28,16 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
                            const ImageParams& photo, const CropInfo& crop, const IntRect& rect,
                            int bandTop, bool hasAlpha, float gainR, float gainG, float gainB);
 
+// The photo rows a strip samples, kept from strip to strip by a caller that projects a photo's
+// strips one after another: a band made anew for each strip takes fresh pages from the system
+// every time. It grows to the widest and tallest band asked of it and keeps that memory until
+// it goes.
+template <class Pixel, class Mask>
+struct PhotoBand {
+  vigra::BasicImage<Pixel> image;
+  vigra::BasicImage<Mask> alpha;
+};
+
 // Projects the part of one photo that falls into the strip `stripRect` (full-panorama rows
 // s0..s1) into the targets (output-window sized, W x H): copies the photo rows the strip
 // samples (grown by 20 pixels) into a band sized for this photo, clears the strip buffers,
@@ -35,29 +45,31 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
 // photo's bounding box in output coordinates. Returns true; a photo or strip that does not meet
 // leaves the targets unchanged. A photo image smaller than its description throws
 // vigra::PreconditionViolation ("srcImageRange(): ROI rectangle outside image."), as do strip
-// buffers or targets too small for the strip.
+// buffers or targets too small for the strip. The band is `band`'s when one is given, else one
+// of its own.
 template <class PhotoImage, class PhotoMask, class TargetImage, class TargetMask>
-bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, TargetImage& target,
-                       TargetMask& targetMask,
-                       vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
-                       vigra::BasicImage<typename PhotoMask::value_type>& stripMask,
-                       const IntRect& stripRect, const ProjParams& proj,
-                       const ImageParams& photoParams, const ImageParams& pano,
-                       const CropInfo& crop, const IntRect& box, bool hasAlpha, float gainR,
-                       float gainG, float gainB);
+bool ProjectImageStrip(
+    const PhotoImage& photo, const PhotoMask& photoAlpha, TargetImage& target,
+    TargetMask& targetMask, vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
+    vigra::BasicImage<typename PhotoMask::value_type>& stripMask, const IntRect& stripRect,
+    const ProjParams& proj, const ImageParams& photoParams, const ImageParams& pano,
+    const CropInfo& crop, const IntRect& box, bool hasAlpha, float gainR, float gainG,
+    float gainB,
+    PhotoBand<typename PhotoImage::value_type, typename PhotoMask::value_type>* band = nullptr);
 
 // ProjectImageStrip without the paste: the strip buffers hold the projected strip of the photo
 // (strip row 0 is panorama row stripRect.y0, strip column x - crop.left panorama column x),
 // cleared first. False, leaving them untouched, when the strip misses the photo's box or
 // samples no photo row; the same precondition errors for the photo and the strip buffers.
 template <class PhotoImage, class PhotoMask>
-bool ProjectStripIntoBuffers(const PhotoImage& photo, const PhotoMask& photoAlpha,
-                             vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
-                             vigra::BasicImage<typename PhotoMask::value_type>& stripMask,
-                             const IntRect& stripRect, const ProjParams& proj,
-                             const ImageParams& photoParams, const ImageParams& pano,
-                             const CropInfo& crop, const IntRect& box, bool hasAlpha,
-                             float gainR, float gainG, float gainB);
+bool ProjectStripIntoBuffers(
+    const PhotoImage& photo, const PhotoMask& photoAlpha,
+    vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
+    vigra::BasicImage<typename PhotoMask::value_type>& stripMask, const IntRect& stripRect,
+    const ProjParams& proj, const ImageParams& photoParams, const ImageParams& pano,
+    const CropInfo& crop, const IntRect& box, bool hasAlpha, float gainR, float gainG,
+    float gainB,
+    PhotoBand<typename PhotoImage::value_type, typename PhotoMask::value_type>* band = nullptr);
 
 #define VQ_STRIP_PROJECTION_INSTANCES(EXT, T)                                                  \
   EXT template void ProjectPhotoIntoStrip<T>(                                                  \
@@ -71,7 +83,8 @@ bool ProjectStripIntoBuffers(const PhotoImage& photo, const PhotoMask& photoAlph
                                       vigra::BasicImage<PMASK::value_type>&, const IntRect&,   \
                                       const ProjParams&, const ImageParams&,                   \
                                       const ImageParams&, const CropInfo&, const IntRect&,     \
-                                      bool, float, float, float);
+                                      bool, float, float, float,                               \
+                                      PhotoBand<PIMG::value_type, PMASK::value_type>*);
 #define VQ_STRIP_BUFFER_INSTANCE(EXT, PIMG, PMASK)                                             \
   EXT template bool ProjectStripIntoBuffers(const PIMG&, const PMASK&,                         \
                                             vigra::BasicImage<PIMG::value_type>&,              \
@@ -79,7 +92,8 @@ bool ProjectStripIntoBuffers(const PhotoImage& photo, const PhotoMask& photoAlph
                                             const IntRect&, const ProjParams&,                 \
                                             const ImageParams&, const ImageParams&,            \
                                             const CropInfo&, const IntRect&, bool, float,      \
-                                            float, float);
+                                            float, float,                                      \
+                                            PhotoBand<PIMG::value_type, PMASK::value_type>*);
 // Photo and targets each in memory or cached.
 #define VQ_STRIP_DRIVER_INSTANCES(EXT, T)                                                      \
   VQ_STRIP_BUFFER_INSTANCE(EXT, VQ::Render::MemImage<vigra::RGBValue<T>>,                      \

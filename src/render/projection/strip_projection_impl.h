@@ -15,20 +15,23 @@
 namespace VQ::Render::detail {
 
 template <class T>
-IntRect BandRect(const vigra::BasicImage<T>& band) {
-  return IntRect{0, 0, static_cast<int32_t>(band.width()) - 1,
-                 static_cast<int32_t>(band.height()) - 1};
-}
-
-template <class T>
 void CopyRowsToBand(const vigra::BasicImage<T>& photo, vigra::BasicImage<T>& band,
-                    const IntRect& rows) {
-  CopyImageRect(photo, band, rows, BandRect(band));
+                    const IntRect& rows, const IntRect& at) {
+  CopyImageRect(photo, band, rows, at);
 }
 template <class T>
 void CopyRowsToBand(const vigra::CachedFileImage<T>& photo, vigra::BasicImage<T>& band,
-                    const IntRect& rows) {
-  CopyCachedRectToImage(photo, band, rows, BandRect(band));
+                    const IntRect& rows, const IntRect& at) {
+  CopyCachedRectToImage(photo, band, rows, at);
+}
+
+// A band buffer holding at least `rows` rows of `width` pixels, at that width (its rows
+// follow each other in memory as the sampler reads them).
+template <class T>
+void FitBand(vigra::BasicImage<T>& band, int width, int rows) {
+  const int height = static_cast<int>(band.height());
+  if (band.width() != width || height < rows)
+    band.resize(width, band.width() == width ? std::max(rows, height) : rows);
 }
 
 }  // namespace VQ::Render::detail
@@ -113,20 +116,25 @@ void ProjectStripWork(const PhotoImage& photo, const PhotoMask& photoAlpha,
                       const IntRect& stripRect, const IntRect& r, const IntRect& roi,
                       const ProjParams& proj, const ImageParams& photoParams,
                       const CropInfo& crop, bool hasAlpha, float gainR, float gainG,
-                      float gainB) {
+                      float gainB, PhotoBand<typename PhotoImage::value_type,
+                                             typename PhotoMask::value_type>* kept) {
   using Pixel = typename PhotoImage::value_type;
   using Mask = typename PhotoMask::value_type;
   using T = typename Pixel::value_type;
 
-  // The band: the photo rows this strip samples, at the photo's own width.
+  // The band: the photo rows this strip samples, at the photo's own width, in the first rows
+  // of the band buffer.
   const int photoWidth = static_cast<int>(photoParams.width);
+  const int bandRows = roi.y1 - roi.y0 + 1;
   const IntRect rows{0, roi.y0, photoWidth - 1, roi.y1};
-  vigra::BasicImage<Pixel> band(photoWidth, roi.y1 - roi.y0 + 1);
-  CopyRowsToBand(photo, band, rows);
-  vigra::BasicImage<Mask> bandAlpha;
+  const IntRect at{0, 0, photoWidth - 1, bandRows - 1};
+  PhotoBand<Pixel, Mask> own;
+  PhotoBand<Pixel, Mask>& band = kept ? *kept : own;
+  FitBand(band.image, photoWidth, bandRows);
+  CopyRowsToBand(photo, band.image, rows, at);
   if (hasAlpha) {
-    bandAlpha.resize(photoWidth, roi.y1 - roi.y0 + 1);
-    CopyRowsToBand(photoAlpha, bandAlpha, rows);
+    FitBand(band.alpha, photoWidth, bandRows);
+    CopyRowsToBand(photoAlpha, band.alpha, rows, at);
   }
 
   ClearImageParallel<Pixel>(stripImage.upperLeft(), stripImage.lowerRight());
@@ -134,8 +142,9 @@ void ProjectStripWork(const PhotoImage& photo, const PhotoMask& photoAlpha,
 
   // Strip row 0 is panorama row s0 even when the photo's box starts lower.
   const vigra::Diff2D rowOffset(0, r.y0 - stripRect.y0);
-  ProjectPhotoIntoStrip<T>(band.upperLeft(), band.lowerRight(),
-                           hasAlpha ? ConstMemIter<Mask>(bandAlpha.upperLeft()) : ConstMemIter<Mask>(),
+  ProjectPhotoIntoStrip<T>(band.image.upperLeft(),
+                           band.image.upperLeft() + vigra::Diff2D(photoWidth, bandRows),
+                           hasAlpha ? ConstMemIter<Mask>(band.alpha.upperLeft()) : ConstMemIter<Mask>(),
                            stripImage.upperLeft() + rowOffset, stripMask.upperLeft() + rowOffset,
                            proj, photoParams, crop, r, roi.y0, hasAlpha, gainR, gainG, gainB);
 }
@@ -149,13 +158,15 @@ bool ProjectStripIntoBuffers(const PhotoImage& photo, const PhotoMask& photoAlph
                              const IntRect& stripRect, const ProjParams& proj,
                              const ImageParams& photoParams, const ImageParams& pano,
                              const CropInfo& crop, const IntRect& box, bool hasAlpha,
-                             float gainR, float gainG, float gainB) {
+                             float gainR, float gainG, float gainB,
+                             PhotoBand<typename PhotoImage::value_type,
+                                       typename PhotoMask::value_type>* band) {
   using namespace VQ::Render::detail;
   IntRect r, roi;
   if (!StripWork(stripRect, crop, box, photoParams, pano, proj, r, roi)) return false;
   CheckStripBuffers(stripImage, stripMask, stripRect, crop);
   ProjectStripWork(photo, photoAlpha, stripImage, stripMask, stripRect, r, roi, proj,
-                   photoParams, crop, hasAlpha, gainR, gainG, gainB);
+                   photoParams, crop, hasAlpha, gainR, gainG, gainB, band);
   return true;
 }
 
@@ -167,7 +178,9 @@ bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, Tar
                        const IntRect& stripRect, const ProjParams& proj,
                        const ImageParams& photoParams, const ImageParams& pano,
                        const CropInfo& crop, const IntRect& box, bool hasAlpha, float gainR,
-                       float gainG, float gainB) {
+                       float gainG, float gainB,
+                       PhotoBand<typename PhotoImage::value_type,
+                                 typename PhotoMask::value_type>* band) {
   using namespace VQ::Render;
   using namespace VQ::Render::detail;
   using Pixel = typename PhotoImage::value_type;
@@ -182,7 +195,7 @@ bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, Tar
   vigra::destImageRange(targetMask, targetArea);
 
   ProjectStripWork(photo, photoAlpha, stripImage, stripMask, stripRect, r, roi, proj,
-                   photoParams, crop, hasAlpha, gainR, gainG, gainB);
+                   photoParams, crop, hasAlpha, gainR, gainG, gainB, band);
 
   const vigra::Diff2D column(c0, 0);
   const IntRect pasteRect{c0, stripRect.y0, c1, stripRect.y1};

@@ -52,7 +52,8 @@ WindowResult<T> WindowProjection(const RgbImg<T>& photo, const MaskImg<T>* alpha
 template <class T, class Photo, class Alpha, class Target, class TargetMask>
 void ProjectAllStrips(const Photo& photo, const Alpha& alpha, Target& target, TargetMask& mask,
                       const ImageParams& params, const ImageParams& pano, const CropInfo& crop,
-                      int rows, bool hasAlpha) {
+                      int rows, bool hasAlpha,
+                      PhotoBand<vigra::RGBValue<T>, T>* band = nullptr) {
   const ProjParams proj = PanoToPhoto(pano, params);
   const IntRect box = OutputBox(params, pano, crop);
   RgbImg<T> strip(crop.width, rows);
@@ -61,7 +62,7 @@ void ProjectAllStrips(const Photo& photo, const Alpha& alpha, Target& target, Ta
     const int s1 = std::min(crop.height, s0 + rows) - 1;
     const IntRect stripRect{crop.left, s0 + crop.top, crop.left + crop.width - 1, s1 + crop.top};
     ASSERT_TRUE(ProjectImageStrip(photo, alpha, target, mask, strip, stripMask, stripRect, proj,
-                                  params, pano, crop, box, hasAlpha, 1.1f, 1.0f, 0.9f));
+                                  params, pano, crop, box, hasAlpha, 1.1f, 1.0f, 0.9f, band));
   }
 }
 
@@ -150,6 +151,39 @@ TEST(StripProjection, MixedPhotoSizesAndOrientationsEachMatchTheirWindowProjecti
         if (gotMask(x, y) && PanoToPhoto(pano, params).PanoToImage(x - 399.5, y - 199.5, u, v, true))
           farCorner = u + params.circle_cx > 0.97 * p.w && v + params.circle_cy > 0.97 * p.h;
     EXPECT_TRUE(farCorner);
+  }
+}
+
+// One band kept from strip to strip and from photo to photo, as the strip-wise render keeps it,
+// gives every strip what a band of its own gives, after taller bands and other photo widths,
+// for the photo and its alpha.
+TEST(StripProjection, AKeptBandGivesWhatABandOfItsOwnGives) {
+  using T = vigra::UInt8;
+  const ImageParams pano = MakeSphere(800, 400);
+  const CropInfo crop = WholeWindow(pano);
+  struct P { int w, h; double yaw, pitch, roll; };
+  const P photos[] = {{420, 280, -60, 0, 0}, {200, 380, 30, 20, 0}, {500, 120, 120, -30, 90}};
+  PhotoBand<vigra::RGBValue<T>, T> band;
+  int seed = 0;
+  for (const auto& p : photos) {
+    const ImageParams params = MakePhoto(3, p.w, p.h, 65.0, p.yaw, p.pitch, p.roll);
+    const auto photo = MakePhotoImage<T>(p.w, p.h, ++seed);
+    MaskImg<T> alpha(p.w, p.h, T(0));
+    for (int y = p.h / 3; y < p.h / 2; ++y)
+      for (int x = 0; x < p.w; x += 2) alpha(x, y) = VQ::Render::FullValue<T>();
+    for (const int rows : {150, 9, 61}) {
+      SCOPED_TRACE(std::to_string(p.w) + "x" + std::to_string(p.h) + ", strips of " +
+                   std::to_string(rows));
+      RgbImg<T> own(crop.width, crop.height), kept(crop.width, crop.height);
+      MaskImg<T> ownMask(crop.width, crop.height, T(0)), keptMask(crop.width, crop.height, T(0));
+      ProjectAllStrips<T>(photo, alpha, own, ownMask, params, pano, crop, rows, true);
+      ProjectAllStrips<T>(photo, alpha, kept, keptMask, params, pano, crop, rows, true, &band);
+      EXPECT_GT(CountValue(keptMask, VQ::Render::FullValue<T>()), 1000);
+      EXPECT_TRUE(SameImage(keptMask, ownMask));
+      EXPECT_TRUE(SameImage(kept, own));
+      EXPECT_EQ(band.image.width(), p.w);
+      EXPECT_EQ(band.alpha.width(), p.w);
+    }
   }
 }
 

@@ -43,6 +43,7 @@
 #include "render/director/strip_rows.h"
 #include "render/executors/pano_executor.h"
 #include "render/pixels/render_pixels.h"
+#include "render/projection/strip_projection.h"
 #include "render/pyramid/pyramid.h"
 
 namespace VigraPanoRender {
@@ -158,7 +159,7 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // The host projection of one strip through the given strip buffers.
   void ProjectStripThrough(int i, CachedRgb& image, CachedMask& mask, const IntRect& strip,
                            const IntRect& box, bool hasAlpha, float gain, RgbStrip& bufferImage,
-                           MaskStrip& bufferMask);
+                           MaskStrip& bufferMask, PhotoBand<Rgb, T>& band);
   // Adds the projected photo, weighted by blendMask, to the pole views and the pyramid; the
   // pyramid overwrites the level-0 images. `report` sends the photo's two-thirds progress.
   void BlendProjected(CachedRgb& projected, CachedMask& projectedMask, const IntRect& box,
@@ -221,6 +222,8 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
 
   RgbStrip stripImage;
   MaskStrip stripMask;
+  // The photo rows of the host's strips; kept for one photo's strips only.
+  PhotoBand<Rgb, T> hostBand;
   MaskStrip maskStrip;  // the third mask band of the mask steps
   RgbStrip upStripImage;
   MaskStrip upStripMask;
@@ -237,6 +240,7 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
     CachedMask mask;
     RgbStrip stripImage;
     MaskStrip stripMask;
+    PhotoBand<Rgb, T> band;  // from photo to photo, as the strips are
     std::atomic<bool> stop{false};
     std::future<void> done;
   };

@@ -327,19 +327,21 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrip(int i, Cached
                                                                     const IntRect& strip,
                                                                     const IntRect& box,
                                                                     bool hasAlpha, float gain) {
-  ProjectStripThrough(i, image, mask, strip, box, hasAlpha, gain, stripImage, stripMask);
+  ProjectStripThrough(i, image, mask, strip, box, hasAlpha, gain, stripImage, stripMask,
+                      hostBand);
 }
 
 template <class ImageType, class AlphaType>
 void CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStripThrough(
     int i, CachedRgb& image, CachedMask& mask, const IntRect& strip, const IntRect& box,
-    bool hasAlpha, float gain, RgbStrip& stripImage, MaskStrip& stripMask) {
+    bool hasAlpha, float gain, RgbStrip& stripImage, MaskStrip& stripMask,
+    PhotoBand<Rgb, T>& band) {
   Director& d = *this->director;
   const RenderImage<T>& photo = (*d.images)[i];
   const CropInfo crop = d.GetCropInfo();
   if (!ProjectStripIntoBuffers(photo.image, photo.alpha, stripImage, stripMask, strip,
                                d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams, crop,
-                               box, hasAlpha, gain, gain, gain))
+                               box, hasAlpha, gain, gain, gain, &band))
     return;
   // The targets are 0 wherever nothing is pasted, so only the column runs the photo reaches go
   // in: a photo across the wrap seam has a box as wide as the panorama, and pasting it whole
@@ -405,10 +407,14 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, Cache
       const IntRect strip{crop.left + work.x0, s0, crop.left + work.x1, s1};
       if (through)
         ProjectStripThrough(i, image, mask, strip, box, hasAlpha, gain, through->stripImage,
-                            through->stripMask);
+                            through->stripMask, through->band);
       else
         ProjectStrip(i, image, mask, strip, box, hasAlpha, gain);
       check();
+    }
+    if (!through) {
+      hostBand.image.resize(0, 0);
+      hostBand.alpha.resize(0, 0);
     }
   }
   if (announce) VQ::Render::EraseConsoleText(kProjText);
