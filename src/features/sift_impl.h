@@ -172,10 +172,25 @@ void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPix
   columns.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(hnew));
   double* const tmp = columns.data();
   const int visits = (w + G * L - 1) / (G * L), rowBlocks = (hnew + L - 1) / L;
+  // Each thread's lane buffers serve all of its chunks: a chunk's own would take fresh pages
+  // from the system every time. The chunks run on the caller's team, or on a team of their own.
+  struct LaneBuffers {
+    std::vector<double> in, line, out;
+  };
+  std::vector<LaneBuffers> perThread(
+      static_cast<std::size_t>(omp_in_parallel() ? omp_get_num_threads() : omp_get_max_threads()));
+  auto buffers = [&perThread](std::size_t in, std::size_t line, std::size_t out) -> LaneBuffers& {
+    LaneBuffers& b = perThread[static_cast<std::size_t>(omp_get_thread_num())];
+    if (b.in.size() < in) b.in.resize(in);
+    if (b.line.size() < line) b.line.resize(line);
+    if (b.out.size() < out) b.out.resize(out);
+    return b;
+  };
   for (int band = 0; band < 3; ++band) {
     VQ::Platform::ForChunks(0, visits, std::max(1, visits / 32), [&](int v0, int v1) {
-      std::vector<double> in(static_cast<std::size_t>(h) * L * G);
-      std::vector<double> line(static_cast<std::size_t>(h) * L);
+      LaneBuffers& b = buffers(static_cast<std::size_t>(h) * L * G, static_cast<std::size_t>(h) * L, 0);
+      std::vector<double>& in = b.in;
+      std::vector<double>& line = b.line;
       for (int visit = v0; visit < v1; ++visit) {
         const int x0 = visit * G * L, count = std::min(G * L, w - x0);
         // Columns past the last repeat it; their results are dropped.
@@ -208,9 +223,11 @@ void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPix
       }
     });
     VQ::Platform::ForChunks(0, rowBlocks, std::max(1, rowBlocks / 32), [&](int b0, int b1) {
-      std::vector<double> in(static_cast<std::size_t>(w) * L);
-      std::vector<double> line(in.size());
-      std::vector<double> out(static_cast<std::size_t>(wnew) * L);
+      LaneBuffers& b = buffers(static_cast<std::size_t>(w) * L, static_cast<std::size_t>(w) * L,
+                               static_cast<std::size_t>(wnew) * L);
+      std::vector<double>& in = b.in;
+      std::vector<double>& line = b.line;
+      std::vector<double>& out = b.out;
       for (int block = b0; block < b1; ++block) {
         const int y0 = block * L, lanes = std::min(L, hnew - y0);
         const double* rows[L];
