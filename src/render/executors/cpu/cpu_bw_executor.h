@@ -222,7 +222,7 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
 
   RgbStrip stripImage;
   MaskStrip stripMask;
-  // The photo rows of the host's strips; kept for one photo's strips only.
+  // The photo rows of the host's strips, kept from photo to photo until the hand-over ends.
   PhotoBand<Rgb, T> hostBand;
   MaskStrip maskStrip;  // the third mask band of the mask steps
   RgbStrip upStripImage;

@@ -280,9 +280,14 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
   FinishAhead();
   ahead.stripImage.resize(0, 0);
   ahead.stripMask.resize(0, 0);
+  ahead.band.image.resize(0, 0);
+  ahead.band.alpha.resize(0, 0);
 
   CheckCancel();
   BlendUnassignedPixels();
+  // Nothing is projected after the hand-over.
+  hostBand.image.resize(0, 0);
+  hostBand.alpha.resize(0, 0);
   CheckCancel();
   // The normalisation is done band by band as the collapse reads the levels: one pass over
   // the cached pyramid instead of two, the same pixels.
@@ -411,10 +416,6 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::ProjectStrips(int i, Cache
       else
         ProjectStrip(i, image, mask, strip, box, hasAlpha, gain);
       check();
-    }
-    if (!through) {
-      hostBand.image.resize(0, 0);
-      hostBand.alpha.resize(0, 0);
     }
   }
   if (announce) VQ::Render::EraseConsoleText(kProjText);
