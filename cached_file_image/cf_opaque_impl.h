@@ -263,10 +263,7 @@ void CFOpaqueInterface<T, Alloc>::SwapOutAll() {
   CFImageManager& manager = CFImageManager::Instance();
   cf_detail::Lock lock(manager.Mutex());
   CheckUsable();
-  // No other thread uses the image: its tiles go without the in-use test of an eviction. Each
-  // tile leaves the queue first, so that no eviction takes it, and is written and has its pages
-  // returned without the mutex: other images' swap-outs and misses go on meanwhile.
-  // The file is made here, under the mutex, before any write without it.
+  // The swap file is made here, under the mutex, before any write without it.
   if (!swapFile_.IsOpen() &&
       std::any_of(tileQueue_.begin(), tileQueue_.end(), [this](std::int32_t n) {
         return !clean_[n].load(std::memory_order_relaxed);
@@ -275,6 +272,9 @@ void CFOpaqueInterface<T, Alloc>::SwapOutAll() {
     if (!swapFile_.IsOpen())
       ThrowSwapError(errno ? errno : EBADF, "Unable to seek within temporary file.\n", __LINE__);
   }
+  // No other thread uses the image: its tiles go without the in-use test of an eviction. Each
+  // tile leaves the queue first, so that no eviction takes it, and is written and has its pages
+  // returned without the mutex: other images' swap-outs and misses go on meanwhile.
   while (!tileQueue_.empty()) {
     const std::int32_t n = tileQueue_.front();
     char* block = tiles_[n].load(std::memory_order_relaxed);

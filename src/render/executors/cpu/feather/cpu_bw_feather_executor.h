@@ -28,6 +28,7 @@
 #include "cached_file_image/cachedfileimage.h"
 #include "render/executors/cpu/feather/feather_steps.h"
 #include "render/executors/pano_executor.h"
+#include "render/projection/strip_projection.h"
 
 namespace VigraPanoRender {
 
@@ -110,6 +111,8 @@ class CPUBWFBPanoCreationExecutor : public PanoCreationExecutor<ImageType, Alpha
   MaskStrip stripFeather;
   RgbStrip stripImage;
   MaskStrip stripMask;
+  // The photo rows of the current photo's strips.
+  PhotoBand<Rgb, T> photoBand;
   SumStrip stripWeights;
   RgbSumStrip stripSums;
   vigra::CachedFileImage<Sum> featherWeights;

@@ -167,6 +167,8 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int
     CheckCancel();
   }
   if (n > 1) VQ::Render::EraseConsoleText(kAccumText);
+  photoBand.image.resize(0, 0);
+  photoBand.alpha.resize(0, 0);
   CheckCancel();
   return true;
 }
@@ -244,7 +246,7 @@ void CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectStripToOutput(int
   const RenderImage<T>& photo = (*d.images)[i];
   ProjectImageStrip(photo.image, photo.alpha, *this->panoImage, *this->panoAlpha, stripImage,
                     stripMask, strip, d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams,
-                    d.GetCropInfo(), box, d.GetUseMask(i), gain, gain, gain);
+                    d.GetCropInfo(), box, d.GetUseMask(i), gain, gain, gain, &photoBand);
 }
 
 template <class ImageType, class AlphaType>
@@ -256,7 +258,8 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoStrip(int i,
   const RenderImage<T>& photo = (*d.images)[i];
   return ProjectStripIntoBuffers(photo.image, photo.alpha, stripImage, stripMask, strip,
                                  d.panoTransforms[i], d.rotatedImageParams[i], d.panoParams,
-                                 d.GetCropInfo(), box, d.GetUseMask(i), gain, gain, gain);
+                                 d.GetCropInfo(), box, d.GetUseMask(i), gain, gain, gain,
+                                 &photoBand);
 }
 
 template <class ImageType, class AlphaType>
