@@ -55,6 +55,17 @@ long long PatternErrors(Rgb8Image& img, int seed, bool rowOrder = false) {
   return bad;
 }
 
+// f() must throw std::runtime_error whose text holds `text`; `failure` says what should fail.
+template <class F>
+void ExpectRuntimeError(F&& f, const std::string& text, const char* failure) {
+  try {
+    f();
+    ADD_FAILURE() << failure;
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+  }
+}
+
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -230,14 +241,8 @@ TEST(CFStore, ShortWriteIsAnErrorAndTheTileStaysInMemory) {
   {
     // Tile 1 belongs at [1 MiB, 2 MiB): the write stops half way, which must not pass.
     FileSizeLimit limit(kMiB + kMiB / 2);
-    try {
-      img.PixelRef(3072, 0) = 4;
-      ADD_FAILURE() << "a short write must fail";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("ruvudiv: error writing to image swap file.\n"),
-                std::string::npos)
-          << e.what();
-    }
+    ExpectRuntimeError([&] { img.PixelRef(3072, 0) = 4; },
+                       "ruvudiv: error writing to image swap file.\n", "a short write must fail");
   }
   EXPECT_TRUE(s->TileInMemory(1));
   EXPECT_FALSE(s->TileStored(1)) << "a half-written slot is not a stored copy";
@@ -265,14 +270,8 @@ TEST(CFStore, FailedSwapOutKeepsTheTilesItDidNotWrite) {
     auto* s = img.GetStore();
     for (int t = 0; t < 4; ++t) img.PixelRef(t * 1024, 0) = static_cast<unsigned char>(t + 1);
     VQ::Platform::SetSwapNameTakenCheck([](const std::string&) { return true; });
-    try {
-      img.SwapOut();
-      ADD_FAILURE() << "a swap-out without a swap file must fail";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("Unable to seek within temporary file.\n"),
-                std::string::npos)
-          << e.what();
-    }
+    ExpectRuntimeError([&] { img.SwapOut(); }, "Unable to seek within temporary file.\n",
+                       "a swap-out without a swap file must fail");
     VQ::Platform::SetSwapNameTakenCheck({});
     for (int t = 0; t < 4; ++t) EXPECT_TRUE(s->TileInMemory(t)) << "tile " << t;
     EXPECT_EQ(m.BlocksInUse(), 4u);
@@ -285,14 +284,8 @@ TEST(CFStore, FailedSwapOutKeepsTheTilesItDidNotWrite) {
     {
       // Tile 0 fits in the file, tile 1 stops half way.
       FileSizeLimit limit(kMiB + kMiB / 2);
-      try {
-        img.SwapOut();
-        ADD_FAILURE() << "a short write must fail the swap-out";
-      } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("ruvudiv: error writing to image swap file.\n"),
-                  std::string::npos)
-            << e.what();
-      }
+      ExpectRuntimeError([&] { img.SwapOut(); }, "ruvudiv: error writing to image swap file.\n",
+                         "a short write must fail the swap-out");
     }
     EXPECT_FALSE(s->TileInMemory(0));
     EXPECT_TRUE(s->TileStored(0));
@@ -319,14 +312,8 @@ TEST(CFStore, ShortReadIsAnErrorEveryTime) {
   ASSERT_TRUE(s->TileStored(0));
   ASSERT_EQ(ftruncate(s->SwapFileDescriptor(), 1000), 0);  // slot 0 is cut short
   for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      img.PixelRef(0, 0);
-      ADD_FAILURE() << "a short read must fail";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find("ruvudiv: error reading from image swap file.\n"),
-                std::string::npos)
-          << e.what();
-    }
+    ExpectRuntimeError([&] { img.PixelRef(0, 0); },
+                       "ruvudiv: error reading from image swap file.\n", "a short read must fail");
     EXPECT_FALSE(s->TileInMemory(0));
     EXPECT_EQ(CFImageManager::Instance().BlocksInUse(), 0u) << "the failed load gave its block back";
   }

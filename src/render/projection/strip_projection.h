@@ -36,6 +36,11 @@ template <class Pixel, class Mask>
 struct PhotoBand {
   vigra::BasicImage<Pixel> image;
   vigra::BasicImage<Mask> alpha;
+  // Gives the memory back; the next strip makes the band anew.
+  void Release() {
+    image.resize(0, 0);
+    alpha.resize(0, 0);
+  }
 };
 
 // Projects the part of one photo that falls into the strip `stripRect` (full-panorama rows

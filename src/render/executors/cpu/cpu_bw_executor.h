@@ -139,7 +139,6 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // Photo i's pixels (or every photo's) to their swap files, their blocks given back: the
   // photos are read one at a time, each while it is projected.
   void SwapOutPhoto(int i);
-  void SwapOutPhotos();
   // The blend mask and the half-size level images hold one photo's layers only, so they are
   // emptied once it is added: their blocks serve the next photo instead of keeping every
   // photo's box in memory. Nothing reads them outside the box of the photo being added.

@@ -190,7 +190,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::initialize() {
   unassignedInRow.assign(static_cast<std::size_t>(h), 0);
   // The photos are read one at a time from here on: until then their pixels wait in their
   // swap files and their memory serves the pyramid.
-  if (d.imageCount >= 2) SwapOutPhotos();
+  if (d.imageCount >= 2) SwapOutAllPhotos(d);
   const int hw = (w + 1) / 2, hh = (h + 1) / 2;
   halfBlendMask.Resize(hw, hh, T(0));
   halfImage.Resize(hw, hh, black);
@@ -228,11 +228,6 @@ void CPUBWPanoCreationExecutor<ImageType, AlphaType>::SwapOutPhoto(int i) {
   vigra::cf_detail::LeaveLastTile();
   photo.image.SwapOut();
   photo.alpha.SwapOut();
-}
-
-template <class ImageType, class AlphaType>
-void CPUBWPanoCreationExecutor<ImageType, AlphaType>::SwapOutPhotos() {
-  SwapOutAllPhotos(*this->director);
 }
 
 template <class ImageType, class AlphaType>
@@ -280,14 +275,12 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::execute() {
   FinishAhead();
   ahead.stripImage.resize(0, 0);
   ahead.stripMask.resize(0, 0);
-  ahead.band.image.resize(0, 0);
-  ahead.band.alpha.resize(0, 0);
+  ahead.band.Release();
 
   CheckCancel();
   BlendUnassignedPixels();
   // Nothing is projected after the hand-over.
-  hostBand.image.resize(0, 0);
-  hostBand.alpha.resize(0, 0);
+  hostBand.Release();
   CheckCancel();
   // The normalisation is done band by band as the collapse reads the levels: one pass over
   // the cached pyramid instead of two, the same pixels.

@@ -167,8 +167,7 @@ bool CPUBWFBPanoCreationExecutor<ImageType, AlphaType>::ProjectAndBlendImage(int
     CheckCancel();
   }
   if (n > 1) VQ::Render::EraseConsoleText(kAccumText);
-  photoBand.image.resize(0, 0);
-  photoBand.alpha.resize(0, 0);
+  photoBand.Release();
   CheckCancel();
   return true;
 }
