@@ -2,6 +2,7 @@
 // Bodies of strip_projection.h; included only by strip_projection_rgb8.cpp and
 // strip_projection_rgb16.cpp.
 #include <algorithm>
+#include <limits>
 
 #include <vigra/accessor.hxx>
 #include <vigra/error.hxx>
@@ -86,6 +87,42 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
 
 namespace VQ::Render::detail {
 
+// The photo pixels that the projection of `r` (full-panorama coordinates) samples, found by
+// mapping every pixel of it as ProjectPhotoIntoStrip does and grown by the same 20 pixels as
+// ComputeRoiFromTransform; false when no pixel of `r` lands in the photo.
+inline bool RoiPixelByPixel(const IntRect& r, const CropInfo& crop,
+                            const ImageParams& photoParams, const ProjParams& proj,
+                            IntRect& roi) {
+  const double cx = crop.pano_width * 0.5 - 0.5;
+  const double cy = crop.pano_height * 0.5 - 0.5;
+  const ImageParams noPano;
+  const WindowMapping map(
+      proj, photoParams, noPano, r.x1 - r.x0 + 1, [&](int i) { return (r.x0 + i) - cx; },
+      false);
+  int u0 = std::numeric_limits<int>::max(), v0 = u0, u1 = -1, v1 = -1;
+  const long long pixels =
+      static_cast<long long>(r.x1 - r.x0 + 1) * static_cast<long long>(r.y1 - r.y0 + 1);
+#pragma omp parallel for schedule(static) reduction(min : u0, v0) reduction(max : u1, v1) \
+    if (pixels >= 65536)
+  for (int y = r.y0; y <= r.y1; ++y) {
+    const WindowMapping::Row row = map.MakeRow(y - cy);
+    for (int x = r.x0; x <= r.x1; ++x) {
+      double u, v;
+      if (!map.Map(row, x - r.x0, u, v)) continue;
+      const int iu = static_cast<int>(u), iv = static_cast<int>(v);
+      u0 = std::min(u0, iu);
+      v0 = std::min(v0, iv);
+      u1 = std::max(u1, iu);
+      v1 = std::max(v1, iv);
+    }
+  }
+  if (u1 < 0) return false;
+  const int w = static_cast<int>(photoParams.width), h = static_cast<int>(photoParams.height);
+  roi = IntRect{std::max(0, u0 - 20), std::max(0, v0 - 20), std::min(w - 1, u1 + 20),
+                std::min(h - 1, v1 + 20)};
+  return true;
+}
+
 // The part of the photo's box (output coordinates) inside the strip, in full-panorama
 // coordinates, and the photo rows it samples; false when there is none.
 inline bool StripWork(const IntRect& stripRect, const CropInfo& crop, const IntRect& box,
@@ -94,7 +131,11 @@ inline bool StripWork(const IntRect& stripRect, const CropInfo& crop, const IntR
   const IntRect fullBox{box.x0 + crop.left, box.y0 + crop.top, box.x1 + crop.left,
                         box.y1 + crop.top};
   if (!IntersectRect(fullBox, stripRect, r)) return false;
-  return ComputeRoiFromTransform(photoParams, pano, proj, r, roi);
+  if (ComputeRoiFromTransform(photoParams, pano, proj, r, roi)) return true;
+  // That probe looks at every second pixel, half a pixel beside where the projection maps it:
+  // a part that only the photo's rim reaches (a few pixels at the edge of a box, as the
+  // hand-over projects) can show it no photo pixel although some of its pixels are covered.
+  return RoiPixelByPixel(r, crop, photoParams, proj, roi);
 }
 
 // Strip buffer columns x0 - left .. x1 - left and rows 0 .. s1 - s0 must lie in the buffers.

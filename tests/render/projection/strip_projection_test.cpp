@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "render/projection/projection.h"
@@ -221,6 +222,50 @@ TEST(StripProjection, WithAlphaDiffersFromTheWindowOnlyWhereTheTwoLookupsDisagre
     }
   EXPECT_LT(differ, 2000) << "only a rim around the excluded area";
   EXPECT_GT(differ, 0);
+}
+
+// A part of a strip a few pixels across, as the hand-over projects around the pixels it
+// takes: every pixel along the photo's rim (covered, or beside a covered one) projected alone
+// gets what the whole photo's projection gives it. A coarse panorama puts several photo pixels
+// between two panorama pixels, so a rim pixel's own position can lie in the photo while the
+// positions half a pixel or a pixel away do not.
+TEST(StripProjection, APixelProjectedAloneAlongThePhotoRimGetsTheWholeProjectionsValue) {
+  using T = vigra::UInt8;
+  const ImageParams pano = MakeSphere(400, 200);
+  const CropInfo crop = WholeWindow(pano);
+  const ImageParams params = MakePhoto(3, 360, 260, 75.0, 10.0, 12.0, 4.0);
+  const ProjParams proj = PanoToPhoto(pano, params);
+  const IntRect box = OutputBox(params, pano, crop);
+  const auto photo = MakePhotoImage<T>(360, 260, 9);
+  const MaskImg<T> alpha(360, 260, T(0));
+  const auto want = WindowProjection<T>(photo, nullptr, params, pano, crop);
+  const T full = VQ::Render::FullValue<T>();
+  RgbImg<T> strip(crop.width, 1);
+  MaskImg<T> stripMask(crop.width, 1);
+  int rim = 0, covered = 0;
+  for (int y = box.y0; y <= box.y1; ++y)
+    for (int x = box.x0; x <= box.x1; ++x) {
+      bool edge = false;
+      for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+        const int nx = x + dx, ny = y + dy;
+        const bool in = nx >= 0 && ny >= 0 && nx < crop.width && ny < crop.height &&
+                        want.mask(nx, ny) == full;
+        edge = edge || in != (want.mask(x, y) == full);
+      }
+      if (!edge) continue;
+      ++rim;
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      const IntRect one{x, y, x, y};
+      strip.init(vigra::RGBValue<T>(T(0), T(0), T(0)));
+      stripMask.init(T(0));
+      ProjectStripIntoBuffers(photo, alpha, strip, stripMask, one, proj, params, pano, crop, box,
+                              false, 1.1f, 1.0f, 0.9f);
+      ASSERT_EQ(stripMask(x, 0), want.mask(x, y));
+      ASSERT_EQ(strip(x, 0), want.image(x, y));
+      covered += stripMask(x, 0) == full;
+    }
+  EXPECT_GT(rim, 200);
+  EXPECT_GT(covered, 100);
 }
 
 TEST(StripProjection, StripMissingThePhotoLeavesTargetsAsTheyWere) {
