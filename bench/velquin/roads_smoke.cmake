@@ -27,7 +27,8 @@ endforeach()
 
 # A program whose strip-wise road feathers instead of blending in bands.
 file(WRITE "${DIR}/variant.sh"
-     "#!/bin/sh\ncase \" $* \" in *\" --mode 1 \"*) exec \"${STITCH}\" --blend feather \"$@\";; esac\n"
+     "#!/bin/sh\n"
+     "case \" $* \" in *\" --mode 1 \"*) exec \"${STITCH}\" --blend feather \"$@\";; esac\n"
      "exec \"${STITCH}\" \"$@\"\n")
 file(CHMOD "${DIR}/variant.sh" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 execute_process(COMMAND "${PYTHON}" "${SCRIPT}" --width 1094 --threads 2 --roads mode1

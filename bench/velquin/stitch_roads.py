@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The other roads of one stitch_photos build measured against its default road.
 
-    stitch_roads.py [--width W] [--threads 15] [--rounds R] [--roads mode1,layers]
+    stitch_roads.py [--width W] [--threads N,...] [--rounds R] [--roads mode1,layers]
                     PROGRAM PHOTO_FOLDER [-- OPTION...]
 
 Each round runs, for every thread count in turn, PROGRAM's default road and then each road
@@ -14,11 +14,12 @@ same load:
     layers  the layered render, --layers: at most twice the default's time and 1024 MB, its
             pixels the same in every run.
 
-OPTIONs after "--" go to every run. Each run prints what stitch_side_by_side.py prints for it
-(wall time, peak resident memory, load average at its start, stage times, pixel hash). A
-summary per thread count follows: the default's median wall time and largest peak, and for each
-road its median wall time as a multiple of the default's, its largest peak, and whether each
-goal is met.
+The thread counts default to the machine's cores. OPTIONs after "--" go to every run, except
+--mode and --layers, which the roads set. Each run prints what stitch_side_by_side.py prints
+for it (wall time, peak resident memory, load average at its start, stage times, pixel hash).
+A summary per thread count follows: the default's median wall time and largest peak, and for
+each road its median wall time as a multiple of the default's, its largest peak, and whether
+each goal is met.
 
 Exit status: 0 when every run succeeded and the pixels are as each road promises (a goal that is
 missed is a figure, not a failure); 1 when a run failed, a program did not use the thread count
@@ -84,8 +85,8 @@ def main():
     parser.add_argument("program", help="stitch_photos")
     parser.add_argument("photo_folder")
     parser.add_argument("--width", type=int, default=6030)
-    parser.add_argument("--threads", type=sbs.thread_list, default=[15],
-                        help="thread counts, comma-separated (default 15)")
+    parser.add_argument("--threads", type=sbs.thread_list, default=[os.cpu_count() or 1],
+                        help="thread counts, comma-separated (default: the machine's cores)")
     parser.add_argument("--rounds", type=int, default=1)
     parser.add_argument("--roads", type=road_list, default=list(ROADS),
                         help=f"roads, comma-separated (default {','.join(ROADS)})")
