@@ -91,30 +91,15 @@ def main():
     parser.add_argument("--roads", type=road_list, default=list(ROADS),
                         help=f"roads, comma-separated (default {','.join(ROADS)})")
     args = parser.parse_args(argv)
-    if args.rounds < 1:
-        sbs.fail("--rounds: at least 1")
-    if args.width < 16 or args.width % 2:
-        sbs.fail("--width: an even number of at least 16")
-    if not (os.path.isfile(args.program) and os.access(args.program, os.X_OK)):
-        sbs.fail(f"{args.program}: not an executable program")
     for option in extra:
         if option in ("--mode", "--layers"):
             sbs.fail(f"{option}: the roads set it; it cannot go after \"--\"")
-    if not os.path.isdir(args.photo_folder):
-        sbs.fail(f"{args.photo_folder}: not a folder")
-    photos = sorted(os.path.join(args.photo_folder, n) for n in os.listdir(args.photo_folder)
-                    if n.lower().endswith(sbs.PHOTO_SUFFIXES))
-    if not photos:
-        sbs.fail(f"{args.photo_folder}: no photo in it")
+    photos = sbs.checked_photos(args, (args.program,))
     tiff = sbs.Tiff()
     option = sbs.takes_threads(args.program)
     roads = [("default", [])] + [(name, ROADS[name][0]) for name in args.roads]
     print(f"program: {args.program} ({'--threads N' if option else 'OMP_NUM_THREADS=N'})")
-    print(f"photos: {len(photos)} from {args.photo_folder}, width {args.width}, threads "
-          f"{','.join(map(str, args.threads))}, rounds {args.rounds}, {os.cpu_count()} cores"
-          + (f", options {' '.join(extra)}" if extra else ""))
-    print(f"{'road':7} {'threads':>7} {'wall_s':>7} {'peak_mb':>8} {'load':>5}  stages (s)")
-    sys.stdout.flush()
+    sbs.print_plan(args, photos, extra, "road")
 
     folder = tempfile.mkdtemp(prefix="stitch-roads-")
     failed = False
@@ -123,25 +108,10 @@ def main():
         for _ in range(args.rounds):
             for threads in args.threads:
                 for road, options in roads:
-                    out = os.path.join(folder, f"pano-{road}.tif")
-                    load = os.getloadavg()[0]
-                    r = sbs.run_one(args.program, threads, option, args.width, photos,
-                                    options + extra, out, os.path.join(folder, f"run-{road}"))
-                    r.update(label=road, threads=threads, load=load)
-                    problem = sbs.check_run(r, option, tiff, out)
-                    stages = ", ".join(f"{name} {secs}"
-                                       for name, secs in sbs.STAGE.findall(r["output"]))
-                    print(f"{road:7} {threads:7d} {r['wall']:7.2f} {r['peak_mb']:8.1f} "
-                          f"{r['load']:5.1f}  {stages}")
-                    if problem:
-                        print(f"  FAILED: {problem}")
-                        failed = True
-                    else:
-                        print(f"  pixels sha256 {r['sha']}")
-                    sys.stdout.flush()
+                    r = sbs.measure(road, args.program, threads, option, args.width, photos,
+                                    options + extra, folder, tiff)
+                    failed = failed or "sha" not in r
                     runs.append(r)
-                    if os.path.exists(out):
-                        os.remove(out)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -145,6 +145,56 @@ def check_run(r, with_option, tiff, out):
     return ""
 
 
+def checked_photos(args, programs):
+    """The photos of args.photo_folder in name order, once --rounds, --width and the programs
+    are checked; exit status 2 for what is wrong."""
+    if args.rounds < 1:
+        fail("--rounds: at least 1")
+    if args.width < 16 or args.width % 2:
+        fail("--width: an even number of at least 16")
+    for program in programs:
+        if not (os.path.isfile(program) and os.access(program, os.X_OK)):
+            fail(f"{program}: not an executable program")
+    if not os.path.isdir(args.photo_folder):
+        fail(f"{args.photo_folder}: not a folder")
+    photos = sorted(os.path.join(args.photo_folder, n) for n in os.listdir(args.photo_folder)
+                    if n.lower().endswith(PHOTO_SUFFIXES))
+    if not photos:
+        fail(f"{args.photo_folder}: no photo in it")
+    return photos
+
+
+def print_plan(args, photos, extra, column):
+    """The line that names the photos and the plan, then the runs' column heads."""
+    print(f"photos: {len(photos)} from {args.photo_folder}, width {args.width}, threads "
+          f"{','.join(map(str, args.threads))}, rounds {args.rounds}, {os.cpu_count()} cores"
+          + (f", options {' '.join(extra)}" if extra else ""))
+    print(f"{column:7} {'threads':>7} {'wall_s':>7} {'peak_mb':>8} {'load':>5}  stages (s)")
+    sys.stdout.flush()
+
+
+def measure(label, program, threads, option, width, photos, extra, folder, tiff):
+    """One run in `folder`, printed as a line of the table with its pixel hash or what failed;
+    the run's record, which holds "sha" only when it succeeded. Its panorama is removed."""
+    out = os.path.join(folder, f"pano-{label}.tif")
+    load = os.getloadavg()[0]
+    r = run_one(program, threads, option, width, photos, extra, out,
+                os.path.join(folder, f"run-{label}"))
+    r.update(label=label, threads=threads, load=load)
+    problem = check_run(r, option, tiff, out)
+    stages = ", ".join(f"{name} {secs}" for name, secs in STAGE.findall(r["output"]))
+    print(f"{label:7} {threads:7d} {r['wall']:7.2f} {r['peak_mb']:8.1f} "
+          f"{r['load']:5.1f}  {stages}")
+    if problem:
+        print(f"  FAILED: {problem}")
+    else:
+        print(f"  pixels sha256 {r['sha']}")
+    sys.stdout.flush()
+    if os.path.exists(out):
+        os.remove(out)
+    return r
+
+
 def main():
     argv = sys.argv[1:]
     extra = []
@@ -161,29 +211,13 @@ def main():
                         help="thread counts, comma-separated (default 1,4,15)")
     parser.add_argument("--rounds", type=int, default=1)
     args = parser.parse_args(argv)
-    if args.rounds < 1:
-        fail("--rounds: at least 1")
-    if args.width < 16 or args.width % 2:
-        fail("--width: an even number of at least 16")
-    for program in (args.before, args.after):
-        if not (os.path.isfile(program) and os.access(program, os.X_OK)):
-            fail(f"{program}: not an executable program")
-    if not os.path.isdir(args.photo_folder):
-        fail(f"{args.photo_folder}: not a folder")
-    photos = sorted(os.path.join(args.photo_folder, n) for n in os.listdir(args.photo_folder)
-                    if n.lower().endswith(PHOTO_SUFFIXES))
-    if not photos:
-        fail(f"{args.photo_folder}: no photo in it")
+    photos = checked_photos(args, (args.before, args.after))
     tiff = Tiff()
     programs = [(label, program, takes_threads(program))
                 for label, program in (("before", args.before), ("after", args.after))]
     for label, program, option in programs:
         print(f"{label}: {program} ({'--threads N' if option else 'OMP_NUM_THREADS=N'})")
-    print(f"photos: {len(photos)} from {args.photo_folder}, width {args.width}, threads "
-          f"{','.join(map(str, args.threads))}, rounds {args.rounds}, {os.cpu_count()} cores"
-          + (f", options {' '.join(extra)}" if extra else ""))
-    print(f"{'program':7} {'threads':>7} {'wall_s':>7} {'peak_mb':>8} {'load':>5}  stages (s)")
-    sys.stdout.flush()
+    print_plan(args, photos, extra, "program")
 
     folder = tempfile.mkdtemp(prefix="side-by-side-")
     failed = False
@@ -192,25 +226,10 @@ def main():
         for _ in range(args.rounds):
             for threads in args.threads:
                 for label, program, option in programs:
-                    out = os.path.join(folder, f"pano-{label}.tif")
-                    load = os.getloadavg()[0]
-                    r = run_one(program, threads, option, args.width, photos, extra, out,
-                                os.path.join(folder, f"run-{label}"))
-                    r.update(label=label, threads=threads, load=load)
-                    problem = check_run(r, option, tiff, out)
-                    stages = ", ".join(f"{name} {secs}"
-                                       for name, secs in STAGE.findall(r["output"]))
-                    print(f"{label:7} {threads:7d} {r['wall']:7.2f} {r['peak_mb']:8.1f} "
-                          f"{r['load']:5.1f}  {stages}")
-                    if problem:
-                        print(f"  FAILED: {problem}")
-                        failed = True
-                    else:
-                        print(f"  pixels sha256 {r['sha']}")
-                    sys.stdout.flush()
+                    r = measure(label, program, threads, option, args.width, photos, extra,
+                                folder, tiff)
+                    failed = failed or "sha" not in r
                     runs.append(r)
-                    if os.path.exists(out):
-                        os.remove(out)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
