@@ -35,6 +35,20 @@ void FitBand(vigra::BasicImage<T>& band, int width, int rows) {
     band.resize(width, band.width() == width ? std::max(rows, height) : rows);
 }
 
+// Where the projection puts the panorama's centre: pixel x maps at x - PanoCentre(width).
+inline double PanoCentre(int size) { return size * 0.5 - 0.5; }
+
+// The projection's mapping of the columns of `rect` (full-panorama coordinates) to the photo,
+// without the half-turned copy; row y maps through MakeRow(y - PanoCentre(crop.pano_height)).
+inline WindowMapping StripMapping(const ProjParams& proj, const ImageParams& photo,
+                                  const CropInfo& crop, const IntRect& rect) {
+  static const ImageParams noPano;
+  const double cx = PanoCentre(crop.pano_width);
+  return WindowMapping(
+      proj, photo, noPano, rect.x1 - rect.x0 + 1, [&](int i) { return (rect.x0 + i) - cx; },
+      false);
+}
+
 }  // namespace VQ::Render::detail
 
 template <class T>
@@ -51,16 +65,12 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
   const int bandWidth = bandLowerRight.x - bandUpperLeft.x;
   const int bandRows = bandLowerRight.y - bandUpperLeft.y;
   if (bandWidth <= 0 || bandRows <= 0) return;
-  const double cx = crop.pano_width * 0.5 - 0.5;
-  const double cy = crop.pano_height * 0.5 - 0.5;
+  const double cy = detail::PanoCentre(crop.pano_height);
   const T full = FullValue<T>();
   const vigra::StandardConstValueAccessor<Pixel> acc;
   const int rows = rect.y1 - rect.y0 + 1;
   // The strips never ask the half-turned copy.
-  const ImageParams noPano;
-  const detail::WindowMapping map(
-      proj, photo, noPano, rect.x1 - rect.x0 + 1, [&](int i) { return (rect.x0 + i) - cx; },
-      false);
+  const detail::WindowMapping map = detail::StripMapping(proj, photo, crop, rect);
 
   // Rows differ in cost (those past the photo's edge end early): a few at a time.
 #pragma omp parallel for schedule(dynamic, 2)
@@ -93,12 +103,8 @@ namespace VQ::Render::detail {
 inline bool RoiPixelByPixel(const IntRect& r, const CropInfo& crop,
                             const ImageParams& photoParams, const ProjParams& proj,
                             IntRect& roi) {
-  const double cx = crop.pano_width * 0.5 - 0.5;
-  const double cy = crop.pano_height * 0.5 - 0.5;
-  const ImageParams noPano;
-  const WindowMapping map(
-      proj, photoParams, noPano, r.x1 - r.x0 + 1, [&](int i) { return (r.x0 + i) - cx; },
-      false);
+  const double cy = PanoCentre(crop.pano_height);
+  const WindowMapping map = StripMapping(proj, photoParams, crop, r);
   int u0 = std::numeric_limits<int>::max(), v0 = u0, u1 = -1, v1 = -1;
   const long long pixels =
       static_cast<long long>(r.x1 - r.x0 + 1) * static_cast<long long>(r.y1 - r.y0 + 1);
