@@ -239,9 +239,11 @@ void PlainQr(int m, int n, std::vector<double>& a, std::vector<int>& ipvt,
 }
 
 // Sizes whose row counts are odd and even and whose column counts leave every kind of
-// remainder after groups of eight, four and two; one with more columns than rows.
+// remainder after groups of eight, four and two; one with more columns than rows; one the size
+// of 25 photos' orientations.
 TEST(Qrfac, FactorsAreThoseOfThePlainLoops) {
-  const int sizes[][2] = {{40, 7}, {41, 12}, {97, 15}, {128, 27}, {300, 72}, {301, 78}, {9, 14}};
+  const int sizes[][2] = {{40, 7},   {41, 12},  {97, 15}, {128, 27},
+                          {300, 72}, {301, 78}, {9, 14},  {1254, 72}};
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> u(-1, 1);
   for (const auto& size : sizes) {
@@ -251,6 +253,10 @@ TEST(Qrfac, FactorsAreThoseOfThePlainLoops) {
     // Some exact zeros and one column of them, as a Jacobian has.
     for (size_t i = 0; i < a.size(); i += 5) a[i] = 0.0;
     for (int i = 0; i < m; ++i) a[static_cast<size_t>(n / 2) * m + i] = 0.0;
+    // A last column all but a multiple of the first: its norm collapses after the first's step,
+    // so the downdated norm is computed afresh.
+    for (int i = 0; i < m; ++i)
+      a[static_cast<size_t>(n - 1) * m + i] = 3.0 * a[i] + 1e-9 * u(rng);
     std::vector<double> plain = a, rdiag(n), acnorm(n), prdiag(n), pacnorm(n), wa(n);
     std::vector<int> ipvt(n), pipvt(n);
     qrfac(m, n, a.data(), m, true, ipvt.data(), rdiag.data(), acnorm.data(), wa.data());
