@@ -5,7 +5,9 @@
 //
 // Threads: lmdif keeps no state of its own; RunOptimizer runs on the calling thread, which
 // computes the columns of a large problem's Jacobian side by side on OpenMP threads, each on
-// its own copy of the problem (the result does not depend on the thread count). Distinct
+// its own copy of the problem, and shares out the control points of the solver's own
+// evaluations and of each Jacobian's reference (the result does not depend on the thread
+// count). Distinct
 // problems may be solved at once.
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,11 @@
 #include "optimizer/residual.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include <omp.h>
 
 #include "optimizer/inverse_stack.h"
 #include "optimizer/script_parser.h"
@@ -106,6 +109,16 @@ struct ResidualContext {
   double ratio = 1;                        // field-of-view penalty, applied when above 1
   int strategy = 1;
 };
+
+// Threads for an evaluation of `points` control points: each point is worth a few
+// microseconds, so a thread takes at least this many, enough to outweigh waking it. None
+// inside a team that cannot start another.
+constexpr int kPointsPerThread = 64;
+
+int PointThreads(int points) {
+  if (omp_get_active_level() >= omp_get_max_active_levels()) return 1;
+  return std::clamp(points / kPointsPerThread, 1, omp_get_max_threads());
+}
 
 // Residual entries of point pair i from the sphere points of its two ends.
 void PairResidual(const ResidualContext& ctx, int i, const SpherePoint& a, const SpherePoint& b,
@@ -241,8 +254,10 @@ int fcnPano(int m, int /*n*/, const double* x, double* fvec, OptProblem& problem
   ctx.ratio = problem.fov.initial_avg_fov / problem.fov.avg_fov_from_sap;
   ctx.strategy = strategy;
   const int count = problem.control_point_count();
-  // One evaluation is far too little work for a team of threads; the solver computes its
-  // Jacobian columns, each a whole evaluation, side by side instead.
+  // The solver's own evaluations come one after another; each point's entries depend on that
+  // point alone, so the points are shared out, and the entries are those of one thread.
+  const int threads = PointThreads(count);
+#pragma omp parallel for num_threads(threads) if (threads > 1) schedule(static)
   for (int i = 0; i < count; ++i) ResidualWorker(ctx, i, fvec);
 
   PadWithRootMeanSquare(m, strategy == 1 ? count : 2 * count, fvec);
@@ -276,6 +291,8 @@ void ReferenceResiduals::Set(int m, const double* x, OptProblem& problem, int st
   // two images maps only the other end again.
   const int points = problem.control_point_count();
   ends_.assign(2 * static_cast<size_t>(points), MappedEnd());
+  const int threads = PointThreads(points);
+#pragma omp parallel for num_threads(threads) if (threads > 1) schedule(static)
   for (int i = 0; i < points; ++i) {
     const OptControlPoint& cp = problem.control_points[static_cast<size_t>(i)];
     if (cp.type != 0 || cp.n < 0 || cp.N < 0 || static_cast<size_t>(cp.n) >= count ||

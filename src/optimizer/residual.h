@@ -3,8 +3,9 @@
 // writing a trial vector back, and the residuals of the control points (their angular
 // distance on the reference sphere, in pixels of the output panorama).
 //
-// Threads: one caller per problem; fcnPano runs on the calling thread. Copies of a problem
-// may be evaluated on different threads at once.
+// Threads: one caller per problem; fcnPano shares a large problem's control points out to an
+// OpenMP team (none inside a team that cannot start another), with the entries of one thread.
+// Copies of a problem may be evaluated on different threads at once.
 #include <cstdint>
 #include <vector>
 
