@@ -145,7 +145,7 @@ constexpr int kOrientationBins = 36;
 // Keypoints per chunk of the orientation loop (the descriptor loop takes half as many).
 constexpr int kKeypointChunk = 32;
 // Side of the square blocks in which the gradients are computed where keypoints read them.
-constexpr int kGradientBlock = 32;
+constexpr int kGradientBlock = 8;
 
 struct Candidate {
   long scan;  // scan position, for the occupancy order
