@@ -20,9 +20,9 @@ namespace {
 
 constexpr const char* kFile = "src/kdtreematch/kdtree";
 // Below this many records a subtree is expanded on the current thread.
-constexpr int kTaskCutoff = 4096;
+constexpr int kTaskCutoff = 1024;
 // From this many records a node's split looks at its values side by side.
-constexpr int kParallelSplit = 16384;
+constexpr int kParallelSplit = 4096;
 // Descriptor values in a cache line.
 constexpr int kValuesPerLine = 8;
 // Positions per chunk of the permutation.
