@@ -357,6 +357,7 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
   const int count = static_cast<int>(list.size());
   std::mutex report_lock;
   int finished = 0;
+  int holding = 0;  // searches that have taken their workspace (under spare_lock)
   auto search = [&](int k) {
     const SourceImage& entry = list[static_cast<size_t>(k)];
     Found& f = found[static_cast<size_t>(k)];
@@ -367,6 +368,7 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
         workspace = std::move(spare.back());
         spare.pop_back();
       }
+      ++holding;
     }
     if (!workspace) workspace = std::make_unique<VQ::Features::SiftWorkspace>();
     if (entry.BitDepth == 8) {
@@ -378,9 +380,12 @@ void OptimizeWrapper::DoSearch(const std::vector<SourceImage>& list) {
     }
     searched[static_cast<size_t>(k)] = 1;
     {
+      // Once every photo holds a workspace none is taken again: this one's memory goes back
+      // now, beside the searches still running, instead of all of it after the last.
       std::lock_guard<std::mutex> lock(spare_lock);
-      spare.push_back(std::move(workspace));
+      if (holding < count) spare.push_back(std::move(workspace));
     }
+    workspace.reset();
     std::lock_guard<std::mutex> lock(report_lock);
     ++finished;
     Report(kSearchStart + (kSearchEnd - kSearchStart) * finished / count);
