@@ -7,8 +7,7 @@
 // computes the columns of a large problem's Jacobian side by side on OpenMP threads, each on
 // its own copy of the problem, and shares out the control points of the solver's own
 // evaluations and of each Jacobian's reference (the result does not depend on the thread
-// count). Distinct
-// problems may be solved at once.
+// count). Distinct problems may be solved at once.
 #include <cstdint>
 #include <functional>
 #include <vector>
