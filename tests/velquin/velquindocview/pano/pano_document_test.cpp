@@ -621,6 +621,9 @@ class PanoSaveTest : public PanoDocumentTest {
   void TearDown() override {
     velquin::SetSaveOutputDialog(nullptr);
     VQ::ThreadPool::ThreadPool::DestroyInstance();
+    // A job that let go of a closed project's relay on its own thread left the relay's
+    // deletion to the GUI thread: it runs now, not after the test.
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     PanoDocumentTest::TearDown();
   }
   void Save() {
