@@ -280,6 +280,7 @@ class Detector {
         const float* down = g.Row(r < rows - 1 ? r + 1 : rows - 1);
         float* m = mag_.Row(r);
         float* o = ori_.Row(r);
+        const float vScale = r == 0 || r == rows - 1 ? 2.0f : 1.0f;
         const unsigned char* marked =
             blocks_.data() + static_cast<std::size_t>(r / kGradientBlock) * blockCols;
         for (int b = 0; b < blockCols;) {
@@ -289,8 +290,15 @@ class Detector {
           }
           int e = b + 1;
           while (e < blockCols && marked[e]) ++e;
-          const int cEnd = std::min(cols, e * kGradientBlock);
-          for (int c = b * kGradientBlock; c < cEnd; ++c) {
+          const int cBegin = b * kGradientBlock, cEnd = std::min(cols, e * kGradientBlock);
+          const int inner0 = std::max(cBegin, 1), inner1 = std::min(cEnd, cols - 1);
+          for (int c = cBegin; c < cEnd; ++c) {
+            if (c == inner0 && inner0 < inner1) {
+              detail::GradientSpan(row, r == 0 ? row : up, r == rows - 1 ? row : down, vScale,
+                                   inner0, inner1, m, o);
+              c = inner1 - 1;
+              continue;
+            }
             float dx, dy;
             if (c == 0) dx = 2.0f * (row[1] - row[0]);
             else if (c == cols - 1) dx = 2.0f * (row[c] - row[c - 1]);

@@ -18,6 +18,18 @@ void BlurSiftImage(SiftImage& destination, const SiftImage& source, const std::v
 // Plain scalar reference convolution with edge replication, same tap order.
 void BlurSiftImageReference(SiftImage& destination, const SiftImage& source, float sigma);
 
+// Gradient magnitudes and angles of columns [c0, c1) of a row: horizontal differences
+// row[c + 1] - row[c - 1], vertical ones dyScale * (up[c] - down[c]) (dyScale 1, or 2 on the
+// first and last rows with up or down the row itself). 1 <= c0, c1 < the row's last column.
+// The floats are those of the scalar loop (GradientSpanScalar) with std::sqrt and std::atan2.
+void GradientSpan(const float* row, const float* up, const float* down, float dyScale, int c0,
+                  int c1, float* magnitudes, float* angles);
+void GradientSpanScalar(const float* row, const float* up, const float* down, float dyScale,
+                        int c0, int c1, float* magnitudes, float* angles);
+// GradientSpan's build of 4 or 8 floats a vector (8 only where the CPU has AVX).
+void GradientSpanOfWidth(int floats, const float* row, const float* up, const float* down,
+                         float dyScale, int c0, int c1, float* magnitudes, float* angles);
+
 // The cell test of a descriptor's window: pixel (row fj, column fk from the keypoint's pixel),
 // turned by the keypoint's orientation (sine st, cosine ct) and measured from the keypoint
 // (fy, fx below its pixel) in cells of `spacing` pixels, lies inside the 4 x 4 cells or their

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -140,6 +144,103 @@ TEST(SiftBlur, KernelIsOddNormalisedAndAtLeastThreeWide) {
   float s = 0;
   for (float v : SiftGaussianKernel(2.3f)) s += v;
   EXPECT_NEAR(s, 1.0f, 1e-6);  // float sum of normalised taps
+}
+
+// The vector gradients give the scalar loop's floats bit for bit, the arc tangent's interval
+// boundaries, zeros, equal differences, huge and tiny ratios and every tail length included.
+TEST(SiftGradients, SpansGiveTheFloatsOfTheScalarLoop) {
+  auto bits = [](float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> unit(0, 1);
+  std::uniform_int_distribution<int> small(-40, 40);
+  constexpr int kCols = 203;
+  // Each case fills the row and the rows above and below it.
+  struct Rows {
+    const char* name;
+    std::function<void(std::vector<float>&, std::vector<float>&, std::vector<float>&)> fill;
+  };
+  auto each = [](std::function<float(int)> value) {
+    return [value](std::vector<float>& row, std::vector<float>& up, std::vector<float>& down) {
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        row[i] = value(static_cast<int>(3 * i));
+        up[i] = value(static_cast<int>(3 * i + 1));
+        down[i] = value(static_cast<int>(3 * i + 2));
+      }
+    };
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  // Vertical differences over a horizontal one of 16: the reduction's interval ends 7/16,
+  // 11/16, 19/16 and 39/16, either side of them, and the quadrants.
+  const std::vector<float> onTheEnds = {7, 11, 19, 39, 16, 32, 1, 0};
+  auto boundaries = [&](std::vector<float>& row, std::vector<float>& up, std::vector<float>& down) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const float end = onTheEnds[i % onTheEnds.size()];
+      const int side = static_cast<int>(i / onTheEnds.size()) % 6;
+      const float dy = side == 1 ? std::nextafter(end, 0.0f) : side == 2 ? std::nextafter(end, 99.0f) : end;
+      row[i] = (i / 4 % 2 ? -8.0f : 8.0f) * static_cast<float>(i);
+      up[i] = side >= 3 ? -dy : dy;
+      down[i] = 0.0f;
+    }
+  };
+  const std::vector<Rows> cases = {
+      {"uniform", each([&](int) { return unit(rng); })},
+      {"integers", each([&](int) { return static_cast<float>(small(rng)); })},
+      {"quantised", each([&](int) { return std::floor(unit(rng) * 4.0f) / 255.0f; })},
+      {"tinyAndHuge", each([&](int i) {
+         const float v = unit(rng);
+         return i % 3 == 0 ? std::ldexp(v, -40) : i % 3 == 1 ? std::ldexp(v, 40) : v;
+       })},
+      {"specials", each([&](int i) {
+         const int k = i % 11;
+         return k == 0 ? inf : k == 1 ? -inf : k == 2 ? std::nanf("") : k == 3 ? 0.0f : k == 4 ? -0.0f
+                                                                          : unit(rng) - 0.5f;
+       })},
+      {"intervalEnds", boundaries},
+  };
+  std::vector<int> widths = {4};
+  if (__builtin_cpu_supports("avx")) widths.push_back(8);
+  for (const Rows& rows : cases) {
+    std::vector<float> row(kCols), up(kCols), down(kCols);
+    rows.fill(row, up, down);
+    for (int width : widths)
+      for (float dyScale : {1.0f, 2.0f})
+        for (int c0 = 1; c0 <= 9; ++c0)
+          for (int c1 : {c0 + 1, c0 + 7, c0 + 8, c0 + 17, kCols - 1}) {
+            std::vector<float> m(kCols, -1.0f), o(kCols, -1.0f), rm(kCols, -1.0f), ro(kCols, -1.0f);
+            detail::GradientSpanOfWidth(width, row.data(), up.data(), down.data(), dyScale, c0, c1,
+                                        m.data(), o.data());
+            detail::GradientSpanScalar(row.data(), up.data(), down.data(), dyScale, c0, c1,
+                                       rm.data(), ro.data());
+            for (int c = 0; c < kCols; ++c) {
+              ASSERT_EQ(bits(m[c]), bits(rm[c])) << rows.name << " width " << width << " [" << c0
+                                                 << ", " << c1 << ") magnitude @" << c;
+              ASSERT_EQ(bits(o[c]), bits(ro[c])) << rows.name << " width " << width << " [" << c0
+                                                 << ", " << c1 << ") angle @" << c;
+            }
+          }
+  }
+
+  // A million ratios spread over the whole ordinary range, against a horizontal difference of 2.
+  constexpr int kSweep = 1 << 20;
+  std::vector<float> row(kSweep + 2), up(kSweep + 2), down(kSweep + 2, 0.0f);
+  for (int i = 0; i < kSweep + 2; ++i) {
+    row[i] = static_cast<float>(i);
+    const std::uint32_t pattern = 0x36000000u + static_cast<std::uint32_t>(i) * 320u;
+    std::memcpy(&up[i], &pattern, sizeof pattern);
+  }
+  for (int width : widths) {
+    std::vector<float> m(kSweep + 2), o(kSweep + 2), rm(kSweep + 2), ro(kSweep + 2);
+    detail::GradientSpanOfWidth(width, row.data(), up.data(), down.data(), 1.0f, 1, kSweep + 1,
+                                m.data(), o.data());
+    detail::GradientSpanScalar(row.data(), up.data(), down.data(), 1.0f, 1, kSweep + 1, rm.data(),
+                               ro.data());
+    for (int c = 1; c <= kSweep; ++c)
+      ASSERT_EQ(bits(o[c]), bits(ro[c])) << "sweep width " << width << " dy " << up[c];
+  }
 }
 
 // The descriptor visits, row by row, only the columns DescriptorColumns keeps: every column it
