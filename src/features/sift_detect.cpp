@@ -146,6 +146,8 @@ constexpr int kOrientationBins = 36;
 constexpr int kKeypointChunk = 32;
 // Side of the square blocks in which the gradients are computed where keypoints read them.
 constexpr int kGradientBlock = 8;
+// Columns of a window's row whose Gaussian weights are taken together.
+constexpr int kWeightStretch = 64;
 
 struct Candidate {
   long scan;  // scan position, for the occupancy order
@@ -484,23 +486,34 @@ class Detector {
     const int yi = static_cast<int>(y + 0.5f), xi = static_cast<int>(x + 0.5f);
     const float limit = static_cast<float>(R * R) + 0.5f;
     const float denom = 4.5f * sigma * sigma;
+    // The weights of a stretch of a row are worked out together, then added in column order.
+    float d2s[kWeightStretch], weights[kWeightStretch];
+    const int cFirst = std::max(0, xi - R), cLast = std::min(xi + R, cols - 3);
     for (int rr = std::max(0, yi - R); rr <= yi + R && rr < rows - 2; ++rr) {
       const float* m = mag_.Row(rr);
       const float* o = ori_.Row(rr);
       const float dy = static_cast<float>(rr) - y;
-      for (int cc = std::max(0, xi - R); cc <= xi + R && cc < cols - 2; ++cc) {
-        if (!(m[cc] > 0.0f)) continue;
-        const float dx = static_cast<float>(cc) - x;
-        const float d2 = dy * dy + dx * dx;
-        if (!(d2 < limit)) continue;
-        int bin = static_cast<int>(o[cc] * 5.729578f + 18.00573f);
-        if (bin == kOrientationBins) bin = kOrientationBins - 1;
-        if (bin > kOrientationBins) {
-          std::fprintf(stderr, "bin %d\n", bin);
-          bin = 0;
+      for (int s0 = cFirst; s0 <= cLast; s0 += kWeightStretch) {
+        const int n = std::min(kWeightStretch, cLast - s0 + 1);
+        for (int i = 0; i < n; ++i) {
+          const float dx = static_cast<float>(s0 + i) - x;
+          d2s[i] = dy * dy + dx * dx;
+          weights[i] = -d2s[i] / denom;
         }
-        if (bin < 0) bin = 0;
-        hist[bin] += std::exp(-d2 / denom) * m[cc];
+        detail::ExpOf(weights, weights, n);
+        for (int i = 0; i < n; ++i) {
+          const int cc = s0 + i;
+          if (!(m[cc] > 0.0f)) continue;
+          if (!(d2s[i] < limit)) continue;
+          int bin = static_cast<int>(o[cc] * 5.729578f + 18.00573f);
+          if (bin == kOrientationBins) bin = kOrientationBins - 1;
+          if (bin > kOrientationBins) {
+            std::fprintf(stderr, "bin %d\n", bin);
+            bin = 0;
+          }
+          if (bin < 0) bin = 0;
+          hist[bin] += weights[i] * m[cc];
+        }
       }
     }
     for (int pass = 0; pass < 6; ++pass) {
@@ -541,37 +554,55 @@ class Detector {
     const float fy = y - static_cast<float>(iy), fx = x - static_cast<float>(ix);
     const int j0 = std::max(-R, -iy), j1 = std::min(R, rows - 1 - iy);
     const int k0 = std::max(-R, -ix), k1 = std::min(R, cols - 1 - ix);
+    int columns[kWeightStretch];
+    float rposs[kWeightStretch], cposs[kWeightStretch], weights[kWeightStretch];
     for (int j = j0; j <= j1; ++j) {
       const float* m = mag_.Row(iy + j) + ix;
       const float* o = ori_.Row(iy + j) + ix;
       const float fj = static_cast<float>(j);
       int kFirst = k0, kLast = k1;
       detail::DescriptorColumns(fj, st, ct, fy, fx, spacing, kFirst, kLast);
-      for (int k = kFirst; k <= kLast; ++k) {
-        const float fk = static_cast<float>(k);
-        float rpos, cpos;
-        if (!detail::InDescriptorCells(fk, fj, st, ct, fy, fx, spacing, rpos, cpos)) continue;
-        const float rx = rpos + 1.5f, cx = cpos + 1.5f;
-        const float w = m[k] * std::exp(-(rpos * rpos + cpos * cpos) * 0.125f);
-        float phi = o[k] - kp.orientation;
-        while (phi > 6.2831855f) phi -= 6.2831855f;
-        while (phi < 0.0f) phi += 6.2831855f;
-        const float ob = phi * 1.2732395f;
-        const float frx = std::floor(rx), fcx = std::floor(cx), fob = std::floor(ob);
-        const int r0 = static_cast<int>(frx), c0 = static_cast<int>(fcx);
-        const int o0 = static_cast<int>(fob);
-        const float dr = rx - frx, dc = cx - fcx, dob = ob - fob;
-        for (int a = 0; a < 2; ++a) {
-          const int cr = r0 + a;
-          if (cr < 0 || cr > 3) continue;
-          const float wr = w * (a ? dr : 1.0f - dr);
-          for (int b = 0; b < 2; ++b) {
-            const int cc = c0 + b;
-            if (cc < 0 || cc > 3) continue;
-            const float wc = wr * (b ? dc : 1.0f - dc);
-            float* cell = desc + (cr * 4 + cc) * 8;
-            cell[o0 & 7] += wc * (1.0f - dob);
-            cell[(o0 + 1) & 7] += wc * dob;
+      // The weights of a stretch of the row are worked out together, then added in order.
+      for (int s0 = kFirst; s0 <= kLast; s0 += kWeightStretch) {
+        const int n = std::min(kWeightStretch, kLast - s0 + 1);
+        int inside = 0;
+        for (int i = 0; i < n; ++i) {
+          float rpos, cpos;
+          if (!detail::InDescriptorCells(static_cast<float>(s0 + i), fj, st, ct, fy, fx, spacing,
+                                         rpos, cpos))
+            continue;
+          columns[inside] = s0 + i;
+          rposs[inside] = rpos;
+          cposs[inside] = cpos;
+          weights[inside] = -(rpos * rpos + cpos * cpos) * 0.125f;
+          ++inside;
+        }
+        detail::ExpOf(weights, weights, inside);
+        for (int i = 0; i < inside; ++i) {
+          const int k = columns[i];
+          const float rpos = rposs[i], cpos = cposs[i];
+          const float rx = rpos + 1.5f, cx = cpos + 1.5f;
+          const float w = m[k] * weights[i];
+          float phi = o[k] - kp.orientation;
+          while (phi > 6.2831855f) phi -= 6.2831855f;
+          while (phi < 0.0f) phi += 6.2831855f;
+          const float ob = phi * 1.2732395f;
+          const float frx = std::floor(rx), fcx = std::floor(cx), fob = std::floor(ob);
+          const int r0 = static_cast<int>(frx), c0 = static_cast<int>(fcx);
+          const int o0 = static_cast<int>(fob);
+          const float dr = rx - frx, dc = cx - fcx, dob = ob - fob;
+          for (int a = 0; a < 2; ++a) {
+            const int cr = r0 + a;
+            if (cr < 0 || cr > 3) continue;
+            const float wr = w * (a ? dr : 1.0f - dr);
+            for (int b = 0; b < 2; ++b) {
+              const int cc = c0 + b;
+              if (cc < 0 || cc > 3) continue;
+              const float wc = wr * (b ? dc : 1.0f - dc);
+              float* cell = desc + (cr * 4 + cc) * 8;
+              cell[o0 & 7] += wc * (1.0f - dob);
+              cell[(o0 + 1) & 7] += wc * dob;
+            }
           }
         }
       }

@@ -30,6 +30,9 @@ void GradientSpanScalar(const float* row, const float* up, const float* down, fl
 void GradientSpanOfWidth(int floats, const float* row, const float* up, const float* down,
                          float dyScale, int c0, int c1, float* magnitudes, float* angles);
 
+// y[i] = std::exp(x[i]) for i in [0, n), bit for bit, four at a time where the CPU allows.
+void ExpOf(const float* x, float* y, int n);
+
 // The cell test of a descriptor's window: pixel (row fj, column fk from the keypoint's pixel),
 // turned by the keypoint's orientation (sine st, cosine ct) and measured from the keypoint
 // (fy, fx below its pixel) in cells of `spacing` pixels, lies inside the 4 x 4 cells or their

@@ -243,6 +243,39 @@ TEST(SiftGradients, SpansGiveTheFloatsOfTheScalarLoop) {
   }
 }
 
+// The window weights' exponentials are std::exp's floats: a sweep of every 257th float from -90
+// to 90, the library's own special cases (beyond 88, infinities, NaN) and every tail length.
+TEST(SiftWeights, ExponentialsAreThoseOfTheLibrary) {
+  auto bits = [](float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  std::vector<float> x;
+  for (std::uint32_t sign : {0u, 0x80000000u})
+    for (std::uint32_t u = 0; u <= 0x42b40000u; u += 257) {
+      const std::uint32_t pattern = u | sign;
+      float v;
+      std::memcpy(&v, &pattern, sizeof v);
+      x.push_back(v);
+    }
+  for (float v : {88.0f, -88.0f, 88.7f, -103.5f, -104.0f, 100.0f,
+                  std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                  std::nanf("")})
+    x.push_back(v);
+  std::vector<float> y(x.size());
+  detail::ExpOf(x.data(), y.data(), static_cast<int>(x.size()));
+  for (std::size_t i = 0; i < x.size(); ++i)
+    ASSERT_EQ(bits(y[i]), bits(std::exp(x[i]))) << "exp(" << x[i] << ")";
+  for (int n = 0; n <= 9; ++n) {
+    const std::vector<float> in(x.end() - 9, x.end() - 9 + n);
+    std::vector<float> out(static_cast<std::size_t>(n) + 1, -1.0f);
+    detail::ExpOf(in.data(), out.data(), n);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(bits(out[i]), bits(std::exp(in[i]))) << n << " @" << i;
+    EXPECT_EQ(out[n], -1.0f) << "wrote past " << n;
+  }
+}
+
 // The descriptor visits, row by row, only the columns DescriptorColumns keeps: every column it
 // leaves out must fail the cell test, and the columns it keeps hug those that pass. Orientations
 // on and near the axes (a sine or cosine of almost 0) included.
