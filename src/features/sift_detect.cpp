@@ -164,10 +164,11 @@ class Detector {
  public:
   // The grey image becomes the first Gaussian level; the other images come from `workspace`
   // when there is one, and go back there with the grey image at the end.
-  Detector(SiftImage grey, unsigned lensType, SiftWorkspace* workspace,
-           bool wholeGradients = false)
+  // `reference`: the plain detection the others are held to (every pixel's gradient by the
+  // scalar loop, each weight's exponential on its own, descriptors summed cell by cell).
+  Detector(SiftImage grey, unsigned lensType, SiftWorkspace* workspace, bool reference = false)
       : lensType_(lensType), threshold_(lensType < 2 ? kPeakFisheye : kPeakNormal),
-        workspace_(workspace), wholeGradients_(wholeGradients) {
+        workspace_(workspace), reference_(reference) {
     const int rows = grey.rows, cols = grey.cols;
     G_[0] = std::move(grey);
     SiftImage* const* made = Images();
@@ -251,7 +252,7 @@ class Detector {
   const SiftImage& Angles() const { return G_[kLevels - 1]; }
 
   // Gradients of g in the blocks that the keypoints' windows reach (every block with
-  // wholeGradients_). Each pixel's values are those of a whole-image pass; the pixels left out
+  // reference_). Each pixel's values are those of a whole-image pass; the pixels left out
   // keep what the top levels held and are never read.
   void Gradients(const SiftImage& g, const std::vector<Candidate>& found, int s) {
     const int rows = g.rows, cols = g.cols;
@@ -261,8 +262,8 @@ class Detector {
     ori_.Shrink(rows, cols);
     const int blockRows = (rows + kGradientBlock - 1) / kGradientBlock;
     const int blockCols = (cols + kGradientBlock - 1) / kGradientBlock;
-    blocks_.assign(static_cast<std::size_t>(blockRows) * blockCols, wholeGradients_ ? 1 : 0);
-    if (!wholeGradients_)
+    blocks_.assign(static_cast<std::size_t>(blockRows) * blockCols, reference_ ? 1 : 0);
+    if (!reference_)
       for (const Candidate& c : found) {
         const float sigma = CandidateSigma(c, s);
         const int reach = detail::KeypointGradientReach(sigma);
@@ -295,7 +296,7 @@ class Detector {
           const int cBegin = b * kGradientBlock, cEnd = std::min(cols, e * kGradientBlock);
           const int inner0 = std::max(cBegin, 1), inner1 = std::min(cEnd, cols - 1);
           for (int c = cBegin; c < cEnd; ++c) {
-            if (c == inner0 && inner0 < inner1) {
+            if (c == inner0 && inner0 < inner1 && !reference_) {
               detail::GradientSpan(row, r == 0 ? row : up, r == rows - 1 ? row : down, vScale,
                                    inner0, inner1, m, o);
               c = inner1 - 1;
@@ -500,7 +501,7 @@ class Detector {
           d2s[i] = dy * dy + dx * dx;
           weights[i] = -d2s[i] / denom;
         }
-        detail::ExpOf(weights, weights, n);
+        Exponentials(weights, n);
         for (int i = 0; i < n; ++i) {
           const int cc = s0 + i;
           if (!(m[cc] > 0.0f)) continue;
@@ -541,12 +542,25 @@ class Detector {
     }
   }
 
+  void Exponentials(float* x, int n) const {
+    if (reference_)
+      for (int i = 0; i < n; ++i) x[i] = std::exp(x[i]);
+    else
+      detail::ExpOf(x, x, n);
+  }
+
   void Descriptor(SiftKeypoint& kp, float sigma, float y, float x) const {
+    if (reference_) {
+      PlainDescriptor(kp, sigma, y, x);
+      return;
+    }
     const SiftImage& mag_ = Magnitudes();
     const SiftImage& ori_ = Angles();
     const int rows = mag_.rows, cols = mag_.cols;
     float* desc = kp.descriptor;
-    std::fill(desc, desc + kSiftDescriptorLength, 0.0f);
+    // The 4 x 4 cells with a margin of one cell on every side, 8 bins each.
+    constexpr int kPaddedCells = 6;
+    float padded[kPaddedCells * kPaddedCells * 8] = {};
     const float spacing = 3.0f * sigma;
     const int R = static_cast<int>(spacing * 1.4142137f * 5.0f * 0.5f + 0.5f);
     const int iy = static_cast<int>(y + 0.5f), ix = static_cast<int>(x + 0.5f);
@@ -577,7 +591,7 @@ class Detector {
           weights[inside] = -(rpos * rpos + cpos * cpos) * 0.125f;
           ++inside;
         }
-        detail::ExpOf(weights, weights, inside);
+        Exponentials(weights, inside);
         for (int i = 0; i < inside; ++i) {
           const int k = columns[i];
           const float rpos = rposs[i], cpos = cposs[i];
@@ -591,15 +605,13 @@ class Detector {
           const int r0 = static_cast<int>(frx), c0 = static_cast<int>(fcx);
           const int o0 = static_cast<int>(fob);
           const float dr = rx - frx, dc = cx - fcx, dob = ob - fob;
+          // Cells -1 and 4 of either axis are the margin: what falls there is dropped.
+          float* corner = padded + ((r0 + 1) * kPaddedCells + c0 + 1) * 8;
           for (int a = 0; a < 2; ++a) {
-            const int cr = r0 + a;
-            if (cr < 0 || cr > 3) continue;
             const float wr = w * (a ? dr : 1.0f - dr);
             for (int b = 0; b < 2; ++b) {
-              const int cc = c0 + b;
-              if (cc < 0 || cc > 3) continue;
               const float wc = wr * (b ? dc : 1.0f - dc);
-              float* cell = desc + (cr * 4 + cc) * 8;
+              float* cell = corner + (a * kPaddedCells + b) * 8;
               cell[o0 & 7] += wc * (1.0f - dob);
               cell[(o0 + 1) & 7] += wc * dob;
             }
@@ -607,6 +619,13 @@ class Detector {
         }
       }
     }
+    for (int r = 0; r < 4; ++r)
+      std::copy_n(padded + ((r + 1) * kPaddedCells + 1) * 8, 4 * 8, desc + r * 4 * 8);
+    NormaliseDescriptor(desc);
+  }
+
+  // Caps every entry at 0.2 of the vector's length, then makes it a unit vector.
+  static void NormaliseDescriptor(float* desc) {
     float s2 = 0.0f;
     for (int i = 0; i < kSiftDescriptorLength; ++i) s2 += desc[i] * desc[i];
     const float cap = 0.2f * std::sqrt(s2);
@@ -618,6 +637,57 @@ class Detector {
     }
     const float norm = std::sqrt(s2);
     for (int i = 0; i < kSiftDescriptorLength; ++i) desc[i] /= norm;
+  }
+
+  // The descriptor pixel by pixel, each of its weights added to the cells in range.
+  void PlainDescriptor(SiftKeypoint& kp, float sigma, float y, float x) const {
+    const SiftImage& mag_ = Magnitudes();
+    const SiftImage& ori_ = Angles();
+    const int rows = mag_.rows, cols = mag_.cols;
+    float* desc = kp.descriptor;
+    std::fill(desc, desc + kSiftDescriptorLength, 0.0f);
+    const float spacing = 3.0f * sigma;
+    const int R = static_cast<int>(spacing * 1.4142137f * 5.0f * 0.5f + 0.5f);
+    const int iy = static_cast<int>(y + 0.5f), ix = static_cast<int>(x + 0.5f);
+    const float st = std::sin(kp.orientation), ct = std::cos(kp.orientation);
+    const float fy = y - static_cast<float>(iy), fx = x - static_cast<float>(ix);
+    const int j0 = std::max(-R, -iy), j1 = std::min(R, rows - 1 - iy);
+    const int k0 = std::max(-R, -ix), k1 = std::min(R, cols - 1 - ix);
+    for (int j = j0; j <= j1; ++j) {
+      const float* m = mag_.Row(iy + j) + ix;
+      const float* o = ori_.Row(iy + j) + ix;
+      const float fj = static_cast<float>(j);
+      for (int k = k0; k <= k1; ++k) {
+        float rpos, cpos;
+        if (!detail::InDescriptorCells(static_cast<float>(k), fj, st, ct, fy, fx, spacing, rpos,
+                                       cpos))
+          continue;
+        const float rx = rpos + 1.5f, cx = cpos + 1.5f;
+        const float w = m[k] * std::exp(-(rpos * rpos + cpos * cpos) * 0.125f);
+        float phi = o[k] - kp.orientation;
+        while (phi > 6.2831855f) phi -= 6.2831855f;
+        while (phi < 0.0f) phi += 6.2831855f;
+        const float ob = phi * 1.2732395f;
+        const float frx = std::floor(rx), fcx = std::floor(cx), fob = std::floor(ob);
+        const int r0 = static_cast<int>(frx), c0 = static_cast<int>(fcx);
+        const int o0 = static_cast<int>(fob);
+        const float dr = rx - frx, dc = cx - fcx, dob = ob - fob;
+        for (int a = 0; a < 2; ++a) {
+          const int cr = r0 + a;
+          if (cr < 0 || cr > 3) continue;
+          const float wr = w * (a ? dr : 1.0f - dr);
+          for (int b = 0; b < 2; ++b) {
+            const int cc = c0 + b;
+            if (cc < 0 || cc > 3) continue;
+            const float wc = wr * (b ? dc : 1.0f - dc);
+            float* cell = desc + (cr * 4 + cc) * 8;
+            cell[o0 & 7] += wc * (1.0f - dob);
+            cell[(o0 + 1) & 7] += wc * dob;
+          }
+        }
+      }
+    }
+    NormaliseDescriptor(desc);
   }
 
   void FindOctaveKeypoints(float p) {
@@ -685,7 +755,7 @@ class Detector {
   unsigned lensType_;
   float threshold_;
   SiftWorkspace* workspace_;
-  bool wholeGradients_;
+  bool reference_;
   std::vector<unsigned char> blocks_;  // the gradient blocks to compute, row-major
   SiftImage G_[kLevels];
   SiftImage D_[kDiffLevels];
@@ -723,8 +793,7 @@ std::vector<SiftKeypoint> DetectSiftKeypoints(SiftImage&& grey, unsigned lensTyp
 
 namespace detail {
 
-std::vector<SiftKeypoint> DetectSiftKeypointsWholeGradients(const SiftImage& grey,
-                                                            unsigned lensType) {
+std::vector<SiftKeypoint> DetectSiftKeypointsPlain(const SiftImage& grey, unsigned lensType) {
   if (grey.rows <= 12 || grey.cols <= 12) return {};
   Detector d(CopyOf(grey), lensType, nullptr, true);
   return d.Run();

@@ -61,9 +61,10 @@ inline int KeypointGradientReach(float sigma) {
   return std::max(orientation, descriptor);
 }
 
-// Keypoints whose gradients must be computed over the whole image (every pixel), the
-// reference for the detection that computes them only where its keypoints read.
-std::vector<SiftKeypoint> DetectSiftKeypointsWholeGradients(const SiftImage& grey,
-                                                            unsigned lensType);
+// Keypoints of the plain detection: gradients over the whole image (every pixel) by the
+// scalar loop, each window weight's exponential by std::exp, descriptors summed cell by cell.
+// The reference the detection is held to bit for bit (it computes gradients only where its
+// keypoints read, and its weights and descriptor sums a stretch of a row at a time).
+std::vector<SiftKeypoint> DetectSiftKeypointsPlain(const SiftImage& grey, unsigned lensType);
 
 }  // namespace VQ::Features::detail

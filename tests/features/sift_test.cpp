@@ -420,8 +420,10 @@ TEST_F(SiftScene, ResultDoesNotDependOnThreadCount) {
   }
 }
 
-// Gradients are worked out only where some keypoint's window reads them; the keypoints must be
-// those of gradients over the whole image, to the bit.
+// Gradients are worked out only where some keypoint's window reads them, eight columns at a
+// time, and the window weights and descriptor sums a stretch of a row at a time; the keypoints
+// and descriptors must be those of the plain detection (every pixel's gradient, one weight and
+// one cell at a time), to the bit.
 struct GradientCase {
   unsigned seed;
   int w, h;
@@ -430,12 +432,12 @@ struct GradientCase {
 
 class SiftGradientBlocks : public ::testing::TestWithParam<GradientCase> {};
 
-TEST_P(SiftGradientBlocks, SameKeypointsAsWholeImageGradients) {
+TEST_P(SiftGradientBlocks, SameKeypointsAsThePlainDetection) {
   const GradientCase c = GetParam();
   const SiftImage g = GreyView(c.w, c.h, [](int x, int y, double& a, double& b) { a = x; b = y; },
                                Scene(c.seed, c.w, c.h));
   const auto blocks = DetectSiftKeypoints(g, c.lens);
-  const auto whole = detail::DetectSiftKeypointsWholeGradients(g, c.lens);
+  const auto whole = detail::DetectSiftKeypointsPlain(g, c.lens);
   ASSERT_GT(whole.size(), 20u);
   ASSERT_EQ(blocks.size(), whole.size());
   for (std::size_t i = 0; i < whole.size(); ++i) {
