@@ -542,6 +542,22 @@ class Detector {
     }
   }
 
+  // Where a window sample falls among the cells and orientation bins: the first cell row and
+  // column and the first bin it adds to, and its fractions towards the next ones.
+  struct SamplePlace {
+    int r0, c0, o0;
+    float dr, dc, dob;
+  };
+  static SamplePlace PlaceOf(float rpos, float cpos, float phi) {
+    const float rx = rpos + 1.5f, cx = cpos + 1.5f;
+    while (phi > 6.2831855f) phi -= 6.2831855f;
+    while (phi < 0.0f) phi += 6.2831855f;
+    const float ob = phi * 1.2732395f;
+    const float frx = std::floor(rx), fcx = std::floor(cx), fob = std::floor(ob);
+    return SamplePlace{static_cast<int>(frx), static_cast<int>(fcx), static_cast<int>(fob),
+                       rx - frx, cx - fcx, ob - fob};
+  }
+
   void Exponentials(float* x, int n) const {
     if (reference_)
       for (int i = 0; i < n; ++i) x[i] = std::exp(x[i]);
@@ -595,16 +611,10 @@ class Detector {
         for (int i = 0; i < inside; ++i) {
           const int k = columns[i];
           const float rpos = rposs[i], cpos = cposs[i];
-          const float rx = rpos + 1.5f, cx = cpos + 1.5f;
           const float w = m[k] * weights[i];
-          float phi = o[k] - kp.orientation;
-          while (phi > 6.2831855f) phi -= 6.2831855f;
-          while (phi < 0.0f) phi += 6.2831855f;
-          const float ob = phi * 1.2732395f;
-          const float frx = std::floor(rx), fcx = std::floor(cx), fob = std::floor(ob);
-          const int r0 = static_cast<int>(frx), c0 = static_cast<int>(fcx);
-          const int o0 = static_cast<int>(fob);
-          const float dr = rx - frx, dc = cx - fcx, dob = ob - fob;
+          const SamplePlace p = PlaceOf(rpos, cpos, o[k] - kp.orientation);
+          const int r0 = p.r0, c0 = p.c0, o0 = p.o0;
+          const float dr = p.dr, dc = p.dc, dob = p.dob;
           // Cells -1 and 4 of either axis are the margin: what falls there is dropped.
           float* corner = padded + ((r0 + 1) * kPaddedCells + c0 + 1) * 8;
           for (int a = 0; a < 2; ++a) {
@@ -662,16 +672,10 @@ class Detector {
         if (!detail::InDescriptorCells(static_cast<float>(k), fj, st, ct, fy, fx, spacing, rpos,
                                        cpos))
           continue;
-        const float rx = rpos + 1.5f, cx = cpos + 1.5f;
         const float w = m[k] * std::exp(-(rpos * rpos + cpos * cpos) * 0.125f);
-        float phi = o[k] - kp.orientation;
-        while (phi > 6.2831855f) phi -= 6.2831855f;
-        while (phi < 0.0f) phi += 6.2831855f;
-        const float ob = phi * 1.2732395f;
-        const float frx = std::floor(rx), fcx = std::floor(cx), fob = std::floor(ob);
-        const int r0 = static_cast<int>(frx), c0 = static_cast<int>(fcx);
-        const int o0 = static_cast<int>(fob);
-        const float dr = rx - frx, dc = cx - fcx, dob = ob - fob;
+        const SamplePlace p = PlaceOf(rpos, cpos, o[k] - kp.orientation);
+        const int r0 = p.r0, c0 = p.c0, o0 = p.o0;
+        const float dr = p.dr, dc = p.dc, dob = p.dob;
         for (int a = 0; a < 2; ++a) {
           const int cr = r0 + a;
           if (cr < 0 || cr > 3) continue;
