@@ -12,6 +12,19 @@
 
 namespace VQ::Render::detail {
 
+// Columns of a row the projection loops map together (WindowMapping::MapSpan).
+constexpr int kSpanColumns = 128;
+
+// What MapSpan found for a column.
+enum SpanState : unsigned char { kOutside = 0, kMapped = 1, kAskMap = 2 };
+
+// The vector form of the common case (photo_mapping_span.cpp): a rectilinear photo without
+// tilt and with both scales set, on separable terms. Lanes it cannot settle are kAskMap.
+bool RectilinearSpanAvailable();
+void MapRectilinearSpan(const ProjParams& proj, const ImageParams& photo, const double* lonSine,
+                        const double* lonCosine, const ProjParams::AngleTerms& latitude, int n,
+                        double* u, double* v, unsigned char* state);
+
 // A mapped point (u, v), relative to the photo's centre, made an absolute photo pixel
 // position; false when it lies outside the image circle or the photo.
 inline bool PlaceInPhoto(const ImageParams& photo, double& u, double& v) {
@@ -91,6 +104,18 @@ class WindowMapping {
       longitudes_[k] = proj.ColumnTerms(X);
       if (hasTurn_) turnedLongitudes_[k] = turn_.proj.ColumnTerms(turn_.TurnedX(X));
     }
+    vector_ = separable_ && proj.image_type == VQ::Camera::kRectilinear && proj.tilt_on == 0 &&
+              proj.scale_x != 0.0 && proj.scale_y != 0.0 &&
+              photo.type != VQ::Camera::kCircularFisheye &&
+              photo.type != VQ::Camera::kDrumFisheye && RectilinearSpanAvailable();
+    if (vector_) {
+      lonSine_.resize(n);
+      lonCosine_.resize(n);
+      for (std::size_t k = 0; k < n; ++k) {
+        lonSine_[k] = longitudes_[k].sine;
+        lonCosine_[k] = longitudes_[k].cosine;
+      }
+    }
   }
 
   Row MakeRow(double Y) const {
@@ -118,6 +143,20 @@ class WindowMapping {
     return hasTurn_ && MapToPhoto(turn_.proj, turn_.photo, turn_.TurnedX(X), row.Y, u, v);
   }
 
+  // Columns i0 .. i0 + n - 1 of the row at once: state[k] kMapped with (u[k], v[k]) where Map
+  // gives true and that position, kOutside where it gives false.
+  void MapSpan(const Row& row, int i0, int n, double* u, double* v, unsigned char* state) const {
+    if (!vector_) {
+      for (int k = 0; k < n; ++k) state[k] = Map(row, i0 + k, u[k], v[k]) ? kMapped : kOutside;
+      return;
+    }
+    MapRectilinearSpan(proj_, photo_, lonSine_.data() + i0, lonCosine_.data() + i0, row.latitude,
+                       n, u, v, state);
+    for (int k = 0; k < n; ++k)
+      if (state[k] == kAskMap || (state[k] == kOutside && hasTurn_))
+        state[k] = Map(row, i0 + k, u[k], v[k]) ? kMapped : kOutside;
+  }
+
   // Window column i of the row: the photo position (u, v), or false.
   bool Map(const Row& row, int i, double& u, double& v) const {
     const std::size_t k = static_cast<std::size_t>(i);
@@ -141,7 +180,9 @@ class WindowMapping {
   HalfTurnMapping turn_;
   bool hasTurn_ = false;
   bool separable_ = false;
+  bool vector_ = false;  // MapSpan takes the vector form
   std::vector<double> x_;
+  std::vector<double> lonSine_, lonCosine_;  // the longitudes' terms apart, for MapSpan
   std::vector<ProjParams::AngleTerms> longitudes_, turnedLongitudes_;
 };
 

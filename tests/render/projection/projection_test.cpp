@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "render/projection/photo_mapping.h"
 #include "render/projection/projection.h"
 #include "render/projection/sampler.h"
 #include "tests/render/support/render_fixtures.h"
@@ -362,6 +364,93 @@ TEST(Projection, TurnedSecondMappingOnlyFillsWhatThePhotoSees) {
     }
   // Rounding at the photo border may add a pixel or two, never a second copy of the photo.
   EXPECT_LT(extra, 20);
+}
+
+
+// A row's columns mapped together give what one column at a time gives, to the bit: lens
+// distortion, shifted centres, the half-turned second mapping, a photo looking at a pole,
+// directions within 1e-8 of the axis, behind the camera and past the photo's edges, and lenses
+// the vector form leaves to the scalar one.
+TEST(Projection, ColumnsMappedTogetherAreThoseMappedOneByOne) {
+  struct SpanCase {
+    const char* name;
+    int32_t type;
+    double hfov, yaw, pitch, roll;
+    bool radial, shifted, halfTurn;
+  };
+  const SpanCase cases[] = {
+      {"Plain", 3, 70.0, 10.0, 5.0, 0.0, false, false, false},
+      {"Distorted", 3, 95.0, -40.0, -10.0, 12.0, true, false, false},
+      {"DistortedShifted", 3, 60.0, 100.0, 20.0, 90.0, true, true, false},
+      {"HalfTurn", 3, 70.0, 175.0, 0.0, 0.0, true, false, true},
+      {"NearTheAxis", 3, 50.0, 0.0, 0.0, 0.0, true, false, false},
+      {"AtTheZenith", 3, 120.0, 0.0, 90.0, 0.0, true, false, false},
+      {"Fisheye", 0, 180.0, -120.0, 30.0, 0.0, false, false, false},
+  };
+  const ImageParams pano = MakeSphere(721, 361);  // odd: a column and a row on the axes
+  for (const SpanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageParams photo = MakePhoto(c.type, 320, 240, c.hfov, c.yaw, c.pitch, c.roll);
+    if (c.radial) {
+      const double k[4] = {1.02, -0.03, 0.05, -0.04};
+      photo.SetRadial(k, 4);
+    }
+    if (c.shifted) photo.SetShift(7.25, -3.5);
+    photo.tilt_enabled = c.halfTurn ? 1 : 0;
+    const ProjParams proj = PanoToPhoto(pano, photo);
+    // Columns and rows a pixel apart, and a window of a millionth of one around the centre,
+    // where directions come within 1e-8 of the axis.
+    const double pitch = c.type == 3 && !c.halfTurn && c.pitch == 0.0 ? 1e-6 : 1.0;
+    const int w = 721;
+    const VQ::Render::detail::WindowMapping map(proj, photo, pano, w,
+                                                [&](int i) { return (i - 360.0) * pitch; });
+    long mapped = 0;
+    for (int y = 0; y < 361; ++y) {
+      const auto row = map.MakeRow((y - 180.0) * pitch);
+      for (int first : {0, 3}) {
+        const int n = w - first - (first ? 2 : 0);  // every tail length of the lanes
+        std::vector<double> u(static_cast<std::size_t>(n)), v(u.size());
+        std::vector<unsigned char> state(u.size());
+        map.MapSpan(row, first, n, u.data(), v.data(), state.data());
+        for (int k = 0; k < n; ++k) {
+          double su = 0, sv = 0;
+          const bool one = map.Map(row, first + k, su, sv);
+          ASSERT_EQ(state[k], one ? VQ::Render::detail::kMapped : VQ::Render::detail::kOutside)
+              << "row " << y << " column " << first + k;
+          if (!one) continue;
+          ++mapped;
+          ASSERT_EQ(std::memcmp(&u[k], &su, sizeof su), 0) << "row " << y << " col " << first + k;
+          ASSERT_EQ(std::memcmp(&v[k], &sv, sizeof sv), 0) << "row " << y << " col " << first + k;
+        }
+      }
+    }
+    EXPECT_GT(mapped, 5000) << "the photo is seen";
+    if (pitch < 1.0) {
+      EXPECT_EQ(mapped, 361L * (721 + 716)) << "the whole window is seen";
+    }
+  }
+
+  // Photo centres that put one column of a row exactly on the photo's first, then its last
+  // column: both bounds are inclusive.
+  ImageParams photo = MakePhoto(3, 320, 240, 70.0, 10.0, 5.0, 0.0);
+  const ProjParams proj = PanoToPhoto(pano, photo);
+  const double X = 37.0, Y = 11.0;
+  double ru = 0, rv = 0;
+  ASSERT_TRUE(proj.PanoToImage(X, Y, ru, rv, true));
+  for (const double edge : {0.0, 319.0}) {
+    double cx = edge - ru;
+    while (ru + cx < edge) cx = std::nextafter(cx, 1e9);
+    while (ru + cx > edge) cx = std::nextafter(cx, -1e9);
+    ASSERT_EQ(ru + cx, edge);
+    photo.SetCircleCentre(cx, 120.0 - rv);
+    const VQ::Render::detail::WindowMapping map(proj, photo, pano, 9,
+                                                [&](int i) { return X - 4.0 + i; });
+    double u[9], v[9];
+    unsigned char state[9];
+    map.MapSpan(map.MakeRow(Y), 0, 9, u, v, state);
+    EXPECT_EQ(state[4], VQ::Render::detail::kMapped) << "on column " << edge;
+    EXPECT_EQ(u[4], edge);
+  }
 }
 
 }  // namespace
