@@ -294,14 +294,7 @@ class Detector {
           int e = b + 1;
           while (e < blockCols && marked[e]) ++e;
           const int cBegin = b * kGradientBlock, cEnd = std::min(cols, e * kGradientBlock);
-          const int inner0 = std::max(cBegin, 1), inner1 = std::min(cEnd, cols - 1);
-          for (int c = cBegin; c < cEnd; ++c) {
-            if (c == inner0 && inner0 < inner1 && !reference_) {
-              detail::GradientSpan(row, r == 0 ? row : up, r == rows - 1 ? row : down, vScale,
-                                   inner0, inner1, m, o);
-              c = inner1 - 1;
-              continue;
-            }
+          auto pixel = [&](int c) {
             float dx, dy;
             if (c == 0) dx = 2.0f * (row[1] - row[0]);
             else if (c == cols - 1) dx = 2.0f * (row[c] - row[c - 1]);
@@ -311,7 +304,15 @@ class Detector {
             else dy = up[c] - down[c];
             m[c] = std::sqrt(dx * dx + dy * dy);
             o[c] = std::atan2(dy, dx);
-          }
+          };
+          // The first and last columns, and every column of the reference, one at a time.
+          const int inner0 = reference_ ? cEnd : std::max(cBegin, 1);
+          const int inner1 = std::max(inner0, std::min(cEnd, cols - 1));
+          for (int c = cBegin; c < inner0; ++c) pixel(c);
+          if (inner0 < inner1)
+            detail::GradientSpan(row, r == 0 ? row : up, r == rows - 1 ? row : down, vScale,
+                                 inner0, inner1, m, o);
+          for (int c = inner1; c < cEnd; ++c) pixel(c);
           b = e;
         }
       }
@@ -558,6 +559,30 @@ class Detector {
                        rx - frx, cx - fcx, ob - fob};
   }
 
+  // A descriptor's window: its cell spacing, the keypoint's pixel and the offsets below it,
+  // the orientation's sine and cosine, and the rows and columns from that pixel it covers.
+  struct DescriptorWindow {
+    float spacing, st, ct, fy, fx;
+    int iy, ix, j0, j1, k0, k1;
+  };
+  DescriptorWindow WindowOf(const SiftKeypoint& kp, float sigma, float y, float x) const {
+    const int rows = Magnitudes().rows, cols = Magnitudes().cols;
+    DescriptorWindow w;
+    w.spacing = 3.0f * sigma;
+    const int R = static_cast<int>(w.spacing * 1.4142137f * 5.0f * 0.5f + 0.5f);
+    w.iy = static_cast<int>(y + 0.5f);
+    w.ix = static_cast<int>(x + 0.5f);
+    w.st = std::sin(kp.orientation);
+    w.ct = std::cos(kp.orientation);
+    w.fy = y - static_cast<float>(w.iy);
+    w.fx = x - static_cast<float>(w.ix);
+    w.j0 = std::max(-R, -w.iy);
+    w.j1 = std::min(R, rows - 1 - w.iy);
+    w.k0 = std::max(-R, -w.ix);
+    w.k1 = std::min(R, cols - 1 - w.ix);
+    return w;
+  }
+
   void Exponentials(float* x, int n) const {
     if (reference_)
       for (int i = 0; i < n; ++i) x[i] = std::exp(x[i]);
@@ -572,18 +597,13 @@ class Detector {
     }
     const SiftImage& mag_ = Magnitudes();
     const SiftImage& ori_ = Angles();
-    const int rows = mag_.rows, cols = mag_.cols;
     float* desc = kp.descriptor;
     // The 4 x 4 cells with a margin of one cell on every side, 8 bins each.
     constexpr int kPaddedCells = 6;
     float padded[kPaddedCells * kPaddedCells * 8] = {};
-    const float spacing = 3.0f * sigma;
-    const int R = static_cast<int>(spacing * 1.4142137f * 5.0f * 0.5f + 0.5f);
-    const int iy = static_cast<int>(y + 0.5f), ix = static_cast<int>(x + 0.5f);
-    const float st = std::sin(kp.orientation), ct = std::cos(kp.orientation);
-    const float fy = y - static_cast<float>(iy), fx = x - static_cast<float>(ix);
-    const int j0 = std::max(-R, -iy), j1 = std::min(R, rows - 1 - iy);
-    const int k0 = std::max(-R, -ix), k1 = std::min(R, cols - 1 - ix);
+    const DescriptorWindow win = WindowOf(kp, sigma, y, x);
+    const float spacing = win.spacing, st = win.st, ct = win.ct, fy = win.fy, fx = win.fx;
+    const int iy = win.iy, ix = win.ix, j0 = win.j0, j1 = win.j1, k0 = win.k0, k1 = win.k1;
     int columns[kWeightStretch];
     float rposs[kWeightStretch], cposs[kWeightStretch], weights[kWeightStretch];
     for (int j = j0; j <= j1; ++j) {
@@ -653,16 +673,11 @@ class Detector {
   void PlainDescriptor(SiftKeypoint& kp, float sigma, float y, float x) const {
     const SiftImage& mag_ = Magnitudes();
     const SiftImage& ori_ = Angles();
-    const int rows = mag_.rows, cols = mag_.cols;
     float* desc = kp.descriptor;
     std::fill(desc, desc + kSiftDescriptorLength, 0.0f);
-    const float spacing = 3.0f * sigma;
-    const int R = static_cast<int>(spacing * 1.4142137f * 5.0f * 0.5f + 0.5f);
-    const int iy = static_cast<int>(y + 0.5f), ix = static_cast<int>(x + 0.5f);
-    const float st = std::sin(kp.orientation), ct = std::cos(kp.orientation);
-    const float fy = y - static_cast<float>(iy), fx = x - static_cast<float>(ix);
-    const int j0 = std::max(-R, -iy), j1 = std::min(R, rows - 1 - iy);
-    const int k0 = std::max(-R, -ix), k1 = std::min(R, cols - 1 - ix);
+    const DescriptorWindow win = WindowOf(kp, sigma, y, x);
+    const float spacing = win.spacing, st = win.st, ct = win.ct, fy = win.fy, fx = win.fx;
+    const int iy = win.iy, ix = win.ix, j0 = win.j0, j1 = win.j1, k0 = win.k0, k1 = win.k1;
     for (int j = j0; j <= j1; ++j) {
       const float* m = mag_.Row(iy + j) + ix;
       const float* o = ori_.Row(iy + j) + ix;

@@ -54,11 +54,14 @@ __attribute__((target("avx2,fma"))) void ExpVector(const float* x, float* y, int
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128 v = _mm_loadu_ps(x + i);
-    _mm_storeu_ps(y + i, Exp4(v));
     const __m128i big = _mm_cmpgt_epi32(_mm_and_si128(_mm_castps_si128(v), absMask), below88);
-    if (_mm_movemask_epi8(big))
+    _mm_storeu_ps(y + i, Exp4(v));
+    if (_mm_movemask_epi8(big)) {
+      float in[4];  // x may be y: the inputs as loaded
+      _mm_storeu_ps(in, v);
       for (int q = 0; q < 4; ++q)
-        if (!(std::fabs(x[i + q]) < 88.0f)) y[i + q] = std::exp(x[i + q]);
+        if (!(std::fabs(in[q]) < 88.0f)) y[i + q] = std::exp(in[q]);
+    }
   }
   for (; i < n; ++i) y[i] = std::exp(x[i]);
 }

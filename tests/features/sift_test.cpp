@@ -273,6 +273,10 @@ TEST(SiftWeights, ExponentialsAreThoseOfTheLibrary) {
     detail::ExpOf(in.data(), out.data(), n);
     for (int i = 0; i < n; ++i) ASSERT_EQ(bits(out[i]), bits(std::exp(in[i]))) << n << " @" << i;
     EXPECT_EQ(out[n], -1.0f) << "wrote past " << n;
+    std::vector<float> same = in;  // in place, as the detector calls it
+    detail::ExpOf(same.data(), same.data(), n);
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(bits(same[i]), bits(std::exp(in[i]))) << n << " in place @" << i;
   }
 }
 

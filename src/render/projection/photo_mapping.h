@@ -157,6 +157,27 @@ class WindowMapping {
         state[k] = Map(row, i0 + k, u[k], v[k]) ? kMapped : kOutside;
   }
 
+  // fn(i, u, v) for each column i in [first, last) of the row that Map places in the photo,
+  // in column order, the columns mapped kSpanColumns at a time; with `wanted` (indexed by
+  // column), only for the columns it flags, each group mapped from its first flagged column to
+  // its last.
+  template <class Fn>
+  void ForEachMapped(const Row& row, int first, int last, const char* wanted, Fn fn) const {
+    double u[kSpanColumns], v[kSpanColumns];
+    unsigned char state[kSpanColumns];
+    for (int c0 = first; c0 < last; c0 += kSpanColumns) {
+      int a = c0, b = std::min(last, c0 + kSpanColumns);
+      if (wanted) {
+        while (a < b && !wanted[a]) ++a;
+        while (b > a && !wanted[b - 1]) --b;
+      }
+      if (a == b) continue;
+      MapSpan(row, a, b - a, u, v, state);
+      for (int i = a; i < b; ++i)
+        if (state[i - a] == kMapped && (!wanted || wanted[i])) fn(i, u[i - a], v[i - a]);
+    }
+  }
+
   // Window column i of the row: the photo position (u, v), or false.
   bool Map(const Row& row, int i, double& u, double& v) const {
     const std::size_t k = static_cast<std::size_t>(i);

@@ -44,25 +44,11 @@ void ProjectMappedRows(ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
       Pixel* o = out(j);
       T* m = outMask(j);
       const char* wanted = where ? where + static_cast<std::size_t>(j) * columns : nullptr;
-      double u[kSpanColumns], v[kSpanColumns];
-      unsigned char state[kSpanColumns];
-      for (int c0 = 0; c0 < columns; c0 += kSpanColumns) {
-        int first = c0, last = std::min(columns, c0 + kSpanColumns);
-        if (wanted) {  // only the stretch from the first wanted column to the last
-          while (first < last && !wanted[first]) ++first;
-          while (last > first && !wanted[last - 1]) --last;
-        }
-        if (first == last) continue;
-        map.MapSpan(row, first, last - first, u, v, state);
-        for (int i = first; i < last; ++i) {
-          const int k = i - first;
-          if (wanted && !wanted[i]) continue;
-          if (state[k] != kMapped || Excluded(photoMask, hasMask, u[k], v[k])) continue;
-          m[i] = full;
-          o[i] = SampleBilinearRGBInside(photoRows.data(), pw, ph, u[k], v[k], gainR, gainG,
-                                         gainB);
-        }
-      }
+      map.ForEachMapped(row, 0, columns, wanted, [&](int i, double u, double v) {
+        if (Excluded(photoMask, hasMask, u, v)) return;
+        m[i] = full;
+        o[i] = SampleBilinearRGBInside(photoRows.data(), pw, ph, u, v, gainR, gainG, gainB);
+      });
     }
   });
 }
@@ -198,18 +184,11 @@ bool FindPhotoCoverage(VQ::Render::ConstMemIter<T> photoMask, const ProjParams& 
     for (int j = 0; j < h; ++j) {
       const detail::WindowMapping::Row row = map.MakeRow(baseY + j);
       bool any = false;
-      double u[detail::kSpanColumns], v[detail::kSpanColumns];
-      unsigned char state[detail::kSpanColumns];
-      for (int c0 = 0; c0 < w; c0 += detail::kSpanColumns) {
-        const int n = std::min(detail::kSpanColumns, w - c0);
-        map.MapSpan(row, c0, n, u, v, state);
-        for (int k = 0; k < n; ++k) {
-          if (state[k] != detail::kMapped || detail::Excluded(photoMask, hasMask, u[k], v[k]))
-            continue;
-          mine[static_cast<std::size_t>(c0 + k)] = 1;
-          any = true;
-        }
-      }
+      map.ForEachMapped(row, 0, w, nullptr, [&](int i, double u, double v) {
+        if (detail::Excluded(photoMask, hasMask, u, v)) return;
+        mine[static_cast<std::size_t>(i)] = 1;
+        any = true;
+      });
       if (!any) continue;
       myFirst = std::min(myFirst, j);
       myLast = std::max(myLast, j);

@@ -79,27 +79,18 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
     const detail::WindowMapping::Row row = map.MakeRow(y - cy);
     Pixel* out = strip[r] - crop.left;
     T* outMask = stripMask[r] - crop.left;
-    double us[detail::kSpanColumns], vs[detail::kSpanColumns];
-    unsigned char state[detail::kSpanColumns];
-    for (int x0 = rect.x0; x0 <= rect.x1; x0 += detail::kSpanColumns) {
-      const int n = std::min(detail::kSpanColumns, rect.x1 - x0 + 1);
-      map.MapSpan(row, x0 - rect.x0, n, us, vs, state);
-      for (int k = 0; k < n; ++k) {
-        if (state[k] != detail::kMapped) continue;
-        const int x = x0 + k;
-        const double u = us[k], v = vs[k];
-        const double bv = v - bandTop;
-        if (hasAlpha) {
-          // A band too short for a far-reaching row reads its edge rather than past it.
-          const int ac = std::min(static_cast<int>(u), bandWidth - 1);
-          const int ar = std::min(std::max(static_cast<int>(v) - bandTop, 0), bandRows - 1);
-          if (alphaBand(ac, ar) == full) continue;
-        }
-        outMask[x] = full;
-        out[x] =
-            SampleBilinearRGB(bandUpperLeft, bandLowerRight, acc, u, bv, gainR, gainG, gainB);
+    map.ForEachMapped(row, 0, rect.x1 - rect.x0 + 1, nullptr, [&](int i, double u, double v) {
+      const int x = rect.x0 + i;
+      const double bv = v - bandTop;
+      if (hasAlpha) {
+        // A band too short for a far-reaching row reads its edge rather than past it.
+        const int ac = std::min(static_cast<int>(u), bandWidth - 1);
+        const int ar = std::min(std::max(static_cast<int>(v) - bandTop, 0), bandRows - 1);
+        if (alphaBand(ac, ar) == full) return;
       }
-    }
+      outMask[x] = full;
+      out[x] = SampleBilinearRGB(bandUpperLeft, bandLowerRight, acc, u, bv, gainR, gainG, gainB);
+    });
   }
 }
 
@@ -120,20 +111,13 @@ inline bool RoiPixelByPixel(const IntRect& r, const CropInfo& crop,
     if (pixels >= 65536)
   for (int y = r.y0; y <= r.y1; ++y) {
     const WindowMapping::Row row = map.MakeRow(y - cy);
-    double us[kSpanColumns], vs[kSpanColumns];
-    unsigned char state[kSpanColumns];
-    for (int x0 = r.x0; x0 <= r.x1; x0 += kSpanColumns) {
-      const int n = std::min(kSpanColumns, r.x1 - x0 + 1);
-      map.MapSpan(row, x0 - r.x0, n, us, vs, state);
-      for (int k = 0; k < n; ++k) {
-        if (state[k] != kMapped) continue;
-        const int iu = static_cast<int>(us[k]), iv = static_cast<int>(vs[k]);
-        u0 = std::min(u0, iu);
-        v0 = std::min(v0, iv);
-        u1 = std::max(u1, iu);
-        v1 = std::max(v1, iv);
-      }
-    }
+    map.ForEachMapped(row, 0, r.x1 - r.x0 + 1, nullptr, [&](int, double u, double v) {
+      const int iu = static_cast<int>(u), iv = static_cast<int>(v);
+      u0 = std::min(u0, iu);
+      v0 = std::min(v0, iv);
+      u1 = std::max(u1, iu);
+      v1 = std::max(v1, iv);
+    });
   }
   if (u1 < 0) return false;
   const int w = static_cast<int>(photoParams.width), h = static_cast<int>(photoParams.height);
