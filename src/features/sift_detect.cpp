@@ -149,6 +149,61 @@ constexpr int kGradientBlock = 8;
 // Columns of a window's row whose Gaussian weights are taken together.
 constexpr int kWeightStretch = 64;
 
+// What the samples of a stretch add to a descriptor's padded grid: each sample's first cell row
+// and column and first bin, and its eight shares, [(a * 2 + b) * 2 + next] for cell row r0 + a,
+// cell column c0 + b and bin o0 + next.
+struct SampleShares {
+  alignas(16) int r0[kWeightStretch], c0[kWeightStretch], o0[kWeightStretch];
+  alignas(16) float share[8][kWeightStretch];
+};
+
+// floor(x) of floats below 2^31 in magnitude, four at a time, as std::floor gives it (a zero
+// keeps its sign).
+inline __m128 FloorOf(__m128 x) {
+  const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+  const __m128 down = _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f));
+  return _mm_or_ps(_mm_sub_ps(t, down), _mm_and_ps(x, _mm_set1_ps(-0.0f)));
+}
+
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no) {
+  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
+// The places and shares of samples [0, n) four at a time, each lane through the steps of the
+// one-sample code in their order: w = mag * weight, then PlaceOf(rpos, cpos, phi), then the
+// products of the fractions. Every input array holds n rounded up to four entries.
+void SharesOf(const float* mag, const float* weight, const float* rpos, const float* cpos,
+              const float* phi, int n, SampleShares& s) {
+  const __m128 one = _mm_set1_ps(1.0f), half3 = _mm_set1_ps(1.5f), zero = _mm_setzero_ps();
+  const __m128 turn = _mm_set1_ps(6.2831855f), perBin = _mm_set1_ps(1.2732395f);
+  for (int i = 0; i < n; i += 4) {
+    const __m128 w = _mm_mul_ps(_mm_loadu_ps(mag + i), _mm_loadu_ps(weight + i));
+    const __m128 rx = _mm_add_ps(_mm_loadu_ps(rpos + i), half3);
+    const __m128 cx = _mm_add_ps(_mm_loadu_ps(cpos + i), half3);
+    __m128 ph = _mm_loadu_ps(phi + i);
+    for (__m128 m = _mm_cmpgt_ps(ph, turn); _mm_movemask_ps(m); m = _mm_cmpgt_ps(ph, turn))
+      ph = Select(m, _mm_sub_ps(ph, turn), ph);
+    for (__m128 m = _mm_cmplt_ps(ph, zero); _mm_movemask_ps(m); m = _mm_cmplt_ps(ph, zero))
+      ph = Select(m, _mm_add_ps(ph, turn), ph);
+    const __m128 ob = _mm_mul_ps(ph, perBin);
+    const __m128 frx = FloorOf(rx), fcx = FloorOf(cx), fob = FloorOf(ob);
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.r0 + i), _mm_cvttps_epi32(frx));
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.c0 + i), _mm_cvttps_epi32(fcx));
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.o0 + i), _mm_cvttps_epi32(fob));
+    const __m128 dr = _mm_sub_ps(rx, frx), dc = _mm_sub_ps(cx, fcx), dob = _mm_sub_ps(ob, fob);
+    const __m128 rows[2] = {_mm_sub_ps(one, dr), dr}, cols[2] = {_mm_sub_ps(one, dc), dc};
+    const __m128 bins[2] = {_mm_sub_ps(one, dob), dob};
+    for (int a = 0; a < 2; ++a) {
+      const __m128 wr = _mm_mul_ps(w, rows[a]);
+      for (int b = 0; b < 2; ++b) {
+        const __m128 wc = _mm_mul_ps(wr, cols[b]);
+        for (int next = 0; next < 2; ++next)
+          _mm_store_ps(s.share[(a * 2 + b) * 2 + next] + i, _mm_mul_ps(wc, bins[next]));
+      }
+    }
+  }
+}
+
 struct Candidate {
   long scan;  // scan position, for the occupancy order
   int r, c;   // refined pixel
@@ -590,6 +645,52 @@ class Detector {
       detail::ExpOf(x, x, n);
   }
 
+  // The columns s0 .. s0 + n - 1 of window row fj that lie in the descriptor's cells, four at
+  // a time, each lane through InDescriptorCells's steps in their order: their cell positions,
+  // the exponents of their weights, their magnitudes and their angles from the keypoint's, in
+  // column order. Returns how many there are.
+  static int CellSamples(int s0, int n, float fj, const DescriptorWindow& win, const float* m,
+                         const float* o, float orientation, float* rposs, float* cposs,
+                         float* exponents, float* mags, float* phis) {
+    const __m128 st = _mm_set1_ps(win.st), ct = _mm_set1_ps(win.ct);
+    const __m128 fy = _mm_set1_ps(win.fy), fx = _mm_set1_ps(win.fx);
+    const __m128 spacing = _mm_set1_ps(win.spacing);
+    const __m128 fjct = _mm_set1_ps(fj * win.ct), fjst = _mm_set1_ps(fj * win.st);
+    const __m128 half3 = _mm_set1_ps(1.5f), lo = _mm_set1_ps(-0.9999f);
+    const __m128 hi = _mm_set1_ps(3.9999f), eighth = _mm_set1_ps(0.125f);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    int inside = 0;
+    for (int i = 0; i < n; i += 4) {
+      const __m128i k = _mm_add_epi32(_mm_set1_epi32(s0 + i), _mm_setr_epi32(0, 1, 2, 3));
+      const __m128 fk = _mm_cvtepi32_ps(k);
+      const __m128 rpos =
+          _mm_div_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(fk, st), fjct), fy), spacing);
+      const __m128 cpos =
+          _mm_div_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(fk, ct), fjst), fx), spacing);
+      const __m128 rx = _mm_add_ps(rpos, half3), cx = _mm_add_ps(cpos, half3);
+      const __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(rx, lo), _mm_cmplt_ps(rx, hi)),
+                                   _mm_and_ps(_mm_cmpgt_ps(cx, lo), _mm_cmplt_ps(cx, hi)));
+      int bits = _mm_movemask_ps(in) & ((1 << std::min(4, n - i)) - 1);
+      if (!bits) continue;
+      const __m128 d2 = _mm_add_ps(_mm_mul_ps(rpos, rpos), _mm_mul_ps(cpos, cpos));
+      alignas(16) float r[4], c[4], e[4];
+      _mm_store_ps(r, rpos);
+      _mm_store_ps(c, cpos);
+      _mm_store_ps(e, _mm_mul_ps(_mm_xor_ps(d2, sign), eighth));
+      for (int l = 0; bits; ++l, bits >>= 1) {
+        if (!(bits & 1)) continue;
+        const int col = s0 + i + l;
+        rposs[inside] = r[l];
+        cposs[inside] = c[l];
+        exponents[inside] = e[l];
+        mags[inside] = m[col];
+        phis[inside] = o[col] - orientation;
+        ++inside;
+      }
+    }
+    return inside;
+  }
+
   void Descriptor(SiftKeypoint& kp, float sigma, float y, float x) const {
     if (reference_) {
       PlainDescriptor(kp, sigma, y, x);
@@ -604,48 +705,38 @@ class Detector {
     const DescriptorWindow win = WindowOf(kp, sigma, y, x);
     const float spacing = win.spacing, st = win.st, ct = win.ct, fy = win.fy, fx = win.fx;
     const int iy = win.iy, ix = win.ix, j0 = win.j0, j1 = win.j1, k0 = win.k0, k1 = win.k1;
-    int columns[kWeightStretch];
-    float rposs[kWeightStretch], cposs[kWeightStretch], weights[kWeightStretch];
+    alignas(16) float rposs[kWeightStretch], cposs[kWeightStretch], weights[kWeightStretch];
+    alignas(16) float mags[kWeightStretch], phis[kWeightStretch];
+    SampleShares shares;
     for (int j = j0; j <= j1; ++j) {
       const float* m = mag_.Row(iy + j) + ix;
       const float* o = ori_.Row(iy + j) + ix;
       const float fj = static_cast<float>(j);
       int kFirst = k0, kLast = k1;
       detail::DescriptorColumns(fj, st, ct, fy, fx, spacing, kFirst, kLast);
-      // The weights of a stretch of the row are worked out together, then added in order.
+      // The weights and shares of a stretch of the row are worked out together, then added in
+      // order.
       for (int s0 = kFirst; s0 <= kLast; s0 += kWeightStretch) {
         const int n = std::min(kWeightStretch, kLast - s0 + 1);
-        int inside = 0;
-        for (int i = 0; i < n; ++i) {
-          float rpos, cpos;
-          if (!detail::InDescriptorCells(static_cast<float>(s0 + i), fj, st, ct, fy, fx, spacing,
-                                         rpos, cpos))
-            continue;
-          columns[inside] = s0 + i;
-          rposs[inside] = rpos;
-          cposs[inside] = cpos;
-          weights[inside] = -(rpos * rpos + cpos * cpos) * 0.125f;
-          ++inside;
-        }
+        const int inside = CellSamples(s0, n, fj, win, m, o, kp.orientation, rposs, cposs,
+                                       weights, mags, phis);
         Exponentials(weights, inside);
+        // The lanes past the last sample take zeros: their shares are never added.
+        const int lanes = (inside + 3) & ~3;
+        for (int i = inside; i < lanes; ++i)
+          rposs[i] = cposs[i] = weights[i] = mags[i] = phis[i] = 0.0f;
+        SharesOf(mags, weights, rposs, cposs, phis, inside, shares);
         for (int i = 0; i < inside; ++i) {
-          const int k = columns[i];
-          const float rpos = rposs[i], cpos = cposs[i];
-          const float w = m[k] * weights[i];
-          const SamplePlace p = PlaceOf(rpos, cpos, o[k] - kp.orientation);
-          const int r0 = p.r0, c0 = p.c0, o0 = p.o0;
-          const float dr = p.dr, dc = p.dc, dob = p.dob;
           // Cells -1 and 4 of either axis are the margin: what falls there is dropped.
-          float* corner = padded + ((r0 + 1) * kPaddedCells + c0 + 1) * 8;
-          for (int a = 0; a < 2; ++a) {
-            const float wr = w * (a ? dr : 1.0f - dr);
+          float* corner =
+              padded + ((shares.r0[i] + 1) * kPaddedCells + shares.c0[i] + 1) * 8;
+          const int lo = shares.o0[i] & 7, hi = (shares.o0[i] + 1) & 7;
+          for (int a = 0; a < 2; ++a)
             for (int b = 0; b < 2; ++b) {
-              const float wc = wr * (b ? dc : 1.0f - dc);
               float* cell = corner + (a * kPaddedCells + b) * 8;
-              cell[o0 & 7] += wc * (1.0f - dob);
-              cell[(o0 + 1) & 7] += wc * dob;
+              cell[lo] += shares.share[(a * 2 + b) * 2][i];
+              cell[hi] += shares.share[(a * 2 + b) * 2 + 1][i];
             }
-          }
         }
       }
     }
