@@ -367,12 +367,10 @@ class StepBarrier {
   std::condition_variable woken_;
 };
 
-// Below this much work (rows times columns) a factorisation runs on the calling thread, and
-// each thread of a team gets at least this many columns: with fewer, a step's share of the
-// reflections takes less time than the two barriers around it (some 1300 x 75, the
-// orientations of 25 photos, factorise faster on one thread, and far faster on a busy machine).
-constexpr long kParallelQrWork = 32768;
-constexpr int kQrColumnsPerThread = 40;
+// Each thread of a team gets at least this much of the matrix (rows times columns): with less,
+// its share of a step's reflections takes less time than the two barriers around it. The
+// 1252 x 75 Jacobians of 25 photos' lens passes take a team of nine; their 626-row halves four.
+constexpr long kQrWorkPerThread = 10000;
 // A step slower than this, or a team slower than four steps to start, ends the team: its
 // threads are kept from running (a busy machine), and the remaining steps run on the calling
 // thread. The factorisations after such a one run on the calling thread for a while.
@@ -447,8 +445,10 @@ void SetQrTeamFallback(bool enabled) {
 
 void qrfac(int m, int n, double* a, int lda, bool pivot, int* ipvt, double* rdiag,
            double* acnorm, double* wa) {
-  const int threads = std::min(omp_get_max_threads(), n / kQrColumnsPerThread);
-  if (threads >= 2 && static_cast<long>(m) * n >= kParallelQrWork) {
+  const long work = static_cast<long>(m) * n;
+  const int threads = static_cast<int>(
+      std::min<long>({omp_get_max_threads(), work / kQrWorkPerThread, n / 2}));
+  if (threads >= 2) {
     int wait = g_serialQrCalls.load(std::memory_order_relaxed);
     while (wait > 0 && !g_serialQrCalls.compare_exchange_weak(wait, wait - 1)) {
     }
