@@ -3,6 +3,7 @@
 // strip_projection_rgb16.cpp.
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include <vigra/accessor.hxx>
 #include <vigra/error.hxx>
@@ -71,6 +72,9 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
   const int rows = rect.y1 - rect.y0 + 1;
   // The strips never ask the half-turned copy.
   const detail::WindowMapping map = detail::StripMapping(proj, photo, crop, rect);
+  std::vector<const Pixel*> bandRowStarts(static_cast<std::size_t>(bandRows));
+  for (int r = 0; r < bandRows; ++r) bandRowStarts[static_cast<std::size_t>(r)] = bandUpperLeft[r];
+  const double lastBandRow = static_cast<double>(bandRows - 1);
 
   // Rows differ in cost (those past the photo's edge end early): a few at a time.
 #pragma omp parallel for schedule(dynamic, 2)
@@ -89,7 +93,13 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
         if (alphaBand(ac, ar) == full) return;
       }
       outMask[x] = full;
-      out[x] = SampleBilinearRGB(bandUpperLeft, bandLowerRight, acc, u, bv, gainR, gainG, gainB);
+      // Positions inside the band (all of them, but for a band too short) skip the floors.
+      if (bv >= 0.0 && bv <= lastBandRow && u <= static_cast<double>(bandWidth - 1))
+        out[x] = SampleBilinearRGBInside(bandRowStarts.data(), bandWidth, bandRows, u, bv, gainR,
+                                         gainG, gainB);
+      else
+        out[x] =
+            SampleBilinearRGB(bandUpperLeft, bandLowerRight, acc, u, bv, gainR, gainG, gainB);
     });
   }
 }
