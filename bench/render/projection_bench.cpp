@@ -101,11 +101,13 @@ void BM_ProjectImageStrips(benchmark::State& st) {
   const int rows = 256;
   vigra::BasicImage<vigra::RGBValue<T>> target(8000, 4000), strip(8000, rows);
   vigra::BasicImage<T> targetMask(8000, 4000, T(0)), stripMask(8000, rows);
+  // Kept from strip to strip, as the renderer keeps it.
+  PhotoBand<vigra::RGBValue<T>, T> band;
   auto once = [&] {
     for (int s0 = j.box.y0; s0 <= j.box.y1; s0 += rows) {
       const IntRect stripRect{0, s0, 7999, std::min(s0 + rows - 1, 3999)};
       ProjectImageStrip(j.image, j.alpha, target, targetMask, strip, stripMask, stripRect, j.proj,
-                        j.photo, j.pano, j.crop, j.box, false, 1.0f, 1.0f, 1.0f);
+                        j.photo, j.pano, j.crop, j.box, false, 1.0f, 1.0f, 1.0f, &band);
     }
   };
   once();

@@ -50,42 +50,46 @@ inline WindowMapping StripMapping(const ProjParams& proj, const ImageParams& pho
       false);
 }
 
-}  // namespace VQ::Render::detail
-
+// ProjectPhotoIntoStrip, which also gives the first and last photo rows (the floors of v) of
+// the pixels it maps, whether projected or left out by the alpha; first > last when none.
 template <class T>
-void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUpperLeft,
-                           VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandLowerRight,
-                           VQ::Render::ConstMemIter<T> alphaBand,
-                           VQ::Render::MemIter<vigra::RGBValue<T>> strip,
-                           VQ::Render::MemIter<T> stripMask, const ProjParams& proj,
-                           const ImageParams& photo, const CropInfo& crop, const IntRect& rect,
-                           int bandTop, bool hasAlpha, float gainR, float gainG, float gainB) {
-  using namespace VQ::Render;
+void ProjectIntoStrip(ConstMemIter<vigra::RGBValue<T>> bandUpperLeft,
+                      ConstMemIter<vigra::RGBValue<T>> bandLowerRight, ConstMemIter<T> alphaBand,
+                      MemIter<vigra::RGBValue<T>> strip, MemIter<T> stripMask,
+                      const ProjParams& proj, const ImageParams& photo, const CropInfo& crop,
+                      const IntRect& rect, int bandTop, bool hasAlpha, float gainR, float gainG,
+                      float gainB, int& firstRow, int& lastRow) {
   using Pixel = vigra::RGBValue<T>;
+  firstRow = std::numeric_limits<int>::max();
+  lastRow = -1;
   if (rect.y1 < rect.y0) return;
   const int bandWidth = bandLowerRight.x - bandUpperLeft.x;
   const int bandRows = bandLowerRight.y - bandUpperLeft.y;
   if (bandWidth <= 0 || bandRows <= 0) return;
-  const double cy = detail::PanoCentre(crop.pano_height);
+  const double cy = PanoCentre(crop.pano_height);
   const T full = FullValue<T>();
   const vigra::StandardConstValueAccessor<Pixel> acc;
   const int rows = rect.y1 - rect.y0 + 1;
   // The strips never ask the half-turned copy.
-  const detail::WindowMapping map = detail::StripMapping(proj, photo, crop, rect);
+  const WindowMapping map = StripMapping(proj, photo, crop, rect);
   std::vector<const Pixel*> bandRowStarts(static_cast<std::size_t>(bandRows));
-  for (int r = 0; r < bandRows; ++r) bandRowStarts[static_cast<std::size_t>(r)] = bandUpperLeft[r];
+  for (int r = 0; r < bandRows; ++r)
+    bandRowStarts[static_cast<std::size_t>(r)] = bandUpperLeft[r];
   const double lastBandRow = static_cast<double>(bandRows - 1);
 
+  int first = firstRow, last = lastRow;
   // Rows differ in cost (those past the photo's edge end early): a few at a time.
-#pragma omp parallel for schedule(dynamic, 2)
+#pragma omp parallel for schedule(dynamic, 2) reduction(min : first) reduction(max : last)
   for (int r = 0; r < rows; ++r) {
     const int y = rect.y0 + r;
-    const detail::WindowMapping::Row row = map.MakeRow(y - cy);
+    const WindowMapping::Row row = map.MakeRow(y - cy);
     Pixel* out = strip[r] - crop.left;
     T* outMask = stripMask[r] - crop.left;
     map.ForEachMapped(row, 0, rect.x1 - rect.x0 + 1, nullptr, [&](int i, double u, double v) {
       const int x = rect.x0 + i;
       const double bv = v - bandTop;
+      first = std::min(first, static_cast<int>(v));
+      last = std::max(last, static_cast<int>(v));
       if (hasAlpha) {
         // A band too short for a far-reaching row reads its edge rather than past it.
         const int ac = std::min(static_cast<int>(u), bandWidth - 1);
@@ -102,25 +106,42 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
             SampleBilinearRGB(bandUpperLeft, bandLowerRight, acc, u, bv, gainR, gainG, gainB);
     });
   }
+  firstRow = first;
+  lastRow = last;
+}
+
+}  // namespace VQ::Render::detail
+
+template <class T>
+void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUpperLeft,
+                           VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandLowerRight,
+                           VQ::Render::ConstMemIter<T> alphaBand,
+                           VQ::Render::MemIter<vigra::RGBValue<T>> strip,
+                           VQ::Render::MemIter<T> stripMask, const ProjParams& proj,
+                           const ImageParams& photo, const CropInfo& crop, const IntRect& rect,
+                           int bandTop, bool hasAlpha, float gainR, float gainG, float gainB) {
+  int firstRow, lastRow;
+  VQ::Render::detail::ProjectIntoStrip<T>(bandUpperLeft, bandLowerRight, alphaBand, strip,
+                                          stripMask, proj, photo, crop, rect, bandTop, hasAlpha,
+                                          gainR, gainG, gainB, firstRow, lastRow);
 }
 
 namespace VQ::Render::detail {
 
-// The photo pixels that the projection of `r` (full-panorama coordinates) samples, found by
-// mapping every pixel of it as ProjectPhotoIntoStrip does and grown by the same 20 pixels as
-// ComputeRoiFromTransform; false when no pixel of `r` lands in the photo.
-inline bool RoiPixelByPixel(const IntRect& r, const CropInfo& crop,
-                            const ImageParams& photoParams, const ProjParams& proj,
-                            IntRect& roi) {
+// The photo pixels that the projection of `r` (full-panorama coordinates) samples on rows
+// r.y0, r.y0 + step, .. and r.y1, found by mapping them as ProjectPhotoIntoStrip does and grown
+// by 20 pixels; false when none of them lands in the photo.
+inline bool MappedRoi(const IntRect& r, int step, const CropInfo& crop,
+                      const ImageParams& photoParams, const ProjParams& proj, IntRect& roi) {
   const double cy = PanoCentre(crop.pano_height);
   const WindowMapping map = StripMapping(proj, photoParams, crop, r);
   int u0 = std::numeric_limits<int>::max(), v0 = u0, u1 = -1, v1 = -1;
-  const long long pixels =
-      static_cast<long long>(r.x1 - r.x0 + 1) * static_cast<long long>(r.y1 - r.y0 + 1);
+  const int probes = (r.y1 - r.y0 + step - 1) / step + 1;
+  const long long pixels = static_cast<long long>(r.x1 - r.x0 + 1) * probes;
 #pragma omp parallel for schedule(static) reduction(min : u0, v0) reduction(max : u1, v1) \
     if (pixels >= 65536)
-  for (int y = r.y0; y <= r.y1; ++y) {
-    const WindowMapping::Row row = map.MakeRow(y - cy);
+  for (int k = 0; k < probes; ++k) {
+    const WindowMapping::Row row = map.MakeRow(std::min(r.y0 + k * step, r.y1) - cy);
     map.ForEachMapped(row, 0, r.x1 - r.x0 + 1, nullptr, [&](int, double u, double v) {
       const int iu = static_cast<int>(u), iv = static_cast<int>(v);
       u0 = std::min(u0, iu);
@@ -137,18 +158,18 @@ inline bool RoiPixelByPixel(const IntRect& r, const CropInfo& crop,
 }
 
 // The part of the photo's box (output coordinates) inside the strip, in full-panorama
-// coordinates, and the photo rows it samples; false when there is none.
+// coordinates, and the photo rows it samples; false when there is none. Every second row
+// nearly always finds the rows (the projection checks them and, in the rare strip where they
+// fall short, takes them anew); a part that only the photo's rim reaches (a few pixels at the
+// edge of a box, as the hand-over projects) may show a photo pixel on one row alone.
 inline bool StripWork(const IntRect& stripRect, const CropInfo& crop, const IntRect& box,
-                      const ImageParams& photoParams, const ImageParams& pano,
-                      const ProjParams& proj, IntRect& r, IntRect& roi) {
+                      const ImageParams& photoParams, const ProjParams& proj, IntRect& r,
+                      IntRect& roi) {
   const IntRect fullBox{box.x0 + crop.left, box.y0 + crop.top, box.x1 + crop.left,
                         box.y1 + crop.top};
   if (!IntersectRect(fullBox, stripRect, r)) return false;
-  if (ComputeRoiFromTransform(photoParams, pano, proj, r, roi)) return true;
-  // That probe looks at every second pixel, half a pixel beside where the projection maps it:
-  // a part that only the photo's rim reaches (a few pixels at the edge of a box, as the
-  // hand-over projects) can show it no photo pixel although some of its pixels are covered.
-  return RoiPixelByPixel(r, crop, photoParams, proj, roi);
+  return MappedRoi(r, 2, crop, photoParams, proj, roi) ||
+         MappedRoi(r, 1, crop, photoParams, proj, roi);
 }
 
 // Strip buffer columns x0 - left .. x1 - left and rows 0 .. s1 - s0 must lie in the buffers.
@@ -162,7 +183,10 @@ void CheckStripBuffers(vigra::BasicImage<Pixel>& stripImage, vigra::BasicImage<M
 }
 
 // Copies the photo rows `roi` samples into a band, clears the strip buffers and projects the
-// part `r` of the strip into them.
+// part `r` of the strip into them. When the rows the samples read reach past the band (short of
+// the photo's edge), the band is taken again from the rows the projection met, grown by 20
+// pixels, and the strip projected again: every sample then reads the pixels the whole photo
+// would give it.
 template <class PhotoImage, class PhotoMask>
 void ProjectStripWork(const PhotoImage& photo, const PhotoMask& photoAlpha,
                       vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
@@ -176,31 +200,38 @@ void ProjectStripWork(const PhotoImage& photo, const PhotoMask& photoAlpha,
   using Mask = typename PhotoMask::value_type;
   using T = typename Pixel::value_type;
 
-  // The band: the photo rows this strip samples, at the photo's own width, in the first rows
-  // of the band buffer.
   const int photoWidth = static_cast<int>(photoParams.width);
-  const int bandRows = roi.y1 - roi.y0 + 1;
-  const IntRect rows{0, roi.y0, photoWidth - 1, roi.y1};
-  const IntRect at{0, 0, photoWidth - 1, bandRows - 1};
+  const int photoHeight = static_cast<int>(photoParams.height);
   PhotoBand<Pixel, Mask> own;
   PhotoBand<Pixel, Mask>& band = kept ? *kept : own;
-  FitBand(band.image, photoWidth, bandRows);
-  CopyRowsToBand(photo, band.image, rows, at);
-  if (hasAlpha) {
-    FitBand(band.alpha, photoWidth, bandRows);
-    CopyRowsToBand(photoAlpha, band.alpha, rows, at);
-  }
-
-  ClearImageParallel<Pixel>(stripImage.upperLeft(), stripImage.lowerRight());
-  ClearImageParallel<Mask>(stripMask.upperLeft(), stripMask.lowerRight());
-
   // Strip row 0 is panorama row s0 even when the photo's box starts lower.
   const vigra::Diff2D rowOffset(0, r.y0 - stripRect.y0);
-  ProjectPhotoIntoStrip<T>(band.image.upperLeft(),
-                           band.image.upperLeft() + vigra::Diff2D(photoWidth, bandRows),
-                           hasAlpha ? ConstMemIter<Mask>(band.alpha.upperLeft()) : ConstMemIter<Mask>(),
-                           stripImage.upperLeft() + rowOffset, stripMask.upperLeft() + rowOffset,
-                           proj, photoParams, crop, r, roi.y0, hasAlpha, gainR, gainG, gainB);
+  // The band: photo rows top..bottom at the photo's own width, in the first rows of the band
+  // buffer; the projection gives the first and last rows it met.
+  auto project = [&](int top, int bottom, int& first, int& last) {
+    const int bandRows = bottom - top + 1;
+    const IntRect rows{0, top, photoWidth - 1, bottom};
+    const IntRect at{0, 0, photoWidth - 1, bandRows - 1};
+    FitBand(band.image, photoWidth, bandRows);
+    CopyRowsToBand(photo, band.image, rows, at);
+    if (hasAlpha) {
+      FitBand(band.alpha, photoWidth, bandRows);
+      CopyRowsToBand(photoAlpha, band.alpha, rows, at);
+    }
+    ClearImageParallel<Pixel>(stripImage.upperLeft(), stripImage.lowerRight());
+    ClearImageParallel<Mask>(stripMask.upperLeft(), stripMask.lowerRight());
+    ProjectIntoStrip<T>(
+        band.image.upperLeft(), band.image.upperLeft() + vigra::Diff2D(photoWidth, bandRows),
+        hasAlpha ? ConstMemIter<Mask>(band.alpha.upperLeft()) : ConstMemIter<Mask>(),
+        stripImage.upperLeft() + rowOffset, stripMask.upperLeft() + rowOffset, proj,
+        photoParams, crop, r, top, hasAlpha, gainR, gainG, gainB, first, last);
+  };
+  int first = 0, last = -1;
+  project(roi.y0, roi.y1, first, last);
+  // A sample reads its row and the next (the last photo row reads itself twice).
+  if (first > last || (first >= roi.y0 && std::min(last + 1, photoHeight - 1) <= roi.y1)) return;
+  int again = 0, againLast = -1;
+  project(std::max(0, first - 20), std::min(photoHeight - 1, last + 20), again, againLast);
 }
 
 }  // namespace VQ::Render::detail
@@ -210,14 +241,14 @@ bool ProjectStripIntoBuffers(const PhotoImage& photo, const PhotoMask& photoAlph
                              vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
                              vigra::BasicImage<typename PhotoMask::value_type>& stripMask,
                              const IntRect& stripRect, const ProjParams& proj,
-                             const ImageParams& photoParams, const ImageParams& pano,
+                             const ImageParams& photoParams, const ImageParams& /*pano*/,
                              const CropInfo& crop, const IntRect& box, bool hasAlpha,
                              float gainR, float gainG, float gainB,
                              PhotoBand<typename PhotoImage::value_type,
                                        typename PhotoMask::value_type>* band) {
   using namespace VQ::Render::detail;
   IntRect r, roi;
-  if (!StripWork(stripRect, crop, box, photoParams, pano, proj, r, roi)) return false;
+  if (!StripWork(stripRect, crop, box, photoParams, proj, r, roi)) return false;
   CheckStripBuffers(stripImage, stripMask, stripRect, crop);
   ProjectStripWork(photo, photoAlpha, stripImage, stripMask, stripRect, r, roi, proj,
                    photoParams, crop, hasAlpha, gainR, gainG, gainB, band);
@@ -230,7 +261,7 @@ bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, Tar
                        vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
                        vigra::BasicImage<typename PhotoMask::value_type>& stripMask,
                        const IntRect& stripRect, const ProjParams& proj,
-                       const ImageParams& photoParams, const ImageParams& pano,
+                       const ImageParams& photoParams, const ImageParams& /*pano*/,
                        const CropInfo& crop, const IntRect& box, bool hasAlpha, float gainR,
                        float gainG, float gainB,
                        PhotoBand<typename PhotoImage::value_type,
@@ -241,7 +272,7 @@ bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, Tar
   using Mask = typename PhotoMask::value_type;
 
   IntRect r, roi;
-  if (!StripWork(stripRect, crop, box, photoParams, pano, proj, r, roi)) return true;
+  if (!StripWork(stripRect, crop, box, photoParams, proj, r, roi)) return true;
   CheckStripBuffers(stripImage, stripMask, stripRect, crop);
   const int c0 = stripRect.x0 - crop.left, c1 = stripRect.x1 - crop.left;
   const vigra::Rect2D targetArea(c0, 0, c1 + 1, crop.height);

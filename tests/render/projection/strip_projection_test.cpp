@@ -8,6 +8,7 @@
 
 #include "render/projection/projection.h"
 #include "render/projection/strip_projection.h"
+#include "render/projection/strip_projection_impl.h"  // the band check, reached directly
 #include "tests/render/support/render_fixtures.h"
 
 namespace {
@@ -152,6 +153,66 @@ TEST(StripProjection, MixedPhotoSizesAndOrientationsEachMatchTheirWindowProjecti
         if (gotMask(x, y) && PanoToPhoto(pano, params).PanoToImage(x - 399.5, y - 199.5, u, v, true))
           farCorner = u + params.circle_cx > 0.97 * p.w && v + params.circle_cy > 0.97 * p.h;
     EXPECT_TRUE(farCorner);
+  }
+}
+
+// A long lens in a small panorama: one panorama row spans some twenty photo rows, so rows
+// probed two apart do not find every photo row the samples read, and strips a few rows high
+// still give the window's pixels (the band is taken again from the rows the samples met).
+TEST(StripProjection, PhotoRowsFarApartPerPanoramaRowStillMatchTheWindow) {
+  using T = vigra::UInt8;
+  const ImageParams pano = MakeSphere(800, 400);
+  const CropInfo crop = WholeWindow(pano);
+  for (double roll : {0.0, 35.0}) {
+    SCOPED_TRACE(roll);
+    const ImageParams params = MakePhoto(3, 360, 260, 8.0, 40.0, -15.0, roll);
+    const auto photo = MakePhotoImage<T>(360, 260, 5);
+    const MaskImg<T> alpha(360, 260, T(0));
+    const auto want = WindowProjection<T>(photo, nullptr, params, pano, crop);
+    for (int rows : {3, 8}) {
+      RgbImg<T> got(crop.width, crop.height);
+      MaskImg<T> gotMask(crop.width, crop.height, T(0));
+      ProjectAllStrips<T>(photo, alpha, got, gotMask, params, pano, crop, rows, false);
+      EXPECT_TRUE(SameImage(gotMask, want.mask)) << rows << " rows";
+      EXPECT_TRUE(SameImage(got, want.image)) << rows << " rows";
+      EXPECT_GT(CountValue(gotMask, VQ::Render::FullValue<T>()), 150);
+    }
+  }
+}
+
+// A band that holds fewer photo rows than the strip's samples read is taken again from the
+// rows the projection met: the strip still gets the window's pixels.
+TEST(StripProjection, ABandShortOfTheSampledRowsIsTakenAgain) {
+  using T = vigra::UInt16;
+  const ImageParams pano = MakeSphere(800, 400);
+  const CropInfo crop = WholeWindow(pano);
+  const ImageParams params = MakePhoto(3, 360, 260, 75.0, 10.0, 12.0, 4.0);
+  const auto photo = MakePhotoImage<T>(360, 260, 9);
+  const MaskImg<T> alpha(360, 260, T(0));
+  const auto want = WindowProjection<T>(photo, nullptr, params, pano, crop);
+  const ProjParams proj = PanoToPhoto(pano, params);
+  const IntRect box = OutputBox(params, pano, crop);
+  const int s0 = (box.y0 + box.y1) / 2 - 20;
+  const IntRect stripRect{0, s0, crop.width - 1, s0 + 39};
+  IntRect r, roi;
+  ASSERT_TRUE(VQ::Render::detail::StripWork(stripRect, crop, box, params, proj, r, roi));
+  const int middle = (roi.y0 + roi.y1) / 2;
+  for (const IntRect& shortRoi : {IntRect{roi.x0, middle, roi.x1, middle},
+                                  IntRect{roi.x0, roi.y0 + 30, roi.x1, roi.y1},
+                                  IntRect{roi.x0, roi.y0, roi.x1, roi.y1 - 30}}) {
+    RgbImg<T> strip(crop.width, 40);
+    MaskImg<T> stripMask(crop.width, 40);
+    VQ::Render::detail::ProjectStripWork(photo, alpha, strip, stripMask, stripRect, r, shortRoi,
+                                         proj, params, crop, false, 1.1f, 1.0f, 0.9f, nullptr);
+    int differ = 0, covered = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < crop.width; ++x) {
+        covered += stripMask(x, y) != 0;
+        differ += stripMask(x, y) != want.mask(x, s0 + y) ||
+                  (stripMask(x, y) && strip(x, y) != want.image(x, s0 + y));
+      }
+    EXPECT_EQ(differ, 0) << "band rows " << shortRoi.y0 << ".." << shortRoi.y1;
+    EXPECT_GT(covered, 1000);
   }
 }
 
