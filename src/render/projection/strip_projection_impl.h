@@ -3,6 +3,7 @@
 // strip_projection_rgb16.cpp.
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <vigra/accessor.hxx>
@@ -50,15 +51,16 @@ inline WindowMapping StripMapping(const ProjParams& proj, const ImageParams& pho
       false);
 }
 
-// ProjectPhotoIntoStrip, which also gives the first and last photo rows (the floors of v) of
-// the pixels it maps, whether projected or left out by the alpha; first > last when none.
+// ProjectPhotoIntoStrip through `map`, the StripMapping of `rect`, which also gives the first
+// and last photo rows (the floors of v) of the pixels it maps, whether projected or left out
+// by the alpha; first > last when none.
 template <class T>
 void ProjectIntoStrip(ConstMemIter<vigra::RGBValue<T>> bandUpperLeft,
                       ConstMemIter<vigra::RGBValue<T>> bandLowerRight, ConstMemIter<T> alphaBand,
                       MemIter<vigra::RGBValue<T>> strip, MemIter<T> stripMask,
-                      const ProjParams& proj, const ImageParams& photo, const CropInfo& crop,
-                      const IntRect& rect, int bandTop, bool hasAlpha, float gainR, float gainG,
-                      float gainB, int& firstRow, int& lastRow) {
+                      const WindowMapping& map, const CropInfo& crop, const IntRect& rect,
+                      int bandTop, bool hasAlpha, float gainR, float gainG, float gainB,
+                      int& firstRow, int& lastRow) {
   using Pixel = vigra::RGBValue<T>;
   firstRow = std::numeric_limits<int>::max();
   lastRow = -1;
@@ -70,8 +72,6 @@ void ProjectIntoStrip(ConstMemIter<vigra::RGBValue<T>> bandUpperLeft,
   const T full = FullValue<T>();
   const vigra::StandardConstValueAccessor<Pixel> acc;
   const int rows = rect.y1 - rect.y0 + 1;
-  // The strips never ask the half-turned copy.
-  const WindowMapping map = StripMapping(proj, photo, crop, rect);
   std::vector<const Pixel*> bandRowStarts(static_cast<std::size_t>(bandRows));
   for (int r = 0; r < bandRows; ++r)
     bandRowStarts[static_cast<std::size_t>(r)] = bandUpperLeft[r];
@@ -120,21 +120,21 @@ void ProjectPhotoIntoStrip(VQ::Render::ConstMemIter<vigra::RGBValue<T>> bandUppe
                            VQ::Render::MemIter<T> stripMask, const ProjParams& proj,
                            const ImageParams& photo, const CropInfo& crop, const IntRect& rect,
                            int bandTop, bool hasAlpha, float gainR, float gainG, float gainB) {
+  using namespace VQ::Render::detail;
   int firstRow, lastRow;
-  VQ::Render::detail::ProjectIntoStrip<T>(bandUpperLeft, bandLowerRight, alphaBand, strip,
-                                          stripMask, proj, photo, crop, rect, bandTop, hasAlpha,
-                                          gainR, gainG, gainB, firstRow, lastRow);
+  ProjectIntoStrip<T>(bandUpperLeft, bandLowerRight, alphaBand, strip, stripMask,
+                      StripMapping(proj, photo, crop, rect), crop, rect, bandTop, hasAlpha,
+                      gainR, gainG, gainB, firstRow, lastRow);
 }
 
 namespace VQ::Render::detail {
 
 // The photo pixels that the projection of `r` (full-panorama coordinates) samples on rows
 // r.y0, r.y0 + step, .. and r.y1, found by mapping them as ProjectPhotoIntoStrip does and grown
-// by 20 pixels; false when none of them lands in the photo.
-inline bool MappedRoi(const IntRect& r, int step, const CropInfo& crop,
-                      const ImageParams& photoParams, const ProjParams& proj, IntRect& roi) {
+// by 20 pixels; false when none of them lands in the photo. `map` is the StripMapping of `r`.
+inline bool MappedRoi(const WindowMapping& map, const IntRect& r, int step, const CropInfo& crop,
+                      const ImageParams& photoParams, IntRect& roi) {
   const double cy = PanoCentre(crop.pano_height);
-  const WindowMapping map = StripMapping(proj, photoParams, crop, r);
   int u0 = std::numeric_limits<int>::max(), v0 = u0, u1 = -1, v1 = -1;
   const int probes = (r.y1 - r.y0 + step - 1) / step + 1;
   const long long pixels = static_cast<long long>(r.x1 - r.x0 + 1) * probes;
@@ -157,19 +157,32 @@ inline bool MappedRoi(const IntRect& r, int step, const CropInfo& crop,
   return true;
 }
 
-// The part of the photo's box (output coordinates) inside the strip, in full-panorama
-// coordinates, and the photo rows it samples; false when there is none. Every second row
-// nearly always finds the rows (the projection checks them and, in the rare strip where they
-// fall short, takes them anew); a part that only the photo's rim reaches (a few pixels at the
-// edge of a box, as the hand-over projects) may show a photo pixel on one row alone.
-inline bool StripWork(const IntRect& stripRect, const CropInfo& crop, const IntRect& box,
-                      const ImageParams& photoParams, const ProjParams& proj, IntRect& r,
-                      IntRect& roi) {
+// What a strip projects of a photo: the part of the photo's box inside the strip (full-panorama
+// coordinates), the mapping of its columns (the strips never ask the half-turned copy), and
+// the photo rows it samples.
+struct StripPart {
+  IntRect r, roi;
+  WindowMapping map;
+};
+
+// The strip's part of the photo whose box (output coordinates) is `box`; none when the strip
+// misses the box or samples no photo row. Every second row nearly always finds the rows (the
+// projection checks them and, in the rare strip where they fall short, takes them anew); a
+// part that only the photo's rim reaches (a few pixels at the edge of a box, as the hand-over
+// projects) may show a photo pixel on one row alone.
+inline std::optional<StripPart> StripWork(const IntRect& stripRect, const CropInfo& crop,
+                                          const IntRect& box, const ImageParams& photoParams,
+                                          const ProjParams& proj) {
   const IntRect fullBox{box.x0 + crop.left, box.y0 + crop.top, box.x1 + crop.left,
                         box.y1 + crop.top};
-  if (!IntersectRect(fullBox, stripRect, r)) return false;
-  return MappedRoi(r, 2, crop, photoParams, proj, roi) ||
-         MappedRoi(r, 1, crop, photoParams, proj, roi);
+  IntRect r;
+  if (!IntersectRect(fullBox, stripRect, r)) return std::nullopt;
+  std::optional<StripPart> part;
+  part.emplace(StripPart{r, IntRect{}, StripMapping(proj, photoParams, crop, r)});
+  if (!MappedRoi(part->map, r, 2, crop, photoParams, part->roi) &&
+      !MappedRoi(part->map, r, 1, crop, photoParams, part->roi))
+    return std::nullopt;
+  return part;
 }
 
 // Strip buffer columns x0 - left .. x1 - left and rows 0 .. s1 - s0 must lie in the buffers.
@@ -191,8 +204,8 @@ template <class PhotoImage, class PhotoMask>
 void ProjectStripWork(const PhotoImage& photo, const PhotoMask& photoAlpha,
                       vigra::BasicImage<typename PhotoImage::value_type>& stripImage,
                       vigra::BasicImage<typename PhotoMask::value_type>& stripMask,
-                      const IntRect& stripRect, const IntRect& r, const IntRect& roi,
-                      const ProjParams& proj, const ImageParams& photoParams,
+                      const IntRect& stripRect, const WindowMapping& map, const IntRect& r,
+                      const IntRect& roi, const ImageParams& photoParams,
                       const CropInfo& crop, bool hasAlpha, float gainR, float gainG,
                       float gainB, PhotoBand<typename PhotoImage::value_type,
                                              typename PhotoMask::value_type>* kept) {
@@ -223,8 +236,8 @@ void ProjectStripWork(const PhotoImage& photo, const PhotoMask& photoAlpha,
     ProjectIntoStrip<T>(
         band.image.upperLeft(), band.image.upperLeft() + vigra::Diff2D(photoWidth, bandRows),
         hasAlpha ? ConstMemIter<Mask>(band.alpha.upperLeft()) : ConstMemIter<Mask>(),
-        stripImage.upperLeft() + rowOffset, stripMask.upperLeft() + rowOffset, proj,
-        photoParams, crop, r, top, hasAlpha, gainR, gainG, gainB, first, last);
+        stripImage.upperLeft() + rowOffset, stripMask.upperLeft() + rowOffset, map, crop, r,
+        top, hasAlpha, gainR, gainG, gainB, first, last);
   };
   int first = 0, last = -1;
   project(roi.y0, roi.y1, first, last);
@@ -247,11 +260,11 @@ bool ProjectStripIntoBuffers(const PhotoImage& photo, const PhotoMask& photoAlph
                              PhotoBand<typename PhotoImage::value_type,
                                        typename PhotoMask::value_type>* band) {
   using namespace VQ::Render::detail;
-  IntRect r, roi;
-  if (!StripWork(stripRect, crop, box, photoParams, proj, r, roi)) return false;
+  const std::optional<StripPart> part = StripWork(stripRect, crop, box, photoParams, proj);
+  if (!part) return false;
   CheckStripBuffers(stripImage, stripMask, stripRect, crop);
-  ProjectStripWork(photo, photoAlpha, stripImage, stripMask, stripRect, r, roi, proj,
-                   photoParams, crop, hasAlpha, gainR, gainG, gainB, band);
+  ProjectStripWork(photo, photoAlpha, stripImage, stripMask, stripRect, part->map, part->r,
+                   part->roi, photoParams, crop, hasAlpha, gainR, gainG, gainB, band);
   return true;
 }
 
@@ -271,16 +284,16 @@ bool ProjectImageStrip(const PhotoImage& photo, const PhotoMask& photoAlpha, Tar
   using Pixel = typename PhotoImage::value_type;
   using Mask = typename PhotoMask::value_type;
 
-  IntRect r, roi;
-  if (!StripWork(stripRect, crop, box, photoParams, proj, r, roi)) return true;
+  const std::optional<StripPart> part = StripWork(stripRect, crop, box, photoParams, proj);
+  if (!part) return true;
   CheckStripBuffers(stripImage, stripMask, stripRect, crop);
   const int c0 = stripRect.x0 - crop.left, c1 = stripRect.x1 - crop.left;
   const vigra::Rect2D targetArea(c0, 0, c1 + 1, crop.height);
   vigra::destImageRange(target, targetArea);
   vigra::destImageRange(targetMask, targetArea);
 
-  ProjectStripWork(photo, photoAlpha, stripImage, stripMask, stripRect, r, roi, proj,
-                   photoParams, crop, hasAlpha, gainR, gainG, gainB, band);
+  ProjectStripWork(photo, photoAlpha, stripImage, stripMask, stripRect, part->map, part->r,
+                   part->roi, photoParams, crop, hasAlpha, gainR, gainG, gainB, band);
 
   const vigra::Diff2D column(c0, 0);
   const IntRect pasteRect{c0, stripRect.y0, c1, stripRect.y1};

@@ -194,16 +194,18 @@ TEST(StripProjection, ABandShortOfTheSampledRowsIsTakenAgain) {
   const IntRect box = OutputBox(params, pano, crop);
   const int s0 = (box.y0 + box.y1) / 2 - 20;
   const IntRect stripRect{0, s0, crop.width - 1, s0 + 39};
-  IntRect r, roi;
-  ASSERT_TRUE(VQ::Render::detail::StripWork(stripRect, crop, box, params, proj, r, roi));
+  const auto part = VQ::Render::detail::StripWork(stripRect, crop, box, params, proj);
+  ASSERT_TRUE(part);
+  const IntRect roi = part->roi;
   const int middle = (roi.y0 + roi.y1) / 2;
   for (const IntRect& shortRoi : {IntRect{roi.x0, middle, roi.x1, middle},
                                   IntRect{roi.x0, roi.y0 + 30, roi.x1, roi.y1},
                                   IntRect{roi.x0, roi.y0, roi.x1, roi.y1 - 30}}) {
     RgbImg<T> strip(crop.width, 40);
     MaskImg<T> stripMask(crop.width, 40);
-    VQ::Render::detail::ProjectStripWork(photo, alpha, strip, stripMask, stripRect, r, shortRoi,
-                                         proj, params, crop, false, 1.1f, 1.0f, 0.9f, nullptr);
+    VQ::Render::detail::ProjectStripWork(photo, alpha, strip, stripMask, stripRect, part->map,
+                                         part->r, shortRoi, params, crop, false, 1.1f, 1.0f,
+                                         0.9f, nullptr);
     int differ = 0, covered = 0;
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < crop.width; ++x) {
