@@ -153,6 +153,60 @@ void AllocateReducedBox(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int coarse
   coarse.Allocate(e.columns, e.firstRow, e.rows);
 }
 
+// One fine row's sums over each coarse column's taps: the blend mask over the taps in the box,
+// and the covered taps' weight and colour. The sums are integers, so a row's taps summed first
+// and the rows after give the 5 x 5 sums to the bit, with 5 + 5 taps per pixel instead of 25.
+struct ReduceRowSums {
+  int row = -1;                 // the fine box row held, -1 for none
+  std::vector<int32_t> blend;   // per coarse column
+  std::vector<int32_t> image;   // per coarse column: weight, then the three colours
+};
+
+template <class T>
+void SumReduceRow(const BoxLevel<T>& fine, int k, const std::vector<BoxTaps>& cols, bool blend,
+                  bool image, int blendFirst, int blendLast, int coverFirst, int coverLast,
+                  ReduceRowSums& out) {
+  const int cw = static_cast<int>(cols.size());
+  out.row = k;
+  if (blend) {
+    out.blend.resize(static_cast<std::size_t>(cw));
+    const T* row = fine.blend[k];
+    for (int j = 0; j < cw; ++j) {
+      const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
+      int32_t v = 0;
+      if (ct.hi >= blendFirst && ct.lo <= blendLast)
+        for (int c = 0; c < ct.count; ++c)
+          v += ct.taps[c].weight * static_cast<int32_t>(row[ct.taps[c].index]);
+      out.blend[static_cast<std::size_t>(j)] = v;
+    }
+  }
+  if (image) {
+    out.image.resize(4 * static_cast<std::size_t>(cw));
+    const T* mask = fine.coverage[k];
+    const vigra::RGBValue<T>* row = fine.image[k];
+    int32_t* o = out.image.data();
+    for (int j = 0; j < cw; ++j, o += 4) {
+      const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
+      int32_t s = 0, v0 = 0, v1 = 0, v2 = 0;
+      if (ct.hi >= coverFirst && ct.lo <= coverLast)
+        for (int c = 0; c < ct.count; ++c) {
+          const int col = ct.taps[c].index;
+          if (mask[col] == 0) continue;
+          const int32_t w = ct.taps[c].weight;
+          const vigra::RGBValue<T>& p = row[col];
+          s += w;
+          v0 += w * static_cast<int32_t>(p[0]);
+          v1 += w * static_cast<int32_t>(p[1]);
+          v2 += w * static_cast<int32_t>(p[2]);
+        }
+      o[0] = s;
+      o[1] = v0;
+      o[2] = v1;
+      o[3] = v2;
+    }
+  }
+}
+
 // The reduce into an allocated coarse box: the blend mask (with `blend`) and the image with its
 // coverage (with `image`, only at the pixels `need` flags when it is given).
 template <class T>
@@ -170,19 +224,26 @@ void ReduceInto(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineHeight, bo
   const T full = FullValue<T>();
   const int cw = coarse.columns.count;
   ForRowRanges(coarse.rows, RowsPerRange(2 * int64_t(cw)), [&](int i0, int i1) {
+    // A coarse row's five fine rows lie within five, the next row's two further on: a ring of
+    // eight keeps every row a range reads summed once, and the thread's ring serves its ranges.
+    constexpr int kRing = 8;
+    thread_local ReduceRowSums ring[kRing];
+    for (ReduceRowSums& r : ring) r.row = -1;
+    const ReduceRowSums* taps[5];
     for (int i = i0; i < i1; ++i) {
       const BoxTaps& rt = rows[static_cast<std::size_t>(i)];
-      int blendLo = fw, blendHi = -1, coverLo = fw, coverHi = -1;
+      bool blends = false, covers = false;
       for (int r = 0; r < rt.count; ++r) {
-        const std::size_t k = static_cast<std::size_t>(rt.taps[r].index);
-        if (blend) {
-          blendLo = std::min(blendLo, blendFirst[k]);
-          blendHi = std::max(blendHi, blendLast[k]);
-        }
-        if (image) {
-          coverLo = std::min(coverLo, coverFirst[k]);
-          coverHi = std::max(coverHi, coverLast[k]);
-        }
+        const int k = rt.taps[r].index;
+        const std::size_t uk = static_cast<std::size_t>(k);
+        blends = blends || (blend && blendFirst[uk] <= blendLast[uk]);
+        covers = covers || (image && coverFirst[uk] <= coverLast[uk]);
+        ReduceRowSums& slot = ring[k % kRing];
+        if (slot.row != k)
+          SumReduceRow(fine, k, cols, blend, image, blend ? blendFirst[uk] : 0,
+                       blend ? blendLast[uk] : -1, image ? coverFirst[uk] : 0,
+                       image ? coverLast[uk] : -1, slot);
+        taps[r] = &slot;
       }
       T* outBlend = coarse.blend[i];
       vigra::RGBValue<T>* out = coarse.image[i];
@@ -192,33 +253,23 @@ void ReduceInto(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineHeight, bo
         const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
         if (ct.count == 0) continue;
         // The blend mask: taps outside the box are zero but weigh in.
-        if (ct.hi >= blendLo && ct.lo <= blendHi) {
+        if (blends) {
           int32_t v = 0;
-          for (int r = 0; r < rt.count; ++r) {
-            const T* row = fine.blend[rt.taps[r].index];
-            for (int c = 0; c < ct.count; ++c)
-              v += rt.taps[r].weight * ct.taps[c].weight *
-                   static_cast<int32_t>(row[ct.taps[c].index]);
-          }
+          for (int r = 0; r < rt.count; ++r)
+            v += rt.taps[r].weight * taps[r]->blend[static_cast<std::size_t>(j)];
           const int32_t s = rt.levelWeight * ct.levelWeight;
-          outBlend[j] = s ? static_cast<T>(detail::ReduceQuotient(v, s)) : T(0);
+          if (v) outBlend[j] = s ? static_cast<T>(detail::ReduceQuotient(v, s)) : T(0);
         }
         // The image over its covered taps; taps outside the box are not covered.
-        if (ct.hi >= coverLo && ct.lo <= coverHi && (!needed || needed[j])) {
+        if (covers && (!needed || needed[j])) {
           int32_t s = 0, v0 = 0, v1 = 0, v2 = 0;
           for (int r = 0; r < rt.count; ++r) {
-            const T* mask = fine.coverage[rt.taps[r].index];
-            const vigra::RGBValue<T>* row = fine.image[rt.taps[r].index];
-            for (int c = 0; c < ct.count; ++c) {
-              const int col = ct.taps[c].index;
-              if (mask[col] == 0) continue;
-              const int w = rt.taps[r].weight * ct.taps[c].weight;
-              const vigra::RGBValue<T>& p = row[col];
-              s += w;
-              v0 += w * static_cast<int32_t>(p[0]);
-              v1 += w * static_cast<int32_t>(p[1]);
-              v2 += w * static_cast<int32_t>(p[2]);
-            }
+            const int32_t w = rt.taps[r].weight;
+            const int32_t* h = taps[r]->image.data() + 4 * static_cast<std::size_t>(j);
+            s += w * h[0];
+            v0 += w * h[1];
+            v1 += w * h[2];
+            v2 += w * h[3];
           }
           if (s) {
             out[j] = vigra::RGBValue<T>(static_cast<T>(detail::ReduceQuotient(v0, s)),
