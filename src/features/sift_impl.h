@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -186,7 +187,18 @@ void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPix
     if (b.out.size() < out) b.out.resize(out);
     return b;
   };
+  // The band being resized, on its own: the column pass then reads a few bytes of rows three
+  // times closer together, fewer pages and cache lines than out of the interleaved pixels.
+  using Sample = typename Pixel::value_type;
+  std::vector<Sample> plane(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int band = 0; band < 3; ++band) {
+    VQ::Platform::ForChunks(0, h, detail::RowChunk(h), [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const Pixel* row = src[y];
+        Sample* out = plane.data() + static_cast<std::ptrdiff_t>(y) * w;
+        for (int x = 0; x < w; ++x) out[x] = row[x][band];
+      }
+    });
     VQ::Platform::ForChunks(0, visits, std::max(1, visits / 32), [&](int v0, int v1) {
       LaneBuffers& b = buffers(static_cast<std::size_t>(h) * L * G, static_cast<std::size_t>(h) * L, 0);
       std::vector<double>& in = b.in;
@@ -195,18 +207,19 @@ void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPix
         const int x0 = visit * G * L, count = std::min(G * L, w - x0);
         // Columns past the last repeat it; their results are dropped.
         for (int y = 0; y < h; ++y) {
-          const Pixel* row = src[y] + x0;
-          // Rows lie pages apart, where the hardware fetches nothing ahead by itself.
-          const Pixel* ahead = src[std::min(y + kResizeRowsAhead, h - 1)] + x0;
+          const Sample* row = plane.data() + static_cast<std::ptrdiff_t>(y) * w + x0;
+          // Rows lie far apart, where the hardware fetches nothing ahead by itself.
+          const int next = std::min(y + kResizeRowsAhead, h - 1);
+          const Sample* ahead = plane.data() + static_cast<std::ptrdiff_t>(next) * w + x0;
           __builtin_prefetch(ahead);
           __builtin_prefetch(ahead + count - 1);
           for (int g = 0; g < G; ++g) {
             double* d = in.data() + (static_cast<std::ptrdiff_t>(g) * h + y) * L;
             if (count == G * L) {
-              for (int j = 0; j < L; ++j) d[j] = static_cast<double>(row[g * L + j][band]);
+              for (int j = 0; j < L; ++j) d[j] = static_cast<double>(row[g * L + j]);
             } else {
               for (int j = 0; j < L; ++j)
-                d[j] = static_cast<double>(row[std::min(g * L + j, count - 1)][band]);
+                d[j] = static_cast<double>(row[std::min(g * L + j, count - 1)]);
             }
           }
         }
@@ -217,7 +230,12 @@ void ResizeLinear(const vigra::BasicImage<Pixel>& src, vigra::BasicImage<DestPix
                                hnew, bColumns, atColumns, weightColumns,
                                [&](int k, const double* v) {
                                  double* d = out + static_cast<std::ptrdiff_t>(k) * w;
-                                 for (int j = 0; j < lanes; ++j) d[j] = v[j];
+                                 // A whole block's copy of known size is a few stores, not
+                                 // a call.
+                                 if (lanes == L)
+                                   std::memcpy(d, v, sizeof(double) * L);
+                                 else
+                                   std::copy(v, v + lanes, d);
                                });
         }
       }
