@@ -1,5 +1,6 @@
 #include "kdtreematch/kdtree.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +63,10 @@ struct BuildContext {
   const KdFeature* records;  // original positions
   KdFeature* base;           // final array (the same memory, permuted at the end)
   int* order;                // order[i] = original index of the record at final position i
+  // The tree's nodes, one block: a node's two children are taken side by side, so a search's
+  // descent reads neighbouring memory instead of wherever the allocator put each node.
+  KdTreeNode* nodes;
+  std::atomic<int>* used;
 };
 
 }  // namespace
@@ -176,8 +181,10 @@ void Expand(const BuildContext& ctx, KdTreeNode* node, int start, int count) {
     node->leaf = true;
     return;
   }
-  node->left = new KdTreeNode;
-  node->right = new KdTreeNode;
+  // A full binary tree over at most n leaves: 2n - 1 nodes at most, the block's size.
+  const int pair = ctx.used->fetch_add(2, std::memory_order_relaxed);
+  node->left = ctx.nodes + pair;
+  node->right = ctx.nodes + pair + 1;
   KdTreeNode* l = node->left;
   KdTreeNode* r = node->right;
   const int leftCount = last + 1;
@@ -186,19 +193,6 @@ void Expand(const BuildContext& ctx, KdTreeNode* node, int start, int count) {
 #pragma omp task default(none) firstprivate(r, start, leftCount, count) shared(ctx) if (count - leftCount > kTaskCutoff)
   Expand(ctx, r, start + leftCount, count - leftCount);
 #pragma omp taskwait
-}
-
-void FreeNode(KdTreeNode* node) {
-  if (!node) return;
-  KdTreeNode* l = node->left;
-  KdTreeNode* r = node->right;
-  const bool big = node->count > kTaskCutoff;
-#pragma omp task default(none) firstprivate(l) if (big)
-  FreeNode(l);
-#pragma omp task default(none) firstprivate(r) if (big)
-  FreeNode(r);
-#pragma omp taskwait
-  delete node;
 }
 
 // Keeps the k nearest in ascending order; of equal distances the earlier stays ahead.
@@ -268,8 +262,9 @@ KdTreeNode* kdtree_build(KdFeature* records, int n) {
   }
   std::vector<int> order(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
-  BuildContext ctx{records, records, order.data()};
-  auto* root = new KdTreeNode;
+  std::atomic<int> used{1};
+  auto* root = new KdTreeNode[2 * static_cast<std::size_t>(n) - 1];
+  BuildContext ctx{records, records, order.data(), root, &used};
 #pragma omp parallel default(none) shared(ctx, root, n)
 #pragma omp single
   Expand(ctx, root, 0, n);
@@ -298,12 +293,7 @@ KdTreeNode* kdtree_build(KdFeature* records, int n) {
   return root;
 }
 
-void kdtree_free(KdTreeNode* root) {
-  if (!root) return;
-#pragma omp parallel default(none) shared(root)
-#pragma omp single
-  FreeNode(root);
-}
+void kdtree_free(KdTreeNode* root) { delete[] root; }
 
 __attribute__((target_clones("avx2", "default")))
 double feature_distance(const KdFeature* a, const KdFeature* b) {

@@ -27,7 +27,7 @@ struct KdTreeNode {
   bool leaf = false;
   KdFeature* records = nullptr;  // the node's run of the record array (not owned)
   int count = 0;
-  KdTreeNode* left = nullptr;  // owned; null for a leaf
+  KdTreeNode* left = nullptr;  // in the root's block of nodes; null for a leaf
   KdTreeNode* right = nullptr;
 };
 
@@ -47,7 +47,7 @@ int kdtree_nearest(KdTreeNode* root, KdFeature* query, int k, KdFeature*** neigh
 int kdtree_nearest_into(KdTreeNode* root, const KdFeature* query, int k, KdFeature** neighbours,
                         double* distances, int maxChecks, MinPriorityQueue* queue);
 
-// Frees the nodes (not the records); nothing for null.
+// Frees the nodes (not the records); nothing for null. Only for a root kdtree_build gave.
 void kdtree_free(KdTreeNode* root);
 
 // Euclidean descriptor distance; the largest finite double when the lengths differ.
