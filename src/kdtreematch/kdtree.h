@@ -2,8 +2,8 @@
 // Kd-tree over SIFT descriptors with a best-bin-first nearest-neighbour search.
 //
 // The records of all photos lie in one contiguous, cache-aligned array that the build reorders
-// in place; the nodes only point into it. Threads: the build and the free run OpenMP tasks of
-// their own; a built tree may be searched from several threads at once. A thread may set
+// in place; the nodes, one block of them, only point into it. Threads: the build runs OpenMP
+// tasks of its own; a built tree may be searched from several threads at once. A thread may set
 // records' matched flags meanwhile (with __atomic_store_n): a search skips a record that is
 // flagged when it looks at it.
 #include <cstddef>
