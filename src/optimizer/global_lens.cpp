@@ -2,10 +2,13 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 #include <cstdio>
+#include <exception>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "optimizer/lmdif.h"
@@ -13,7 +16,6 @@
 #include "optimizer/script_parser.h"
 #include "optimizer/script_writer.h"
 #include "panocoordstrans/panocoordstrans.h"
-#include "platform/threads.h"
 #include "velquin/optimize/optimizer_params.h"
 
 namespace {
@@ -145,13 +147,29 @@ bool SolveGlobalLensPasses(const OptProblem& oriented, const OptimizerParams& pa
   std::string said[2];
   char parsed[2] = {0, 0};
   const GlobalLensPass passes[2] = {GlobalLensPass::kAll, GlobalLensPass::kBDE};
-  VQ::Platform::ForEachWithinBudget(
-      2,
-      [&](int k) {
-        parsed[k] =
-            SolveQuietly(passes[k], oriented, params, cp_block, solved[k], said[k]) ? 1 : 0;
-      },
-      [](int) { return std::uint64_t(1); }, std::uint64_t(2), [] {}, 0, true);
+  // Each pass on a thread outside any team, half the threads for its loops: the runtime keeps
+  // the team such a thread starts, where a team nested in another starts its threads anew for
+  // every loop, and a pass runs hundreds of loops.
+  const int half = std::max(1, omp_get_max_threads() / 2);
+  std::exception_ptr failures[2];
+  auto solve = [&](int k) {
+    try {
+      omp_set_num_threads(half);
+      parsed[k] =
+          SolveQuietly(passes[k], oriented, params, cp_block, solved[k], said[k]) ? 1 : 0;
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+  };
+  {
+    const int saved = omp_get_max_threads();
+    std::thread second(solve, 1);
+    solve(0);
+    omp_set_num_threads(saved);
+    second.join();
+  }
+  for (const std::exception_ptr& f : failures)
+    if (f) std::rethrow_exception(f);
   for (int k = 0; k < 2; ++k) {
     const bool ok = Judge(passes[k], parsed[k] != 0, said[k], solved[k]);
     out = std::move(solved[k]);
