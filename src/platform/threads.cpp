@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace VQ::Platform {
 
@@ -37,6 +38,41 @@ bool ChoosePassiveWaiting(char** argv) {
   std::fprintf(stderr, "warning: cannot restart with passive OpenMP waiting: %s\n",
                std::strerror(err));
   return false;
+}
+
+SerialWorker::~SerialWorker() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::future<void> SerialWorker::Run(std::function<void()> job) {
+  std::packaged_task<void()> task(std::move(job));
+  std::future<void> done = task.get_future();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(task));
+    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+  }
+  wake_.notify_one();
+  return done;
+}
+
+void SerialWorker::Loop() {
+  for (;;) {
+    std::packaged_task<void()> task;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // closing, every job given run
+      task = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    task();
+  }
 }
 
 }  // namespace VQ::Platform

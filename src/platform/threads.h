@@ -8,15 +8,19 @@
 // Threads: ForEachSideBySide, ForEachWithinBudget, ForEachSharingThreads and ForChunks from any
 // thread (the tasks run on the caller's OpenMP team); ChoosePassiveWaiting and
 // SetProcessThreadCount from main before any other thread starts; AdoptProcessThreadCount and
-// ProcessThreadCount from any thread.
+// ProcessThreadCount from any thread; a SerialWorker from one thread at a time.
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace VQ::Platform {
@@ -42,6 +46,30 @@ int ProcessThreadCount();
 // Makes the calling thread's parallel regions use the process's thread count; nothing when
 // none was set.
 void AdoptProcessThreadCount();
+
+// A thread of its own that runs the jobs it is given one after another. A job's parallel loops
+// start from the team the runtime keeps for that thread, where a thread started for each job
+// would have its team started anew as well. The thread starts with the first job; the
+// destructor waits for the jobs given and ends it.
+class SerialWorker {
+ public:
+  SerialWorker() = default;
+  ~SerialWorker();
+  SerialWorker(const SerialWorker&) = delete;
+  SerialWorker& operator=(const SerialWorker&) = delete;
+
+  // Runs `job` after the jobs given before; the future holds what it threw.
+  std::future<void> Run(std::function<void()> job);
+
+ private:
+  void Loop();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::packaged_task<void()>> jobs_;
+  bool closing_ = false;
+  std::thread thread_;
+};
 
 // Runs task(i) for i in [0, count), at most `limit` at a time (0: the OpenMP thread count), in
 // no fixed order. A task's own parallel loops run on its thread only, so nothing asks for more

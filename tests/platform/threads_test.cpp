@@ -1,7 +1,8 @@
 // Independent tasks side by side: every task once, never more threads than asked for (nested
 // regions included), and a failure that leaves with the lowest index; the same for tasks that
-// share one team's threads in their loops. Passive waiting: a
-// program started without a setting runs with it, one started with its own keeps that.
+// share one team's threads in their loops. A serial worker's jobs in order on its one thread.
+// Passive waiting: a program started without a setting runs with it, one started with its own
+// keeps that.
 #include <gtest/gtest.h>
 #include <omp.h>
 #include <fcntl.h>
@@ -10,8 +11,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/threads.h"
@@ -174,6 +177,52 @@ TEST(SharingThreadsFailures, TheLowestFailureLeavesAfterTheTasksBeforeIt) {
     for (int i = 0; i <= 7; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)], 1) << i;
     for (int i = 8; i < 20; ++i) EXPECT_LE(runs[static_cast<size_t>(i)], 1) << i;
   }
+}
+
+// A serial worker runs its jobs in the order given, all on one thread of its own; a job's
+// failure reaches its future and the jobs after it still run; leaving, it runs what is still
+// queued before its thread ends.
+TEST(SerialWorker, JobsInOrderOnOneThreadOfItsOwn) {
+  std::vector<int> order;
+  std::vector<std::thread::id> ran;
+  std::vector<std::future<void>> done;
+  {
+    VQ::Platform::SerialWorker worker;
+    for (int k = 0; k < 5; ++k)
+      done.push_back(worker.Run([&, k] {
+        order.push_back(k);
+        ran.push_back(std::this_thread::get_id());
+        if (k == 2) throw std::runtime_error("job 2");
+      }));
+    for (int k = 0; k < 5; ++k) {
+      if (k == 2) {
+        EXPECT_THROW(done[2].get(), std::runtime_error);
+      } else {
+        EXPECT_NO_THROW(done[static_cast<std::size_t>(k)].get()) << k;
+      }
+    }
+  }
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  ASSERT_EQ(ran.size(), 5u);
+  for (const std::thread::id& id : ran) {
+    EXPECT_EQ(id, ran.front());
+    EXPECT_NE(id, std::this_thread::get_id());
+  }
+}
+
+TEST(SerialWorker, LeavingRunsTheJobsStillQueued) {
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  std::atomic<int> runs{0};
+  {
+    VQ::Platform::SerialWorker worker;
+    worker.Run([gate] { gate.wait(); });
+    for (int k = 0; k < 3; ++k) worker.Run([&runs] { ++runs; });
+    // The first job holds the thread until now, so the three are as good as surely still
+    // queued when the worker leaves; none may be dropped.
+    open.set_value();
+  }
+  EXPECT_EQ(runs.load(), 3);
 }
 
 struct WaitCase {
