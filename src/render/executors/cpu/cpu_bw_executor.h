@@ -39,6 +39,7 @@
 #include <vigra/basicimage.hxx>
 
 #include "cached_file_image/cachedfileimage.h"
+#include "platform/threads.h"
 #include "render/executors/cpu/executor_buffers.h"
 #include "render/director/strip_rows.h"
 #include "render/executors/pano_executor.h"
@@ -242,6 +243,8 @@ class CPUBWPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
     PhotoBand<Rgb, T> band;  // from photo to photo, as the strips are
     std::atomic<bool> stop{false};
     std::future<void> done;
+    // Last, so that its thread ends before the members it uses go.
+    VQ::Platform::SerialWorker worker;
   };
 
   int virtualBlockLines = 0;

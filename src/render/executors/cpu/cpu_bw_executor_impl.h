@@ -486,7 +486,7 @@ bool CPUBWPanoCreationExecutor<ImageType, AlphaType>::TakeProjection(int i, Cach
   ahead.photo = next;
   ahead.image = CachedRgb(w, h, Rgb(T(0), T(0), T(0)));
   ahead.mask = CachedMask(w, h, T(0));
-  ahead.done = std::async(std::launch::async, [this, next, threads] {
+  ahead.done = ahead.worker.Run([this, next, threads] {
     VQ::Platform::AdoptProcessThreadCount();
     omp_set_num_threads(threads);
     try {
