@@ -153,39 +153,41 @@ void AllocateReducedBox(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int coarse
   coarse.Allocate(e.columns, e.firstRow, e.rows);
 }
 
-// One fine row's sums over each coarse column's taps: the blend mask over the taps in the box,
-// and the covered taps' weight and colour. The sums are integers, so a row's taps summed first
-// and the rows after give the 5 x 5 sums to the bit, with 5 + 5 taps per pixel instead of 25.
+// Coarse columns a reduce sums at a time: the fine rows' sums of a stretch this wide stay in
+// the nearest caches, and a thread's ring stays small however wide the box.
+constexpr int kReduceColumns = 512;
+
+// One fine row's sums over the taps of coarse columns [j0, j1): the blend mask over the taps in
+// the box, and the covered taps' weight and colour. The sums are integers, so a row's taps
+// summed first and the rows after give the 5 x 5 sums to the bit, with 5 + 5 taps per pixel
+// instead of 25.
 struct ReduceRowSums {
-  int row = -1;                 // the fine box row held, -1 for none
-  std::vector<int32_t> blend;   // per coarse column
-  std::vector<int32_t> image;   // per coarse column: weight, then the three colours
+  int row = -1;                                  // the fine box row held, -1 for none
+  int32_t blend[kReduceColumns];                 // per coarse column from j0
+  int32_t image[4 * kReduceColumns];             // the weight, then the three colours
 };
 
 template <class T>
-void SumReduceRow(const BoxLevel<T>& fine, int k, const std::vector<BoxTaps>& cols, bool blend,
-                  bool image, int blendFirst, int blendLast, int coverFirst, int coverLast,
-                  ReduceRowSums& out) {
-  const int cw = static_cast<int>(cols.size());
+void SumReduceRow(const BoxLevel<T>& fine, int k, const std::vector<BoxTaps>& cols, int j0,
+                  int j1, bool blend, bool image, int blendFirst, int blendLast, int coverFirst,
+                  int coverLast, ReduceRowSums& out) {
   out.row = k;
   if (blend) {
-    out.blend.resize(static_cast<std::size_t>(cw));
     const T* row = fine.blend[k];
-    for (int j = 0; j < cw; ++j) {
+    for (int j = j0; j < j1; ++j) {
       const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
       int32_t v = 0;
       if (ct.hi >= blendFirst && ct.lo <= blendLast)
         for (int c = 0; c < ct.count; ++c)
           v += ct.taps[c].weight * static_cast<int32_t>(row[ct.taps[c].index]);
-      out.blend[static_cast<std::size_t>(j)] = v;
+      out.blend[j - j0] = v;
     }
   }
   if (image) {
-    out.image.resize(4 * static_cast<std::size_t>(cw));
     const T* mask = fine.coverage[k];
     const vigra::RGBValue<T>* row = fine.image[k];
-    int32_t* o = out.image.data();
-    for (int j = 0; j < cw; ++j, o += 4) {
+    int32_t* o = out.image;
+    for (int j = j0; j < j1; ++j, o += 4) {
       const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
       int32_t s = 0, v0 = 0, v1 = 0, v2 = 0;
       if (ct.hi >= coverFirst && ct.lo <= coverLast)
@@ -225,57 +227,60 @@ void ReduceInto(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineHeight, bo
   const int cw = coarse.columns.count;
   ForRowRanges(coarse.rows, RowsPerRange(2 * int64_t(cw)), [&](int i0, int i1) {
     // A coarse row's five fine rows lie within five, the next row's two further on: a ring of
-    // eight keeps every row a range reads summed once, and the thread's ring serves its ranges.
+    // eight keeps every row a stretch of the range reads summed once.
     constexpr int kRing = 8;
     thread_local ReduceRowSums ring[kRing];
-    for (ReduceRowSums& r : ring) r.row = -1;
-    const ReduceRowSums* taps[5];
-    for (int i = i0; i < i1; ++i) {
-      const BoxTaps& rt = rows[static_cast<std::size_t>(i)];
-      bool blends = false, covers = false;
-      for (int r = 0; r < rt.count; ++r) {
-        const int k = rt.taps[r].index;
-        const std::size_t uk = static_cast<std::size_t>(k);
-        blends = blends || (blend && blendFirst[uk] <= blendLast[uk]);
-        covers = covers || (image && coverFirst[uk] <= coverLast[uk]);
-        ReduceRowSums& slot = ring[k % kRing];
-        if (slot.row != k)
-          SumReduceRow(fine, k, cols, blend, image, blend ? blendFirst[uk] : 0,
-                       blend ? blendLast[uk] : -1, image ? coverFirst[uk] : 0,
-                       image ? coverLast[uk] : -1, slot);
-        taps[r] = &slot;
-      }
-      T* outBlend = coarse.blend[i];
-      vigra::RGBValue<T>* out = coarse.image[i];
-      T* outCover = coarse.coverage[i];
-      const char* needed = need ? need->data() + static_cast<std::size_t>(i) * cw : nullptr;
-      for (int j = 0; j < cw; ++j) {
-        const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
-        if (ct.count == 0) continue;
-        // The blend mask: taps outside the box are zero but weigh in.
-        if (blends) {
-          int32_t v = 0;
-          for (int r = 0; r < rt.count; ++r)
-            v += rt.taps[r].weight * taps[r]->blend[static_cast<std::size_t>(j)];
-          const int32_t s = rt.levelWeight * ct.levelWeight;
-          if (v) outBlend[j] = s ? static_cast<T>(detail::ReduceQuotient(v, s)) : T(0);
+    for (int j0 = 0; j0 < cw; j0 += kReduceColumns) {
+      const int j1 = std::min(cw, j0 + kReduceColumns);
+      for (ReduceRowSums& r : ring) r.row = -1;
+      const ReduceRowSums* taps[5];
+      for (int i = i0; i < i1; ++i) {
+        const BoxTaps& rt = rows[static_cast<std::size_t>(i)];
+        bool blends = false, covers = false;
+        for (int r = 0; r < rt.count; ++r) {
+          const int k = rt.taps[r].index;
+          const std::size_t uk = static_cast<std::size_t>(k);
+          blends = blends || (blend && blendFirst[uk] <= blendLast[uk]);
+          covers = covers || (image && coverFirst[uk] <= coverLast[uk]);
+          ReduceRowSums& slot = ring[k % kRing];
+          if (slot.row != k)
+            SumReduceRow(fine, k, cols, j0, j1, blend, image, blend ? blendFirst[uk] : 0,
+                         blend ? blendLast[uk] : -1, image ? coverFirst[uk] : 0,
+                         image ? coverLast[uk] : -1, slot);
+          taps[r] = &slot;
         }
-        // The image over its covered taps; taps outside the box are not covered.
-        if (covers && (!needed || needed[j])) {
-          int32_t s = 0, v0 = 0, v1 = 0, v2 = 0;
-          for (int r = 0; r < rt.count; ++r) {
-            const int32_t w = rt.taps[r].weight;
-            const int32_t* h = taps[r]->image.data() + 4 * static_cast<std::size_t>(j);
-            s += w * h[0];
-            v0 += w * h[1];
-            v1 += w * h[2];
-            v2 += w * h[3];
+        T* outBlend = coarse.blend[i];
+        vigra::RGBValue<T>* out = coarse.image[i];
+        T* outCover = coarse.coverage[i];
+        const char* needed = need ? need->data() + static_cast<std::size_t>(i) * cw : nullptr;
+        for (int j = j0; j < j1; ++j) {
+          const BoxTaps& ct = cols[static_cast<std::size_t>(j)];
+          if (ct.count == 0) continue;
+          const int at = j - j0;
+          // The blend mask: taps outside the box are zero but weigh in.
+          if (blends) {
+            int32_t v = 0;
+            for (int r = 0; r < rt.count; ++r) v += rt.taps[r].weight * taps[r]->blend[at];
+            const int32_t s = rt.levelWeight * ct.levelWeight;
+            if (v) outBlend[j] = s ? static_cast<T>(detail::ReduceQuotient(v, s)) : T(0);
           }
-          if (s) {
-            out[j] = vigra::RGBValue<T>(static_cast<T>(detail::ReduceQuotient(v0, s)),
-                                        static_cast<T>(detail::ReduceQuotient(v1, s)),
-                                        static_cast<T>(detail::ReduceQuotient(v2, s)));
-            outCover[j] = full;
+          // The image over its covered taps; taps outside the box are not covered.
+          if (covers && (!needed || needed[j])) {
+            int32_t s = 0, v0 = 0, v1 = 0, v2 = 0;
+            for (int r = 0; r < rt.count; ++r) {
+              const int32_t w = rt.taps[r].weight;
+              const int32_t* h = taps[r]->image + 4 * at;
+              s += w * h[0];
+              v0 += w * h[1];
+              v1 += w * h[2];
+              v2 += w * h[3];
+            }
+            if (s) {
+              out[j] = vigra::RGBValue<T>(static_cast<T>(detail::ReduceQuotient(v0, s)),
+                                          static_cast<T>(detail::ReduceQuotient(v1, s)),
+                                          static_cast<T>(detail::ReduceQuotient(v2, s)));
+              outCover[j] = full;
+            }
           }
         }
       }
