@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <thread>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "optimizer/script_parser.h"
 #include "optimizer/script_writer.h"
 #include "panocoordstrans/panocoordstrans.h"
+#include "platform/threads.h"
 #include "velquin/optimize/optimizer_params.h"
 
 namespace {
@@ -151,25 +152,23 @@ bool SolveGlobalLensPasses(const OptProblem& oriented, const OptimizerParams& pa
   // the team such a thread starts, where a team nested in another starts its threads anew for
   // every loop, and a pass runs hundreds of loops.
   const int half = std::max(1, omp_get_max_threads() / 2);
-  std::exception_ptr failures[2];
   auto solve = [&](int k) {
-    try {
-      omp_set_num_threads(half);
-      parsed[k] =
-          SolveQuietly(passes[k], oriented, params, cp_block, solved[k], said[k]) ? 1 : 0;
-    } catch (...) {
-      failures[k] = std::current_exception();
-    }
+    omp_set_num_threads(half);
+    parsed[k] = SolveQuietly(passes[k], oriented, params, cp_block, solved[k], said[k]) ? 1 : 0;
   };
-  {
-    const int saved = omp_get_max_threads();
-    std::thread second(solve, 1);
+  VQ::Platform::SerialWorker worker;
+  std::future<void> second = worker.Run([&] { solve(1); });
+  const int saved = omp_get_max_threads();
+  std::exception_ptr first;
+  try {
     solve(0);
-    omp_set_num_threads(saved);
-    second.join();
+  } catch (...) {
+    first = std::current_exception();
   }
-  for (const std::exception_ptr& f : failures)
-    if (f) std::rethrow_exception(f);
+  omp_set_num_threads(saved);
+  second.wait();
+  if (first) std::rethrow_exception(first);
+  second.get();
   for (int k = 0; k < 2; ++k) {
     const bool ok = Judge(passes[k], parsed[k] != 0, said[k], solved[k]);
     out = std::move(solved[k]);

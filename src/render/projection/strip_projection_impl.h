@@ -177,6 +177,7 @@ inline std::optional<StripPart> StripWork(const IntRect& stripRect, const CropIn
                         box.y1 + crop.top};
   IntRect r;
   if (!IntersectRect(fullBox, stripRect, r)) return std::nullopt;
+  // Made in place: the mapping's column tables are not copied.
   std::optional<StripPart> part;
   part.emplace(StripPart{r, IntRect{}, StripMapping(proj, photoParams, crop, r)});
   if (!MappedRoi(part->map, r, 2, crop, photoParams, part->roi) &&
