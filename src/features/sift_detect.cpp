@@ -134,6 +134,9 @@ void DescriptorColumns(float fj, float st, float ct, float fy, float fx, float s
 
 namespace {
 
+using detail::kPaddedCells;
+using detail::kWeightStretch;
+
 constexpr float kPeakFisheye = 0.0016666666f;
 constexpr float kPeakNormal = 0.0025f;
 constexpr float kInitSigma = 1.6f;
@@ -146,16 +149,6 @@ constexpr int kOrientationBins = 36;
 constexpr int kKeypointChunk = 32;
 // Side of the square blocks in which the gradients are computed where keypoints read them.
 constexpr int kGradientBlock = 8;
-// Columns of a window's row whose Gaussian weights are taken together.
-constexpr int kWeightStretch = 64;
-
-// What the samples of a stretch add to a descriptor's padded grid: each sample's first cell row
-// and column and first bin, and its eight shares, [(a * 2 + b) * 2 + next] for cell row r0 + a,
-// cell column c0 + b and bin o0 + next.
-struct SampleShares {
-  alignas(16) int r0[kWeightStretch], c0[kWeightStretch], o0[kWeightStretch];
-  alignas(16) float share[8][kWeightStretch];
-};
 
 // floor(x) of floats below 2^31 in magnitude, four at a time, as std::floor gives it (a zero
 // keeps its sign).
@@ -171,9 +164,10 @@ inline __m128 Select(__m128 mask, __m128 yes, __m128 no) {
 
 // The places and shares of samples [0, n) four at a time, each lane through the steps of the
 // one-sample code in their order: w = mag * weight, then PlaceOf(rpos, cpos, phi), then the
-// products of the fractions. Every input array holds n rounded up to four entries.
+// cell shares w * row fraction * column fraction; the bin fractions are multiplied in as the
+// shares are added. Every input array holds n rounded up to four entries.
 void SharesOf(const float* mag, const float* weight, const float* rpos, const float* cpos,
-              const float* phi, int n, SampleShares& s) {
+              const float* phi, int n, detail::SampleShares& s) {
   const __m128 one = _mm_set1_ps(1.0f), half3 = _mm_set1_ps(1.5f), zero = _mm_setzero_ps();
   const __m128 turn = _mm_set1_ps(6.2831855f), perBin = _mm_set1_ps(1.2732395f);
   for (int i = 0; i < n; i += 4) {
@@ -192,14 +186,11 @@ void SharesOf(const float* mag, const float* weight, const float* rpos, const fl
     _mm_store_si128(reinterpret_cast<__m128i*>(s.o0 + i), _mm_cvttps_epi32(fob));
     const __m128 dr = _mm_sub_ps(rx, frx), dc = _mm_sub_ps(cx, fcx), dob = _mm_sub_ps(ob, fob);
     const __m128 rows[2] = {_mm_sub_ps(one, dr), dr}, cols[2] = {_mm_sub_ps(one, dc), dc};
-    const __m128 bins[2] = {_mm_sub_ps(one, dob), dob};
+    _mm_store_ps(s.bin[0] + i, _mm_sub_ps(one, dob));
+    _mm_store_ps(s.bin[1] + i, dob);
     for (int a = 0; a < 2; ++a) {
       const __m128 wr = _mm_mul_ps(w, rows[a]);
-      for (int b = 0; b < 2; ++b) {
-        const __m128 wc = _mm_mul_ps(wr, cols[b]);
-        for (int next = 0; next < 2; ++next)
-          _mm_store_ps(s.share[(a * 2 + b) * 2 + next] + i, _mm_mul_ps(wc, bins[next]));
-      }
+      for (int b = 0; b < 2; ++b) _mm_store_ps(s.cell[a * 2 + b] + i, _mm_mul_ps(wr, cols[b]));
     }
   }
 }
@@ -700,14 +691,13 @@ class Detector {
     const SiftImage& ori_ = Angles();
     float* desc = kp.descriptor;
     // The 4 x 4 cells with a margin of one cell on every side, 8 bins each.
-    constexpr int kPaddedCells = 6;
-    float padded[kPaddedCells * kPaddedCells * 8] = {};
+    alignas(32) float padded[kPaddedCells * kPaddedCells * 8] = {};
     const DescriptorWindow win = WindowOf(kp, sigma, y, x);
     const float spacing = win.spacing, st = win.st, ct = win.ct, fy = win.fy, fx = win.fx;
     const int iy = win.iy, ix = win.ix, j0 = win.j0, j1 = win.j1, k0 = win.k0, k1 = win.k1;
     alignas(16) float rposs[kWeightStretch], cposs[kWeightStretch], weights[kWeightStretch];
     alignas(16) float mags[kWeightStretch], phis[kWeightStretch];
-    SampleShares shares;
+    detail::SampleShares shares;
     for (int j = j0; j <= j1; ++j) {
       const float* m = mag_.Row(iy + j) + ix;
       const float* o = ori_.Row(iy + j) + ix;
@@ -726,18 +716,7 @@ class Detector {
         for (int i = inside; i < lanes; ++i)
           rposs[i] = cposs[i] = weights[i] = mags[i] = phis[i] = 0.0f;
         SharesOf(mags, weights, rposs, cposs, phis, inside, shares);
-        for (int i = 0; i < inside; ++i) {
-          // Cells -1 and 4 of either axis are the margin: what falls there is dropped.
-          float* corner =
-              padded + ((shares.r0[i] + 1) * kPaddedCells + shares.c0[i] + 1) * 8;
-          const int lo = shares.o0[i] & 7, hi = (shares.o0[i] + 1) & 7;
-          for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b) {
-              float* cell = corner + (a * kPaddedCells + b) * 8;
-              cell[lo] += shares.share[(a * 2 + b) * 2][i];
-              cell[hi] += shares.share[(a * 2 + b) * 2 + 1][i];
-            }
-        }
+        detail::AddCellShares(shares, inside, padded);
       }
     }
     for (int r = 0; r < 4; ++r)

@@ -52,6 +52,28 @@ inline bool InDescriptorCells(float fk, float fj, float st, float ct, float fy, 
 void DescriptorColumns(float fj, float st, float ct, float fy, float fx, float spacing, int& first,
                        int& last);
 
+// Columns of a window's row whose Gaussian weights are taken together.
+constexpr int kWeightStretch = 64;
+// A descriptor's 4 x 4 cells with a margin of one cell on every side, 8 bins each, row by row:
+// what falls in the margin is dropped at the end.
+constexpr int kPaddedCells = 6;
+
+// What the samples of a stretch add to a descriptor's padded grid: each sample's first cell row
+// and column and first bin, its weight's shares of the cells, cell[a * 2 + b] for cell row
+// r0 + a and cell column c0 + b, and its fractions of bins o0 and o0 + 1 (bin[0], bin[1]).
+struct SampleShares {
+  alignas(16) int r0[kWeightStretch], c0[kWeightStretch], o0[kWeightStretch];
+  alignas(16) float cell[4][kWeightStretch];
+  alignas(16) float bin[2][kWeightStretch];
+};
+
+// Adds samples [0, n) of `s` to the padded grid, sample after sample: bin o of cell (r, c) gets
+// cell share times bin fraction, with every bin summed in sample order, so the floats are those
+// of one addition after the other. The shares and fractions are not negative.
+void AddCellShares(const SampleShares& s, int n, float* padded);
+// AddCellShares's build of 1 or 8 floats a vector (8 only where the CPU has AVX).
+void AddCellSharesOfWidth(int floats, const SampleShares& s, int n, float* padded);
+
 // The reach, in pixels from its rounded position, of the gradients a keypoint of scale sigma
 // reads: the larger of its orientation histogram's and its descriptor's window.
 inline int KeypointGradientReach(float sigma) {

@@ -243,6 +243,65 @@ TEST(SiftGradients, SpansGiveTheFloatsOfTheScalarLoop) {
   }
 }
 
+// The descriptor's cell additions give the floats of one addition after the other in sample
+// order, in either build: margin cells, the bin that wraps to 0, a first bin of 8, zero, tiny
+// and large shares, runs on one corner and bin as neighbouring pixels give them, and grids that
+// already hold sums.
+TEST(SiftDescriptorCells, AdditionsInSampleOrderInEitherBuild) {
+  auto bits = [](float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  constexpr int kGrid = detail::kPaddedCells * detail::kPaddedCells * 8;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0, 1);
+  std::uniform_int_distribution<int> corner(-1, 3), bin(0, 8), kind(0, 9), run(1, 9);
+  auto share = [&] {
+    const int k = kind(rng);
+    return k == 0 ? 0.0f : k == 1 ? std::ldexp(unit(rng), -130) : k == 2 ? 1e30f * unit(rng)
+                                                                         : unit(rng);
+  };
+  std::vector<int> widths = {1};
+  if (__builtin_cpu_supports("avx")) widths.push_back(8);
+  for (int round = 0; round < 200; ++round) {
+    detail::SampleShares s;
+    const int n = round % (detail::kWeightStretch + 1);
+    for (int i = 0; i < n;) {
+      const int r0 = corner(rng), c0 = corner(rng), o0 = bin(rng);
+      for (int k = run(rng); k > 0 && i < n; --k, ++i) {
+        s.r0[i] = r0;
+        s.c0[i] = c0;
+        s.o0[i] = o0;
+        for (float* c : {s.cell[0], s.cell[1], s.cell[2], s.cell[3]}) c[i] = share();
+        s.bin[1][i] = kind(rng) == 0 ? 0.0f : unit(rng);
+        s.bin[0][i] = 1.0f - s.bin[1][i];
+      }
+    }
+    std::vector<float> start(kGrid, 0.0f);
+    if (round % 2)
+      for (float& v : start) v = kind(rng) < 3 ? 0.0f : share();
+    std::vector<float> expected = start;
+    for (int i = 0; i < n; ++i)
+      for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) {
+          const int cell = ((s.r0[i] + 1 + a) * detail::kPaddedCells + s.c0[i] + 1 + b) * 8;
+          const float w = s.cell[a * 2 + b][i];
+          const float lo = w * s.bin[0][i], hi = w * s.bin[1][i];
+          expected[cell + (s.o0[i] & 7)] += lo;
+          expected[cell + ((s.o0[i] + 1) & 7)] += hi;
+        }
+    for (int width : widths) {
+      alignas(32) float grid[kGrid];
+      std::copy(start.begin(), start.end(), grid);
+      detail::AddCellSharesOfWidth(width, s, n, grid);
+      for (int k = 0; k < kGrid; ++k)
+        ASSERT_EQ(bits(grid[k]), bits(expected[k]))
+            << "round " << round << " width " << width << " entry " << k;
+    }
+  }
+}
+
 // The window weights' exponentials are std::exp's floats: a sweep of every 257th float from -90
 // to 90, the library's own special cases (beyond 88, infinities, NaN) and every tail length.
 TEST(SiftWeights, ExponentialsAreThoseOfTheLibrary) {
