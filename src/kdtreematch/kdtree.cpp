@@ -83,8 +83,11 @@ void AddMomentsOf(const KdFeature* records, const int* run, int count, int j0, i
   const __m128d n = _mm_set1_pd(static_cast<double>(count));
   for (; j + 8 <= j1; j += 8) {
     __m128d s[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    // Unrolled, so that the sums stay in registers: as a loop they went through memory, each
+    // addition waiting on the one before it.
     for (int i = 0; i < count; ++i) {
       const double* v = records[run[i]].descriptor + j;
+#pragma GCC unroll 4
       for (int p = 0; p < 4; ++p) s[p] = _mm_add_pd(s[p], _mm_loadu_pd(v + 2 * p));
     }
     __m128d m[4], q[4];
@@ -95,6 +98,7 @@ void AddMomentsOf(const KdFeature* records, const int* run, int count, int j0, i
     }
     for (int i = 0; i < count; ++i) {
       const double* v = records[run[i]].descriptor + j;
+#pragma GCC unroll 4
       for (int p = 0; p < 4; ++p) {
         const __m128d e = _mm_sub_pd(_mm_loadu_pd(v + 2 * p), m[p]);
         q[p] = _mm_add_pd(q[p], _mm_mul_pd(e, e));
