@@ -108,23 +108,29 @@ void SmoothAndResizeLanes(const double* in, double* line, int n, int nnew, doubl
                           const Put& put) {
   constexpr int L = kResizeLanes, P = L / 2;
   const double* from = in;
+  // The loops over a sample's registers are unrolled, so that each line's running value stays
+  // in a register: through memory, every step of the recursion waited on a store.
   if (b != 0.0) {
     const double c = 1.0 / (1.0 - b);
     const double norm = (1.0 - b) / (1.0 + b);
     ResizePair old[P];
+#pragma GCC unroll 4
     for (int q = 0; q < P; ++q) old[q] = c * LoadPair(in + 2 * q);
     for (int i = 0; i < n; ++i) {
       const double* s = in + static_cast<std::ptrdiff_t>(i) * L;
       double* d = line + static_cast<std::ptrdiff_t>(i) * L;
+#pragma GCC unroll 4
       for (int q = 0; q < P; ++q) {
         old[q] = LoadPair(s + 2 * q) + b * old[q];
         StorePair(d + 2 * q, old[q]);
       }
     }
+#pragma GCC unroll 4
     for (int q = 0; q < P; ++q) old[q] = c * LoadPair(in + static_cast<std::ptrdiff_t>(n - 1) * L + 2 * q);
     for (int i = n - 1; i >= 0; --i) {
       const double* s = in + static_cast<std::ptrdiff_t>(i) * L;
       double* d = line + static_cast<std::ptrdiff_t>(i) * L;
+#pragma GCC unroll 4
       for (int q = 0; q < P; ++q) {
         const ResizePair f = b * old[q];
         old[q] = LoadPair(s + 2 * q) + f;
@@ -140,6 +146,7 @@ void SmoothAndResizeLanes(const double* in, double* line, int n, int nnew, doubl
     const double x = weight[static_cast<std::size_t>(k)];
     const double x1 = 1.0 - x;
     const double* p = from + static_cast<std::ptrdiff_t>(at[static_cast<std::size_t>(k)]) * L;
+#pragma GCC unroll 4
     for (int q = 0; q < P; ++q)
       StorePair(v + 2 * q, x1 * LoadPair(p + 2 * q) + x * LoadPair(p + L + 2 * q));
     put(k, v);
