@@ -471,6 +471,9 @@ inline AccPixel NormalizedValue(const AccPixel& a, WeightValue wv) {
   using Accum = typename AccPixel::value_type;
   using Sample = typename SampleOfAccum<Accum>::type;
   if (wv == 0) return AccPixel(Accum(0), Accum(0), Accum(0));
+  // A full weight (one photo's blend alone, most of level 0) divides by 1: the sums stay as
+  // they are, and rounding an integer gives it back. Three divisions a pixel saved.
+  if (static_cast<long long>(wv) == static_cast<long long>(FullValue<Sample>())) return a;
   const double f = static_cast<double>(static_cast<float>(wv) /
                                        static_cast<float>(FullValue<Sample>()));
   AccPixel out;
