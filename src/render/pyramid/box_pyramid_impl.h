@@ -1,6 +1,7 @@
 #pragma once
 // Bodies of box_pyramid.h; included only by box_pyramid_rgb8.cpp and box_pyramid_rgb16.cpp.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <vigra/error.hxx>
@@ -229,10 +230,14 @@ void ReduceInto(const BoxLevel<T>& fine, BoxLevel<T>& coarse, int fineHeight, bo
     // A coarse row's five fine rows lie within five, the next row's two further on: a ring of
     // eight keeps every row a stretch of the range reads summed once.
     constexpr int kRing = 8;
-    thread_local ReduceRowSums ring[kRing];
+    // On the heap, made by the first reduce on a thread: as thread-local storage of its own,
+    // its 80 KiB were cleared for every thread the process starts, reducing or not.
+    thread_local std::unique_ptr<ReduceRowSums[]> ringStore;
+    if (!ringStore) ringStore.reset(new ReduceRowSums[kRing]);
+    ReduceRowSums* const ring = ringStore.get();
     for (int j0 = 0; j0 < cw; j0 += kReduceColumns) {
       const int j1 = std::min(cw, j0 + kReduceColumns);
-      for (ReduceRowSums& r : ring) r.row = -1;
+      for (int r = 0; r < kRing; ++r) ring[r].row = -1;
       const ReduceRowSums* taps[5];
       for (int i = i0; i < i1; ++i) {
         const BoxTaps& rt = rows[static_cast<std::size_t>(i)];
