@@ -1,5 +1,7 @@
 #include "velquin/production/export/tiff_strips.h"
 
+#include "velquin/production/export/tiff_lzw.h"
+
 #include <omp.h>
 #include <tiffio.h>
 
@@ -99,6 +101,11 @@ struct MemoryStream {
 // The compressed bytes of one strip of `rows` rows.
 bool CompressStrip(const TiffLayout& l, int code, int rows, void* raw, std::size_t rawBytes,
                    std::vector<char>& out, std::string& error) {
+  // The library's own LZW coder takes half again as long for the same bytes.
+  if (code == COMPRESSION_LZW) {
+    EncodeTiffLzw(static_cast<const unsigned char*>(raw), rawBytes, out);
+    return true;
+  }
   MemoryStream stream;
   OpenOptions options(&error);
   TIFF* tif = TIFFClientOpenExt("strip", "w", &stream, MemoryStream::Read, MemoryStream::Write,

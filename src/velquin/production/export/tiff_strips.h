@@ -1,8 +1,9 @@
 #pragma once
 // A strip TIFF writer that compresses its strips side by side: the rows are fetched strip by
 // strip on the calling thread (cached images take one thread at a time), each strip is
-// compressed on an OpenMP worker with the TIFF library's own codec, and the compressed strips
-// are written in order as they are ready. The file equals one written strip by strip.
+// compressed on an OpenMP worker (LZW by our own coder, which writes the TIFF library's bytes;
+// the others by the library's codecs), and the compressed strips are written in order as they
+// are ready. The file equals one written strip by strip by the library.
 //
 // Compressions: "NONE" and "" uncompressed, "LZW", "DEFLATE", "PACKBITS". Any other text is
 // refused (TiffCompressionRefused) before the file is touched. Files whose samples exceed
