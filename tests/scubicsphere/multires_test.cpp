@@ -19,6 +19,7 @@
 #include "scubicsphere/multires/block_ring.h"
 #include "scubicsphere/multires/cached_resample.h"
 #include "scubicsphere/multires/multires_tiled.h"
+#include "scubicsphere/multires/spline_resize.h"
 #include "support/temp_dir.h"
 #include "tile_files.h"
 
@@ -421,6 +422,46 @@ TEST(MultiResResize, TooSmallImages) {
       EXPECT_TRUE(Has(e.what(), c.text)) << e.what();
     }
   }
+}
+
+// The cubic spline resize of the merged level-1 tiles against VIGRA's, on sizes whose ratio has
+// a short period, a long one (511 to 256: 130305 kernels in VIGRA), an enlargement, halving and
+// doubling exactly, and small images; into a square of a larger image, whose other
+// pixels stay.
+template <class T>
+void ExpectVigrasSplineResize(int ws, int hs, int wd, int hd) {
+  SCOPED_TRACE(std::to_string(ws) + "x" + std::to_string(hs) + " to " + std::to_string(wd) + "x" +
+               std::to_string(hd));
+  MemRgb<T> source(ws, hs);
+  unsigned v = 7;
+  for (int y = 0; y < hs; ++y)
+    for (int x = 0; x < ws; ++x) {
+      v = v * 1103515245u + 12345u;
+      const int base = (x * 7 + y * 3) % 200;
+      source(x, y) = Rgb<T>(static_cast<T>(base + (v >> 29)), static_cast<T>((v >> 8) & 255),
+                            static_cast<T>(x == y ? 255 : base / 2));
+    }
+  MemRgb<T> expected(wd, hd);
+  vigra::resizeImageSplineInterpolation(vigra::srcImageRange(source), vigra::destImageRange(expected));
+  const Rgb<T> mark(1, 2, 3);
+  MemRgb<T> ours(wd + 5, hd + 4, mark);
+  VQ::SCubicSphere::detail::ResizeCubicSpline(
+      vigra::srcImageRange(source),
+      vigra::destIterRange(ours.upperLeft() + vigra::Diff2D(3, 2),
+                           ours.upperLeft() + vigra::Diff2D(3 + wd, 2 + hd)));
+  for (int y = 0; y < hd + 4; ++y)
+    for (int x = 0; x < wd + 5; ++x) {
+      const bool inside = x >= 3 && x < 3 + wd && y >= 2 && y < 2 + hd;
+      ASSERT_EQ(ours(x, y), inside ? expected(x - 3, y - 2) : mark) << x << "," << y;
+    }
+}
+
+TEST(MultiResResize, CubicSplineResizeIsVigrasPixelForPixel) {
+  const int kSizes[][4] = {{512, 512, 256, 256}, {511, 300, 256, 129}, {300, 200, 301, 199},
+                           {100, 60, 199, 119}, {201, 101, 101, 51},  {9, 7, 5, 4},
+                           {6, 5, 17, 11}};
+  for (const auto& s : kSizes) ExpectVigrasSplineResize<unsigned char>(s[0], s[1], s[2], s[3]);
+  ExpectVigrasSplineResize<unsigned short>(512, 512, 256, 256);
 }
 
 // On a whole strip the point sampler keeps the side faces together and each pole face apart.

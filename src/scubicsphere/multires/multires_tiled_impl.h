@@ -21,6 +21,7 @@
 #include "scubicsphere/multires/cached_resample.h"
 #include "scubicsphere/multires/grid_bicubic.h"
 #include "scubicsphere/multires/multires_tiled.h"
+#include "scubicsphere/multires/spline_resize.h"
 #include "scubicsphere/pass_control.h"
 
 namespace VQ::SCubicSphere::detail {
@@ -443,7 +444,7 @@ void Cubic2MultiResTiled<Pixel>::MergeChildTiles(Tile& parent, const Tile& topLe
   for (int q = 0; q < 4; ++q) {
     try {
       if (parentLevel == 1)
-        vigra::resizeImageSplineInterpolation(
+        VQ::SCubicSphere::detail::ResizeCubicSpline(
             vigra::srcImageRange(*children[q]), Square(parent, half * (q % 2), half * (q / 2), half));
       else
         VQ::SCubicSphere::detail::ResizeNearest(*children[q], parent, half * (q % 2), half * (q / 2),
