@@ -442,7 +442,8 @@ void ExpectVigrasSplineResize(int ws, int hs, int wd, int hd) {
                             static_cast<T>(x == y ? 255 : base / 2));
     }
   MemRgb<T> expected(wd, hd);
-  vigra::resizeImageSplineInterpolation(vigra::srcImageRange(source), vigra::destImageRange(expected));
+  vigra::resizeImageSplineInterpolation(vigra::srcImageRange(source),
+                                        vigra::destImageRange(expected));
   const Rgb<T> mark(1, 2, 3);
   MemRgb<T> ours(wd + 5, hd + 4, mark);
   VQ::SCubicSphere::detail::ResizeCubicSpline(

@@ -20,8 +20,8 @@ namespace VQ::SCubicSphere::detail {
 
 // The kernels a line of `size` outputs reads out of a period of `period`.
 inline int KernelsRead(int numerator, int denominator, int size) {
-  const long long period =
-      std::lcm(static_cast<long long>(std::abs(numerator)), static_cast<long long>(std::abs(denominator)));
+  const long long period = std::lcm(static_cast<long long>(std::abs(numerator)),
+                                    static_cast<long long>(std::abs(denominator)));
   return static_cast<int>(std::max<long long>(1, std::min<long long>(period, size)));
 }
 
@@ -40,9 +40,11 @@ void ResizeCubicSpline(vigra::triple<SrcIterator, SrcIterator, SrcAccessor> src,
                      "resizeImageSplineInterpolation(): Destination image too small.\n");
 
   const vigra::BSpline<3, double> spline;
-  const vigra::Rational<int> xratio(widthNew - 1, widthOld - 1), yratio(heightNew - 1, heightOld - 1);
+  const vigra::Rational<int> xratio(widthNew - 1, widthOld - 1);
+  const vigra::Rational<int> yratio(heightNew - 1, heightOld - 1);
   const vigra::Rational<int> offset(0);
-  const vigra::resampling_detail::MapTargetToSourceCoordinate xmap(xratio, offset), ymap(yratio, offset);
+  const vigra::resampling_detail::MapTargetToSourceCoordinate xmap(xratio, offset);
+  const vigra::resampling_detail::MapTargetToSourceCoordinate ymap(yratio, offset);
   constexpr double scale = 2.0;
 
   using Tmp = typename vigra::NumericTraits<typename SrcAccessor::value_type>::RealPromote;
@@ -52,43 +54,37 @@ void ResizeCubicSpline(vigra::triple<SrcIterator, SrcIterator, SrcAccessor> src,
   const typename vigra::BasicImage<Tmp>::Accessor tmpAcc = tmp.accessor();
   const vigra::ArrayVector<double>& prefilter = spline.prefilterCoefficients();
 
-  vigra::ArrayVector<vigra::Kernel1D<double>> kernels(
-      KernelsRead(yratio.numerator(), yratio.denominator(), heightNew));
-  vigra::createResamplingKernels(spline, ymap, kernels);
-  TmpIterator yTmp = tmp.upperLeft();
   const typename TmpIterator::row_iterator lineTmp = line.upperLeft().rowIterator();
-  for (int x = 0; x < widthOld; ++x, ++srcIter.x, ++yTmp.x) {
-    const typename SrcIterator::column_iterator cSrc = srcIter.columnIterator();
-    const typename TmpIterator::column_iterator cTmp = yTmp.columnIterator();
-    vigra::recursiveFilterLine(cSrc, cSrc + heightOld, srcAcc, lineTmp, line.accessor(), prefilter[0],
+  vigra::ArrayVector<vigra::Kernel1D<double>> kernels;
+  // One line of `before` samples prefiltered into `line`, smoothed when it shrinks, and
+  // resampled into `after` samples.
+  auto resample = [&](auto in, auto inAcc, int before, auto out, auto outAcc, int after,
+                      const auto& map) {
+    vigra::recursiveFilterLine(in, in + before, inAcc, lineTmp, line.accessor(), prefilter[0],
                                vigra::BORDER_TREATMENT_REFLECT);
     for (unsigned b = 1; b < prefilter.size(); ++b)
-      vigra::recursiveFilterLine(lineTmp, lineTmp + heightOld, line.accessor(), lineTmp,
+      vigra::recursiveFilterLine(lineTmp, lineTmp + before, line.accessor(), lineTmp,
                                  line.accessor(), prefilter[b], vigra::BORDER_TREATMENT_REFLECT);
-    if (heightNew < heightOld)
-      vigra::recursiveSmoothLine(lineTmp, lineTmp + heightOld, line.accessor(), lineTmp,
-                                 line.accessor(), (double)heightOld / heightNew / scale);
-    vigra::resamplingConvolveLine(lineTmp, lineTmp + heightOld, line.accessor(), cTmp,
-                                  cTmp + heightNew, tmpAcc, kernels, ymap);
-  }
+    if (after < before)
+      vigra::recursiveSmoothLine(lineTmp, lineTmp + before, line.accessor(), lineTmp,
+                                 line.accessor(), (double)before / after / scale);
+    vigra::resamplingConvolveLine(lineTmp, lineTmp + before, line.accessor(), out, out + after,
+                                  outAcc, kernels, map);
+  };
+
+  kernels.resize(KernelsRead(yratio.numerator(), yratio.denominator(), heightNew));
+  vigra::createResamplingKernels(spline, ymap, kernels);
+  TmpIterator yTmp = tmp.upperLeft();
+  for (int x = 0; x < widthOld; ++x, ++srcIter.x, ++yTmp.x)
+    resample(srcIter.columnIterator(), srcAcc, heightOld, yTmp.columnIterator(), tmpAcc,
+             heightNew, ymap);
 
   yTmp = tmp.upperLeft();
   kernels.resize(KernelsRead(xratio.numerator(), xratio.denominator(), widthNew));
   vigra::createResamplingKernels(spline, xmap, kernels);
-  for (int y = 0; y < heightNew; ++y, ++yTmp.y, ++destIter.y) {
-    const typename DestIterator::row_iterator rDest = destIter.rowIterator();
-    const typename TmpIterator::row_iterator rTmp = yTmp.rowIterator();
-    vigra::recursiveFilterLine(rTmp, rTmp + widthOld, tmp.accessor(), lineTmp, line.accessor(),
-                               prefilter[0], vigra::BORDER_TREATMENT_REFLECT);
-    for (unsigned b = 1; b < prefilter.size(); ++b)
-      vigra::recursiveFilterLine(lineTmp, lineTmp + widthOld, line.accessor(), lineTmp,
-                                 line.accessor(), prefilter[b], vigra::BORDER_TREATMENT_REFLECT);
-    if (widthNew < widthOld)
-      vigra::recursiveSmoothLine(lineTmp, lineTmp + widthOld, line.accessor(), lineTmp,
-                                 line.accessor(), (double)widthOld / widthNew / scale);
-    vigra::resamplingConvolveLine(lineTmp, lineTmp + widthOld, line.accessor(), rDest,
-                                  rDest + widthNew, destAcc, kernels, xmap);
-  }
+  for (int y = 0; y < heightNew; ++y, ++yTmp.y, ++destIter.y)
+    resample(yTmp.rowIterator(), tmp.accessor(), widthOld, destIter.rowIterator(), destAcc,
+             widthNew, xmap);
 }
 
 }  // namespace VQ::SCubicSphere::detail
