@@ -96,6 +96,9 @@ class PanoJacobian {
 
     if (workers_.size() < static_cast<size_t>(threads)) workers_.resize(static_cast<size_t>(threads));
     const int blocks = threads;
+    const std::vector<int> starts = SplitColumns(n, blocks);
+    if (columnSeconds_.size() != static_cast<size_t>(n))
+      columnSeconds_.assign(static_cast<size_t>(n), 0.0);
     std::vector<int> flags(static_cast<size_t>(n), 0);
     std::exception_ptr failure;
 #pragma omp parallel num_threads(threads)
@@ -104,8 +107,8 @@ class PanoJacobian {
       std::vector<double> xw(x, x + n), f(static_cast<size_t>(m));
       ReferenceResiduals::Trial trial;
       for (int b = omp_get_thread_num(); b < blocks; b += team) {
-        const int first = static_cast<int>(static_cast<long>(b) * n / blocks);
-        const int end = static_cast<int>(static_cast<long>(b + 1) * n / blocks);
+        const int first = starts[static_cast<size_t>(b)];
+        const int end = starts[static_cast<size_t>(b) + 1];
         OptProblem& own = workers_[static_cast<size_t>(b)];
         own = problem_;
         for (int j = 0; j < first; ++j) {  // replay the records of the columns before
@@ -114,10 +117,13 @@ class PanoJacobian {
           xw[j] = x[j];
         }
         for (int j = first; j < end; ++j) {
+          const auto began = std::chrono::steady_clock::now();
           const double h = JacobianStep(eps, x[j]);
           xw[j] = x[j] + h;
           flags[static_cast<size_t>(j)] = reference_.Evaluate(xw.data(), f.data(), own, trial);
           xw[j] = x[j];
+          columnSeconds_[static_cast<size_t>(j)] =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
           for (int i = 0; i < m; ++i)
             At(fjac, ldfjac, i, j) = (f[static_cast<size_t>(i)] - fvec[i]) / h;
         }
@@ -137,6 +143,34 @@ class PanoJacobian {
   }
 
  private:
+  // Where each of `blocks` runs of the n columns starts (the last entry n): equal shares of
+  // the time the columns took in the Jacobian before, the same problem at another point (a
+  // lens parameter's column moves every photo, a photo's own only its points), or equal
+  // counts the first time. Any split gives the same values.
+  std::vector<int> SplitColumns(int n, int blocks) const {
+    std::vector<int> starts(static_cast<size_t>(blocks) + 1, n);
+    double total = 0.0;
+    if (columnSeconds_.size() == static_cast<size_t>(n))
+      for (double t : columnSeconds_) total += t;
+    if (!(total > 0.0)) {
+      for (int b = 0; b < blocks; ++b)
+        starts[static_cast<size_t>(b)] = static_cast<int>(static_cast<long>(b) * n / blocks);
+      return starts;
+    }
+    starts[0] = 0;
+    double sum = 0.0;
+    int j = 0;
+    for (int b = 1; b < blocks; ++b) {
+      const double share = total * b / blocks;
+      // Every run takes a column at least and leaves one for each run after it.
+      do {
+        sum += columnSeconds_[static_cast<size_t>(j++)];
+      } while (j < n - (blocks - b) && sum + columnSeconds_[static_cast<size_t>(j)] / 2 < share);
+      starts[static_cast<size_t>(b)] = j;
+    }
+    return starts;
+  }
+
   // Threads for the n columns: a column builds every image's mapping and evaluates the points
   // of about one image (two per point).
   int TeamSize(int n) const {
@@ -154,6 +188,7 @@ class PanoJacobian {
   ReferenceResiduals reference_;
   ReferenceResiduals::Trial trial_;
   std::vector<OptProblem> workers_;  // one per block, kept from one Jacobian to the next
+  std::vector<double> columnSeconds_;  // each column's evaluation in the Jacobian before
 };
 
 using JacobianFn = std::function<int(const LmResidualFn&, int, int, double*, const double*,
