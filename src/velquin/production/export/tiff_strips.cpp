@@ -1,7 +1,5 @@
 #include "velquin/production/export/tiff_strips.h"
 
-#include "velquin/production/export/tiff_lzw.h"
-
 #include <omp.h>
 #include <tiffio.h>
 
@@ -15,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "velquin/production/export/tiff_lzw.h"
 
 namespace velquin {
 
@@ -101,7 +101,7 @@ struct MemoryStream {
 // The compressed bytes of one strip of `rows` rows.
 bool CompressStrip(const TiffLayout& l, int code, int rows, void* raw, std::size_t rawBytes,
                    std::vector<char>& out, std::string& error) {
-  // The library's own LZW coder takes half again as long for the same bytes.
+  // The library's own LZW coder takes about a third longer for the same bytes.
   if (code == COMPRESSION_LZW) {
     EncodeTiffLzw(static_cast<const unsigned char*>(raw), rawBytes, out);
     return true;
