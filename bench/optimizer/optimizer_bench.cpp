@@ -1,14 +1,17 @@
 // The camera optimiser on a synthetic ring of 20 photos with 30 control points per
 // neighbouring pair: the bad-match stage as the alignment runs it (orientation solve, lens
 // passes, levelling, errors), and the orientation solve plus all three lens passes, each on
-// 1 and 8 OpenMP threads.
+// 1 and 8 OpenMP threads. Also the pivoted QR factorisation of a Jacobian the size of 25
+// photos' lens pass (1252 x 75) on 1 to 15 threads.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "optimizer/bad_match.h"
 #include "optimizer/global_lens.h"
@@ -100,8 +103,29 @@ void BM_OrientationAndLensPasses(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(run(ok));
 }
 
+void BM_Qrfac(benchmark::State& state) {
+  const int m = 1252, n = 75;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::vector<double> jacobian(static_cast<size_t>(m) * n);
+  // Columns of different scales, as a lens parameter's and a photo's own differ.
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) jacobian[static_cast<size_t>(j) * m + i] = u(rng) * (1 + j % 7);
+  std::vector<double> a, rdiag(n), acnorm(n), wa(n);
+  std::vector<int> ipvt(n);
+  omp_set_num_threads(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    a = jacobian;
+    state.ResumeTiming();
+    qrfac(m, n, a.data(), m, true, ipvt.data(), rdiag.data(), acnorm.data(), wa.data());
+    benchmark::DoNotOptimize(a.data());
+  }
+}
+
 BENCHMARK(BM_BadMatchStage)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrientationAndLensPasses)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Qrfac)->Arg(1)->Arg(2)->Arg(4)->Arg(15)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
