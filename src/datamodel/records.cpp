@@ -19,7 +19,15 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 bool SameFileName(const std::string& a, const std::string& b) {
   // While both run in ASCII a byte is a letter: two ASCII letters that differ decide, whatever
-  // follows.
+  // follows. That holds from the end too, back to the first byte outside ASCII. The paths of
+  // one folder share a long start and differ in their last letters, so those are looked at
+  // first.
+  for (size_t ia = a.size(), ib = b.size(); ia > 0 && ib > 0;) {
+    const unsigned char ca = static_cast<unsigned char>(a[--ia]);
+    const unsigned char cb = static_cast<unsigned char>(b[--ib]);
+    if (ca >= 0x80 || cb >= 0x80) break;
+    if (LowerAscii(static_cast<char>(ca)) != LowerAscii(static_cast<char>(cb))) return false;
+  }
   const size_t common = std::min(a.size(), b.size());
   size_t i = 0;
   for (; i < common; ++i) {

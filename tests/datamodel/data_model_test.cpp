@@ -28,6 +28,13 @@ const NameCase kNames[] = {
     {"AsciiLetterDiffersBeforeANonAsciiOne", "/fotos/b\xc3\xa4.jpg", "/FOTOS/c\xc3\xa4.jpg",
      false},
     {"AsciiNameOfANonAsciiNamesStart", "/fotos/a", "/fotos/a\xc3\xa4", false},
+    // The ends are compared first, back to the first letter outside ASCII.
+    {"LastLetterDiffersAfterANonAsciiFolder", "/fotos/\xc3\xa4/img_1.jpg",
+     "/fotos/\xc3\xa4/img_2.jpg", false},
+    {"CaseIgnoredAtTheEndAfterANonAsciiFolder", "/fotos/\xc3\xa4/img_1.jpg",
+     "/FOTOS/\xc3\xa4/IMG_1.JPG", true},
+    {"SameEndsOfNamesOfOtherLengths", "/\xc3\xa4x.jpg", "/\xc3\xa4\xc3\xa4x.jpg", false},
+    {"OneNameTheOthersEnd", "img_1.jpg", "/photos/img_1.jpg", false},
 };
 class FileNames : public ::testing::TestWithParam<NameCase> {};
 TEST_P(FileNames, SameLengthAndEqualIgnoringCase) {
