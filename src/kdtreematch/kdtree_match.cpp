@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "kdtreematch/minpq.h"
+#include "platform/memory.h"
 #include "platform/threads.h"
 
 namespace VQ::KdTree {
@@ -27,14 +28,19 @@ class RecordArray {
  public:
   explicit RecordArray(std::size_t n)
       : data_(static_cast<KdFeature*>(
-            ::operator new(n * sizeof(KdFeature), std::align_val_t(alignof(KdFeature))))) {}
-  ~RecordArray() { ::operator delete(data_, std::align_val_t(alignof(KdFeature))); }
+            ::operator new(n * sizeof(KdFeature), std::align_val_t(alignof(KdFeature))))),
+        n_(n) {}
+  ~RecordArray() {
+    VQ::Platform::ReleasePagesSideBySide(data_, n_ * sizeof(KdFeature));
+    ::operator delete(data_, std::align_val_t(alignof(KdFeature)));
+  }
   RecordArray(const RecordArray&) = delete;
   RecordArray& operator=(const RecordArray&) = delete;
   KdFeature& operator[](std::size_t i) { return data_[i]; }
 
  private:
   KdFeature* data_;
+  std::size_t n_;
 };
 static_assert(std::is_trivially_destructible_v<KdFeature>, "records are never destroyed");
 

@@ -1,6 +1,7 @@
 #include "platform/memory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <mutex>
 #include <sstream>
 #include <utility>
+
+#include "platform/threads.h"
 
 namespace VQ::Platform {
 namespace {
@@ -199,6 +202,31 @@ std::uint64_t TotalPhysicalMemory() {
 void ReturnLargeBlocksAtOnce() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
 void ReleaseFreeHeap() { malloc_trim(0); }
+
+namespace {
+// The whole pages of [begin, begin + bytes).
+std::pair<std::uintptr_t, std::uintptr_t> WholePages(void* begin, std::size_t bytes) {
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(begin);
+  return {(at + page - 1) / page * page, (at + bytes) / page * page};
+}
+}  // namespace
+
+void ReleasePages(void* begin, std::size_t bytes) {
+  const auto [from, to] = WholePages(begin, bytes);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+void ReleasePagesSideBySide(void* begin, std::size_t bytes) {
+  constexpr std::uintptr_t kChunk = std::uintptr_t(4) << 20;  // a multiple of the page size
+  const auto [from, to] = WholePages(begin, bytes);
+  if (to <= from) return;
+  const int chunks = static_cast<int>((to - from + kChunk - 1) / kChunk);
+  ForChunks(0, chunks, 1, [from = from, to = to](int first, int last) {
+    const std::uintptr_t a = from + first * kChunk, b = std::min(to, from + last * kChunk);
+    ::madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+  });
+}
 
 std::uint64_t PeakResidentBytes() {
   std::ifstream in("/proc/self/status");

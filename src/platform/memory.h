@@ -1,6 +1,7 @@
 #pragma once
 // Memory figures of the operating system, as the render planner and the cached-image budget
 // read them. Thread-safe.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -57,6 +58,15 @@ void ReturnLargeBlocksAtOnce();
 // Hands the heap's free pages back to the system. Photo-sized buffers freed by a finished job
 // otherwise stay resident in the allocator's arenas and add to the next job's peak.
 void ReleaseFreeHeap();
+
+// Hands the whole pages inside [begin, begin + bytes) back to the system; they read as zero
+// afterwards. For a large buffer whose parts are done with one after another on several
+// threads: its pages are then freed side by side with the work, not all at once when the
+// buffer is freed.
+void ReleasePages(void* begin, std::size_t bytes);
+// The same for a buffer about to be freed, its pages shared out among the OpenMP threads: one
+// thread alone takes milliseconds to unmap a large one while the others wait.
+void ReleasePagesSideBySide(void* begin, std::size_t bytes);
 
 // Peak resident memory of this process (VmHWM) in bytes since it started or since the last
 // ResetPeakResident; 0 when it cannot be read. For benchmarks.

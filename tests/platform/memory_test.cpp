@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <vector>
 
 #include "platform/memory.h"
@@ -156,6 +160,43 @@ TEST(MemoryQuery, PeakResidentFollowsTouchedMemory) {
   VQ::Platform::ReleaseFreeHeap();
   VQ::Platform::ResetPeakResident();
   EXPECT_LT(VQ::Platform::PeakResidentBytes(), before + (60u << 20)) << "a reset starts anew";
+}
+
+// Pages handed back read as zero; the bytes of a page only partly inside the range, and every
+// byte outside it, keep their values. The range starts and ends inside pages, and the shared
+// version's range is larger than one thread's share.
+TEST(MemoryRelease, WholePagesInsideTheRangeOnly) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(3);
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+    bool sideBySide;
+  };
+  for (const Case& c : {Case{"one thread", 5 * page + 123, false},
+                        Case{"side by side", (std::size_t(13) << 20) + 77, true}}) {
+    std::vector<unsigned char> block(c.bytes + 4 * page, 7);
+    const std::size_t first = page + 100;  // inside the second page
+    unsigned char* begin = block.data() + first;
+    if (c.sideBySide)
+      VQ::Platform::ReleasePagesSideBySide(begin, c.bytes);
+    else
+      VQ::Platform::ReleasePages(begin, c.bytes);
+    const auto base = reinterpret_cast<std::uintptr_t>(block.data());
+    std::size_t zeros = 0, wrong = 0;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      const std::uintptr_t at = base + i;
+      const std::uintptr_t pageStart = at / page * page;
+      const bool released = i >= first && i < first + c.bytes &&
+                            pageStart >= base + first && pageStart + page <= base + first + c.bytes;
+      zeros += released;
+      wrong += block[i] != (released ? 0 : 7);
+    }
+    EXPECT_EQ(wrong, 0u) << c.name;
+    EXPECT_GE(zeros, c.bytes - 2 * page) << c.name << ": the whole pages inside go back";
+  }
+  omp_set_num_threads(saved);
 }
 
 }  // namespace

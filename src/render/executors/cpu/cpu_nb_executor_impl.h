@@ -43,6 +43,15 @@ inline void StopIfCancelled(const std::atomic<bool>& cancelled) {
     throw std::runtime_error(wxTRANSLATE("PanoRender cancelled!"));
 }
 
+// The pages of an image about to be freed go back side by side (platform/memory.h).
+template <class Image>
+void ReleaseImagePages(Image& image) {
+  if (image.width() > 0 && image.height() > 0)
+    VQ::Platform::ReleasePagesSideBySide(&image(0, 0), sizeof(image(0, 0)) *
+                                                           std::size_t(image.width()) *
+                                                           std::size_t(image.height()));
+}
+
 inline uint64_t LevelPixels(const int* w, const int* h, int levels) {
   uint64_t sum = 0;
   for (int k = 0; w && h && k < levels; ++k) sum += Pixels(w[k], h[k]);
@@ -212,6 +221,7 @@ bool CPUNBPanoCreationExecutor<ImageType, AlphaType>::execute() {
     const int levels = d.pyramidLevels;
     NormalizeAccumulatedPyramid(pyramid, pyramidWeights, levels, levelWidths.data(),
                                 levelHeights.data());
+    for (WeightImage& weights : pyramidWeights) cpu_nb_detail::ReleaseImagePages(weights);
     std::vector<WeightImage>().swap(pyramidWeights);
     CheckCancel();
     Report(std::max(90, LoopReport(progress)));
@@ -374,6 +384,12 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::WriteCollapsedPyramid() {
     const Piece& at = pieces[static_cast<std::size_t>(p)];
     RgbImage rows(w, at.rows, vigra::SkipInitialization);
     collapse(rows, at.y0);
+    // No other piece reads these rows of level 0: their pages go back now, beside the other
+    // pieces' work, instead of all at once when the level is freed.
+    if (levels >= 2) {
+      AccumImage& fine = pyramid[0];
+      VQ::Platform::ReleasePages(&fine(0, at.y0), sizeof(fine(0, 0)) * fine.width() * at.rows);
+    }
     cpu_nb_detail::StopIfCancelled(cancelled);
     if (at.run >= 0) {
       std::lock_guard<std::mutex> lock(views);
@@ -393,6 +409,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::WriteCollapsedPyramid() {
         return p < 0 ? uint64_t(0) : rowBytes * uint64_t(pieces[static_cast<std::size_t>(p)].rows);
       },
       4 * rowBytes * uint64_t(bandRows), [this] { CheckCancelOfPhotos(); });
+  for (AccumImage& level : pyramid) cpu_nb_detail::ReleaseImagePages(level);
   std::vector<AccumImage>().swap(pyramid);
   CheckCancel();
 }
