@@ -9,6 +9,7 @@
 // order (octave, interval, row, column, orientation) that does not depend on the thread count.
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <vigra/basicimage.hxx>
@@ -113,11 +114,24 @@ class SiftWorkspace {
   // A resize's column pass of one colour band.
   std::vector<double> TakeColumns();
   void GiveBackColumns(std::vector<double>&& columns);
+  // The photo resized to the working size, and the photo itself for a caller that decodes it
+  // into memory, one of each for 8- and 16-bit samples: sized and filled by whoever uses them.
+  template <class Pixel>
+  vigra::BasicImage<Pixel>& Resized() {
+    return std::get<vigra::BasicImage<Pixel>>(resized_);
+  }
+  template <class Pixel>
+  vigra::BasicImage<Pixel>& Photo() {
+    return std::get<vigra::BasicImage<Pixel>>(photos_);
+  }
 
  private:
+  using Rgb8Image = vigra::BasicImage<vigra::RGBValue<vigra::UInt8>>;
+  using Rgb16Image = vigra::BasicImage<vigra::RGBValue<vigra::UInt16>>;
   SiftImage images_[kImages];
   std::vector<unsigned char> flags_;
   std::vector<double> columns_;
+  std::tuple<Rgb8Image, Rgb16Image> resized_, photos_;
 };
 
 // Keypoints of a grey image (values 0..1); the second form takes the image over as the

@@ -349,17 +349,21 @@ bool DetectSiftFeatures(const Image& source, Scratch& scratch, std::vector<SiftF
 
 namespace sift_detail {
 
-// The resized copy goes as soon as the grey image is made, before the detection's scale space
-// is built.
+// Without a workspace the resized copy goes as soon as the grey image is made, before the
+// detection's scale space is built; a workspace keeps it for the next photo, whose resize then
+// writes into memory already mapped.
 template <class Image>
 bool DetectWithOwnScratch(const Image& source, std::vector<SiftFeature>& features,
                           unsigned lensType, SiftWorkspace* workspace) {
+  using Pixel = typename Image::value_type;
   if (TooSmallForFeatures(source.width(), source.height(), lensType)) return true;
   const SiftWorkingSize ws = ComputeSiftWorkingSize(source.width(), source.height(), lensType);
   std::chrono::steady_clock::time_point t0;
   SiftImage grey;
-  {
-    vigra::BasicImage<typename Image::value_type> scratch;
+  if (workspace) {
+    grey = WorkingGrey(source, workspace->Resized<Pixel>(), ws, t0, workspace);
+  } else {
+    vigra::BasicImage<Pixel> scratch;
     grey = WorkingGrey(source, scratch, ws, t0, workspace);
   }
   DetectFromGrey<Image>(std::move(grey), ws, lensType, t0, features, workspace);

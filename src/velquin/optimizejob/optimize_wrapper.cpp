@@ -78,8 +78,8 @@ void SearchOne(const SourceImage& entry, bool fisheye, VQ::Features::SiftWorkspa
   const unsigned lens = static_cast<unsigned>(entry.Info.Type);
   if (!fisheye) {
     // The detection's resize and loops run on several threads over the photo in memory, so it
-    // is decoded there.
-    vigra::BasicImage<Pixel> photo;
+    // is decoded there, into the memory of the workspace's photo before.
+    vigra::BasicImage<Pixel>& photo = workspace.Photo<Pixel>();
     velquin::ImportPhotoInMemory<Sample>(entry.FileName, entry.Orientation, photo);
     UseWholePhoto(photo.width(), photo.height(), widths, heights, offsets, swap);
     if (photo.width() <= 0 || photo.height() <= 0) return;
