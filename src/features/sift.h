@@ -81,6 +81,8 @@ struct alignas(16) SiftImage {
 
   // Reuses the buffer for a size not larger than the allocated one.
   void Shrink(int rows, int cols);
+  // The buffer's pages go back to the system; they read as zero afterwards.
+  void ReleasePages();
   float* Row(int r) { return pixels + static_cast<std::ptrdiff_t>(r) * stride; }
   const float* Row(int r) const { return pixels + static_cast<std::ptrdiff_t>(r) * stride; }
   float& At(int r, int c) { return Row(r)[c]; }
@@ -106,6 +108,12 @@ struct alignas(16) SiftKeypoint {
 class SiftWorkspace {
  public:
   static constexpr int kImages = 12;  // the grey image, scale space and work image
+  SiftWorkspace() = default;
+  // The images' pages go back side by side: the last workspaces are dropped as the last
+  // photos finish, while the other threads wait.
+  ~SiftWorkspace();
+  SiftWorkspace(const SiftWorkspace&) = delete;
+  SiftWorkspace& operator=(const SiftWorkspace&) = delete;
   // Image `i`, empty when none was handed back yet.
   SiftImage Take(int i);
   void GiveBack(int i, SiftImage&& image);

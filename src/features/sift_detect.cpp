@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "features/sift_internal.h"
+#include "platform/memory.h"
 #include "platform/threads.h"
 
 namespace VQ::Features {
@@ -54,6 +55,10 @@ SiftImage& SiftImage::operator=(SiftImage&& o) noexcept {
     o.capacity_ = 0;
   }
   return *this;
+}
+
+void SiftImage::ReleasePages() {
+  if (pixels) VQ::Platform::ReleasePages(pixels, capacity_ * sizeof(float));
 }
 
 void SiftImage::Shrink(int r, int c) {
@@ -891,6 +896,29 @@ std::vector<SiftKeypoint> DetectSiftKeypointsPlain(const SiftImage& grey, unsign
 }  // namespace detail
 
 // ---- SiftWorkspace ----
+
+namespace {
+template <class Pixel>
+void ReleaseImagePages(vigra::BasicImage<Pixel>& image) {
+  if (image.width() > 0 && image.height() > 0)
+    VQ::Platform::ReleasePages(&image(0, 0), sizeof(Pixel) * std::size_t(image.width()) *
+                                                 std::size_t(image.height()));
+}
+}  // namespace
+
+SiftWorkspace::~SiftWorkspace() {
+  VQ::Platform::ForChunks(0, kImages + 4, 1, [this](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      switch (i - kImages) {
+        case 0: ReleaseImagePages(std::get<0>(resized_)); break;
+        case 1: ReleaseImagePages(std::get<1>(resized_)); break;
+        case 2: ReleaseImagePages(std::get<0>(photos_)); break;
+        case 3: ReleaseImagePages(std::get<1>(photos_)); break;
+        default: images_[i].ReleasePages();
+      }
+    }
+  });
+}
 
 SiftImage SiftWorkspace::Take(int i) { return std::move(images_[i]); }
 
