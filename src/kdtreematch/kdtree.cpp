@@ -128,7 +128,10 @@ void AddMomentsOf(const KdFeature* records, const int* run, int count, int j0, i
 
 namespace {
 
-double SplitValueOf(const BuildContext& ctx, const int* run, int count, int& dimension) {
+// The split of a run: its dimension and value, and in `values` each record's value in that
+// dimension, in run order.
+double SplitValueOf(const BuildContext& ctx, const int* run, int count, int& dimension,
+                    std::vector<double>& values) {
   const int d = ctx.records[run[0]].length;
   thread_local std::vector<double> mean, var, column;
   mean.assign(static_cast<std::size_t>(d), 0.0);
@@ -153,8 +156,17 @@ double SplitValueOf(const BuildContext& ctx, const int* run, int count, int& dim
     }
   }
   dimension = sd;
-  column.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) column[static_cast<std::size_t>(i)] = ctx.records[run[i]].descriptor[sd];
+  // Each record is a line apart from the next: a large run's values are read side by side.
+  values.resize(static_cast<std::size_t>(count));
+  auto gather = [&](int first, int last) {
+    for (int i = first; i < last; ++i)
+      values[static_cast<std::size_t>(i)] = ctx.records[run[i]].descriptor[sd];
+  };
+  if (count >= kParallelSplit)
+    VQ::Platform::ForChunks(0, count, kParallelSplit, gather);
+  else
+    gather(0, count);
+  column.assign(values.begin(), values.end());
   return select_kth_smallest(column.data(), count, (count - 1) / 2);
 }
 
@@ -166,18 +178,23 @@ void Expand(const BuildContext& ctx, KdTreeNode* node, int start, int count) {
     return;
   }
   int sd = 0;
-  const double sv = SplitValueOf(ctx, ctx.order + start, count, sd);
+  // Used only up to the partition, before the children run (perhaps on this thread).
+  thread_local std::vector<double> values;
+  const double sv = SplitValueOf(ctx, ctx.order + start, count, sd, values);
   node->split_dimension = sd;
   node->split_value = sv;
 
-  // Partition the run by descriptor[sd] <= sv, moving record positions as whole records.
+  // Partition the run by descriptor[sd] <= sv, moving record positions as whole records. The
+  // record at i is still the run's i-th when it is tested (the swaps only move earlier ones),
+  // so its value is values[i], read without going back to the record.
   int* run = ctx.order + start;
   int last = -1, pivotAt = -1;
   for (int i = 0; i < count; ++i) {
-    if (ctx.records[run[i]].descriptor[sd] <= sv) {
+    const double v = values[static_cast<std::size_t>(i)];
+    if (v <= sv) {
       ++last;
       std::swap(run[i], run[last]);
-      if (ctx.records[run[last]].descriptor[sd] == sv) pivotAt = last;
+      if (v == sv) pivotAt = last;
     }
   }
   std::swap(run[pivotAt], run[last]);
