@@ -14,7 +14,6 @@
 #include "cached_file_image/cf_opaque.h"
 #include "cached_file_image/pixel_runs.h"
 #include "platform/tempdir.h"
-#include "platform/threads.h"
 
 namespace vigra {
 
@@ -244,30 +243,9 @@ void CFOpaqueInterface<T, Alloc>::Clear() {
     // The blocks go back with their pages, but for the few the manager keeps warm: memory an
     // image held is free for the rest of the program (the pool never shrinks), not only for
     // other cached images.
-    std::vector<char*> blocks;
     const std::int64_t n = std::int64_t(tilesAcross_) * tilesDown_;
     for (std::int64_t i = 0; i < n; ++i)
-      if (char* b = tiles_[i].exchange(nullptr, std::memory_order_relaxed)) blocks.push_back(b);
-    const std::size_t warm = std::min(blocks.size(), manager.WarmRoom());
-    for (std::size_t k = 0; k < warm; ++k) manager.RetireBlock(blocks[k]);
-    if (warm < blocks.size()) {
-      // The image is out of the eviction list and its tiles hold no block: no one else reaches
-      // these, so their pages go back side by side and without the mutex. One thread alone
-      // takes milliseconds for a large image.
-      manager.RemoveFromLru(this);
-      std::vector<char> returned(blocks.size() - warm, 0);
-      {
-        CFManagerMutex::SetAside aside(manager.Mutex());
-        VQ::Platform::ForChunks(static_cast<int>(warm), static_cast<int>(blocks.size()), 8,
-                                [&](int first, int last) {
-                                  for (int k = first; k < last; ++k)
-                                    returned[std::size_t(k) - warm] =
-                                        CFImageManager::ReturnBlockPages(blocks[std::size_t(k)]);
-                                });
-      }
-      for (std::size_t k = warm; k < blocks.size(); ++k)
-        manager.ReleaseReturnedBlock(blocks[k], returned[k - warm] != 0);
-    }
+      if (char* b = tiles_[i].load(std::memory_order_relaxed)) manager.RetireBlock(b);
   }
   tiles_.reset();
   clean_.reset();

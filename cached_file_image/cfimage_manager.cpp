@@ -424,11 +424,6 @@ void CFImageManager::RetireBlock(char* block) {
   WakeBlockWaiters();
 }
 
-std::size_t CFImageManager::WarmRoom() {
-  std::lock_guard<CFManagerMutex> lock(mutex_);
-  return kWarmBlocks - std::min(kWarmBlocks, warm_.size());
-}
-
 void CFImageManager::ReturnWarmPages() {
   std::lock_guard<CFManagerMutex> lock(mutex_);
   for (char* b : warm_) {

@@ -202,8 +202,6 @@ class CFImageManager {
   // the one before without page faults, while at most kWarmBlocks MiB of freed blocks stay
   // resident.
   void RetireBlock(char* block);
-  // How many more retired blocks would be kept warm.
-  std::size_t WarmRoom();
   // The waiting blocks' pages go back to the system; they stay free in the pool.
   void ReturnWarmPages();
 

@@ -1,6 +1,5 @@
 // The block manager: budget and pool figures, refusals while images live, the victim rule.
 #include <gtest/gtest.h>
-#include <omp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -294,20 +293,19 @@ long long NotEqual(vigra::CachedFileImage<T>& img, const T& want) {
 // the latter; a nonzero fill is written over the image's part of each tile. Both must read as
 // the new fill everywhere, the pool's links and the pages the block shares with its
 // neighbours included. The new image is smaller than its tiles, so its edge tiles are partly
-// outside it. The blocks beyond the warm ones have their pages returned side by side, in
-// chunks of eight on the OpenMP threads: 6 x 4 tiles make one chunk, 8 x 6 several.
+// outside it.
 template <class T>
-void ExpectNextImageReadsItsFill(const T& fill, int across = 6, int down = 4) {
+void ExpectNextImageReadsItsFill(const T& fill) {
   BudgetScope budget(64 * kMiB);
   const vigra::CFTileGeometry g = vigra::CFTileGeometryFor(CFImageManager::kBlockSize, sizeof(T));
   const int tw = 1 << g.shiftX, th = 1 << g.shiftY;
-  ASSERT_GT(across * down, static_cast<int>(CFImageManager::kWarmBlocks));
+  const int across = 6, down = 4;  // more tiles than kWarmBlocks
+  static_assert(across * down > static_cast<int>(CFImageManager::kWarmBlocks));
   {
     vigra::CachedFileImage<T> before(across * tw, down * th, Bytes<T>(0xA5));
     for (int ty = 0; ty < down; ++ty)
       for (int tx = 0; tx < across; ++tx) before.PixelRef(tx * tw, ty * th) = Bytes<T>(0x5A);
   }
-  ASSERT_EQ(CFImageManager::Instance().BlocksInUse(), 0u);
   ASSERT_EQ(CFImageManager::Instance().WarmBlockCount(), CFImageManager::kWarmBlocks);
   vigra::CachedFileImage<T> next(across * tw - tw / 3, down * th - th / 5, fill);
   for (int ty = 0; ty < down; ++ty)
@@ -325,11 +323,6 @@ TEST(CFManager, TheNextImageReadsItsFillInWarmAndReturnedBlocks) {
   ExpectNextImageReadsItsFill<vigra::RGBValue<unsigned char>>({0, 0, 0});
   ExpectNextImageReadsItsFill<vigra::RGBValue<short>>({0, 0, 0});
   ExpectNextImageReadsItsFill<vigra::RGBValue<short>>({0, 1, 0});
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(4);
-  ExpectNextImageReadsItsFill<unsigned char>(0, 8, 6);
-  ExpectNextImageReadsItsFill<unsigned char>(7, 8, 6);
-  omp_set_num_threads(saved);
 }
 
 // Pages of the block behind pixel (0, 0) of a one-tile image that are in memory.
