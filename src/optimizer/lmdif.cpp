@@ -94,7 +94,8 @@ class PanoJacobian {
       return 0;
     }
 
-    if (workers_.size() < static_cast<size_t>(threads)) workers_.resize(static_cast<size_t>(threads));
+    if (workers_.size() < static_cast<size_t>(threads))
+      workers_.resize(static_cast<size_t>(threads));
     const int blocks = threads;
     const std::vector<int> starts = SplitColumns(n, blocks);
     if (columnSeconds_.size() != static_cast<size_t>(n))
@@ -206,11 +207,46 @@ inline void SubtractMultiple(int m, int j, double t, const double* v, double* c)
   for (; i < m; ++i) c[i] -= t * v[i];
 }
 
-// Dot products of v[j..m) with the K columns c[0..K), each summed in row order. Two columns
-// share a register, one in each half, so each half still adds its own column's products one
-// row after the other; K at once only let their additions overlap in the processor.
-template <int K>
-inline void DotColumns(int m, int j, const double* v, double* const* c, double* s) {
+// The rows of a Householder vector held in memory.
+struct VectorRows {
+  const double* v;
+  double One(int i) const { return v[i]; }
+#if defined(__SSE2__)
+  __m128d Two(int i) const { return _mm_loadu_pd(v + i); }
+#endif
+};
+
+// The rows of the Householder vector of step j made from the reflected pivot column u as they
+// are read, and kept in v: u / ajnorm, and 1 added at row j (HouseholderVector). Made beside
+// dot products they take no time of their own: the divisions wait on a unit the products
+// leave idle.
+struct VectorRowsFromPivot {
+  const double* u;
+  double ajnorm;
+  int j;
+  double* v;
+  double One(int i) const {
+    double q = u[i] / ajnorm;
+    if (i == j) q += 1.0;
+    v[i] = q;
+    return q;
+  }
+#if defined(__SSE2__)
+  __m128d Two(int i) const {
+    __m128d q = _mm_div_pd(_mm_loadu_pd(u + i), _mm_set1_pd(ajnorm));
+    if (i == j) q = _mm_add_sd(q, _mm_set_sd(1.0));
+    _mm_storeu_pd(v + i, q);
+    return q;
+  }
+#endif
+};
+
+// Dot products of the vector's rows j..m with the K columns c[0..K), each summed in row
+// order. Two columns share a register, one in each half, so each half still adds its own
+// column's products one row after the other; K at once only let their additions overlap in
+// the processor.
+template <int K, class Rows>
+inline void DotColumns(int m, int j, const Rows& v, double* const* c, double* s) {
   static_assert(K % 2 == 0, "columns go in pairs");
   int i = j;
 #if defined(__SSE2__)
@@ -218,7 +254,7 @@ inline void DotColumns(int m, int j, const double* v, double* const* c, double* 
 #pragma GCC unroll 8
   for (int p = 0; p < K / 2; ++p) acc[p] = _mm_setzero_pd();
   for (; i + 2 <= m; i += 2) {
-    const __m128d vv = _mm_loadu_pd(v + i);
+    const __m128d vv = v.Two(i);
     const __m128d v0 = _mm_unpacklo_pd(vv, vv), v1 = _mm_unpackhi_pd(vv, vv);
 #pragma GCC unroll 8
     for (int p = 0; p < K / 2; ++p) {
@@ -232,44 +268,84 @@ inline void DotColumns(int m, int j, const double* v, double* const* c, double* 
 #else
   for (int q = 0; q < K; ++q) s[q] = 0.0;
 #endif
-  for (; i < m; ++i)
-    for (int q = 0; q < K; ++q) s[q] += v[i] * c[q][i];
+  for (; i < m; ++i) {
+    const double vi = v.One(i);
+    for (int q = 0; q < K; ++q) s[q] += vi * c[q][i];
+  }
+}
+
+template <class Rows>
+inline double DotColumn(int m, int j, const Rows& v, const double* c) {
+  double sum = 0.0;
+  for (int i = j; i < m; ++i) sum += v.One(i) * c[i];
+  return sum;
 }
 
 // Applies the reflection held in v[j..m) (v[j] its pivot entry) to K columns.
 template <int K>
 inline void ReflectColumnGroup(int m, int j, const double* v, double* const* c) {
   double s[K];
-  DotColumns<K>(m, j, v, c, s);
+  DotColumns<K>(m, j, VectorRows{v}, c, s);
   for (int q = 0; q < K; ++q) SubtractMultiple(m, j, s[q] / v[j], v, c[q]);
 }
 
 inline void ReflectColumn(int m, int j, const double* v, double* c) {
-  double sum = 0.0;
-  for (int i = j; i < m; ++i) sum += v[i] * c[i];
-  SubtractMultiple(m, j, sum / v[j], v, c);
+  SubtractMultiple(m, j, DotColumn(m, j, VectorRows{v}, c) / v[j], v, c);
 }
 
-// The reflection of step j applied to columns first, first + stride, .. below n of a.
-void ReflectColumns(int m, int j, const double* v, double* a, int lda, int first, int stride,
-                    int n) {
+// Dot products of step j's vector with the `count` (at least one) columns c[0..count) into s:
+// the first group makes the vector's rows on the way, and the others read them back.
+void DotColumnList(int m, int j, const VectorRowsFromPivot& made, double* const* c, int count,
+                   double* s) {
+  int k = 1;
+  if (count >= 8) {
+    DotColumns<8>(m, j, made, c, s);
+    k = 8;
+  } else if (count >= 4) {
+    DotColumns<4>(m, j, made, c, s);
+    k = 4;
+  } else if (count >= 2) {
+    DotColumns<2>(m, j, made, c, s);
+    k = 2;
+  } else {
+    s[0] = DotColumn(m, j, made, c[0]);
+  }
+  const VectorRows v{made.v};
+  for (; k + 8 <= count; k += 8) DotColumns<8>(m, j, v, c + k, s + k);
+  if (k + 4 <= count) {
+    DotColumns<4>(m, j, v, c + k, s + k);
+    k += 4;
+  }
+  if (k + 2 <= count) {
+    DotColumns<2>(m, j, v, c + k, s + k);
+    k += 2;
+  }
+  if (k < count) s[k] = DotColumn(m, j, v, c[k]);
+}
+
+// The reflection of step j applied to the `count` columns c[0..count).
+void ReflectColumnList(int m, int j, const double* v, double* const* c, int count) {
+  int k = 0;
+  for (; k + 8 <= count; k += 8) ReflectColumnGroup<8>(m, j, v, c + k);
+  if (k + 4 <= count) {
+    ReflectColumnGroup<4>(m, j, v, c + k);
+    k += 4;
+  }
+  if (k + 2 <= count) {
+    ReflectColumnGroup<2>(m, j, v, c + k);
+    k += 2;
+  }
+  if (k < count) ReflectColumn(m, j, v, c[k]);
+}
+
+// The reflection of step j applied to columns first..n-1 of a.
+void ReflectColumns(int m, int j, const double* v, double* a, int lda, int first, int n) {
   double* c[8];
-  int k = first;
-  for (; k + 7 * stride < n; k += 8 * stride) {
-    for (int q = 0; q < 8; ++q) c[q] = &At(a, lda, 0, k + q * stride);
-    ReflectColumnGroup<8>(m, j, v, c);
+  for (int k = first; k < n; k += 8) {
+    const int count = std::min(8, n - k);
+    for (int q = 0; q < count; ++q) c[q] = &At(a, lda, 0, k + q);
+    ReflectColumnList(m, j, v, c, count);
   }
-  if (k + 3 * stride < n) {
-    for (int q = 0; q < 4; ++q) c[q] = &At(a, lda, 0, k + q * stride);
-    ReflectColumnGroup<4>(m, j, v, c);
-    k += 4 * stride;
-  }
-  if (k + stride < n) {
-    for (int q = 0; q < 2; ++q) c[q] = &At(a, lda, 0, k + q * stride);
-    ReflectColumnGroup<2>(m, j, v, c);
-    k += 2 * stride;
-  }
-  if (k < n) ReflectColumn(m, j, v, &At(a, lda, 0, k));
 }
 
 }  // namespace
@@ -314,6 +390,30 @@ double enorm(int n, const double* x) {
 
 namespace {
 
+// v[first..m) = c[first..m) / d, two rows per instruction where the processor has them: the
+// same quotients as one row at a time. v may be c.
+inline void DivideColumn(int m, int first, const double* c, double d, double* v) {
+  int i = first;
+#if defined(__SSE2__)
+  const __m128d dd = _mm_set1_pd(d);
+  for (; i + 2 <= m; i += 2) _mm_storeu_pd(v + i, _mm_div_pd(_mm_loadu_pd(c + i), dd));
+#endif
+  for (; i < m; ++i) v[i] = c[i] / d;
+}
+
+// The norm of the Householder transformation that zeroes the column c below row j, signed as
+// c[j].
+inline double HouseholderNorm(int m, int j, const double* c) {
+  const double ajnorm = enorm(m - j, c + j);
+  return ajnorm != 0.0 && c[j] < 0.0 ? -ajnorm : ajnorm;
+}
+
+// Its vector into v[j..m) (v may be c), for a nonzero norm.
+inline void HouseholderVector(int m, int j, const double* c, double ajnorm, double* v) {
+  DivideColumn(m, j, c, ajnorm, v);
+  v[j] += 1.0;
+}
+
 // Step j of the factorisation, the pivot's part: brings the column of largest remaining norm
 // to position j and turns column j into its Householder vector. Returns the step's norm.
 double QrPivotColumn(int m, int n, int j, double* a, int lda, bool pivot, int* ipvt,
@@ -329,26 +429,38 @@ double QrPivotColumn(int m, int n, int j, double* a, int lda, bool pivot, int* i
       std::swap(ipvt[j], ipvt[kmax]);
     }
   }
-  // Householder transformation that zeroes column j below the diagonal.
-  double ajnorm = enorm(m - j, &At(a, lda, j, j));
-  if (ajnorm != 0.0) {
-    if (At(a, lda, j, j) < 0.0) ajnorm = -ajnorm;
-    for (int i = j; i < m; ++i) At(a, lda, i, j) /= ajnorm;
-    At(a, lda, j, j) += 1.0;
-  }
+  double* const c = &At(a, lda, 0, j);
+  const double ajnorm = HouseholderNorm(m, j, c);
+  if (ajnorm != 0.0) HouseholderVector(m, j, c, ajnorm, c);
   return ajnorm;
 }
 
-// The norm update of column k after step j.
-inline void QrUpdateNorm(int m, int j, int k, const double* a, int lda, double* rdiag,
-                         double* wa) {
-  if (rdiag[k] == 0.0) return;
-  const double t = a[j + static_cast<size_t>(k) * lda] / rdiag[k];
-  rdiag[k] *= std::sqrt(std::max(0.0, 1.0 - t * t));
-  const double ratio = rdiag[k] / wa[k];
-  if (0.05 * ratio * ratio <= kStepEpsilon) {
-    rdiag[k] = enorm(m - j - 1, a + (j + 1) + static_cast<size_t>(k) * lda);
-    wa[k] = rdiag[k];
+// The norm update of a column after step j, from its row j (cj): `norm` its estimate,
+// `start` the norm it was last computed afresh. True when the estimate has lost its digits
+// and the norm of rows j+1.. must be computed afresh.
+inline bool DowndateNorm(double cj, double& norm, double start) {
+  if (norm == 0.0) return false;
+  const double t = cj / norm;
+  norm *= std::sqrt(std::max(0.0, 1.0 - t * t));
+  const double ratio = norm / start;
+  return 0.05 * ratio * ratio <= kStepEpsilon;
+}
+
+inline void UpdateNorm(int m, int j, const double* c, double& norm, double& start) {
+  if (DowndateNorm(c[j], norm, start)) {
+    norm = enorm(m - j - 1, c + j + 1);
+    start = norm;
+  }
+}
+
+// The column norms the factorisation starts from, and the identity permutation.
+void QrStart(int m, int n, const double* a, int lda, bool pivot, int* ipvt, double* rdiag,
+             double* acnorm, double* wa) {
+  for (int j = 0; j < n; ++j) {
+    acnorm[j] = enorm(m, a + static_cast<size_t>(j) * lda);
+    rdiag[j] = acnorm[j];
+    wa[j] = rdiag[j];
+    if (pivot) ipvt[j] = j;
   }
 }
 
@@ -359,53 +471,22 @@ void QrSteps(int m, int n, int first, double* a, int lda, bool pivot, int* ipvt,
   for (int j = first; j < minmn; ++j) {
     const double ajnorm = QrPivotColumn(m, n, j, a, lda, pivot, ipvt, rdiag, wa);
     if (ajnorm != 0.0) {
-      ReflectColumns(m, j, &At(a, lda, 0, j), a, lda, j + 1, 1, n);
+      ReflectColumns(m, j, &At(a, lda, 0, j), a, lda, j + 1, n);
       if (pivot)
-        for (int k = j + 1; k < n; ++k) QrUpdateNorm(m, j, k, a, lda, rdiag, wa);
+        for (int k = j + 1; k < n; ++k) UpdateNorm(m, j, &At(a, lda, 0, k), rdiag[k], wa[k]);
     }
     rdiag[j] = -ajnorm;
   }
 }
 
-// A barrier for steps of a few microseconds: its threads spin a little before they sleep,
-// since the next step is usually due before a sleeping thread could be woken.
-class StepBarrier {
- public:
-  void SetCount(int count) { count_ = count; }
-  void Wait() {
-    const unsigned generation = generation_.load(std::memory_order_acquire);
-    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) {
-      arrived_.store(0, std::memory_order_relaxed);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        generation_.store(generation + 1, std::memory_order_release);
-      }
-      woken_.notify_all();
-      return;
-    }
-    for (int spin = 0; spin < kSpins; ++spin) {
-      if (generation_.load(std::memory_order_acquire) != generation) return;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    woken_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != generation; });
-  }
-
- private:
-  static constexpr int kSpins = 1000;
-  int count_ = 1;
-  std::atomic<int> arrived_{0};
-  std::atomic<unsigned> generation_{0};
-  std::mutex mutex_;
-  std::condition_variable woken_;
-};
-
-// Each thread of a team gets at least this much of the matrix (rows times columns): with less,
-// its share of a step's reflections takes less time than the two barriers around it. The
-// 1252 x 75 Jacobians of 25 photos' lens passes take a team of nine; their 626-row halves four.
-constexpr long kQrWorkPerThread = 10000;
+// Each thread of a team gets at least this much of the matrix (rows times columns), and this
+// many of its columns. With less work a team's start and its exchange of offers (about a
+// microsecond a step) cost more than the thread saves: 700 x 16 and 500 x 20 took as long on
+// two threads as on one, 626 x 20 a tenth less. With fewer columns a thread has little left
+// to do in the later steps: 1252 x 75 (the Jacobian of 25 photos' lens pass) took a third of
+// the time of one thread on nine to fifteen, so it takes nine; its 626-row halves take seven.
+constexpr long kQrWorkPerThread = 6000;
+constexpr int kQrColumnsPerThread = 8;
 // A step slower than this, or a team slower than four steps to start, ends the team: its
 // threads are kept from running (a busy machine), and the remaining steps run on the calling
 // thread. The factorisations after such a one run on the calling thread for a while.
@@ -413,62 +494,345 @@ constexpr double kSlowQrStepSeconds = 0.0005;
 constexpr int kQrCallsAfterSlow = 8;
 std::atomic<int> g_serialQrCalls{0};
 std::atomic<bool> g_qrFallback{true};
+std::atomic<int> g_qrTeamStepLimit{-1};
 
-// The factorisation with the columns after the pivot owned by the threads of a team, each
-// column always by the same thread, so that it stays in that thread's cache from step to
-// step; the pivot's part runs on the first thread between two barriers. Each column goes
-// through the operations of the serial loop in their order: the result is the same.
-// False when the team ended early.
+// What a thread of a team offers as the pivot of a step: the column among its own that the
+// serial search would take, reflected by the steps before, with the step's norm from it.
+struct QrPick {
+  int rank = -1;  // PivotRank; -1: no column to offer
+  int position = 0, column = 0;
+  double estimate = 0.0, norm = 0.0;
+  const double* c = nullptr;  // the column, rows [step, m) of which stay as they are until
+                              // every thread has made its offer for the step after
+  bool stop = false;          // the team ends before this step
+};
+
+// How the serial search, which starts at position `first` and moves only to a larger norm
+// estimate, ranks a column at `position`: a NaN is taken only where the search starts, and
+// then nothing after it is larger.
+inline int PivotRank(double estimate, int position, int first) {
+  if (!std::isnan(estimate)) return 1;
+  return position == first ? 2 : 0;
+}
+
+// Whether the serial search takes column a over column b: the larger estimate, and of equal
+// ones the lower position.
+inline bool TakenBefore(int rankA, double estimateA, int positionA, int rankB,
+                        double estimateB, int positionB) {
+  if (rankA != rankB) return rankA > rankB;
+  if (rankA == 1 && estimateA != estimateB) return estimateA > estimateB;
+  return positionA < positionB;
+}
+
+// One thread's share of a team factorisation: the columns c with c % team == me, in memory of
+// its own, so that no cache line is shared with another thread's columns and a pivot's swap
+// moves nothing; their norm estimates; and the thread's own copy of the permutation the
+// serial loop's swaps build (where each column stands).
+// A step's reflection is made in two goes: the dot products, row j and the norm updates,
+// which are all the next offer needs, then the offer, then the rest of the subtractions,
+// while the other threads catch up.
+class QrShare {
+ public:
+  // Copies the thread's columns out of a; their norms into acnorm.
+  void Load(int m, int n, const double* a, int lda, bool pivot, int team, int me,
+            double* acnorm) {
+    m_ = m;
+    team_ = team;
+    me_ = me;
+    pivot_ = pivot;
+    count_ = me < n ? (n - 1 - me) / team + 1 : 0;
+    const size_t size = static_cast<size_t>(count_) * m;
+    if (data_.size() < size) data_.resize(size);
+    estimate_.resize(static_cast<size_t>(count_));
+    start_.resize(static_cast<size_t>(count_));
+    rdiag_.resize(static_cast<size_t>(count_));
+    active_.clear();
+    for (int local = 0; local < count_; ++local) {
+      const double* c = a + static_cast<size_t>(Physical(local)) * lda;
+      std::copy(c, c + m, Column(local));
+      acnorm[Physical(local)] = estimate_[local] = start_[local] = enorm(m, Column(local));
+      active_.push_back(local);
+    }
+    at_.resize(static_cast<size_t>(n));
+    where_.resize(static_cast<size_t>(n));
+    for (int p = 0; p < n; ++p) at_[p] = where_[p] = p;
+    for (std::vector<double>& v : vectors_)
+      if (v.size() < static_cast<size_t>(m)) v.resize(static_cast<size_t>(m));
+    pending_.clear();
+    pendingT_.clear();
+    lastPivot_ = -1;
+  }
+
+  // The pivot of step j: the serial loop's swap of positions j and the pivot's, and the
+  // pivot's retirement when the column is this thread's. Every thread has made its offer for
+  // step j, so none still reads the pivot of step j - 1: its vector goes into its column.
+  void Take(int j, const QrPick& pivot) {
+    if (lastPivot_ >= 0) WriteLastPivot(Column(lastPivot_));
+    const int moved = at_[j];
+    at_[pivot.position] = moved;
+    where_[moved] = pivot.position;
+    at_[j] = pivot.column;
+    where_[pivot.column] = j;
+    if (pivot.column % team_ != me_) return;
+    const int local = pivot.column / team_;
+    rdiag_[local] = -pivot.norm;
+    active_.erase(std::find(active_.begin(), active_.end(), local));
+    if (pivot.norm != 0.0) {
+      lastPivot_ = local;
+      lastStep_ = j;
+    }
+  }
+
+  // The first go at step j's reflection, by the pivot `pivot`, of the thread's columns
+  // after it: the vector, the dot products, row j and the norm updates.
+  void BeginReflection(int j, const QrPick& pivot) {
+    const bool own = pivot.column % team_ == me_;
+    if (active_.empty() && !own) return;
+    double* const v = vectors_[j % 2].data();
+    std::vector<double*>& columns = pending_;
+    columns.clear();
+    for (int local : active_) columns.push_back(Column(local));
+    const int count = static_cast<int>(columns.size());
+    pendingT_.resize(static_cast<size_t>(count));
+    if (count > 0)
+      DotColumnList(m_, j, VectorRowsFromPivot{pivot.c, pivot.norm, j, v}, columns.data(),
+                    count, pendingT_.data());
+    else
+      HouseholderVector(m_, j, pivot.c, pivot.norm, v);
+    pendingV_ = v;
+    pendingRow_ = j + 1;
+    int kept = 0;
+    for (int q = 0; q < count; ++q) {
+      double* const c = columns[q];
+      const double t = pendingT_[q] / v[j];
+      c[j] -= t * v[j];
+      const int local = active_[q];
+      if (pivot_ && DowndateNorm(c[j], estimate_[local], start_[local])) {
+        // The estimate has lost its digits: the norm of the whole reflected column.
+        SubtractMultiple(m_, j + 1, t, v, c);
+        estimate_[local] = start_[local] = enorm(m_ - j - 1, c + j + 1);
+      } else {
+        columns[kept] = c;
+        pendingT_[kept++] = t;
+      }
+    }
+    columns.resize(static_cast<size_t>(kept));
+    pendingT_.resize(static_cast<size_t>(kept));
+  }
+
+  // The thread's offer for step `first`: its column the serial search would take, reflected
+  // in full, and the step's norm from it.
+  QrPick Offer(int first) {
+    QrPick pick;
+    int best = -1;
+    if (pivot_) {
+      for (int local : active_) {
+        const int p = where_[Physical(local)];
+        const int r = PivotRank(estimate_[local], p, first);
+        if (best < 0 ||
+            TakenBefore(r, estimate_[local], p, pick.rank, pick.estimate, pick.position)) {
+          best = local;
+          pick.rank = r;
+          pick.estimate = estimate_[local];
+          pick.position = p;
+        }
+      }
+    } else if (first % team_ == me_) {  // without pivoting, the column at `first` is `first`
+      best = first / team_;
+      pick.rank = 1;
+      pick.estimate = estimate_[best];
+      pick.position = first;
+    }
+    if (best < 0) return pick;
+    double* const c = Column(best);
+    const auto left = std::find(pending_.begin(), pending_.end(), c);
+    if (left != pending_.end()) {
+      const size_t q = static_cast<size_t>(left - pending_.begin());
+      SubtractMultiple(m_, pendingRow_, pendingT_[q], pendingV_, c);
+      pending_.erase(left);
+      pendingT_.erase(pendingT_.begin() + static_cast<std::ptrdiff_t>(q));
+    }
+    pick.column = Physical(best);
+    pick.c = c;
+    pick.norm = HouseholderNorm(m_, first, c);
+    return pick;
+  }
+
+  // The rest of the reflection BeginReflection began.
+  void FinishReflection() {
+    for (size_t q = 0; q < pending_.size(); ++q)
+      SubtractMultiple(m_, pendingRow_, pendingT_[q], pendingV_, pending_[q]);
+    pending_.clear();
+    pendingT_.clear();
+  }
+
+  // The thread's columns to their positions in a after `done` steps, and rdiag, wa and ipvt
+  // at those positions as the serial loop leaves them. Other threads may still be reading the
+  // last pivot, so its vector goes to a only.
+  void Store(int done, double* a, int lda, int* ipvt, double* rdiag, double* wa) {
+    for (int local = 0; local < count_; ++local) {
+      const int p = where_[Physical(local)];
+      double* const target = a + static_cast<size_t>(p) * lda;
+      std::copy(Column(local), Column(local) + m_, target);
+      if (local == lastPivot_) WriteLastPivot(target);
+      rdiag[p] = p < done ? rdiag_[local] : estimate_[local];
+      wa[p] = start_[local];
+      if (pivot_) ipvt[p] = Physical(local);
+    }
+  }
+
+ private:
+  int Physical(int local) const { return me_ + local * team_; }
+  double* Column(int local) { return data_.data() + static_cast<size_t>(local) * m_; }
+
+  // The vector of this thread's last pivot into c, which holds the pivot column.
+  void WriteLastPivot(double* c) {
+    const double* v = vectors_[lastStep_ % 2].data();
+    std::copy(v + lastStep_, v + m_, c + lastStep_);
+    lastPivot_ = -1;
+  }
+
+  int m_ = 0, team_ = 1, me_ = 0, count_ = 0;
+  bool pivot_ = true;
+  std::vector<double> data_;                      // the thread's columns, m apart
+  std::vector<double> estimate_, start_, rdiag_;  // per column: rdiag and wa of the serial loop
+  std::vector<int> active_;                       // the columns not yet taken as pivots
+  std::vector<int> at_, where_;                   // column at each position, position of each
+  std::vector<double> vectors_[2];                // Householder vectors, by the step's parity
+  // The subtractions of rows pendingRow_.. left by BeginReflection: columns and multiples.
+  std::vector<double*> pending_;
+  std::vector<double> pendingT_;
+  const double* pendingV_ = nullptr;
+  int pendingRow_ = 0;
+  // This thread's pivot of step lastStep_ while its column still holds the reflected column.
+  int lastPivot_ = -1, lastStep_ = 0;
+};
+
+// The offers of a team's threads. Each thread writes only its own, one cache line for each
+// parity of the step, all of it at once and the step's number last: waiting for every
+// thread's offer is the team's one barrier a step, and an offer is not written again before
+// every thread has made its next one.
+class QrOffers {
+ public:
+  explicit QrOffers(int threads) : offers_(2 * static_cast<size_t>(threads)) {}
+
+  void Publish(int me, int step, const QrPick& pick) {
+    Offer& offer = At(me, step);
+    offer.pick = pick;
+    offer.step.store(step, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+      { std::lock_guard<std::mutex> lock(mutex_); }
+      woken_.notify_all();
+    }
+  }
+
+  // Every thread's offer for `step`: the pivot the serial search takes among them. False when
+  // a thread ends the team.
+  bool Collect(int team, int step, QrPick& pivot) {
+    // The offers' lines come from other processors: ask for all of them at once.
+    for (int t = 0; t < team; ++t) __builtin_prefetch(&At(t, step));
+    bool stop = false;
+    pivot = QrPick();
+    for (int t = 0; t < team; ++t) {
+      const Offer& offer = At(t, step);
+      Await(offer, step);
+      const QrPick& p = offer.pick;
+      stop = stop || p.stop;
+      if (p.rank >= 0 && (pivot.rank < 0 || TakenBefore(p.rank, p.estimate, p.position, pivot.rank,
+                                                        pivot.estimate, pivot.position)))
+        pivot = p;
+    }
+    return !stop;
+  }
+
+ private:
+  struct alignas(64) Offer {
+    QrPick pick;
+    std::atomic<int> step{-1};
+  };
+
+  Offer& At(int thread, int step) { return offers_[2 * static_cast<size_t>(thread) + step % 2]; }
+
+  // A step takes microseconds, so a wait spins for a few steps' time; then it sleeps, so that
+  // on a busy machine its processor can run the thread it waits for.
+  void Await(const Offer& offer, int step) {
+    constexpr int kSpins = 2000;
+    auto ready = [&] { return offer.step.load(std::memory_order_seq_cst) == step; };
+    for (int spin = 0; spin < kSpins; ++spin) {
+      if (ready()) return;
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    woken_.wait(lock, ready);
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
+  }
+
+  std::vector<Offer> offers_;  // by thread, then the step's parity
+  alignas(64) std::atomic<int> sleepers_{0};
+  std::mutex mutex_;
+  std::condition_variable woken_;
+};
+
+// The factorisation on a team of threads, each column always with the same thread, in its
+// memory, so that it stays in that thread's cache from step to step. In place of the serial
+// loop's pivot search, each thread offers the column the search would take among its own,
+// with the step's norm, and every thread takes the same pivot from the offers and makes the
+// step's vector from the pivot column as it reads it; in place of the swaps, each keeps the
+// permutation, and the columns go to their positions at the end. Each column goes through
+// the operations of the serial loop in their order: the result is the same. False when the
+// team ended early.
 bool ParallelQr(int m, int n, int threads, double* a, int lda, bool pivot, int* ipvt,
                 double* rdiag, double* acnorm, double* wa) {
+  using Clock = std::chrono::steady_clock;
   const int minmn = std::min(m, n);
-  StepBarrier barrier;
-  double ajnorm = 0.0;
+  QrOffers offers(threads);
+  const bool fallback = g_qrFallback.load(std::memory_order_relaxed);
+  const int limit = g_qrTeamStepLimit.load(std::memory_order_relaxed);
   int done = 0;  // steps completed by the team
-  bool slow = false;
-  const auto entered = std::chrono::steady_clock::now();
+  const auto entered = Clock::now();
 #pragma omp parallel num_threads(threads)
   {
     const int team = omp_get_num_threads(), me = omp_get_thread_num();
-#pragma omp single
-    barrier.SetCount(team);
-    for (int j = me; j < n; j += team) {
-      acnorm[j] = enorm(m, &At(a, lda, 0, j));
-      rdiag[j] = acnorm[j];
-      wa[j] = rdiag[j];
-      if (pivot) ipvt[j] = j;
+    thread_local QrShare share;
+    QrPick first;
+    try {
+      share.Load(m, n, a, lda, pivot, team, me, acnorm);
+      first = share.Offer(0);
+    } catch (const std::bad_alloc&) {
+      first.stop = true;
     }
-    const bool fallback = g_qrFallback.load(std::memory_order_relaxed);
-    if (me == 0)
-      slow = fallback &&
-             std::chrono::duration<double>(std::chrono::steady_clock::now() - entered).count() >
-                 4 * kSlowQrStepSeconds;
-    barrier.Wait();
-    auto started = std::chrono::steady_clock::now();
-    for (int j = 0; j < minmn && !slow; ++j) {
-      if (me == 0) ajnorm = QrPivotColumn(m, n, j, a, lda, pivot, ipvt, rdiag, wa);
-      barrier.Wait();
-      if (ajnorm != 0.0) {
-        const int own = j + 1 + ((me - (j + 1)) % team + team) % team;
-        ReflectColumns(m, j, &At(a, lda, 0, j), a, lda, own, team, n);
-        if (pivot)
-          for (int k = own; k < n; k += team)
-            QrUpdateNorm(m, j, k, a, lda, rdiag, wa);
+    auto last = Clock::now();
+    first.stop = first.stop || limit == 0 ||
+                 (me == 0 && fallback &&
+                  std::chrono::duration<double>(last - entered).count() > 4 * kSlowQrStepSeconds);
+    offers.Publish(me, 0, first);
+    int j = 0;
+    for (QrPick taken; j < minmn && offers.Collect(team, j, taken); ++j) {
+      share.Take(j, taken);
+      if (taken.norm != 0.0) share.BeginReflection(j, taken);
+      if (j + 1 < minmn) {
+        QrPick next = share.Offer(j + 1);
+        if (me == 0) {
+          const auto now = Clock::now();
+          next.stop = j + 1 == limit ||
+                      (fallback && std::chrono::duration<double>(now - last).count() >
+                                       kSlowQrStepSeconds);
+          last = now;
+        }
+        offers.Publish(me, j + 1, next);
       }
-      if (me == 0) {
-        rdiag[j] = -ajnorm;
-        done = j + 1;
-        const auto now = std::chrono::steady_clock::now();
-        slow = fallback &&
-               std::chrono::duration<double>(now - started).count() > kSlowQrStepSeconds;
-        started = now;
-      }
-      barrier.Wait();
-      if (slow) break;
+      share.FinishReflection();
     }
+    // A team that ends before its first step leaves a as it was.
+    if (j > 0) share.Store(j, a, lda, ipvt, rdiag, wa);
+    if (me == 0) done = j;
   }
+  if (done == 0) QrStart(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
   if (done < minmn) QrSteps(m, n, done, a, lda, pivot, ipvt, rdiag, wa);
-  return !slow;
+  return done == minmn;
 }
 
 }  // namespace
@@ -478,11 +842,13 @@ void SetQrTeamFallback(bool enabled) {
   g_serialQrCalls.store(0);
 }
 
+void SetQrTeamStepLimit(int steps) { g_qrTeamStepLimit.store(steps); }
+
 void qrfac(int m, int n, double* a, int lda, bool pivot, int* ipvt, double* rdiag,
            double* acnorm, double* wa) {
   const long work = static_cast<long>(m) * n;
   const int threads = static_cast<int>(
-      std::min<long>({omp_get_max_threads(), work / kQrWorkPerThread, n / 2}));
+      std::min<long>({omp_get_max_threads(), work / kQrWorkPerThread, n / kQrColumnsPerThread}));
   if (threads >= 2) {
     int wait = g_serialQrCalls.load(std::memory_order_relaxed);
     while (wait > 0 && !g_serialQrCalls.compare_exchange_weak(wait, wait - 1)) {
@@ -493,12 +859,7 @@ void qrfac(int m, int n, double* a, int lda, bool pivot, int* ipvt, double* rdia
       return;
     }
   }
-  for (int j = 0; j < n; ++j) {
-    acnorm[j] = enorm(m, &At(a, lda, 0, j));
-    rdiag[j] = acnorm[j];
-    wa[j] = rdiag[j];
-    if (pivot) ipvt[j] = j;
-  }
+  QrStart(m, n, a, lda, pivot, ipvt, rdiag, acnorm, wa);
   QrSteps(m, n, 0, a, lda, pivot, ipvt, rdiag, wa);
 }
 

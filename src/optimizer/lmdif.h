@@ -24,14 +24,18 @@ inline constexpr double kLmEpsilon = 2.220446049250313e-16;
 double enorm(int n, const double* x);
 
 // QR factorisation with column pivoting of the m x n column-major matrix a (leading
-// dimension lda); see lmdif for the role of each output. A large one runs its columns on a
-// team of threads (the result does not depend on the thread count); a team whose threads are
-// kept from running (a busy machine) hands the rest to the calling thread, and the next few
-// factorisations run there.
+// dimension lda); see lmdif for the role of each output, and wa is scratch. A large one runs
+// its columns on a team of threads: a, ipvt, rdiag and acnorm do not depend on the thread
+// count (what wa holds afterwards does); a team whose threads are kept from running (a busy
+// machine) hands the rest to the calling thread, and the next few factorisations run there.
 void qrfac(int m, int n, double* a, int lda, bool pivot, int* ipvt, double* rdiag,
            double* acnorm, double* wa);
-// Whether a slow team gives up (the default). Tests of the team's arithmetic keep it going.
+// Whether a slow team gives up (the default); either way the next factorisation may have a
+// team. Tests of the team's arithmetic keep it going.
 void SetQrTeamFallback(bool enabled);
+// Tests: a team hands the rest to the calling thread after this many steps, as a slow one
+// would (negative, the default: it does not).
+void SetQrTeamStepLimit(int steps);
 
 // Solves the regularised least-squares system for the diagonal `diag` given the QR factors.
 void qrsolv(int n, double* r, int ldr, const int* ipvt, const double* diag, const double* qtb,

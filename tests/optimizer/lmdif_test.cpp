@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -268,45 +270,116 @@ TEST(Qrfac, FactorsAreThoseOfThePlainLoops) {
   }
 }
 
-// A large factorisation runs its columns on a team of threads: the factors, norms and pivots
-// are those of one thread, bit for bit, with and without pivoting.
-TEST(Qrfac, SameFactorsOnAnyThreadCount) {
-  const int m = 1300, n = 170;  // enough columns for a team of four
+// The bits of each value, so that NaNs and the signs of zeros compare as well.
+std::vector<uint64_t> Bits(const std::vector<double>& values) {
+  std::vector<uint64_t> bits(values.size());
+  if (!values.empty()) std::memcpy(bits.data(), values.data(), values.size() * sizeof(double));
+  return bits;
+}
+
+struct QrFactors {
+  std::vector<double> a, rdiag, acnorm;
+  std::vector<int> ipvt;
+};
+
+QrFactors FactorOn(int threads, int m, int n, const std::vector<double>& a, bool pivot) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(threads);
+  QrFactors f{a, std::vector<double>(n), std::vector<double>(n), std::vector<int>(n, -1)};
+  std::vector<double> wa(n);
+  qrfac(m, n, f.a.data(), m, pivot, f.ipvt.data(), f.rdiag.data(), f.acnorm.data(), wa.data());
+  omp_set_num_threads(saved);
+  return f;
+}
+
+void ExpectSameFactors(const QrFactors& one, const QrFactors& many, const std::string& what) {
+  EXPECT_EQ(Bits(many.a), Bits(one.a)) << what;
+  EXPECT_EQ(Bits(many.rdiag), Bits(one.rdiag)) << what;
+  EXPECT_EQ(Bits(many.acnorm), Bits(one.acnorm)) << what;
+  EXPECT_EQ(many.ipvt, one.ipvt) << what;
+}
+
+// Matrices for a team, whose threads search for the pivot among their own columns: ties,
+// steps of norm zero and NaNs must come out as in the search over all of them.
+struct TeamQrCase {
+  const char* name;
+  int m, n;
+  // Pairs of equal columns on different threads (ties in the pivot search), and columns all
+  // but a multiple of another, whose norms collapse in its step and are computed afresh.
+  bool dependent_columns;
+  bool zero_columns;  // the last steps find only zeros: ties again, and steps of norm zero
+  int nan_column;     // a NaN there, or none when negative: the search takes it where it stands
+};
+
+std::vector<double> TeamQrMatrix(const TeamQrCase& c) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> u(-1, 1);
-  std::vector<double> a(static_cast<size_t>(m) * n);
+  std::vector<double> a(static_cast<size_t>(c.m) * c.n);
+  auto column = [&](int j) { return a.begin() + static_cast<std::ptrdiff_t>(j) * c.m; };
   for (double& v : a) v = u(rng);
   // Columns of very different norms make the pivoting move them.
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < m; ++i) a[static_cast<size_t>(j) * m + i] *= 1.0 + (j * 37 % 11);
-  struct Factors {
-    std::vector<double> a, rdiag, acnorm;
-    std::vector<int> ipvt;
-  };
-  auto factor = [&](int threads, bool pivot) {
-    const int saved = omp_get_max_threads();
-    omp_set_num_threads(threads);
-    Factors f{a, std::vector<double>(n), std::vector<double>(n), std::vector<int>(n)};
-    std::vector<double> wa(n);
-    qrfac(m, n, f.a.data(), m, pivot, f.ipvt.data(), f.rdiag.data(), f.acnorm.data(),
-          wa.data());
-    omp_set_num_threads(saved);
-    return f;
+  for (int j = 0; j < c.n; ++j)
+    for (int i = 0; i < c.m; ++i) column(j)[i] *= 1.0 + (j * 37 % 11);
+  for (int j = 0; c.dependent_columns && j + 4 < c.n; j += 9) {
+    std::copy(column(j), column(j) + c.m, column(j + 1));
+    for (int i = 0; i < c.m; ++i) column(j + 4)[i] = 3.0 * column(j)[i] + 1e-9 * u(rng);
+  }
+  for (int j = 5; c.zero_columns && j < c.n; j += 14) std::fill(column(j), column(j) + c.m, 0.0);
+  if (c.nan_column >= 0) column(c.nan_column)[c.m / 3] = std::nan("");
+  return a;
+}
+
+// The factors, norms and pivots a team gives are those of one thread, bit for bit, with and
+// without pivoting.
+TEST(Qrfac, SameFactorsOnAnyThreadCount) {
+  const TeamQrCase cases[] = {
+      {"ColumnsOfDifferentNorms", 1300, 170, false, false, -1},
+      {"DependentAndZeroColumns", 1300, 170, true, true, -1},
+      {"MoreColumnsThanRows", 200, 400, true, true, -1},
+      {"NaNInAColumn", 1300, 170, false, false, 100},
   };
   SetQrTeamFallback(false);  // the team runs to the end even on a busy machine
-  for (bool pivot : {true, false}) {
-    const Factors one = factor(1, pivot);
-    for (int threads : {2, 4, 8}) {
-      const Factors many = factor(threads, pivot);
-      EXPECT_EQ(many.a, one.a) << threads << " threads, pivot " << pivot;
-      EXPECT_EQ(many.rdiag, one.rdiag) << threads << " threads, pivot " << pivot;
-      EXPECT_EQ(many.acnorm, one.acnorm) << threads << " threads, pivot " << pivot;
-      if (pivot) {
-        EXPECT_EQ(many.ipvt, one.ipvt) << threads << " threads";
-      }
+  for (const TeamQrCase& c : cases) {
+    const std::vector<double> a = TeamQrMatrix(c);
+    for (bool pivot : {true, false}) {
+      const QrFactors one = FactorOn(1, c.m, c.n, a, pivot);
+      for (int threads : {2, 4, 8})
+        ExpectSameFactors(one, FactorOn(threads, c.m, c.n, a, pivot),
+                          std::string(c.name) + ", " + std::to_string(threads) +
+                              " threads, pivot " + std::to_string(pivot));
     }
   }
   SetQrTeamFallback(true);
+}
+
+// A team that ends midway (as a slow one on a busy machine would) leaves the columns, norms
+// and pivots of its steps to the calling thread, which makes the rest: the factors are still
+// those of one thread.
+TEST(Qrfac, TeamEndingMidwayGivesTheSameFactors) {
+  struct Restore {
+    ~Restore() {
+      SetQrTeamStepLimit(-1);
+      SetQrTeamFallback(true);
+    }
+  } restore;
+  const TeamQrCase cases[] = {
+      {"DependentAndZeroColumns", 1300, 170, true, true, -1},
+      {"MoreColumnsThanRows", 200, 400, true, true, -1},
+  };
+  for (const TeamQrCase& c : cases) {
+    const std::vector<double> a = TeamQrMatrix(c);
+    const int minmn = std::min(c.m, c.n);
+    for (bool pivot : {true, false}) {
+      const QrFactors one = FactorOn(1, c.m, c.n, a, pivot);
+      for (int steps : {0, 1, 7, minmn / 2, minmn - 1}) {
+        SetQrTeamFallback(false);  // and the next factorisation has a team again
+        SetQrTeamStepLimit(steps);
+        ExpectSameFactors(one, FactorOn(4, c.m, c.n, a, pivot),
+                          std::string(c.name) + ", team ends after " + std::to_string(steps) +
+                              " steps, pivot " + std::to_string(pivot));
+      }
+    }
+  }
 }
 
 // The solver's own Jacobian evaluates again only the points a column moves, and a large
