@@ -21,8 +21,10 @@ bool SameFileName(const std::string& a, const std::string& b) {
   // While both run in ASCII a byte is a letter: two ASCII letters that differ decide, whatever
   // follows. That holds from the end too, back to the first byte outside ASCII. The paths of
   // one folder share a long start and differ in their last letters, so those are looked at
-  // first.
-  for (size_t ia = a.size(), ib = b.size(); ia > 0 && ib > 0;) {
+  // first. A name that ends in ASCII all the way back to its start is the other only when
+  // that one ends there too: one more character of any kind makes them differ.
+  for (size_t ia = a.size(), ib = b.size();;) {
+    if (ia == 0 || ib == 0) return ia == ib;
     const unsigned char ca = static_cast<unsigned char>(a[--ia]);
     const unsigned char cb = static_cast<unsigned char>(b[--ib]);
     if (ca >= 0x80 || cb >= 0x80) break;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <vigra/basicimage.hxx>
@@ -81,8 +82,8 @@ struct alignas(16) SiftImage {
 
   // Reuses the buffer for a size not larger than the allocated one.
   void Shrink(int rows, int cols);
-  // The buffer's pages go back to the system; they read as zero afterwards.
-  void ReleasePages();
+  // The buffer and its size in bytes (null and 0 when there is none).
+  std::pair<void*, std::size_t> Pages();
   float* Row(int r) { return pixels + static_cast<std::ptrdiff_t>(r) * stride; }
   const float* Row(int r) const { return pixels + static_cast<std::ptrdiff_t>(r) * stride; }
   float& At(int r, int c) { return Row(r)[c]; }

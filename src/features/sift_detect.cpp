@@ -57,8 +57,8 @@ SiftImage& SiftImage::operator=(SiftImage&& o) noexcept {
   return *this;
 }
 
-void SiftImage::ReleasePages() {
-  if (pixels) VQ::Platform::ReleasePages(pixels, capacity_ * sizeof(float));
+std::pair<void*, std::size_t> SiftImage::Pages() {
+  return {pixels, pixels ? capacity_ * sizeof(float) : 0};
 }
 
 void SiftImage::Shrink(int r, int c) {
@@ -899,24 +899,20 @@ std::vector<SiftKeypoint> DetectSiftKeypointsPlain(const SiftImage& grey, unsign
 
 namespace {
 template <class Pixel>
-void ReleaseImagePages(vigra::BasicImage<Pixel>& image) {
-  if (image.width() > 0 && image.height() > 0)
-    VQ::Platform::ReleasePages(&image(0, 0), sizeof(Pixel) * std::size_t(image.width()) *
-                                                 std::size_t(image.height()));
+std::pair<void*, std::size_t> PagesOf(vigra::BasicImage<Pixel>& image) {
+  if (image.width() <= 0 || image.height() <= 0) return {nullptr, 0};
+  return {&image(0, 0), sizeof(Pixel) * std::size_t(image.width()) * std::size_t(image.height())};
 }
 }  // namespace
 
 SiftWorkspace::~SiftWorkspace() {
-  VQ::Platform::ForChunks(0, kImages + 4, 1, [this](int first, int last) {
-    for (int i = first; i < last; ++i) {
-      switch (i - kImages) {
-        case 0: ReleaseImagePages(std::get<0>(resized_)); break;
-        case 1: ReleaseImagePages(std::get<1>(resized_)); break;
-        case 2: ReleaseImagePages(std::get<0>(photos_)); break;
-        case 3: ReleaseImagePages(std::get<1>(photos_)); break;
-        default: images_[i].ReleasePages();
-      }
-    }
+  std::vector<std::pair<void*, std::size_t>> buffers = {
+      PagesOf(std::get<0>(resized_)), PagesOf(std::get<1>(resized_)),
+      PagesOf(std::get<0>(photos_)), PagesOf(std::get<1>(photos_))};
+  for (SiftImage& image : images_) buffers.push_back(image.Pages());
+  VQ::Platform::ForChunks(0, static_cast<int>(buffers.size()), 1, [&](int first, int last) {
+    for (int i = first; i < last; ++i)
+      if (buffers[i].first) VQ::Platform::ReleasePages(buffers[i].first, buffers[i].second);
   });
 }
 

@@ -409,7 +409,9 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::WriteCollapsedPyramid() {
         return p < 0 ? uint64_t(0) : rowBytes * uint64_t(pieces[static_cast<std::size_t>(p)].rows);
       },
       4 * rowBytes * uint64_t(bandRows), [this] { CheckCancelOfPhotos(); });
-  for (AccumImage& level : pyramid) cpu_nb_detail::ReleaseImagePages(level);
+  // Level 0 went back band by band above.
+  for (std::size_t k = levels >= 2 ? 1 : 0; k < pyramid.size(); ++k)
+    cpu_nb_detail::ReleaseImagePages(pyramid[k]);
   std::vector<AccumImage>().swap(pyramid);
   CheckCancel();
 }
