@@ -11,6 +11,12 @@ function(vq_add_library name)
   vq_warnings(${name})
 endfunction()
 
+# A program that calls ChoosePassiveWaiting: its OpenMP threads wait passively from its load,
+# and it is not started a second time for that.
+function(vq_wait_passively_from_load target)
+  target_link_libraries(${target} PRIVATE vq_platform_passive_start)
+endfunction()
+
 function(vq_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(VQ_WERROR)
@@ -32,6 +38,8 @@ function(vq_add_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} vq_test_support GTest::gtest)
+  # Both test mains call ChoosePassiveWaiting.
+  vq_wait_passively_from_load(${name})
   if(A_GUI)
     target_link_libraries(${name} PRIVATE vq_gui_test_main)
   else()

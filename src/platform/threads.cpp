@@ -10,6 +10,9 @@
 #include <cstring>
 #include <utility>
 
+// Defined by passive_start.cpp in the programs it is linked into.
+extern "C" const int vq_passive_waiting_from_load __attribute__((weak));
+
 namespace VQ::Platform {
 
 namespace {
@@ -29,6 +32,12 @@ void AdoptProcessThreadCount() {
 }
 
 bool ChoosePassiveWaiting(char** argv) {
+  if (&vq_passive_waiting_from_load) {
+    // The runtime read PASSIVE unless the user chose otherwise; the programs this one starts
+    // find it in their environment.
+    if (!std::getenv("GOMP_SPINCOUNT")) setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
+    return true;
+  }
   if (std::getenv("OMP_WAIT_POLICY") || std::getenv("GOMP_SPINCOUNT")) return true;
   if (!argv || !argv[0] || setenv("OMP_WAIT_POLICY", "PASSIVE", 1) != 0) return false;
   execv("/proc/self/exe", argv);

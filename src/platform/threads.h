@@ -29,8 +29,10 @@ namespace VQ::Platform {
 // unless OMP_WAIT_POLICY or GOMP_SPINCOUNT already say how they wait. The runtime's default
 // spins for some milliseconds first; on a machine whose cores other programs keep busy, the
 // spinning threads take the cores from the threads doing the work. The runtime reads its
-// settings once, as the program loads, so the call runs the program anew with
-// OMP_WAIT_POLICY=PASSIVE in its environment (same executable, same arguments).
+// settings once, as the program loads: in a program built with vq_wait_passively_from_load it
+// has read PASSIVE then (passive_start.cpp), and the call only puts OMP_WAIT_POLICY=PASSIVE in
+// the environment for the programs this one starts; in any other, the call runs the program
+// anew with that setting in its environment (same executable, same arguments).
 // Call first thing in main, before any other thread exists. Returns false, the runtime's own
 // waiting in force, only when the program could not be run anew.
 bool ChoosePassiveWaiting(char** argv);

@@ -227,8 +227,10 @@ TEST(SerialWorker, LeavingRunsTheJobsStillQueued) {
 
 struct WaitCase {
   const char* name;
-  const char* given;  // OMP_WAIT_POLICY the program starts with, null for none
-  const char* runs;   // the one it runs with
+  const char* program;
+  const char* given;    // a setting the program starts with ("NAME=value"), null for none
+  const char* runs;     // the wait policy in its environment, and how many times it started
+  const char* runtime;  // the OpenMP runtime's spin count, as it reports it
 };
 
 class PassiveWaiting : public ::testing::TestWithParam<WaitCase> {};
@@ -236,15 +238,16 @@ class PassiveWaiting : public ::testing::TestWithParam<WaitCase> {};
 TEST_P(PassiveWaiting, TheProgramRunsWithItsSetting) {
   const WaitCase& c = GetParam();
   VQ::Test::TempDir dir;
-  const std::string report = dir.file("policy.txt");
+  const std::string report = dir.file("policy.txt"), settings = dir.file("runtime.txt");
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
-    if (v.rfind("OMP_WAIT_POLICY=", 0) == 0 || v.rfind("GOMP_SPINCOUNT=", 0) == 0) continue;
+    if (v.rfind("OMP_", 0) == 0 || v.rfind("GOMP_", 0) == 0 || v.rfind("VQ_WAIT_", 0) == 0)
+      continue;
     env.push_back(v);
   }
-  if (c.given) env.push_back(std::string("OMP_WAIT_POLICY=") + c.given);
-  std::vector<std::string> args = {VQ_WAIT_REPORT};
+  if (c.given) env.push_back(c.given);
+  std::vector<std::string> args = {c.program};
   auto pointers = [](std::vector<std::string>& v) {
     std::vector<char*> p;
     for (std::string& s : v) p.push_back(s.data());
@@ -257,8 +260,11 @@ TEST_P(PassiveWaiting, TheProgramRunsWithItsSetting) {
   ASSERT_EQ(posix_spawn_file_actions_addopen(&actions, 1, report.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0600),
             0);
+  ASSERT_EQ(posix_spawn_file_actions_addopen(&actions, 2, settings.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600),
+            0);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, VQ_WAIT_REPORT, &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, c.program, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ASSERT_EQ(spawned, 0);
   int status = 0;
@@ -266,11 +272,26 @@ TEST_P(PassiveWaiting, TheProgramRunsWithItsSetting) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(VQ::Test::ReadFileText(report), c.runs);
+  const std::string runtime = VQ::Test::ReadFileText(settings);
+  EXPECT_NE(runtime.find(std::string("GOMP_SPINCOUNT = '") + c.runtime + "'"), std::string::npos)
+      << runtime;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PassiveWaiting,
-                         ::testing::Values(WaitCase{"NoSettingGivesPassive", nullptr, "PASSIVE"},
-                                           WaitCase{"AGivenSettingStays", "ACTIVE", "ACTIVE"}),
-                         [](const auto& i) { return std::string(i.param.name); });
+// The runtime reports a spin count of 0 for passive waiting, 300000 for its own default.
+INSTANTIATE_TEST_SUITE_P(
+    All, PassiveWaiting,
+    ::testing::Values(
+        WaitCase{"NoSettingGivesPassiveAtTheFirstStart", VQ_WAIT_REPORT, nullptr, "PASSIVE 1", "0"},
+        WaitCase{"AGivenPolicyStays", VQ_WAIT_REPORT, "OMP_WAIT_POLICY=ACTIVE", "ACTIVE 1",
+                 "30000000000"},
+        WaitCase{"AGivenSpinCountStays", VQ_WAIT_REPORT, "GOMP_SPINCOUNT=1000", "(none) 1",
+                 "1000"},
+        WaitCase{"OtherSettingsLeaveThePolicyPassive", VQ_WAIT_REPORT, "OMP_NUM_THREADS=3",
+                 "PASSIVE 1", "0"},
+        WaitCase{"WithoutThePassiveStartASecondStart", VQ_WAIT_REPORT_RESTARTED, nullptr,
+                 "PASSIVE 2", "0"},
+        WaitCase{"WithoutThePassiveStartAGivenPolicyStays", VQ_WAIT_REPORT_RESTARTED,
+                 "OMP_WAIT_POLICY=ACTIVE", "ACTIVE 1", "30000000000"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
