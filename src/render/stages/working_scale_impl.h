@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -235,8 +236,9 @@ bool PanoDirector<T>::ProjectZoomedImages() {
     std::printf("\t\t[timing] --- project zoomed-img%d cost %ld ms\n", i,
                 costs[static_cast<std::size_t>(i)]);
   // Every photo's working images into the director's lists, photo i at the same place of each
-  // list: copies only where two lists keep their own, made on this thread so that their
-  // memory, freed before the blend, goes back to the heap the blend allocates from.
+  // list: copies only where two lists keep their own. Their memory is taken on this thread, so
+  // that, freed before the blend, it goes back to the heap the blend allocates from; they are
+  // filled side by side, which is where their pages come in.
   const bool seamLens = computeSeamMasks && outputParams->seamMode != 0 && lensMasks;
   auto extend = [n](auto& list) {
     const std::size_t at = list.size();
@@ -247,14 +249,26 @@ bool PanoDirector<T>::ProjectZoomedImages() {
   const std::size_t seamAt = computeSeamMasks ? extend(zoomedSeamMasks) : 0;
   const std::size_t overlapAt = extend(zoomedOverlapMasks), copyAt = extend(zoomedMaskCopiesA);
   const std::size_t maskAt = extend(zoomedImageMasks), imageAt = extend(zoomedImages);
+  std::vector<std::pair<const Mask*, Mask*>> copies;
+  auto copyInto = [&copies](Mask& to, const Mask& from) {
+    to.resize(from.width(), from.height(), vigra::SkipInitialization);
+    copies.emplace_back(&from, &to);
+  };
   for (int i = 0; i < n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
-    Mask& coverage = coverages[k];
-    if (computeSeamMasks) zoomedSeamMasks[seamAt + k] = seamLens ? lenses[k] : coverage;
+    const Mask& coverage = coverages[k];
+    if (computeSeamMasks) copyInto(zoomedSeamMasks[seamAt + k], seamLens ? lenses[k] : coverage);
+    copyInto(zoomedOverlapMasks[overlapAt + k], coverage);
+    copyInto(zoomedMaskCopiesA[copyAt + k], coverage);
+  }
+  VQ::Platform::ForEachSideBySide(static_cast<int>(copies.size()), [&copies](int c) {
+    const auto& [from, to] = copies[static_cast<std::size_t>(c)];
+    std::copy(from->begin(), from->end(), to->begin());
+  });
+  for (int i = 0; i < n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
     if (lensMasks) zoomedLensMasks[lensAt + k].swap(lenses[k]);
-    zoomedOverlapMasks[overlapAt + k] = coverage;
-    zoomedMaskCopiesA[copyAt + k] = coverage;
-    zoomedImageMasks[maskAt + k].swap(coverage);
+    zoomedImageMasks[maskAt + k].swap(coverages[k]);
     zoomedImages[imageAt + k].swap(images[k]);
   }
   if (zoomedPanoMask.width() != w || zoomedPanoMask.height() != h)
