@@ -100,7 +100,8 @@ class CFOpaqueInterface : public CFOpaqueBase {
   // Frees every tile, the queue and the swap file; geometry and size stay.
   void Clear();
   // Writes every queued tile to the swap file (a clean one is not written again) and gives its
-  // block back with its pages; pinned tiles stay. Only while no other thread uses the image.
+  // block back, with its pages but for the few the manager keeps warm; pinned tiles stay. Only
+  // while no other thread uses the image.
   void SwapOutAll();
   // Makes this store a tile-by-tile copy of `source` (same pixel type).
   void CopyFrom(const CFOpaqueInterface& source);
@@ -195,9 +196,9 @@ class CachedFileImage {
 
   void Resize(int width, int height, const T& fill);
   // Moves the pixels held in memory to the swap file and gives their memory back (to the block
-  // pool and its pages to the system); a later access reads them back. For an image that is
-  // not read for a while: the memory serves others meanwhile. Only while no other thread uses
-  // the image.
+  // pool and, but for the few blocks the manager keeps warm, its pages to the system); a later
+  // access reads them back. For an image that is not read for a while: the memory serves
+  // others meanwhile. Only while no other thread uses the image.
   void SwapOut() {
     if (store_) store_->SwapOutAll();
   }

@@ -279,16 +279,20 @@ void CFOpaqueInterface<T, Alloc>::SwapOutAll() {
     const std::int32_t n = tileQueue_.front();
     char* block = tiles_[n].load(std::memory_order_relaxed);
     tileQueue_.pop_front();
-    bool returned = false;
     try {
       CFManagerMutex::SetAside aside(manager.Mutex());
       WriteOut(n, block);
-      returned = CFImageManager::ReturnBlockPages(block);
     } catch (...) {
       tileQueue_.push_front(n);  // a tile that was not stored keeps its block
       throw;
     }
     tiles_[n].store(nullptr, std::memory_order_relaxed);
+    if (manager.KeepWarm(block)) continue;
+    bool returned = false;
+    {
+      CFManagerMutex::SetAside aside(manager.Mutex());
+      returned = CFImageManager::ReturnBlockPages(block);
+    }
     manager.ReleaseReturnedBlock(block, returned);
   }
   manager.RemoveFromLru(this);

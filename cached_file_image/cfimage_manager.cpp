@@ -424,6 +424,15 @@ void CFImageManager::RetireBlock(char* block) {
   WakeBlockWaiters();
 }
 
+bool CFImageManager::KeepWarm(char* block) {
+  std::lock_guard<CFManagerMutex> lock(mutex_);
+  if (!block || warm_.size() >= kWarmBlocks) return false;
+  warm_.push_back(block);
+  if (blocksInUse_ > 0) --blocksInUse_;
+  WakeBlockWaiters();
+  return true;
+}
+
 void CFImageManager::ReturnWarmPages() {
   std::lock_guard<CFManagerMutex> lock(mutex_);
   for (char* b : warm_) {

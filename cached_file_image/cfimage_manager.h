@@ -202,6 +202,11 @@ class CFImageManager {
   // the one before without page faults, while at most kWarmBlocks MiB of freed blocks stay
   // resident.
   void RetireBlock(char* block);
+  // The block of a tile just written to its swap file, which its image no longer holds: kept
+  // with its pages, as RetireBlock keeps one, while fewer than kWarmBlocks wait (true); else
+  // nothing is done (false). The next image read after one swapped out then takes memory
+  // already mapped.
+  bool KeepWarm(char* block);
   // The waiting blocks' pages go back to the system; they stay free in the pool.
   void ReturnWarmPages();
 

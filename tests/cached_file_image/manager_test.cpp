@@ -288,6 +288,38 @@ long long NotEqual(vigra::CachedFileImage<T>& img, const T& want) {
   return bad;
 }
 
+// A swapped-out image's blocks wait with their pages, up to kWarmBlocks, for the next image
+// read; the others go back to the system. The image reads its pixels back from its swap file
+// whichever kind its blocks were, and an image made in between finds its own fill in the warm
+// blocks, never the pixels they held.
+TEST(CFManager, SwappedOutBlocksStayWarmUpToTheLimit) {
+  BudgetScope budget(64 * kMiB);
+  auto& m = CFImageManager::Instance();
+  const vigra::CFTileGeometry g = vigra::CFTileGeometryFor(CFImageManager::kBlockSize, 1);
+  const int tw = 1 << g.shiftX, th = 1 << g.shiftY;
+  const int kWarm = static_cast<int>(CFImageManager::kWarmBlocks);
+  for (const int tiles : {3, kWarm + 5}) {
+    m.ReturnWarmPages();
+    vigra::CachedFileImage<unsigned char> image(tiles * tw, th, 0);
+    auto pattern = [](int x, int y) { return static_cast<unsigned char>(x * 7 + y * 13 + 1); };
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tiles * tw; ++x) image.PixelRef(x, y) = pattern(x, y);
+    ASSERT_EQ(m.BlocksInUse(), static_cast<std::uint64_t>(tiles));
+    image.SwapOut();
+    EXPECT_EQ(m.BlocksInUse(), 0u) << tiles << " tiles";
+    EXPECT_EQ(m.WarmBlockCount(), static_cast<std::size_t>(std::min(tiles, kWarm)));
+    {
+      vigra::CachedFileImage<unsigned char> between(tw, th, 3);
+      EXPECT_EQ(NotEqual(between, static_cast<unsigned char>(3)), 0) << tiles << " tiles";
+    }
+    long long wrong = 0;
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tiles * tw; ++x) wrong += image.PixelRef(x, y) != pattern(x, y);
+    EXPECT_EQ(wrong, 0) << tiles << " tiles";
+  }
+  m.ReturnWarmPages();
+}
+
 // An image's tiles come in blocks that the image before wrote in full: kWarmBlocks of them
 // kept their pages, the others went back to the system. A zero fill skips the zero pages of
 // the latter; a nonzero fill is written over the image's part of each tile. Both must read as

@@ -277,7 +277,7 @@ TEST_P(PassiveWaiting, TheProgramRunsWithItsSetting) {
       << runtime;
 }
 
-// The runtime reports a spin count of 0 for passive waiting, 300000 for its own default.
+// The runtime reports a spin count of 0 for passive waiting and 30000000000 for active.
 INSTANTIATE_TEST_SUITE_P(
     All, PassiveWaiting,
     ::testing::Values(

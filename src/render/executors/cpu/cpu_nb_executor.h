@@ -168,6 +168,20 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // pixels sample it.
   void ProjectIntoBox(int i, BoxLevel& level0, const std::vector<char>* where,
                       bool readSampled = false);
+  // The copy a photo of pw x ph is read into for its projection (image, and mask when it has
+  // one), a spare one when it holds as many pixels; handed back once projected.
+  struct PhotoCopy {
+    RgbImage image;
+    Mask alpha;
+    uint64_t Bytes() const {
+      return uint64_t(image.width()) * uint64_t(image.height()) * sizeof(Rgb) +
+             uint64_t(alpha.width()) * uint64_t(alpha.height()) * sizeof(T);
+    }
+  };
+  std::unique_ptr<PhotoCopy> TakePhotoCopy(int pw, int ph, bool hasMask);
+  void GiveBackPhotoCopy(std::unique_ptr<PhotoCopy> copy);
+  // The spare copies' memory goes back once the photos' loop is over.
+  void DropSpareCopies();
   // The photo's levels from level0 on, their Laplacians added into the shared levels; the top
   // level is left in `top` (empty when the blend mask fades out below it). level0 is used up.
   void AddBoxPyramid(BoxLevel& level0, BoxLevel& top);
@@ -206,6 +220,13 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   std::vector<int64_t> viewReads[2];
   std::atomic<bool> cancelled{false};
   std::mutex cacheReads;  // photos' threads read the cached photos one at a time
+  // Photo copies kept from one projection for the next, so that their pages are mapped and
+  // cleared once rather than for every photo; at most kSpareCopyBytes of them wait, memory no
+  // plan counts.
+  static constexpr uint64_t kSpareCopyBytes = uint64_t(16) << 20;
+  std::mutex spareCopiesLock;
+  std::vector<std::unique_ptr<PhotoCopy>> spareCopies;
+  uint64_t spareCopyBytes = 0;
   std::vector<IntRect> handOverBoxes;
   int progressStep = 0;
   unsigned int progress = 0;

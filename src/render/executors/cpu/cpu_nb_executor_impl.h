@@ -975,8 +975,9 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(
                                             d.panoParams, d.GetCropInfo(), *where)
                         : IntRect{0, 0, pw - 1, ph - 1};
   if (read.x1 < read.x0 || read.y1 < read.y0) return;
-  RgbImage src(pw, ph, vigra::SkipInitialization);
-  Mask alpha(hasMask ? pw : 1, hasMask ? ph : 1, vigra::SkipInitialization);
+  std::unique_ptr<PhotoCopy> copy = TakePhotoCopy(pw, ph, hasMask);
+  RgbImage& src = copy->image;
+  Mask& alpha = copy->alpha;
   {
     // One photo read from the cache at a time, each leaving its last tile behind: the photos'
     // threads never hold more blocks than one reader does.
@@ -995,6 +996,56 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::ProjectIntoBox(
                        level0.coverage, columns, level0.firstRow, d.panoTransforms[i],
                        d.rotatedImageParams[i], d.panoParams, d.GetCropInfo(), hasMask, gain, gain,
                        gain, where);
+  GiveBackPhotoCopy(std::move(copy));
+}
+
+template <class ImageType, class AlphaType>
+auto CPUNBPanoCreationExecutor<ImageType, AlphaType>::TakePhotoCopy(int pw, int ph, bool hasMask)
+    -> std::unique_ptr<PhotoCopy> {
+  std::unique_ptr<PhotoCopy> copy;
+  {
+    std::lock_guard<std::mutex> lock(spareCopiesLock);
+    const std::ptrdiff_t pixels = std::ptrdiff_t(pw) * ph;
+    for (std::size_t k = 0; k < spareCopies.size(); ++k) {
+      const RgbImage& image = spareCopies[k]->image;
+      if (image.width() * image.height() != pixels) continue;
+      copy = std::move(spareCopies[k]);
+      spareCopies.erase(spareCopies.begin() + static_cast<std::ptrdiff_t>(k));
+      spareCopyBytes -= copy->Bytes();
+      break;
+    }
+  }
+  if (!copy) copy = std::make_unique<PhotoCopy>();
+  // Same pixel count: the memory stays, only the rows are laid out anew.
+  copy->image.resize(pw, ph, vigra::SkipInitialization);
+  copy->alpha.resize(hasMask ? pw : 1, hasMask ? ph : 1, vigra::SkipInitialization);
+  return copy;
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::GiveBackPhotoCopy(
+    std::unique_ptr<PhotoCopy> copy) {
+  const uint64_t bytes = copy->Bytes();
+  {
+    std::lock_guard<std::mutex> lock(spareCopiesLock);
+    if (spareCopyBytes + bytes <= kSpareCopyBytes) {
+      spareCopyBytes += bytes;
+      spareCopies.push_back(std::move(copy));
+      return;
+    }
+  }
+  // Too much waits already: this one's memory goes back at once, outside the lock.
+  copy.reset();
+}
+
+template <class ImageType, class AlphaType>
+void CPUNBPanoCreationExecutor<ImageType, AlphaType>::DropSpareCopies() {
+  std::vector<std::unique_ptr<PhotoCopy>> spares;
+  {
+    std::lock_guard<std::mutex> lock(spareCopiesLock);
+    spares.swap(spareCopies);
+    spareCopyBytes = 0;
+  }
 }
 
 template <class ImageType, class AlphaType>
@@ -1329,6 +1380,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::HandOverSideBySide(long lo
       },
       [&](int k) { return bytes[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]; },
       sideBySideBudget, check);
+  DropSpareCopies();
   check();
   std::sort(order.begin(), order.end());
   for (int i : order) {
@@ -1458,6 +1510,7 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotosSideBySide() {
       },
       [&](int k) { return plans[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])].bytes; },
       budget, report);
+  DropSpareCopies();
   report();
   mostSideBySide = most.load();
   coverageLocks.reset();

@@ -607,6 +607,45 @@ void CheckSideBySideEqualsOneByOne(const SideBySideCase& c) {
   EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(sideBySide.image, oneByOne.image));
 }
 
+// Photos of one pixel count, landscape and portrait, some with alpha masks: the copies the
+// side-by-side projections read them into pass from photo to photo with their memory, laid
+// out anew for each. The panorama is the one-by-one panorama.
+TYPED_TEST(CpuNbExecutor, SideBySidePhotosOfOnePixelCountTurnedEqualOneByOne) {
+  using T = TypeParam;
+  VQ::Test::RenderCpu::ThreadCountScope threads(4);
+  auto render = [](bool sideBySide) {
+    SceneJob<T> job(1600, 800);
+    for (int i = 0; i < 8; ++i) {
+      const bool portrait = i % 2 != 0;
+      job.AddPhoto(-157.5 + 45 * i, i % 3 == 0 ? 10 : -10, 70, portrait ? 240 : 360,
+                   portrait ? 360 : 240, i % 2 ? 0.9 : 1.0);
+      if (i % 3 != 1) continue;
+      job.params[static_cast<std::size_t>(i)].B_Use_Mask = true;
+      RenderImage<T>& photo = job.images[static_cast<std::size_t>(i)];
+      for (int y = 0; y < photo.image.height(); ++y)
+        for (int x = 0; x < photo.image.width(); ++x)
+          if (x < photo.image.width() / 3 || y % 30 < 4)
+            photo.alpha.PixelRef(x, y) = VQ::Render::FullValue<T>();
+    }
+    PanoDirector<T> director = job.MakeDirector();
+    CaptureOutput([&] { EXPECT_TRUE(director.Initialize()); });
+    CachedCPUNBPanoCreationExecutor<T> e(&director, &job.pano.image, &job.pano.alpha, nullptr);
+    e.SetPhotosSideBySide(sideBySide);
+    bool ok = false;
+    const std::string out = CaptureOutput([&] { ok = e.initialize() && e.execute(); });
+    EXPECT_TRUE(ok) << out;
+    if (sideBySide) {
+      EXPECT_GT(e.MostPhotosSideBySide(), 1);
+    }
+    return std::make_pair(VQ::Test::RenderCpu::ToMemory(job.pano.image),
+                          VQ::Test::RenderCpu::ToMemory(job.pano.alpha));
+  };
+  const auto oneByOne = render(false);
+  const auto sideBySide = render(true);
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(sideBySide.second, oneByOne.second));
+  EXPECT_TRUE(VQ::Test::RenderCpu::SameImage(sideBySide.first, oneByOne.first));
+}
+
 class CpuNbSideBySide : public ::testing::TestWithParam<SideBySideCase> {};
 TEST_P(CpuNbSideBySide, EqualsOneByOneRgb8) {
   CheckSideBySideEqualsOneByOne<vigra::UInt8>(GetParam());
