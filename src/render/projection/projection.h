@@ -16,10 +16,12 @@
 // platform/shared_rows.h); in-memory images only.
 // The window's per-column and per-row parts of the mapping are computed once each
 // (detail::WindowMapping).
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "panocoordstrans/panocoordstrans.h"
+#include "platform/recycled_blocks.h"
 #include "render/pixels/render_pixels.h"
 #include "render/records/crop_info.h"
 
@@ -56,12 +58,13 @@ void ProjectPhotoToWindow(
 // dest and destMask are the box (columns.size() x rows); covered pixels get the sample and the
 // full value, the others keep theirs. Each pixel is the one ProjectPhotoToWindow gives. With
 // `where` (box-sized flags, row by row) only the flagged pixels are projected.
-template <class T>
+template <class T, class ImageAlloc = std::allocator<vigra::RGBValue<T>>,
+          class MaskAlloc = std::allocator<T>>
 void ProjectPhotoToBox(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
                        VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoLowerRight,
                        VQ::Render::ConstMemIter<T> photoMask,
-                       vigra::BasicImage<vigra::RGBValue<T>>& dest,
-                       vigra::BasicImage<T>& destMask, const std::vector<int>& columns,
+                       vigra::BasicImage<vigra::RGBValue<T>, ImageAlloc>& dest,
+                       vigra::BasicImage<T, MaskAlloc>& destMask, const std::vector<int>& columns,
                        int firstRow, const ProjParams& proj, const ImageParams& photo,
                        const ImageParams& pano, const CropInfo& crop, bool hasMask, float gainR,
                        float gainG, float gainB, const std::vector<char>* where = nullptr);
@@ -121,6 +124,13 @@ void ProjectCoverageMask(
       VQ::Render::ConstMemIter<T>, vigra::BasicImage<vigra::RGBValue<T>>&, vigra::BasicImage<T>&, \
       const std::vector<int>&, int, const ProjParams&, const ImageParams&, const ImageParams&,  \
       const CropInfo&, bool, float, float, float, const std::vector<char>*);                  \
+  EXT template void ProjectPhotoToBox<T>(                                                      \
+      VQ::Render::ConstMemIter<vigra::RGBValue<T>>, VQ::Render::ConstMemIter<vigra::RGBValue<T>>, \
+      VQ::Render::ConstMemIter<T>,                                                             \
+      vigra::BasicImage<vigra::RGBValue<T>, VQ::Platform::RecycledAllocator<vigra::RGBValue<T>>>&, \
+      vigra::BasicImage<T, VQ::Platform::RecycledAllocator<T>>&, const std::vector<int>&, int,  \
+      const ProjParams&, const ImageParams&, const ImageParams&, const CropInfo&, bool, float,  \
+      float, float, const std::vector<char>*);                                                 \
   EXT template IntRect PhotoRectOfBox<T>(int, int, const std::vector<int>&, int, int,          \
                                          const ProjParams&,                                     \
                                          const ImageParams&, const ImageParams&,                \

@@ -86,12 +86,12 @@ void ProjectPhotoToWindow(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUppe
       [&](int j) { return destMask[oy + j] + ox; });
 }
 
-template <class T>
+template <class T, class ImageAlloc, class MaskAlloc>
 void ProjectPhotoToBox(VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoUpperLeft,
                        VQ::Render::ConstMemIter<vigra::RGBValue<T>> photoLowerRight,
                        VQ::Render::ConstMemIter<T> photoMask,
-                       vigra::BasicImage<vigra::RGBValue<T>>& dest,
-                       vigra::BasicImage<T>& destMask, const std::vector<int>& columns,
+                       vigra::BasicImage<vigra::RGBValue<T>, ImageAlloc>& dest,
+                       vigra::BasicImage<T, MaskAlloc>& destMask, const std::vector<int>& columns,
                        int firstRow, const ProjParams& proj, const ImageParams& photo,
                        const ImageParams& pano, const CropInfo& crop, bool hasMask, float gainR,
                        float gainG, float gainB, const std::vector<char>* where) {

@@ -24,6 +24,7 @@
 
 #include <vigra/basicimage.hxx>
 
+#include "platform/recycled_blocks.h"
 #include "render/pixels/render_pixels.h"
 #include "render/pyramid/pyramid.h"
 
@@ -52,12 +53,17 @@ struct ColumnSpan {
 // the wrap; without, first to last marked. Count 0 when nothing is marked.
 ColumnSpan SpanOfMarkedColumns(const std::vector<char>& marked, bool wrap);
 
+// A box's images: photo after photo takes and frees them, and inside the blend's RecycleScope
+// each takes the memory of one freed before, its pages already mapped.
+template <class P>
+using BoxImage = vigra::BasicImage<P, VQ::Platform::RecycledAllocator<P>>;
+
 template <class T>
 struct BoxLevel {
   ColumnSpan columns;
   int firstRow = 0, rows = 0;
-  vigra::BasicImage<vigra::RGBValue<T>> image;  // columns.count x rows
-  vigra::BasicImage<T> coverage, blend;
+  BoxImage<vigra::RGBValue<T>> image;  // columns.count x rows
+  BoxImage<T> coverage, blend;
 
   // VIGRA's default image leaves its row table unset, which Swap would copy: a size change
   // sets it.

@@ -224,6 +224,8 @@ class CPUNBPanoCreationExecutor : public PanoCreationExecutor<ImageType, AlphaTy
   // cleared once rather than for every photo; at most kSpareCopyBytes of them wait, memory no
   // plan counts.
   static constexpr uint64_t kSpareCopyBytes = uint64_t(16) << 20;
+  // Box images that wait between photos, memory no plan counts either.
+  static constexpr uint64_t kRecycledBoxBytes = uint64_t(16) << 20;
   std::mutex spareCopiesLock;
   std::vector<std::unique_ptr<PhotoCopy>> spareCopies;
   uint64_t spareCopyBytes = 0;

@@ -1470,6 +1470,8 @@ void CPUNBPanoCreationExecutor<ImageType, AlphaType>::BlendPhotosSideBySide() {
   std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[static_cast<std::size_t>(n)]);
   for (int i = 0; i < n; ++i) done[i] = false;
   std::atomic<int> running{0}, most{0};
+  // The boxes' images freed by one photo wait for the next photo's, their pages mapped.
+  VQ::Platform::RecycleScope recycled(kRecycledBoxBytes);
 
   // The photos' steps reported in photo order as they are done, as one by one reports them.
   int reported = 0;

@@ -97,10 +97,11 @@ void ResizeMaskWindowLinear(const vigra::BasicImage<T>& src, VQ::Render::MemIter
 // The same stretch for a photo's box: box column i is full-size column columns[i], box row j
 // full-size row top + j; only where the photo's coverage `where` (box-sized) is set, 0
 // elsewhere, which is the stretched mask already cut to the coverage.
-template <class T>
+template <class T, class WhereAlloc, class DstAlloc>
 void StretchMaskOverCoverage(const vigra::BasicImage<T>& src, const std::vector<int>& columns,
-                             int top, int fullW, int fullH, const vigra::BasicImage<T>& where,
-                             vigra::BasicImage<T>& dst) {
+                             int top, int fullW, int fullH,
+                             const vigra::BasicImage<T, WhereAlloc>& where,
+                             vigra::BasicImage<T, DstAlloc>& dst) {
   using namespace mask_steps_detail;
   const int sw = src.width(), sh = src.height();
   const int bw = where.width(), bh = where.height();
